@@ -425,8 +425,10 @@ void TAKelvara::SetAdjustMode(bool on)
     gbPlateMap->setVisible(!on);
     if (!on)
         return;
-    if (THard* hard = THard::Instance())
-        Vcl::SetItemIndexQuietly(*CbFSCGain, OlderFramework::ValidFSCStep(hard->GetFSCGain()) - 1);
+    // The instrument's step, as the data module reads it.
+    int32_t step = 0;
+    if (Driver() && Core().ZarvoRunDriverDriverTivan_GetPDGain(Driver(), 0, &step) == 0)
+        Vcl::SetItemIndexQuietly(*CbFSCGain, OlderFramework::ValidFSCStep(step) - 1);
     // Left of the slid-out button group's strip, which stays over the client's right edge.
     constexpr int kButtonStripWidth = 20;
     GBAdjust->move(PAppClient->width() - kButtonStripWidth - GBAdjust->width() - 2, GBAdjust->y());

@@ -19,6 +19,8 @@
 #include "worklist/TWorklistPort.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -66,6 +68,9 @@ struct TCalls
     int32_t laserStatus = 0;
     int maybeCleanLookups = 0;
     int protocolAborts = 0;
+    std::vector<std::pair<int, int>> voltageSends;
+    int32_t voltageRefuse = 0;
+    int32_t instrumentVoltage = 640;
 };
 TCalls calls;
 
@@ -100,6 +105,14 @@ struct KelvaraWindow : ::testing::Test
         t.ZarvoRunDriverDriverTivan_GetLaserLineState = [](ZarvoHandle, int32_t line, bool* on) {
             *on = line == 0 && calls.laserOn;
             return calls.laserStatus;
+        };
+        t.ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t volts) {
+            calls.voltageSends.emplace_back(pmt, volts);
+            return calls.voltageRefuse;
+        };
+        t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t, int32_t* volts) {
+            *volts = calls.instrumentVoltage;
+            return int32_t(0);
         };
         t.ZarvoAssayEngine_FindProtocol = [](ZarvoHandle, const char*, ZarvoHandle* protocol) {
             ++calls.maybeCleanLookups;
@@ -540,4 +553,79 @@ TEST_F(KelvaraWindow, PlotTwosAxisAndGateDriveTheCurve)
     EXPECT_EQ(gRegressions, 1);
     form->AnalysisFileOpen = false;
     kelvara.ZarvoKelvaraAssayEngine_LinearRegression = savedRegression;
+}
+
+TEST_F(KelvaraWindow, PMTTracksSendTheirVoltageWhenADragEnds)
+{
+    TTrackBar* pm2 = form->PMTrack[2];
+    ASSERT_EQ(pm2->minimum(), 300);
+    ASSERT_EQ(pm2->maximum(), 950);
+    // Moving shows the voltage; only top, bottom and the end of a drag send it, into the row's edit too.
+    pm2->SetPosition(720);
+    EXPECT_EQ(form->LbPMAd[2]->text(), QStringLiteral("720"));
+    form->OnPMTrackScroll(2, TTrackBar::scTrack, 720);
+    form->OnPMTrackScroll(2, TTrackBar::scPosition, 720);
+    EXPECT_TRUE(calls.voltageSends.empty());
+    for (int code : {int(TTrackBar::scTop), int(TTrackBar::scBottom), int(TTrackBar::scEndScroll)})
+        form->OnPMTrackScroll(2, code, 720);
+    EXPECT_EQ(calls.voltageSends, (std::vector<std::pair<int, int>>(3, {1, 720})));
+    EXPECT_EQ(form->PMDisplay[2]->value(), 720);
+    EXPECT_TRUE(calls.log.empty());
+    // Refused: the instrument's voltage on track, label and edit, and a WARNING names the refused one.
+    calls.voltageRefuse = 4;
+    form->OnPMTrackScroll(5, TTrackBar::scEndScroll, 900);
+    EXPECT_EQ(form->PMTrack[5]->Position(), 640);
+    EXPECT_EQ(form->LbPMAd[5]->text(), QStringLiteral("640"));
+    EXPECT_EQ(form->PMDisplay[5]->value(), 640);
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_NE(calls.log.back().find("PM5 voltage 900 was refused"), std::string::npos);
+    // The tracks follow the voltage edits.
+    Vcl::SetValueQuietly(*form->PMDisplay[3], 555);
+    form->TracksFollowVoltages();
+    EXPECT_EQ(form->PMTrack[3]->Position(), 555);
+    EXPECT_EQ(form->LbPMAd[3]->text(), QStringLiteral("555"));
+}
+
+TEST_F(KelvaraWindow, AdjustModeHidesThePlateMapAndKeepsLeftOfTheButtonStrip)
+{
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    calls.instrumentStep = 9;
+    form->SetAdjustMode(true);
+    EXPECT_TRUE(form->gbPlateMap->isHidden());
+    // The instrument's step (9 taken as 4) in the gain box.
+    EXPECT_EQ(form->CbFSCGain->currentIndex(), 3);
+    const QRect group = form->GBAdjust->geometry();
+    EXPECT_LE(group.right(), form->PAppClient->width() - 20 - 1);
+    EXPECT_TRUE(form->PAppClient->rect().contains(group));
+    form->SetAdjustMode(false);
+    EXPECT_FALSE(form->gbPlateMap->isHidden());
+    form->hide();
+}
+
+TEST_F(KelvaraWindow, TheRegionBoxAndTheSortBoxKeepClearOfTheirNeighbours)
+{
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    const auto inClient = [&](QWidget* w) { return QRect(w->mapTo(form->PAppClient, QPoint(0, 0)), w->size()); };
+    // Plot 1 (with its axis title) ends above the rectangle's box, which ends above the plate map.
+    EXPECT_FALSE(inClient(form->Plots[1].GroupBox).intersects(inClient(form->cbPlot1RectRegion)));
+    EXPECT_LT(inClient(form->cbPlot1RectRegion).bottom(), inClient(form->gbPlateMap).top());
+    // The sort box lies under the group's title, each choice with room for its text, the Expand button
+    // and the list clear of it and inside the group.
+    QGroupBox* sort = form->RGWellListSortorder;
+    EXPECT_GE(sort->y(), form->gbWellList->fontMetrics().height());
+    for (QAbstractButton* radio : form->SortGroup->buttons())
+    {
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->text().toStdString();
+        EXPECT_TRUE(sort->rect().contains(radio->geometry())) << radio->text().toStdString();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{form->BtnExpandWellGrid, form->listWellDetails})
+    {
+        EXPECT_FALSE(w->geometry().intersects(sort->geometry())) << w->objectName().toStdString();
+        EXPECT_TRUE(form->gbWellList->rect().contains(w->geometry())) << w->objectName().toStdString();
+    }
+    form->hide();
 }
