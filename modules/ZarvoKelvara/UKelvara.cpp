@@ -420,7 +420,10 @@ void TAKelvara::OnPAppClientResize()
 
 void TAKelvara::SetAdjustMode(bool on)
 {
+    // The autostart box is the analysis mode's to hide, and it always does here: adjusting leaves it.
+    const bool autostart = CBAutoLoader->isVisibleTo(CBAutoLoader->parentWidget());
     TAEightPlotForm::SetAdjustMode(on);
+    CBAutoLoader->setVisible(autostart);
     TracksFollowVoltages();
     gbPlateMap->setVisible(!on);
     if (!on)

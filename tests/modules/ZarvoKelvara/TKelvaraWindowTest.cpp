@@ -592,6 +592,7 @@ TEST_F(KelvaraWindow, AdjustModeHidesThePlateMapAndKeepsLeftOfTheButtonStrip)
     form->show();
     form->OnPAppClientResize();
     calls.instrumentStep = 9;
+    form->CBAutoLoader->hide();
     form->SetAdjustMode(true);
     EXPECT_TRUE(form->gbPlateMap->isHidden());
     // The instrument's step (9 taken as 4) in the gain box.
@@ -601,6 +602,8 @@ TEST_F(KelvaraWindow, AdjustModeHidesThePlateMapAndKeepsLeftOfTheButtonStrip)
     EXPECT_TRUE(form->PAppClient->rect().contains(group));
     form->SetAdjustMode(false);
     EXPECT_FALSE(form->gbPlateMap->isHidden());
+    // Leaving adjust mode does not bring back the autostart box.
+    EXPECT_TRUE(form->CBAutoLoader->isHidden());
     form->hide();
 }
 
