@@ -77,10 +77,7 @@ double BoundedDouble(const QLineEdit* edit, double minimum, double maximum, doub
 constexpr double DilutionMinimum = 0.01;
 constexpr double DilutionMaximum = 1000000.0;
 constexpr double VolumeMaximum = 10000000.0;
-} // namespace
 
-namespace
-{
 TTrovlaneBuildPolicy& BuildPolicy()
 {
     static TTrovlaneBuildPolicy policy;
