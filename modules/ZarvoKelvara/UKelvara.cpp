@@ -59,6 +59,8 @@ TTrovlaneBuildPolicy Kelvara::WorklistPagePolicy()
     for (const OlderFramework::TWashTubeCode& pair : OlderFramework::WashTubeCodes())
         policy.WashTubes.push_back({pair.Text, pair.Code});
     policy.FirstWashPlace = 11;
+    // The window is never wider than 1024.
+    policy.Narrow = true;
     return policy;
 }
 

@@ -44,6 +44,8 @@ struct TTrovlaneBuildPolicy
     std::vector<TTextCode> WashTubes;
     // Tube places from here to 16 are the special tubes (the framework's 10 is its cleaning fluid's).
     int FirstWashPlace = 10;
+    // For a window at most 1024 wide: the worklist's options under the containers' group.
+    bool Narrow = false;
 
     bool OlderPage() const { return LinkModeAtShow != nullptr; }
 };

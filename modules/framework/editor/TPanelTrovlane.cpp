@@ -302,7 +302,12 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
         LCleaningOption->hide();
         RGClean->hide();
     }
-    page->addWidget(options, 0, 2, Qt::AlignTop);
+    // A narrow window has the worklist's options under the containers' group, not beside it.
+    const bool narrow = policy.Narrow;
+    if (narrow)
+        page->addWidget(options, 1, 1, Qt::AlignTop);
+    else
+        page->addWidget(options, 0, 2, Qt::AlignTop);
 
     // The automation server's options.
     GBAutomation = Named(new QGroupBox(QStringLiteral(" ZarvoLink "), this), "GBAutomation");
@@ -355,7 +360,10 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     cbCleanShutDown->setVisible(policy.CleanShutdown);
     cbShutDown->setVisible(policy.CleanShutdown);
     GBAutomation->hide();
-    page->addWidget(GBAutomation, 1, 1, 1, 2, Qt::AlignTop);
+    if (narrow)
+        page->addWidget(GBAutomation, 2, 0, 1, 2, Qt::AlignTop);
+    else
+        page->addWidget(GBAutomation, 1, 1, 1, 2, Qt::AlignTop);
 
     // The commands.
     GBTrovlaneButton = Named(new QGroupBox(this), "GBTrovlaneButton");
@@ -378,7 +386,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     btpreview = Named(new QCheckBox(QStringLiteral("Print Preview"), GBTrovlaneButton), "btpreview");
     btpreview->setChecked(true);
     buttons->addWidget(btpreview);
-    page->addWidget(GBTrovlaneButton, 2, 0, 1, 3, Qt::AlignLeft);
+    page->addWidget(GBTrovlaneButton, narrow ? 3 : 2, 0, 1, 3, Qt::AlignLeft);
 
     GBAssay = Named(new QGroupBox(this), "GBAssay");
     auto* assayBox = new QHBoxLayout(GBAssay);
@@ -386,7 +394,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     Assay->addItem(WorklistAssayName);
     assayBox->addWidget(Assay);
     GBAssay->hide();
-    page->setRowStretch(3, 1);
+    page->setRowStretch(narrow ? 4 : 3, 1);
     page->setColumnStretch(3, 1);
 
     // The handlers, on the users' signals.

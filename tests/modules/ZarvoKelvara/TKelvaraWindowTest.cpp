@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTimer>
 #include <QGroupBox>
@@ -478,6 +479,26 @@ TEST_F(KelvaraPage, ShowsTheOlderRecordVersionsAsThisBuildKeepsThem)
     // A chosen pair stores this build's code.
     page->cbWashTubesChange(3);
     EXPECT_EQ(page->Worklist().CapillaryWashTube, 10);
+}
+
+TEST_F(KelvaraPage, TheNarrowPageFitsTheWindowsClient)
+{
+    // The client of a 1024-pixel window beside the left panel: nothing overlaps, all inside.
+    page->setGeometry(0, 0, 776, 700);
+    page->show();
+    page->layout()->activate();
+    QWidget* options = page->GBOrder->parentWidget();
+    const std::vector<QWidget*> parts = {page->Editor().fPlateGrid, page->Editor().TubeView, page->GBWell, options,
+                                         page->GBTrovlaneButton};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        EXPECT_TRUE(page->rect().contains(parts[i]->geometry())) << i;
+        EXPECT_GE(parts[i]->width(), parts[i]->minimumSizeHint().width()) << i;
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry())) << i << " and " << j;
+    }
+    EXPECT_GE(options->y(), page->GBWell->geometry().bottom());
+    page->hide();
 }
 
 TEST_F(KelvaraPage, LinkModeAtShowAndTheTubeLetters)
