@@ -23,6 +23,7 @@ const TModuleProgram& ZarvoModuleProgram()
         p.defaultChannels = false;
         p.createStartForms = [] {
             SetWorklistVersionTable(&OlderFramework::WorklistVersionTable());
+            SetTrovlaneBuildPolicy(Kelvara::WorklistPagePolicy());
             Kelvara::InstallWorklistReportFill();
             return QStringList();
         };

@@ -8,8 +8,10 @@
 #include "app/TZarvoCore.h"
 #include "loader/ILoaderPanel.h"
 #include "older/TOlderFramework.h"
+#include "older/TOlderHardForm.h"
 #include "plot/KrelSysteme32.h"
 #include "vcl/TTrackBar.h"
+#include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
 #include "vcl/TVclSets.h"
 
@@ -48,6 +50,20 @@ int FindParameter(ZarvoHandle engine, const char* name)
 const QString kRectGate = QStringLiteral("Plot 1 Rectangular Gate");
 } // namespace
 
+TTrovlaneBuildPolicy Kelvara::WorklistPagePolicy()
+{
+    TTrovlaneBuildPolicy policy;
+    policy.WellTimeout = policy.TubeTimeout = false;
+    policy.CleaningOption = policy.CleanShutdown = false;
+    policy.LinkModeAtShow = &OlderFramework::LinkModeOf;
+    for (const OlderFramework::TWashTubeCode& pair : OlderFramework::WashTubeCodes())
+        policy.WashTubes.push_back({pair.Text, pair.Code});
+    policy.FirstWashPlace = 11;
+    // The window is never wider than 1024.
+    policy.Narrow = true;
+    return policy;
+}
+
 TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(parent), mCommon(common)
 {
     setObjectName(QStringLiteral("AKelvara"));
@@ -72,6 +88,18 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     FSCFineCtrlTrack->SetPositionQuietly(100);
     connect(FSCFineCtrlTrack, &TTrackBar::Change, this, [this] { OnFineGainTrackChange(); });
     connect(FSCFineCtrlTrack, &TTrackBar::Scroll, this, [this](int code, int p) { OnFineGainTrackScroll(code, p); });
+    for (int pmt = 1; pmt <= kVoltageTracks; ++pmt)
+    {
+        TTrackBar* track = PMTrack[std::size_t(pmt)];
+        disconnect(track, nullptr, this, nullptr);
+        track->setRange(300, 950);
+        track->setPageStep(50);
+        track->SetFrequency(50);
+        track->SetPositionQuietly(300);
+        LbPMAd[std::size_t(pmt)]->setText(QString::number(300));
+        connect(track, &TTrackBar::Change, this, [this, pmt] { OnPMTrackChange(pmt); });
+        connect(track, &TTrackBar::Scroll, this, [this, pmt](int code, int p) { OnPMTrackScroll(pmt, code, p); });
+    }
     cbPlot1RectRegion = new QCheckBox(QStringLiteral("Enable Rectangular Region"), PAppClient);
     cbPlot1RectRegion->setObjectName(QStringLiteral("cbPlot1RectRegion"));
     // The loader frame and the adjust group come and go with the mode and keep to the client's right: the
@@ -79,6 +107,11 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     if (AutoLoader)
         AutoLoader->PanelWidget()->installEventFilter(this);
     GBAdjust->installEventFilter(this);
+    // The plate loader of this build reports no tray movement, and its abort ends only its own clean.
+    FollowsTrayMoving = false;
+    AbortEndsMaybeClean = false;
+    LedLaser->setVisible(true);
+    LedLaser2->setVisible(true);
     InstanceSlot() = this;
 }
 
@@ -135,6 +168,19 @@ void TAKelvara::FormShownHook()
     }
 }
 
+void TAKelvara::ShowPowerState(bool on)
+{
+    if (LEDNOCARD->Lit() == on)
+        return;
+    TAEightPlotForm::ShowPowerState(on);
+    OlderFramework::ShowLaserLamps(*this, on);
+}
+
+void TAKelvara::ShowLaserState()
+{
+    OlderFramework::ShowLaserLineState(*this);
+}
+
 void TAKelvara::OnCbFSCGainChanged(int item)
 {
     const int step = OlderFramework::ValidFSCStep(item + 1);
@@ -159,6 +205,7 @@ void TAKelvara::OnCbFSCGainChanged(int item)
 void TAKelvara::LoadInstrumentSettings()
 {
     TAEightPlotForm::LoadInstrumentSettings();
+    TracksFollowVoltages();
     if (!Driver())
         return;
     int32_t step = 0;
@@ -191,6 +238,60 @@ void TAKelvara::ShowInstrumentSettings()
         ShowFineGain(fine);
     }
     ShowTwelveBarValues();
+    TracksFollowVoltages();
+}
+
+void TAKelvara::OnPMTrackChange(int pmt)
+{
+    LbPMAd[std::size_t(pmt)]->setText(QString::number(PMTrack[std::size_t(pmt)]->Position()));
+    if (Adjusting)
+        SettingsChanged();
+}
+
+void TAKelvara::OnPMTrackScroll(int pmt, int code, int position)
+{
+    if (code != TTrackBar::scTop && code != TTrackBar::scBottom && code != TTrackBar::scEndScroll)
+        return;
+    int shown = position;
+    if (Driver())
+    {
+        const int32_t status = Core().ZarvoRunDriverDriverTivan_SetPMHighVoltage(Driver(), pmt - 1, position);
+        if (status != 0)
+        {
+            // Refused: the instrument's voltage is shown, and the log says so.
+            int32_t current = 0;
+            if (Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage(Driver(), pmt - 1, &current) == 0)
+                shown = current;
+            else
+                shown = PMDisplay[std::size_t(pmt)]->value();
+            PMTrack[std::size_t(pmt)]->SetPositionQuietly(shown);
+            LbPMAd[std::size_t(pmt)]->setText(QString::number(PMTrack[std::size_t(pmt)]->Position()));
+            WarnRefused(QStringLiteral("PM%1 voltage %2").arg(pmt).arg(position), status);
+        }
+    }
+    Vcl::SetValueQuietly(*PMDisplay[std::size_t(pmt)], shown);
+}
+
+void TAKelvara::TracksFollowVoltages()
+{
+    for (int pmt = 1; pmt <= kVoltageTracks; ++pmt)
+    {
+        TTrackBar* track = PMTrack[std::size_t(pmt)];
+        track->SetPositionQuietly(PMDisplay[std::size_t(pmt)]->value());
+        LbPMAd[std::size_t(pmt)]->setText(QString::number(track->Position()));
+    }
+}
+
+void TAKelvara::LbPM1Change()
+{
+    TAEightPlotForm::LbPM1Change();
+    TracksFollowVoltages();
+}
+
+void TAKelvara::LbPM2Change()
+{
+    TAEightPlotForm::LbPM2Change();
+    TracksFollowVoltages();
 }
 
 void TAKelvara::ShowFineGain(int value)
@@ -253,6 +354,10 @@ void TAKelvara::FormShow()
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
 
     TAEightPlotForm::FormShow();
+    THard* hard = THard::Instance();
+    OlderFramework::ShowLaserLamps(*this, hard && hard->IsConnected());
+    if (auto* limit = findChild<QLabel*>(QStringLiteral("LHighLimit")))
+        limit->setText(QStringLiteral("High concentration warning limit (beads/\u00b5L)"));
 
     // The narrow layout always: the window is at most 1024 wide.
     setMaximumWidth(1024);
@@ -293,14 +398,17 @@ void TAKelvara::OnPAppClientResize()
     // Plot 1, plot 2 and the well list side by side; the plate map under them, beside the loader frame.
     constexpr int kListWidth = 270;
     constexpr int kTopHeight = 290;
+    // Under plot 1, clear of its axis title, the rectangle's box.
+    constexpr int kRegionBoxHeight = 18;
     const int width = std::max(200, (PAppClient->width() - kListWidth - 15) / 2);
+    const int plotHeight = kTopHeight - kRegionBoxHeight - 2;
     for (int n = 1; n <= 2; ++n)
     {
         TPlotStructure& p = Plots[n];
         if (ZoomedPlot == n)
             continue;
-        p.GroupBox->setGeometry(n == 1 ? 0 : width + 5, 5, width, kTopHeight);
-        p.BasePlot->setGeometry(0, 0, width, kTopHeight);
+        p.GroupBox->setGeometry(n == 1 ? 0 : width + 5, 5, width, plotHeight);
+        p.BasePlot->setGeometry(0, 0, width, plotHeight);
         OnPlotResize(n);
     }
     const bool expanded = listWellDetails->width() >= 270;
@@ -308,8 +416,27 @@ void TAKelvara::OnPAppClientResize()
     gbWellList->setGeometry(listLeft, 5, kListWidth + (expanded ? 280 : 0), kTopHeight);
     gbPlateMap->setGeometry(0, kTopHeight + 10, gbPlateMap->width(), gbPlateMap->height());
     LayOutPlateMap();
-    cbPlot1RectRegion->setGeometry(8, kTopHeight - 18, 200, 18);
+    cbPlot1RectRegion->setGeometry(8, 5 + plotHeight + 1, 200, kRegionBoxHeight);
     cbPlot1RectRegion->raise();
+}
+
+void TAKelvara::SetAdjustMode(bool on)
+{
+    // The autostart box is the analysis mode's to hide, and it always does here: adjusting leaves it.
+    const bool autostart = CBAutoLoader->isVisibleTo(CBAutoLoader->parentWidget());
+    TAEightPlotForm::SetAdjustMode(on);
+    CBAutoLoader->setVisible(autostart);
+    TracksFollowVoltages();
+    gbPlateMap->setVisible(!on);
+    if (!on)
+        return;
+    // The instrument's step, as the data module reads it.
+    int32_t step = 0;
+    if (Driver() && Core().ZarvoRunDriverDriverTivan_GetPDGain(Driver(), 0, &step) == 0)
+        Vcl::SetItemIndexQuietly(*CbFSCGain, OlderFramework::ValidFSCStep(step) - 1);
+    // Left of the slid-out button group's strip, which stays over the client's right edge.
+    constexpr int kButtonStripWidth = 20;
+    GBAdjust->move(PAppClient->width() - kButtonStripWidth - GBAdjust->width() - 2, GBAdjust->y());
 }
 
 bool TAKelvara::eventFilter(QObject* watched, QEvent* event)

@@ -18,6 +18,13 @@ class TKelvaraPlateGrid;
 class TKelvaraTubeView;
 class TKelvaraTip;
 
+namespace Kelvara
+{
+// The worklist page of this build: no timeouts, cleaning choice or shutdown tube; link mode by the record
+// version; its wash-tube pairs; special tubes 11 to 16.
+TTrovlaneBuildPolicy WorklistPagePolicy();
+} // namespace Kelvara
+
 class TAKelvara : public TAEightPlotForm
 {
     Q_OBJECT
@@ -52,8 +59,20 @@ public:
     void ShowInstrumentSettings() override;
     void LoadInstrumentSettings() override;
     void FormShownHook() override;
+    // The plate map hidden while adjusting; the adjust group clear of the button group's strip.
+    void SetAdjustMode(bool on) override;
+    // Both laser lamps follow the power and the laser line.
+    void ShowPowerState(bool on) override;
+    void ShowLaserState() override;
     // Plots 1 and 2 side by side over the plate map and the well details list.
     void OnPAppClientResize() override;
+
+    // The five PMT tracks hold the voltage in volts: the label follows the track, the end of a drag sends
+    // it (read back, shown and logged when refused) and writes it into the row's edit.
+    static constexpr int kVoltageTracks = 5;
+    void OnPMTrackChange(int pmt);
+    void OnPMTrackScroll(int pmt, int code, int position);
+    void TracksFollowVoltages();
 
     // The forward-scatter gain box: step = item + 1 (4 outside 0..7), sent and read back when refused.
     void OnCbFSCGainChanged(int item);
@@ -134,6 +153,8 @@ public:
 
 protected:
     void FormShow() override;
+    void LbPM1Change() override;
+    void LbPM2Change() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

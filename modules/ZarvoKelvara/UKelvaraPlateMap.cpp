@@ -24,6 +24,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include <algorithm>
+
 using namespace Kelvara;
 
 namespace
@@ -470,7 +472,8 @@ void TAKelvara::BuildWellList()
     gbWellList->resize(270, 300);
     listWellDetails = new QTableWidget(2, 10, gbWellList);
     listWellDetails->setObjectName(QStringLiteral("listWellDetails"));
-    listWellDetails->setGeometry(6, 44, 240, 222);
+    // Below the group's title and the sort box.
+    listWellDetails->setGeometry(6, 62, 240, 204);
     listWellDetails->verticalHeader()->hide();
     listWellDetails->verticalHeader()->setDefaultSectionSize(20);
     listWellDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -488,15 +491,19 @@ void TAKelvara::BuildWellList()
     });
     RGWellListSortorder = new QGroupBox(QStringLiteral(" Sort by "), gbWellList);
     RGWellListSortorder->setObjectName(QStringLiteral("RGWellListSortorder"));
-    RGWellListSortorder->setGeometry(6, 2, 180, 40);
     SortGroup = new QButtonGroup(RGWellListSortorder);
     const char* orders[] = {"Row", "Column", "Replicate"};
+    // Each choice as wide as its text needs, under the group's title.
+    int x = 4;
     for (int i = 0; i < 3; ++i)
     {
         auto* radio = new QRadioButton(QString::fromLatin1(orders[i]), RGWellListSortorder);
-        radio->setGeometry(4 + i * 58, 16, 58, 20);
+        const int w = radio->sizeHint().width();
+        radio->setGeometry(x, 16, w, 20);
+        x += w;
         SortGroup->addButton(radio, i);
     }
+    RGWellListSortorder->setGeometry(6, 18, x + 2, 40);
     SortGroup->button(0)->setChecked(true);
     connect(SortGroup, &QButtonGroup::idClicked, this, [this] { OnRGWellListSortOrderChanged(); });
     auto warning = [this](const char* name, const QString& text) {
@@ -512,7 +519,9 @@ void TAKelvara::BuildWellList()
     BtnExpandWellGrid = new QPushButton(QStringLiteral("Expand"), gbWellList);
     BtnExpandWellGrid->setObjectName(QStringLiteral("BtnExpandWellGrid"));
     BtnExpandWellGrid->setToolTip(QStringLiteral("Expand/Contract the Wells grid"));
-    BtnExpandWellGrid->setGeometry(190, 12, 70, 24);
+    // Beside the sort box, inside the group's frame.
+    const int expandLeft = RGWellListSortorder->geometry().right() + 3;
+    BtnExpandWellGrid->setGeometry(expandLeft, 26, gbWellList->width() - 4 - expandLeft, 24);
     connect(BtnExpandWellGrid, &QPushButton::clicked, this, [this] { OnBtnExpandGridClicked(); });
     const auto& columns = WellListColumns();
     for (int c = 0; c < 10; ++c)

@@ -274,13 +274,7 @@ void TASallowmar::ShowCurrentSample()
     if (EngineHandle)
     {
         // A data set of another configuration shows its own channels.
-        InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
-        const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
-        GainPanel->setVisible(config.gainPanel);
-        ChannelCount = config.channelCount;
-        if (config.ssc >= 0)
-            HasSSCChannel = config.ssc == 1;
-        LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+        GainPanel->setVisible(ReadInstrumentConfig().gainPanel);
     }
     UpdateAnalysisControls();
     for (int n = 1; n <= EightPlot::kPlotCount; ++n)
@@ -338,19 +332,7 @@ void TASallowmar::FormShow()
     if (!canAcquire)
         Question(kFirmware, false);
     Vimo2Instrument = Core().ZarvoInstrumentDriver_IsConnectedToVimo2Instrument(RealDriver);
-    const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
-    ChannelCount = config.channelCount;
-    if (config.ssc >= 0)
-        HasSSCChannel = config.ssc == 1;
-    LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    SetupChannels(InstrumentType);
-    SetupCompensationPanel();
-    BaseCaption = windowTitle();
-    if (cbDumpRAWData)
-    {
-        cbDumpRAWData->hide();
-        Vcl::SetCheckedQuietly(*cbDumpRAWData, false);
-    }
+    TakeInstrumentConfig();
     CbEnablePlotUpdate->hide();
     const int rate = StoredRefreshRate();
     if (rate >= 0 && rate < CBAcqMode->count())

@@ -397,6 +397,8 @@ protected:
     // The started engine's instrument type taken in: channel count, SSC, highest parameter, channels and
     // compensation laid out, the caption kept, the raw-data box hidden and off.
     void TakeInstrumentConfig();
+    // The engine's instrument type now: channel count, SSC and highest parameter taken; its row returned.
+    EightPlot::TInstrumentConfig ReadInstrumentConfig();
     void BuildSettingsControls();
     void BuildPlots();
     void BuildMenus();

@@ -23,7 +23,7 @@ namespace
 ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
 } // namespace
 
-void TAEightPlotForm::TakeInstrumentConfig()
+TInstrumentConfig TAEightPlotForm::ReadInstrumentConfig()
 {
     InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
     const TInstrumentConfig config = InstrumentConfig(InstrumentType);
@@ -31,6 +31,12 @@ void TAEightPlotForm::TakeInstrumentConfig()
     if (config.ssc >= 0)
         HasSSCChannel = config.ssc == 1;
     LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    return config;
+}
+
+void TAEightPlotForm::TakeInstrumentConfig()
+{
+    ReadInstrumentConfig();
     SetupChannels(InstrumentType);
     SetupCompensationPanel();
     BaseCaption = windowTitle();

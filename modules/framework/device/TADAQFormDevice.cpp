@@ -172,14 +172,16 @@ void TADAQFormDevice::FormShow()
         AutoLoader->PanelWidget()->setVisible(!Vimo2Instrument);
 
     WorklistProtocol = 0;
-    TrayMoving = driver && Core().ZarvoLoadDriver_IsTrayMoving ? Core().ZarvoLoadDriver_IsTrayMoving(driver) : false;
+    TrayMoving = FollowsTrayMoving && driver && Core().ZarvoLoadDriver_IsTrayMoving
+                     ? Core().ZarvoLoadDriver_IsTrayMoving(driver)
+                     : false;
     UpdateModeControls(true);
 
     TADAQFormBase::FormShow();
     RegisterCallbacks();
 
     RegisterDeviceNotification();
-    if (Core().ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback)
+    if (FollowsTrayMoving && Core().ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback)
         Core().ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(&OnLoaderArm);
 
     if (AutoLoader)

@@ -174,6 +174,10 @@ public:
     bool AutomationMode = false;
     bool WorklistModified = false;
     bool LeftPanelWasHidden = false;
+    // The older build's loader: no tray-moving state (no query at show, no loader-state callback), and an
+    // abort during a clean ends the clean it started, never a "MaybeClean Protocol" of the frame's.
+    bool FollowsTrayMoving = true;
+    bool AbortEndsMaybeClean = true;
 
 protected:
     void FormShow() override;

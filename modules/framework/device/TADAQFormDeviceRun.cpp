@@ -530,7 +530,8 @@ void TADAQFormDevice::AbortWorklist()
     {
         // Only the clean ends; a running "MaybeClean Protocol" is the clean the frame started.
         ZarvoHandle maybe = 0;
-        t.ZarvoAssayEngine_FindProtocol(EngineHandle, "MaybeClean Protocol", &maybe);
+        if (AbortEndsMaybeClean)
+            t.ZarvoAssayEngine_FindProtocol(EngineHandle, "MaybeClean Protocol", &maybe);
         if (maybe && t.ZarvoProtocol_GetStatus(maybe) == 1)
             CurrentProtocol = maybe;
         if (CurrentProtocol)
@@ -1080,6 +1081,8 @@ void TADAQFormDevice::LogWorklistMessage(int type, const QString& text)
 
 void TADAQFormDevice::TrayMovingChanged(bool moving)
 {
+    if (!FollowsTrayMoving)
+        return;
     TrayMoving = moving;
     UpdateLoaderButtons();
 }

@@ -5,8 +5,11 @@
 
 #include "ZarvoCoreExports.h"
 #include "editor/TEditorRunState.h"
+#include "editor/TTrovlaneTables.h"
 
 #include <QString>
+
+#include <vector>
 
 class ITrovlaneHost : public IEditorRunState
 {
@@ -32,4 +35,21 @@ struct TTrovlaneBuildPolicy
     bool TubeTimeout = true;   // "Allow 250 µL Tube Timeout"
     bool CleaningOption = true; // "Cleaning Option:" with its two choices
     bool CleanShutdown = true; // "Run Clean && ShutDown" and its parking tube
+    // The older build's page: the link mode comes from the worklist's record version, which the page
+    // leaves as it is (at show: this rule; a worklist shown: from version 5 on); mix time and speed stay
+    // open; all four quick-clean intervals; the three limits show the high one; the append flag and the
+    // wash tubes count from version 8 on, and outside link mode the link and clog boxes are off and closed.
+    bool (*LinkModeAtShow)(int recordVersion) = nullptr;
+    // cbWashTubes' pairs; empty: the framework's.
+    std::vector<TTextCode> WashTubes;
+    // Tube places from here to 16 are the special tubes (the framework's 10 is its cleaning fluid's).
+    int FirstWashPlace = 10;
+    // For a window at most 1024 wide: the worklist's options under the containers' group.
+    bool Narrow = false;
+
+    bool OlderPage() const { return LinkModeAtShow != nullptr; }
 };
+
+// The policy the build's worklist page is made with; the framework's until a build sets its own.
+const TTrovlaneBuildPolicy& TrovlaneBuildPolicy();
+void SetTrovlaneBuildPolicy(const TTrovlaneBuildPolicy& policy);

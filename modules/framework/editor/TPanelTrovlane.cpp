@@ -77,7 +77,30 @@ double BoundedDouble(const QLineEdit* edit, double minimum, double maximum, doub
 constexpr double DilutionMinimum = 0.01;
 constexpr double DilutionMaximum = 1000000.0;
 constexpr double VolumeMaximum = 10000000.0;
+
+TTrovlaneBuildPolicy& BuildPolicy()
+{
+    static TTrovlaneBuildPolicy policy;
+    return policy;
+}
+
+TPlateEditorOptions EditorOptions(const TTrovlaneBuildPolicy& policy)
+{
+    TPlateEditorOptions options;
+    options.FirstWashPlace = policy.FirstWashPlace;
+    return options;
+}
 } // namespace
+
+const TTrovlaneBuildPolicy& TrovlaneBuildPolicy()
+{
+    return BuildPolicy();
+}
+
+void SetTrovlaneBuildPolicy(const TTrovlaneBuildPolicy& policy)
+{
+    BuildPolicy() = policy;
+}
 
 TPanelTrovlane* TrovlaneEditorCreate(ITrovlaneHost& host, const TTrovlaneBuildPolicy& policy, QWidget* parent)
 {
@@ -97,7 +120,7 @@ TPanelTrovlane::TPanelTrovlane(ITrovlaneHost& host, const TTrovlaneBuildPolicy& 
     setAutoFillBackground(true);
     SaveAlert = std::make_unique<TSaveAlert>(this);
     TakeWorklistAssay(Table(), mHost.AssayEngine());
-    mEditor = std::make_unique<TPlateEditor>(mHost, this);
+    mEditor = std::make_unique<TPlateEditor>(mHost, this, EditorOptions(policy));
     BuildControls(policy);
     mUpdating = true;
     Assay->setCurrentIndex(0);
@@ -210,7 +233,8 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     IntEditlow = Edit("IntEditlow", LimitPanel);
     IntEditvlow->hide();
     IntEditlow->hide();
-    limits->addWidget(new QLabel(QStringLiteral("High concentration warning limit (cells/µL)"), LimitPanel), 0, 0);
+    LHighLimit = Named(new QLabel(QStringLiteral("High concentration warning limit (cells/µL)"), LimitPanel), "LHighLimit");
+    limits->addWidget(LHighLimit, 0, 0);
     limits->addWidget(IntEditHigh, 0, 1);
     limits->addWidget(IntEditvlow, 1, 0);
     limits->addWidget(IntEditlow, 1, 1);
@@ -241,7 +265,8 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
         Named(new QCheckBox(QStringLiteral("Wash both capillary and mixer."), options), "WashCapillaryAndMixer");
     MixEachWell = Named(new QCheckBox(QStringLiteral("Mix the sample for"), options), "MixEachWell");
     QuickCleanFrequency = Named(new QComboBox(options), "QuickCleanFrequency");
-    for (size_t i = 0; i + 1 < QuickCleanFrequencies.size(); ++i)
+    // The last interval only with the Quick Clean option, which the older page does not have: it offers all.
+    for (size_t i = 0; i + (policy.OlderPage() ? 0 : 1) < QuickCleanFrequencies.size(); ++i)
         QuickCleanFrequency->addItem(QString::fromLatin1(QuickCleanFrequencies[i].Text));
     LCleaningOption = Named(new QLabel(QStringLiteral("Cleaning Option:"), options), "LCleaningOption");
     RGClean = Named(new QGroupBox(options), "RGClean");
@@ -277,7 +302,12 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
         LCleaningOption->hide();
         RGClean->hide();
     }
-    page->addWidget(options, 0, 2, Qt::AlignTop);
+    // A narrow window has the worklist's options under the containers' group, not beside it.
+    const bool narrow = policy.Narrow;
+    if (narrow)
+        page->addWidget(options, 1, 1, Qt::AlignTop);
+    else
+        page->addWidget(options, 0, 2, Qt::AlignTop);
 
     // The automation server's options.
     GBAutomation = Named(new QGroupBox(QStringLiteral(" ZarvoLink "), this), "GBAutomation");
@@ -299,7 +329,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     clog->addWidget(Abort);
     ClogTh = Edit("ClogTh", GBAutomation, 50);
     cbWashTubes = Named(new QComboBox(GBAutomation), "cbWashTubes");
-    for (const TTextCode& pair : WashTubePairs)
+    for (const TTextCode& pair : WashTubes())
         cbWashTubes->addItem(QString::fromLatin1(pair.Text));
     cbAllowAppend = Named(new QCheckBox(QStringLiteral("Allow apend to FCS"), GBAutomation), "cbAllowAppend");
     cbCleanShutDown = Named(new QCheckBox(QStringLiteral("Run Clean && ShutDown"), GBAutomation), "cbCleanShutDown");
@@ -330,7 +360,10 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     cbCleanShutDown->setVisible(policy.CleanShutdown);
     cbShutDown->setVisible(policy.CleanShutdown);
     GBAutomation->hide();
-    page->addWidget(GBAutomation, 1, 1, 1, 2, Qt::AlignTop);
+    if (narrow)
+        page->addWidget(GBAutomation, 2, 0, 1, 2, Qt::AlignTop);
+    else
+        page->addWidget(GBAutomation, 1, 1, 1, 2, Qt::AlignTop);
 
     // The commands.
     GBTrovlaneButton = Named(new QGroupBox(this), "GBTrovlaneButton");
@@ -353,7 +386,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     btpreview = Named(new QCheckBox(QStringLiteral("Print Preview"), GBTrovlaneButton), "btpreview");
     btpreview->setChecked(true);
     buttons->addWidget(btpreview);
-    page->addWidget(GBTrovlaneButton, 2, 0, 1, 3, Qt::AlignLeft);
+    page->addWidget(GBTrovlaneButton, narrow ? 3 : 2, 0, 1, 3, Qt::AlignLeft);
 
     GBAssay = Named(new QGroupBox(this), "GBAssay");
     auto* assayBox = new QHBoxLayout(GBAssay);
@@ -361,7 +394,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     Assay->addItem(WorklistAssayName);
     assayBox->addWidget(Assay);
     GBAssay->hide();
-    page->setRowStretch(3, 1);
+    page->setRowStretch(narrow ? 4 : 3, 1);
     page->setColumnStretch(3, 1);
 
     // The handlers, on the users' signals.
@@ -847,7 +880,8 @@ void TPanelTrovlane::cbZarvoLinkClick()
 {
     const bool on = cbZarvoLink->isChecked();
     GBAutomation->setVisible(on);
-    mWorklist->DocVersion = on ? AutomationDocVersion : PlainDocVersion;
+    if (!mPolicy.OlderPage())
+        mWorklist->DocVersion = on ? AutomationDocVersion : PlainDocVersion;
     mAutomation = on;
     if (on)
     {
@@ -898,10 +932,27 @@ void TPanelTrovlane::OnClogThExit()
     SetWorklistModified(true);
 }
 
+std::vector<TTextCode> TPanelTrovlane::WashTubes() const
+{
+    if (!mPolicy.WashTubes.empty())
+        return mPolicy.WashTubes;
+    return {WashTubePairs.begin(), WashTubePairs.end()};
+}
+
+int TPanelTrovlane::WashTubeEntryOf(int code) const
+{
+    const std::vector<TTextCode> pairs = WashTubes();
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (pairs[i].Code == code)
+            return int(i);
+    return 0;
+}
+
 void TPanelTrovlane::cbWashTubesChange(int index)
 {
-    if (index >= 0 && index < int(WashTubePairs.size()))
-        mWorklist->CapillaryWashTube = WashTubePairs[size_t(index)].Code;
+    const std::vector<TTextCode> pairs = WashTubes();
+    if (index >= 0 && index < int(pairs.size()))
+        mWorklist->CapillaryWashTube = pairs[size_t(index)].Code;
 }
 
 void TPanelTrovlane::cbAllowAppendClick()
@@ -996,8 +1047,8 @@ void TPanelTrovlane::TrovlaneEditorShow()
     mWorklist->SetMixerWash(true);
     mWorklist->SetWashMode(false);
     PerContainerMixing = false;
-    MixTime->setEnabled(false);
-    MixSpeed->setEnabled(false);
+    MixTime->setEnabled(mPolicy.OlderPage());
+    MixSpeed->setEnabled(mPolicy.OlderPage());
     const TAssayDefaults& assay = AssayDefaultsOf(mWorklist->AssayCode);
     if (assay.UnacquiredEvents > 0)
         ResetWorklistEventsToAcquire(assay.UnacquiredEvents);
@@ -1024,7 +1075,16 @@ void TPanelTrovlane::TrovlaneEditorShow()
         AssayIndex = 0;
     }
     PerContainerMixing = assay.PerContainerMixing;
-    mAutomation = cbZarvoLink->isChecked();
+    if (mPolicy.OlderPage())
+    {
+        // The link mode is the record version's, and the version stays as the library gave it.
+        mAutomation = mPolicy.LinkModeAtShow(mWorklist->DocVersion);
+        Vcl::SetCheckedQuietly(*cbZarvoLink, mAutomation);
+        GBAutomation->setVisible(mAutomation);
+        mEditor->SetAutomationMode(mAutomation);
+    }
+    else
+        mAutomation = cbZarvoLink->isChecked();
     DefaultsDocVersion = mWorklist->DocVersion;
     SetWorklistModified(false);
     mWorklist->ClogOperation = 0;
@@ -1032,6 +1092,11 @@ void TPanelTrovlane::TrovlaneEditorShow()
     Settings->clear();
     Vcl::SetItemIndexQuietly(*cbWashTubes, 0);
     mWorklist->CapillaryWashTube = 0;
+    if (mPolicy.OlderPage())
+    {
+        mUpdating = false;
+        return;
+    }
     mWorklist->DocVersion = mAutomation ? AutomationDocVersion : 9;
     LCleaningOption->setVisible(mPolicy.CleaningOption);
     SetQuickCleanEntry(false);
@@ -1048,10 +1113,9 @@ void TPanelTrovlane::TrovlaneEditorShow()
     cbShutDown->setEnabled(cbCleanShutDown->isChecked());
 }
 
-void TPanelTrovlane::ShowWorklistSettings()
+void TPanelTrovlane::ShowOrderWashAndMix()
 {
-    mUpdating = true;
-    TWorklist& w = *mWorklist;
+    const TWorklist& w = *mWorklist;
     LinkWorklist();
     for (QRadioButton* button : {byRow, byCol})
         button->setAutoExclusive(false);
@@ -1064,6 +1128,53 @@ void TPanelTrovlane::ShowWorklistSettings()
     Vcl::SetCheckedQuietly(*MixEachWell, w.MixerOn);
     Vcl::SetItemIndexQuietly(*MixTime, w.MixTime & 0x7F);
     Vcl::SetItemIndexQuietly(*MixSpeed, w.MixSpeed & 0x7F);
+}
+
+void TPanelTrovlane::ShowAutomationFields()
+{
+    const TWorklist& w = *mWorklist;
+    Settings->setText(w.SettingsFileName);
+    WellEdit->setText(w.AdjustSettingsWell.isEmpty() ? QStringLiteral("A01") : w.AdjustSettingsWell);
+    EdBflush->setText(w.BackflushWell.isEmpty() ? QStringLiteral("w1") : w.BackflushWell);
+    EdQClean->setText(w.QuickCleanWell.isEmpty() ? QStringLiteral("w4") : w.QuickCleanWell);
+    ClogTh->setText(Number(w.ClogThreshold == 0 ? 1.0 : w.ClogThreshold));
+    ShowClogOperation(w.ClogOperation);
+}
+
+void TPanelTrovlane::ShowOlderWorklistSettings()
+{
+    mUpdating = true;
+    TWorklist& w = *mWorklist;
+    ShowOrderWashAndMix();
+    ChooseFrequency(w.QuickCleanFrequency);
+    // One limit in this build: all three edits show it.
+    for (QLineEdit* edit : {IntEditvlow, IntEditlow, IntEditHigh})
+        edit->setText(QString::number(w.HighConcLimit));
+    const bool link = w.DocVersion >= 5;
+    mAutomation = link;
+    Vcl::SetCheckedQuietly(*cbZarvoLink, link);
+    ShowAutomationFields();
+    const bool stored = w.DocVersion >= 8;
+    Vcl::SetCheckedQuietly(*cbAllowAppend, stored && w.AppendAllowed);
+    Vcl::SetItemIndexQuietly(*cbWashTubes, stored ? WashTubeEntryOf(w.CapillaryWashTube) : 0);
+    cbZarvoLink->setEnabled(link);
+    if (!link)
+        ShowClogOperation(0);
+    mUpdating = false;
+    cbZarvoLinkClick();
+    mEditor->Repaint();
+}
+
+void TPanelTrovlane::ShowWorklistSettings()
+{
+    if (mPolicy.OlderPage())
+    {
+        ShowOlderWorklistSettings();
+        return;
+    }
+    mUpdating = true;
+    TWorklist& w = *mWorklist;
+    ShowOrderWashAndMix();
     const bool quick = w.CleanType == 2;
     Vcl::SetCheckedQuietly(*(quick ? RGQuickClean : RGCleanRinse), true);
     // The frequency entry follows the option; choosing it here must not move the interval.
@@ -1088,12 +1199,7 @@ void TPanelTrovlane::ShowWorklistSettings()
     const bool automation = w.DocVersion == 8 || w.DocVersion == 10 || w.DocVersion == 11;
     mAutomation = automation;
     Vcl::SetCheckedQuietly(*cbZarvoLink, automation);
-    Settings->setText(w.SettingsFileName);
-    WellEdit->setText(w.AdjustSettingsWell.isEmpty() ? QStringLiteral("A01") : w.AdjustSettingsWell);
-    EdBflush->setText(w.BackflushWell.isEmpty() ? QStringLiteral("w1") : w.BackflushWell);
-    EdQClean->setText(w.QuickCleanWell.isEmpty() ? QStringLiteral("w4") : w.QuickCleanWell);
-    ClogTh->setText(Number(w.ClogThreshold == 0 ? 1.0 : w.ClogThreshold));
-    ShowClogOperation(w.ClogOperation);
+    ShowAutomationFields();
     if (automation)
     {
         Vcl::SetCheckedQuietly(*cbAllowAppend, w.AppendAllowed);

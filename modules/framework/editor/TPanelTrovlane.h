@@ -112,6 +112,7 @@ public:
     QLineEdit* DilutionFactor = nullptr;
     QLineEdit* OriginalVolume = nullptr;
     QWidget* LimitPanel = nullptr;
+    QLabel* LHighLimit = nullptr;
     QLineEdit* IntEditHigh = nullptr;
     QLineEdit* IntEditvlow = nullptr;
     QLineEdit* IntEditlow = nullptr;
@@ -171,6 +172,13 @@ protected:
 
 private:
     void BuildControls(const TTrovlaneBuildPolicy& policy);
+    void ShowOlderWorklistSettings();
+    // The parts of a shown worklist both pages show alike.
+    void ShowOrderWashAndMix();
+    void ShowAutomationFields();
+    // cbWashTubes' pairs as the build has them, and the entry of a code (the first when none has it).
+    std::vector<TTextCode> WashTubes() const;
+    int WashTubeEntryOf(int code) const;
     void NewEmptyWorklist(int reserveFrom, int events);
     void LinkWorklist();
     bool IsCheckAssay() const;

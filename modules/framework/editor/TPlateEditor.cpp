@@ -135,8 +135,8 @@ void TTubeView::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- the editor ----------------------------------------------------------------------------------------
 
-TPlateEditor::TPlateEditor(IEditorRunState& runState, QWidget* parent)
-    : TPlateEditor(&runState, TPlateEditorOptions{}, parent)
+TPlateEditor::TPlateEditor(IEditorRunState& runState, QWidget* parent, const TPlateEditorOptions& options)
+    : TPlateEditor(&runState, options, parent)
 {
 }
 

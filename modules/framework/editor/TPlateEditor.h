@@ -96,7 +96,7 @@ class TPlateEditor
 {
 public:
     // The worklist is the page's; the run state the window's. Both outlive the editor or are replaced.
-    TPlateEditor(IEditorRunState& runState, QWidget* parent);
+    TPlateEditor(IEditorRunState& runState, QWidget* parent, const TPlateEditorOptions& options = {});
     // No run: nothing is drawn as run, nothing is finished.
     TPlateEditor(const TPlateEditorOptions& options, QWidget* parent);
     // Takes its grid and tube view with it, when their parent has not already.

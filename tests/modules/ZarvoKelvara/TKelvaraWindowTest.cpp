@@ -8,11 +8,24 @@
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "loader/ILoaderPanel.h"
+#include "app/TWorklistCorePort.h"
 #include "app/TZarvoCore.h"
+#include "editor/TPanelTrovlane.h"
 #include "kit/TDialogRunner.h"
 #include "vcl/TTrackBar.h"
+#include "vcl/TVclControls.h"
+#include "vcl/TVclSets.h"
+#include "worklist/TWorklist.h"
+#include "worklist/TWorklistPort.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -52,6 +65,13 @@ struct TCalls
     std::vector<int> fineSends;
     int32_t fineRefuse = 0;
     int32_t engineFine = 130;
+    bool laserOn = true;
+    int32_t laserStatus = 0;
+    int maybeCleanLookups = 0;
+    int protocolAborts = 0;
+    std::vector<std::pair<int, int>> voltageSends;
+    int32_t voltageRefuse = 0;
+    int32_t instrumentVoltage = 640;
 };
 TCalls calls;
 
@@ -83,6 +103,27 @@ struct KelvaraWindow : ::testing::Test
             return calls.fineRefuse;
         };
         t.ZarvoAssayEngine_GetSoftwareFineGain = [](ZarvoHandle, int32_t) { return calls.engineFine; };
+        t.ZarvoRunDriverDriverTivan_GetLaserLineState = [](ZarvoHandle, int32_t line, bool* on) {
+            *on = line == 0 && calls.laserOn;
+            return calls.laserStatus;
+        };
+        t.ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t volts) {
+            calls.voltageSends.emplace_back(pmt, volts);
+            return calls.voltageRefuse;
+        };
+        t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t, int32_t* volts) {
+            *volts = calls.instrumentVoltage;
+            return int32_t(0);
+        };
+        t.ZarvoAssayEngine_FindProtocol = [](ZarvoHandle, const char*, ZarvoHandle* protocol) {
+            ++calls.maybeCleanLookups;
+            *protocol = 0;
+            return int32_t(0);
+        };
+        t.ZarvoProtocolEngine_AbortProtocol = [](ZarvoHandle, ZarvoHandle) {
+            ++calls.protocolAborts;
+            return int32_t(0);
+        };
         t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t, const char* text) {
             calls.log.emplace_back(text);
             return int32_t(0);
@@ -272,4 +313,343 @@ TEST_F(KelvaraWindow, FineGainGoesToTheEngineAtTheEndOfADragAndIsReadBackWhenRef
     EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("(130%)"));
     ASSERT_FALSE(calls.log.empty());
     EXPECT_NE(calls.log.back().find("FSC fine gain 200 was refused"), std::string::npos);
+}
+
+TEST_F(KelvaraWindow, BothLaserLampsFollowTheLaserLineAndThePower)
+{
+    calls.laserOn = true;
+    form->ShowLaserState();
+    EXPECT_TRUE(form->LedLaser->Lit());
+    EXPECT_TRUE(form->LedLaser2->Lit());
+    EXPECT_EQ(form->StatusBar->PanelText(2), QStringLiteral("Laser Powered On"));
+    EXPECT_EQ(form->LedLaser2->Hint(), QStringLiteral("Laser Powered On"));
+    // An unreadable line leaves the lamps as they are.
+    calls.laserOn = false;
+    calls.laserStatus = 3;
+    form->ShowLaserState();
+    EXPECT_TRUE(form->LedLaser->Lit());
+    calls.laserStatus = 0;
+    form->ShowLaserState();
+    EXPECT_FALSE(form->LedLaser->Lit());
+    EXPECT_FALSE(form->LedLaser2->Lit());
+    EXPECT_EQ(form->StatusBar->PanelText(2), QStringLiteral("Laser Off"));
+    // The power going on lights them with its own text; the same state again changes nothing.
+    form->LEDNOCARD->SetLit(false);
+    form->ShowPowerState(true);
+    EXPECT_TRUE(form->LedLaser->Lit());
+    EXPECT_TRUE(form->LedLaser2->Lit());
+    EXPECT_EQ(form->StatusBar->PanelText(1), QStringLiteral("System Powered On"));
+    EXPECT_EQ(form->StatusBar->PanelText(2), QStringLiteral("Laser Powered On"));
+    form->LedLaser->SetLit(false);
+    form->ShowPowerState(true);
+    EXPECT_FALSE(form->LedLaser->Lit());
+    form->ShowPowerState(false);
+    EXPECT_FALSE(form->LedLaser2->Lit());
+    EXPECT_EQ(form->LedLaser2->Hint(), QStringLiteral("Laser Off"));
+}
+
+TEST_F(KelvaraWindow, AbortDuringAQuickCleanEndsTheCleanAndRestoresThePhase)
+{
+    form->QuickCleanRunning = true;
+    form->CurrentProtocol = 77;
+    form->PhaseAfterRun = QStringLiteral("Worklist Paused");
+    form->LAutoTitle->setText(QStringLiteral("Quick Clean..."));
+    form->LCDTime->setText(QStringLiteral("01:12"));
+    form->AbortWorklist();
+    EXPECT_EQ(calls.protocolAborts, 1);
+    // No "MaybeClean Protocol" in this build: none is looked for.
+    EXPECT_EQ(calls.maybeCleanLookups, 0);
+    EXPECT_FALSE(form->QuickCleanRunning);
+    EXPECT_EQ(form->CurrentProtocol, 0);
+    EXPECT_EQ(form->LAutoTitle->text(), QStringLiteral("Worklist Paused"));
+    EXPECT_EQ(form->LCDTime->text(), QStringLiteral("00:00"));
+    EXPECT_EQ(form->LCDTimeOut->text(), QStringLiteral("00:00"));
+}
+
+TEST_F(KelvaraWindow, LoaderButtonsFollowTheRunWithoutATrayMovingState)
+{
+    ASSERT_NE(form->AutoLoader, nullptr);
+    form->InstrumentAvailable = true;
+    // The tray's movement is not this build's: a report of it changes nothing.
+    form->TrayMovingChanged(true);
+    EXPECT_FALSE(form->TrayMoving);
+    auto button = [&](ELoaderButton b) { return form->AutoLoader->Button(b); };
+    struct Case
+    {
+        const char* state;
+        bool running, paused, quickClean, ejected;
+        ZarvoHandle protocol;
+        const char* start;
+        bool startOn, thresholdOn, pauseOn, nextOn, abortOn, loadOn, editorOn, modeOn;
+    };
+    const Case cases[] = {
+        {"idle", false, false, false, false, 0, "Start Worklist", true, true, false, false, false, true, true, true},
+        {"running", true, false, false, false, 5, "Stop Worklist", true, false, true, true, true, false, false, false},
+        {"paused", true, true, false, false, 0, "Stop Worklist", true, true, true, false, true, true, true, true},
+        {"quick clean", false, false, true, false, 6, "Start Worklist", false, false, false, true, true, false, false, false},
+        {"tray out", true, true, false, true, 0, "Stop Worklist", false, false, false, false, true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        form->WorklistProtocol = c.running ? 9 : 0;
+        form->WorklistPaused = c.paused;
+        form->QuickCleanRunning = c.quickClean;
+        form->TrayEjected = c.ejected;
+        form->CurrentProtocol = c.protocol;
+        form->UpdateLoaderButtons();
+        EXPECT_EQ(button(ELoaderButton::StartStop)->text(), QString::fromLatin1(c.start)) << c.state;
+        EXPECT_EQ(button(ELoaderButton::StartStop)->isEnabled(), c.startOn) << c.state;
+        EXPECT_EQ(button(ELoaderButton::Threshold)->isEnabled(), c.thresholdOn) << c.state;
+        EXPECT_EQ(button(ELoaderButton::Backflush)->isEnabled(), c.thresholdOn) << c.state;
+        EXPECT_EQ(button(ELoaderButton::QuickClean)->isEnabled(), c.thresholdOn) << c.state;
+        EXPECT_EQ(button(ELoaderButton::PauseResume)->isEnabled(), c.pauseOn) << c.state;
+        EXPECT_EQ(button(ELoaderButton::Next)->isEnabled(), c.nextOn) << c.state;
+        EXPECT_EQ(button(ELoaderButton::Abort)->isEnabled(), c.abortOn) << c.state;
+        EXPECT_EQ(button(ELoaderButton::LoadEject)->isEnabled(), c.loadOn) << c.state;
+        EXPECT_EQ(button(ELoaderButton::Trovlane)->isEnabled(), c.editorOn) << c.state;
+        EXPECT_EQ(form->BtnAcqAnalysis->isEnabled(), c.modeOn) << c.state;
+        if (!c.running)
+            EXPECT_EQ(button(ELoaderButton::PauseResume)->text(), QStringLiteral("Pause")) << c.state;
+    }
+}
+
+namespace
+{
+// The worklist page of this build on the window, over the build's engine.
+struct KelvaraPage : KelvaraWindow
+{
+    TPanelTrovlane* page = nullptr;
+    void SetUp() override
+    {
+        KelvaraWindow::SetUp();
+        FillWorklistPort(WorklistPort(), TZarvoCore::Instance().Table(), form->EngineHandle);
+        page = TrovlaneEditorCreate(*form, Kelvara::WorklistPagePolicy(), form->PAppClient);
+    }
+};
+} // namespace
+
+TEST_F(KelvaraPage, ShowsTheOlderRecordVersionsAsThisBuildKeepsThem)
+{
+    // This build's controls: no timeouts, cleaning choice or shutdown; all four intervals; its pairs.
+    EXPECT_TRUE(page->cbWellTimeout->isHidden());
+    EXPECT_TRUE(page->cbTubeTimeout->isHidden());
+    EXPECT_TRUE(page->RGClean->isHidden());
+    EXPECT_TRUE(page->cbCleanShutDown->isHidden());
+    ASSERT_EQ(page->QuickCleanFrequency->count(), 4);
+    ASSERT_EQ(page->cbWashTubes->count(), 5);
+    EXPECT_EQ(page->cbWashTubes->itemText(4), QStringLiteral(" w2  &  w5"));
+    EXPECT_TRUE(page->MixTime->isEnabled());
+    EXPECT_TRUE(page->MixSpeed->isEnabled());
+    struct Case
+    {
+        int version;
+        bool link, append;
+        const char* wash;
+    };
+    const Case cases[] = {
+        {4, false, false, "Default Tubes"},
+        {5, true, false, "Default Tubes"},
+        {7, true, false, "Default Tubes"},
+        {8, true, true, "T07 & T09"},
+    };
+    for (const Case& c : cases)
+    {
+        TWorklist& w = page->Worklist();
+        w.DocVersion = c.version;
+        w.AppendAllowed = true;
+        w.CapillaryWashTube = 9;
+        w.QuickCleanFrequency = 30;
+        w.HighConcLimit = 2500;
+        page->ShowWorklistSettings();
+        EXPECT_EQ(page->cbZarvoLink->isChecked(), c.link) << c.version;
+        EXPECT_EQ(page->cbZarvoLink->isEnabled(), c.link) << c.version;
+        EXPECT_EQ(page->CBClog->isEnabled(), c.link) << c.version;
+        EXPECT_EQ(page->AutomationMode(), c.link) << c.version;
+        EXPECT_EQ(page->cbAllowAppend->isChecked(), c.append) << c.version;
+        EXPECT_EQ(page->cbWashTubes->currentText(), QString::fromLatin1(c.wash)) << c.version;
+        // The record version stays as it was read.
+        EXPECT_EQ(w.DocVersion, c.version);
+        EXPECT_EQ(page->QuickCleanFrequency->currentText(), QStringLiteral("Once at the end of plate.")) << c.version;
+        for (QLineEdit* limit : {page->IntEditvlow, page->IntEditlow, page->IntEditHigh})
+            EXPECT_EQ(limit->text(), QStringLiteral("2500")) << c.version;
+    }
+    page->Worklist().QuickCleanFrequency = 12;
+    page->ShowWorklistSettings();
+    EXPECT_EQ(page->QuickCleanFrequency->currentText(), QStringLiteral("Every 12 samples."));
+    // A chosen pair stores this build's code.
+    page->cbWashTubesChange(3);
+    EXPECT_EQ(page->Worklist().CapillaryWashTube, 10);
+}
+
+TEST_F(KelvaraPage, TheNarrowPageFitsTheWindowsClient)
+{
+    // The client of a 1024-pixel window beside the left panel: nothing overlaps, all inside.
+    page->setGeometry(0, 0, 776, 700);
+    page->show();
+    page->layout()->activate();
+    QWidget* options = page->GBOrder->parentWidget();
+    const std::vector<QWidget*> parts = {page->Editor().fPlateGrid, page->Editor().TubeView, page->GBWell, options,
+                                         page->GBTrovlaneButton};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        EXPECT_TRUE(page->rect().contains(parts[i]->geometry())) << i;
+        EXPECT_GE(parts[i]->width(), parts[i]->minimumSizeHint().width()) << i;
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry())) << i << " and " << j;
+    }
+    EXPECT_GE(options->y(), page->GBWell->geometry().bottom());
+    page->hide();
+}
+
+TEST_F(KelvaraPage, LinkModeAtShowAndTheTubeLetters)
+{
+    for (int version : {3, 5, 9})
+    {
+        page->Worklist().DocVersion = version;
+        page->TrovlaneEditorShow();
+        EXPECT_TRUE(page->AutomationMode()) << version;
+        EXPECT_EQ(page->Worklist().DocVersion, version);
+    }
+    page->Worklist().DocVersion = 4;
+    page->TrovlaneEditorShow();
+    EXPECT_FALSE(page->AutomationMode());
+    TPlateEditor& editor = page->Editor();
+    // Tube 10 is a sample tube here, without the framework's "C"; 11 to 16 carry their letters.
+    EXPECT_TRUE(editor.TubeItems[10].SamplePlace);
+    EXPECT_FALSE(editor.TubeItems[11].SamplePlace);
+    const char* letters[] = {"", "", "", "", "", "", "", "", "", "", "", "B", "W", "S", "Q", "W", "S"};
+    for (int tube = 1; tube <= 16; ++tube)
+        EXPECT_EQ(editor.TubeLetter(tube), QString::fromLatin1(letters[tube])) << tube;
+    // In link mode tubes 2, 3 and 5 are quick-clean and 4, 6 to 10 wash places.
+    editor.SetAutomationMode(true);
+    const char* linked[] = {"", "", "Q", "Q", "W", "Q", "W", "W", "W", "W", "W"};
+    for (int tube = 1; tube <= 10; ++tube)
+        EXPECT_EQ(editor.TubeLetter(tube), QString::fromLatin1(linked[tube])) << tube;
+}
+
+namespace
+{
+int gRegressions = 0;
+void CountRegression(ZarvoHandle)
+{
+    ++gRegressions;
+}
+} // namespace
+
+TEST_F(KelvaraWindow, PlotTwosAxisAndGateDriveTheCurve)
+{
+    auto& kelvara = KelvaraCore();
+    const auto savedRegression = kelvara.ZarvoKelvaraAssayEngine_LinearRegression;
+    kelvara.ZarvoKelvaraAssayEngine_LinearRegression = &CountRegression;
+    gRegressions = 0;
+    auto& t = TZarvoCore::Instance().Table();
+    ASSERT_TRUE(form->LoadParameterInfo());
+    form->ApplyPlotParams();
+    const int grn = t.Zarvo13_FindParameterNum(form->EngineHandle, "GRN-HLog");
+    const int red = t.Zarvo13_FindParameterNum(form->EngineHandle, "RED-HLog");
+    ASSERT_GE(red, 0);
+    ASSERT_NE(red, grn);
+    kelvara.ZarvoKelvaraAssayEngine_SetStdCurveParameter(form->EngineHandle, grn, 0);
+    // Plot 1's X axis is its own: the curve keeps its parameter.
+    form->SetPlotAxisParameter(1, red, true, 0);
+    EXPECT_EQ(kelvara.ZarvoKelvaraAssayEngine_GetStdCurveParameter(form->EngineHandle), grn);
+    EXPECT_EQ(form->Plots[1].XParam, red);
+    // Plot 2's histogram axis is the curve's parameter, and plot 1's Y follows it.
+    form->SetPlotAxisParameter(2, red, true, 0);
+    EXPECT_EQ(kelvara.ZarvoKelvaraAssayEngine_GetStdCurveParameter(form->EngineHandle), red);
+    EXPECT_EQ(form->Plots[2].XParam, red);
+    EXPECT_EQ(form->Plots[1].YParam, red);
+    // "Ungated" on plot 2, with a data file open, recalculates the curve.
+    form->AnalysisFileOpen = true;
+    gRegressions = 0;
+    form->pmPlotActionMenu->setProperty("plot", 2);
+    QAction* ungated = form->findChild<QAction*>(QStringLiteral("ApplyGatesUngated"));
+    ASSERT_NE(ungated, nullptr);
+    ungated->trigger();
+    EXPECT_EQ(gRegressions, 1);
+    EXPECT_EQ(t.ZarvoAssayEngine_GetPlotGateNumber(form->EngineHandle, 1), -1);
+    // Plot 1's gate does not touch the curve.
+    form->pmPlotActionMenu->setProperty("plot", 1);
+    ungated->trigger();
+    EXPECT_EQ(gRegressions, 1);
+    form->AnalysisFileOpen = false;
+    kelvara.ZarvoKelvaraAssayEngine_LinearRegression = savedRegression;
+}
+
+TEST_F(KelvaraWindow, PMTTracksSendTheirVoltageWhenADragEnds)
+{
+    TTrackBar* pm2 = form->PMTrack[2];
+    ASSERT_EQ(pm2->minimum(), 300);
+    ASSERT_EQ(pm2->maximum(), 950);
+    // Moving shows the voltage; only top, bottom and the end of a drag send it, into the row's edit too.
+    pm2->SetPosition(720);
+    EXPECT_EQ(form->LbPMAd[2]->text(), QStringLiteral("720"));
+    form->OnPMTrackScroll(2, TTrackBar::scTrack, 720);
+    form->OnPMTrackScroll(2, TTrackBar::scPosition, 720);
+    EXPECT_TRUE(calls.voltageSends.empty());
+    for (int code : {int(TTrackBar::scTop), int(TTrackBar::scBottom), int(TTrackBar::scEndScroll)})
+        form->OnPMTrackScroll(2, code, 720);
+    EXPECT_EQ(calls.voltageSends, (std::vector<std::pair<int, int>>(3, {1, 720})));
+    EXPECT_EQ(form->PMDisplay[2]->value(), 720);
+    EXPECT_TRUE(calls.log.empty());
+    // Refused: the instrument's voltage on track, label and edit, and a WARNING names the refused one.
+    calls.voltageRefuse = 4;
+    form->OnPMTrackScroll(5, TTrackBar::scEndScroll, 900);
+    EXPECT_EQ(form->PMTrack[5]->Position(), 640);
+    EXPECT_EQ(form->LbPMAd[5]->text(), QStringLiteral("640"));
+    EXPECT_EQ(form->PMDisplay[5]->value(), 640);
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_NE(calls.log.back().find("PM5 voltage 900 was refused"), std::string::npos);
+    // The tracks follow the voltage edits.
+    Vcl::SetValueQuietly(*form->PMDisplay[3], 555);
+    form->TracksFollowVoltages();
+    EXPECT_EQ(form->PMTrack[3]->Position(), 555);
+    EXPECT_EQ(form->LbPMAd[3]->text(), QStringLiteral("555"));
+}
+
+TEST_F(KelvaraWindow, AdjustModeHidesThePlateMapAndKeepsLeftOfTheButtonStrip)
+{
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    calls.instrumentStep = 9;
+    form->CBAutoLoader->hide();
+    form->SetAdjustMode(true);
+    EXPECT_TRUE(form->gbPlateMap->isHidden());
+    // The instrument's step (9 taken as 4) in the gain box.
+    EXPECT_EQ(form->CbFSCGain->currentIndex(), 3);
+    const QRect group = form->GBAdjust->geometry();
+    EXPECT_LE(group.right(), form->PAppClient->width() - 20 - 1);
+    EXPECT_TRUE(form->PAppClient->rect().contains(group));
+    form->SetAdjustMode(false);
+    EXPECT_FALSE(form->gbPlateMap->isHidden());
+    // Leaving adjust mode does not bring back the autostart box.
+    EXPECT_TRUE(form->CBAutoLoader->isHidden());
+    form->hide();
+}
+
+TEST_F(KelvaraWindow, TheRegionBoxAndTheSortBoxKeepClearOfTheirNeighbours)
+{
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    const auto inClient = [&](QWidget* w) { return QRect(w->mapTo(form->PAppClient, QPoint(0, 0)), w->size()); };
+    // Plot 1 (with its axis title) ends above the rectangle's box, which ends above the plate map.
+    EXPECT_FALSE(inClient(form->Plots[1].GroupBox).intersects(inClient(form->cbPlot1RectRegion)));
+    EXPECT_LT(inClient(form->cbPlot1RectRegion).bottom(), inClient(form->gbPlateMap).top());
+    // The sort box lies under the group's title, each choice with room for its text, the Expand button
+    // and the list clear of it and inside the group.
+    QGroupBox* sort = form->RGWellListSortorder;
+    EXPECT_GE(sort->y(), form->gbWellList->fontMetrics().height());
+    for (QAbstractButton* radio : form->SortGroup->buttons())
+    {
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->text().toStdString();
+        EXPECT_TRUE(sort->rect().contains(radio->geometry())) << radio->text().toStdString();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{form->BtnExpandWellGrid, form->listWellDetails})
+    {
+        EXPECT_FALSE(w->geometry().intersects(sort->geometry())) << w->objectName().toStdString();
+        EXPECT_TRUE(form->gbWellList->rect().contains(w->geometry())) << w->objectName().toStdString();
+    }
+    form->hide();
 }
