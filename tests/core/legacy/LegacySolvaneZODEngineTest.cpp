@@ -809,3 +809,22 @@ TEST_F(LegacySolvaneZODEngineTest, TheFactoriesHandOutEitherEditionAndTheAxisExp
         ShutdownZarvoAssayEngine(engine);
     }
 }
+
+// The row's one walk over the events gives each population what the single calculation gives it.
+TEST_F(LegacySolvaneZODEngineTest, OneWalkGivesEachRequestTheStatisticsOfItsOwnCalculation)
+{
+    Fill(first, ZarvoSolvaneZOD::FirstEdition());
+    std::vector<ZarvoLegacy::CZarvoAssayEngine::StatisticsRequest> requests = {
+        {"PM1Max", nullptr}, {"PM2Max", Gate(first, 3)}, {"PM1Max", Gate(first, 12)}, {"NoSuchParameter", nullptr}};
+    first.CalculateStatistics(requests);
+    for (const auto& r : requests)
+    {
+        float mean = 0, median = 0, stdev = 0;
+        const bool valid = first.CalculateStatistics(r.parameter, r.gate, mean, median, stdev);
+        EXPECT_EQ(r.valid, valid) << r.parameter;
+        EXPECT_EQ(r.mean, mean) << r.parameter;
+        EXPECT_EQ(r.median, median) << r.parameter;
+        EXPECT_EQ(r.stdev, stdev) << r.parameter;
+        EXPECT_EQ(r.count, valid ? first.GetEventCount(r.gate) : 0) << r.parameter;
+    }
+}

@@ -74,13 +74,53 @@ struct Statistics
     float mean = 0.0f, median = 0.0f, sd = 0.0f, cv = 0.0f;
 };
 
-Statistics Measure(const CZarvoAssayEngine& engine, const std::string& parameter, CZarvoGate* gate)
+// The row's populations: the statistics and counts it will need, measured in one walk over the events;
+// anything not asked for beforehand is measured on its own.
+class CMeasures
 {
-    Statistics s;
-    engine.CalculateStatistics(parameter, gate, s.mean, s.median, s.sd);
-    s.cv = s.mean != 0.0f ? s.sd / s.mean * 100.0f : 0.0f;
-    return s;
-}
+public:
+    explicit CMeasures(const CZarvoAssayEngine& engine) : m_engine(engine) {}
+    void Need(const std::string& parameter, CZarvoGate* gate)
+    {
+        if (!Find(parameter, gate))
+            m_requests.push_back({parameter, gate});
+    }
+    void Measure() { m_engine.CalculateStatistics(m_requests); }
+    Statistics Get(const std::string& parameter, CZarvoGate* gate) const
+    {
+        Statistics s;
+        if (const CZarvoAssayEngine::StatisticsRequest* r = Find(parameter, gate))
+        {
+            s.mean = r->mean;
+            s.median = r->median;
+            s.sd = r->stdev;
+        }
+        else
+            m_engine.CalculateStatistics(parameter, gate, s.mean, s.median, s.sd);
+        s.cv = s.mean != 0.0f ? s.sd / s.mean * 100.0f : 0.0f;
+        return s;
+    }
+    // The events of a gate: the values of any parameter measured over it are as many.
+    int Count(CZarvoGate* gate) const
+    {
+        for (const CZarvoAssayEngine::StatisticsRequest& r : m_requests)
+            if (r.gate == gate && r.valid)
+                return r.count;
+        return m_engine.GetEventCount(gate);
+    }
+
+private:
+    const CZarvoAssayEngine::StatisticsRequest* Find(const std::string& parameter, CZarvoGate* gate) const
+    {
+        for (const CZarvoAssayEngine::StatisticsRequest& r : m_requests)
+            if (r.gate == gate && r.parameter == parameter)
+                return &r;
+        return nullptr;
+    }
+
+    const CZarvoAssayEngine& m_engine;
+    std::vector<CZarvoAssayEngine::StatisticsRequest> m_requests;
+};
 
 std::string Cells(const char* format, const float (&values)[6])
 {
@@ -99,7 +139,7 @@ std::string Counts(const int (&values)[6])
 }
 
 // Mean, median and %CV blocks of the green and the red parameter over six populations, in row order.
-std::string FluorescenceBlocks(const CZarvoAssayEngine& engine, const Edition& edition, CZarvoGate* const (&gates)[6])
+std::string FluorescenceBlocks(const CMeasures& measures, const Edition& edition, CZarvoGate* const (&gates)[6])
 {
     std::string text;
     for (const std::string* parameter : {&edition.green, &edition.red})
@@ -107,7 +147,7 @@ std::string FluorescenceBlocks(const CZarvoAssayEngine& engine, const Edition& e
         float mean[6], median[6], cv[6];
         for (int i = 0; i < 6; ++i)
         {
-            const Statistics s = Measure(engine, *parameter, gates[i]);
+            const Statistics s = measures.Get(*parameter, gates[i]);
             mean[i] = s.mean;
             median[i] = s.median;
             cv[i] = s.cv;
@@ -117,9 +157,9 @@ std::string FluorescenceBlocks(const CZarvoAssayEngine& engine, const Edition& e
     return text;
 }
 
-std::string HistogramCells(const CZarvoAssayEngine& engine, const std::string& parameter, CZarvoGate* gate)
+std::string HistogramCells(const CMeasures& measures, const std::string& parameter, CZarvoGate* gate)
 {
-    const Statistics s = Measure(engine, parameter, gate);
+    const Statistics s = measures.Get(parameter, gate);
     return Format(" %.2f, %.2f, %.2f, %.1f,", double(s.mean), double(s.median), double(s.sd), double(s.cv));
 }
 
@@ -263,9 +303,27 @@ int WriteCSV(CZarvoAssayEngine& engine, const Edition& edition, CZarvoCSVFile* f
     const bool histogramOn = on20 || on21 || on22;
     const bool dotPlotOn = on0 || on13;
 
+    // What the row will measure, by its conditions, in one walk.
+    CMeasures measures(engine);
+    CZarvoGate* const totals[6] = {g[5], g[7], g[3], g[1], g[9], g[11]};
+    CZarvoGate* const roles[6] = {live, mid, late, dead, srPos, aadPos};
+    measures.Need(edition.green, eoi);
+    for (CZarvoGate* const (*set)[6] : {&totals, &roles})
+        if ((set == &totals && !histogramOn) || (set == &roles && quadrant))
+            for (CZarvoGate* gate : *set)
+            {
+                measures.Need(edition.green, gate);
+                if (set == &totals || six)
+                    measures.Need(edition.red, gate);
+            }
+    if (histogramOn)
+        for (CZarvoGate* gate : {static_cast<CZarvoGate*>(nullptr), g[20], on21 ? eoi : g[13], on21 ? g[21] : g[22]})
+            measures.Need(edition.green, gate);
+    measures.Measure();
+
     const int n = repository->GetNumEvents();
-    const int t = engine.GetEventCount(nullptr);
-    const int e = engine.GetEventCount(eoi);
+    const int t = measures.Count(nullptr);
+    const int e = measures.Count(eoi);
     const float volume = engine.CalculateFlowVolume();
     const auto conc = [volume](int count) { return volume != 0.0f ? float(count) * 1000.0f / volume : 0.0f; };
 
@@ -277,8 +335,8 @@ int WriteCSV(CZarvoAssayEngine& engine, const Edition& edition, CZarvoCSVFile* f
     // Total populations: live, mid, late, dead, mid + late, late + dead.
     if (!histogramOn)
     {
-        const int c[4] = {engine.GetEventCount(g[5]), engine.GetEventCount(g[7]), engine.GetEventCount(g[3]),
-                          engine.GetEventCount(g[1])};
+        const int c[4] = {measures.Count(g[5]), measures.Count(g[7]), measures.Count(g[3]),
+                          measures.Count(g[1])};
         row += Counts({c[0], c[1], c[2], c[3], c[1] + c[2], c[2] + c[3]});
         const float k[4] = {conc(c[0]), conc(c[1]), conc(c[2]), conc(c[3])};
         row += Cells(" %.2f,", {k[0], k[1], k[2], k[3], k[1] + k[2], k[2] + k[3]});
@@ -289,12 +347,12 @@ int WriteCSV(CZarvoAssayEngine& engine, const Edition& edition, CZarvoCSVFile* f
     row += eGiven ? Format(" %d,", e) : edition.dash;
     if (!histogramOn)
     {
-        const int c[4] = {engine.GetEventCount(g[5]), engine.GetEventCount(g[7]), engine.GetEventCount(g[3]),
-                          engine.GetEventCount(g[1])};
+        const int c[4] = {measures.Count(g[5]), measures.Count(g[7]), measures.Count(g[3]),
+                          measures.Count(g[1])};
         const float p[4] = {Percent(float(c[0]), float(t)), Percent(float(c[1]), float(t)),
                             Percent(float(c[2]), float(t)), Percent(float(c[3]), float(t))};
         row += Cells(" %.2f,", {p[0], p[1], p[2], p[3], p[1] + p[2], p[2] + p[3]});
-        row += FluorescenceBlocks(engine, edition, {g[5], g[7], g[3], g[1], g[9], g[11]});
+        row += FluorescenceBlocks(measures, edition, {g[5], g[7], g[3], g[1], g[9], g[11]});
     }
     else
         row += Dashes(edition, 6 + 36);
@@ -303,8 +361,8 @@ int WriteCSV(CZarvoAssayEngine& engine, const Edition& edition, CZarvoCSVFile* f
     std::string quadrantTotal;
     if (quadrant)
     {
-        const int c[4] = {engine.GetEventCount(live), engine.GetEventCount(mid), engine.GetEventCount(late),
-                          engine.GetEventCount(dead)};
+        const int c[4] = {measures.Count(live), measures.Count(mid), measures.Count(late),
+                          measures.Count(dead)};
         row += Counts({c[0], c[1], c[2], c[3], c[1] + c[2], c[2] + c[3]});
         const float k[4] = {conc(c[0]), conc(c[1]), conc(c[2]), conc(c[3])};
         row += Cells(" %.2f,", {k[0], k[1], k[2], k[3], k[1] + k[2], k[2] + k[3]});
@@ -323,7 +381,7 @@ int WriteCSV(CZarvoAssayEngine& engine, const Edition& edition, CZarvoCSVFile* f
         quadrantTotal = Dashes(edition, 6);
     }
     row += Format(" %d,", t) + quadrantTotal;
-    row += six ? FluorescenceBlocks(engine, edition, {live, mid, late, dead, srPos, aadPos}) : Dashes(edition, 36);
+    row += six ? FluorescenceBlocks(measures, edition, {live, mid, late, dead, srPos, aadPos}) : Dashes(edition, 36);
 
     if (quadrant || on21 || on22)
     {
@@ -338,17 +396,17 @@ int WriteCSV(CZarvoAssayEngine& engine, const Edition& edition, CZarvoCSVFile* f
     // marker population, then the marker's bounds.
     if (histogramOn)
     {
-        row += HistogramCells(engine, edition.green, nullptr) + Format(" %.1f,", 100.0);
-        const int c20 = engine.GetEventCount(g[20]);
-        row += Format(" %d,", c20) + HistogramCells(engine, edition.green, g[20]) +
+        row += HistogramCells(measures, edition.green, nullptr) + Format(" %.1f,", 100.0);
+        const int c20 = measures.Count(g[20]);
+        row += Format(" %d,", c20) + HistogramCells(measures, edition.green, g[20]) +
                Format(" %.1f,", double(Percent(float(c20), float(t))));
         if (on21 || on22)
         {
             CZarvoGate* const base = on21 ? eoi : g[13];
             CZarvoGate* const inMarker = on21 ? g[21] : g[22];
-            const int cb = engine.GetEventCount(base), cm = engine.GetEventCount(inMarker);
-            row += HistogramCells(engine, edition.green, base) + Format(" %.1f,", 100.0);
-            row += Format(" %d,", cm) + HistogramCells(engine, edition.green, inMarker) +
+            const int cb = measures.Count(base), cm = measures.Count(inMarker);
+            row += HistogramCells(measures, edition.green, base) + Format(" %.1f,", 100.0);
+            row += Format(" %d,", cm) + HistogramCells(measures, edition.green, inMarker) +
                    Format(" %.1f,", double(Percent(float(cm), float(cb))));
         }
         else
