@@ -738,15 +738,18 @@ def zod_row(ds, row, where):
     volumes = list(volume_cells(ds, n))
     volume = volumes[0][2] if volumes else 0.0
     # The volume cell tells which raw rate the data set's time step stands for.
+    # Several raw rates can round to the same volume cell: the first concentration cell given picks the one.
     volume_at = 156
-    for candidate in volumes:
-        if "%.2f" % candidate[2] == row[volume_at]:
-            volume = candidate[2]
-            duration = candidate[1]
+    fitting = [c for c in volumes if "%.2f" % c[2] == row[volume_at]]
+    check(fitting or not volumes, "%s: volume %s, none of %s" % (where, row[volume_at], [c[2] for c in volumes]))
+    duration = 0
+    for first_count, cell in ((np.sum(gates[5][0]), row[10]), (np.sum(gates[live][0]), row[65])):
+        if cell != dash and fitting:
+            fitting.sort(key=lambda c: abs((f32(np.float32(first_count) * np.float32(1000) / np.float32(c[2]))
+                                            if c[2] else 0.0) - float(cell)))
             break
-    else:
-        check(not volumes, "%s: volume %s, none of %s" % (where, row[volume_at], [c[2] for c in volumes]))
-        duration = 0
+    if fitting:
+        volume, duration = fitting[0][2], fitting[0][1]
 
     def conc(c):
         return f32(np.float32(c) * np.float32(1000) / np.float32(volume)) if volume else 0.0

@@ -78,6 +78,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                // The viability-count protocols.
                                                "ferrowin-adjust", "ferrowin-adjust-kemwa", "ferrowin-sampling",
                                                "ferrowin-sampling-kemwa",
+                                               // The apoptosis-enzyme protocols.
+                                               "multidrevane-adjust", "multidrevane-adjust-plate",
+                                               "multidrevane-sampling", "multidrevane-sampling-plate",
                                                // The second plate expression edition's protocols.
                                                "zod-adjust", "zod-sampling"};
 #else

@@ -37,6 +37,11 @@ list(APPEND ZARVO_LEGACY_SOURCES
 )
 # solvane/: the single-pair expression engines and their result row.
 list(APPEND ZARVO_LEGACY_SOURCES engines/solvane/CZarvoSolvaneAssayEngine.cpp)
+# multidrevane/: the apoptosis-enzyme engines and their step machines (the plate ones also serve the plate
+# expression engines).
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/multidrevane/CZarvoMultiDrevaneProtocols.cpp
+)
 # solvanezod/: the plate apoptosis expression engines in both editions, their shared tables and row, and the
 # second edition's step machines.
 list(APPEND ZARVO_LEGACY_SOURCES

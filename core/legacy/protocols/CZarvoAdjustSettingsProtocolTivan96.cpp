@@ -1,6 +1,7 @@
 #include "legacy/protocols/CZarvoAdjustSettingsProtocolTivan96.h"
 
 #include "base/ZarvoLibrary.h"
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/protocols/ZarvoMixSpeedText.h"
@@ -33,7 +34,7 @@ CZarvoProtocol* RunningSequencer(CZarvoAssayEngine* engine, int status)
 }
 } // namespace
 
-CZarvoAdjustSettingsProtocolTivan96::CZarvoAdjustSettingsProtocolTivan96() : m_rawData(kRawDataSize, '\0')
+CZarvoAdjustSettingsProtocolTivan96::CZarvoAdjustSettingsProtocolTivan96()
 {
     m_pProtocolEngine = nullptr;
     m_pRunDriver = nullptr;
@@ -45,9 +46,25 @@ CZarvoAdjustSettingsProtocolTivan96::~CZarvoAdjustSettingsProtocolTivan96()
     m_pLoadDriver = nullptr;
 }
 
+int CZarvoAdjustSettingsProtocolTivan96::Create(CZarvoAssayEngine* engine)
+{
+    if (const int r = CZarvoStepProtocol::Create(engine))
+        return r;
+    m_pAssayEngine = engine;
+    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
+    return 0;
+}
+
+CZarvoStepProtocol::ZarvoStepTableTraits CZarvoAdjustSettingsProtocolTivan96::Traits() const
+{
+    ZarvoStepTableTraits traits;
+    traits.baselineBytes = kRawDataSize;
+    return traits;
+}
+
 void CZarvoAdjustSettingsProtocolTivan96::ReinitializeProtocolState()
 {
-    CZarvoProtocol::ReinitializeProtocolState();
+    CZarvoStepProtocol::ReinitializeProtocolState();
     m_adjustSubStep = 0;
     m_pWorklist = nullptr;
     m_adjustRow = 0;
@@ -58,14 +75,14 @@ void CZarvoAdjustSettingsProtocolTivan96::ReinitializeProtocolState()
 
 int CZarvoAdjustSettingsProtocolTivan96::NextStep()
 {
-    CZarvoProtocol::NextStep();
+    CZarvoStepProtocol::NextStep();
     m_capillaryRunEnded = false;
     return 0;
 }
 
 int CZarvoAdjustSettingsProtocolTivan96::OnAbort()
 {
-    CZarvoProtocol::OnAbort();
+    CZarvoStepProtocol::OnAbort();
     m_capillaryRunEnded = false;
     return 0;
 }
@@ -106,7 +123,7 @@ bool CZarvoAdjustSettingsProtocolTivan96::ServiceAdjustSteps()
     m_nStepIndex = 1;
     if (m_pAssayEngine)
         if (ZarvoEngineCallback callback = m_pAssayEngine->CallStartAdjustSettings())
-            reinterpret_cast<void (*)(intptr_t)>(callback)(Host());
+            reinterpret_cast<void (*)(intptr_t, CZarvoProtocol*)>(callback)(Host(), this);
     return true;
 }
 

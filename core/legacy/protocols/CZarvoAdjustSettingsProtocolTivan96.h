@@ -1,20 +1,20 @@
 // The base of the plate instrument's adjust-settings protocols: a sub-machine of eight sub-steps, driven by
 // the subclass while its own step is 0, that brings the control sample under the probe (the host's choice
-// of well or tube, washing, mixing when the last mix is too old, the tray move).
+// of well or tube, washing, mixing when the last mix is too old, the tray move). It stands on the step kit:
+// a subclass gives its table and rows, the kit runs them once the sub-machine has ended.
 #pragma once
 
-#include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/protocols/CZarvoStepProtocol.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace ZarvoLegacy
 {
-class CZarvoEventDetection;
 class CZarvoLoadDriver;
 class CZarvoWorklist;
 
-class ZARVO_EXPORT CZarvoAdjustSettingsProtocolTivan96 : public CZarvoProtocol
+class ZARVO_EXPORT CZarvoAdjustSettingsProtocolTivan96 : public CZarvoStepProtocol
 {
 public:
     static constexpr int kRawDataSize = 500000;
@@ -22,6 +22,8 @@ public:
     CZarvoAdjustSettingsProtocolTivan96();
     ~CZarvoAdjustSettingsProtocolTivan96() override;
 
+    // The kit's bindings, then the instrument's tray loader (null when it has none).
+    int Create(CZarvoAssayEngine* engine) override;
     void ReinitializeProtocolState() override;
     int NextStep() override;
     int OnAbort() override;
@@ -45,13 +47,14 @@ protected:
     // The subclass's OnService while its step is 0: starts, steps and ends the sub-machine; true once it
     // has ended and the subclass's step 1 begins.
     bool ServiceAdjustSteps();
+    // The kit's step 0 is the sub-machine.
+    bool Prepare() override { return ServiceAdjustSteps(); }
+    // The baseline buffer of the plate's adjustments.
+    ZarvoStepTableTraits Traits() const override;
     // Ends the protocol (through the protocol engine when bound) after an ERROR entry.
     void AbortWithError(const char* text);
 
-    int m_rawDataBytes = 0;
-    std::vector<char> m_rawData;
     CZarvoAssayEngine* m_pAssayEngine = nullptr;
-    CZarvoEventDetection* m_pEventDetection = nullptr;
     bool m_capillaryRunEnded = false;
     CZarvoWorklist* m_pWorklist = nullptr;
     bool m_adjustStepBusy = false;

@@ -72,6 +72,8 @@ public:
         return 0;
     }
     int StepIndex() const { return m_nStepIndex; }
+    // No steps of its own: the test stops at the end of the sub-machine.
+    void BuildTable(std::vector<ZarvoStepRow>&) override {}
     // Runs the sub-machine again without a new start (which would forget the last mixing).
     void Again() { m_nStepIndex = 0; }
     void StartSubMachine()
@@ -110,7 +112,7 @@ void AdjustAborted(intptr_t)
 {
     ++g_selection.aborted;
 }
-void StartAdjust(intptr_t)
+void StartAdjust(intptr_t, ZarvoLegacy::CZarvoProtocol*)
 {
     ++g_selection.started;
 }

@@ -29,6 +29,19 @@ inline std::vector<std::string> Fields(const std::string& line)
     }
 }
 
+// An engine with the user names a test chooses, and its protocol list in order.
+template <class Engine> class CListedEngine : public Engine
+{
+public:
+    void SetUsers(const std::string& login, const std::string& full)
+    {
+        this->m_strUserLoginName = login;
+        this->m_strUserFullName = full;
+    }
+    std::string Login() const { return this->m_strUserLoginName; }
+    const std::vector<ZarvoLegacy::CZarvoProtocol*>& Protocols() const { return this->m_Protocols; }
+};
+
 // The description of a protocol's first step, as the host sees it on the first tick of a run; the protocol
 // is back in its state before the run afterwards.
 inline std::string FirstStep(ZarvoLegacy::CZarvoProtocol* p)

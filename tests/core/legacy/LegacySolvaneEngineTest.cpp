@@ -43,21 +43,11 @@
 
 using namespace ZarvoLegacy;
 using ZarvoLegacyTest::Fields;
+using ZarvoLegacyTest::CListedEngine;
 using ZarvoLegacyTest::FirstStep;
 
 namespace
 {
-// The engine with user names the test chooses, and its protocol list in order.
-template <class Engine> class CListedEngine : public Engine
-{
-public:
-    void SetUsers(const std::string& login, const std::string& full)
-    {
-        this->m_strUserLoginName = login;
-        this->m_strUserFullName = full;
-    }
-    const std::vector<CZarvoProtocol*>& Protocols() const { return this->m_Protocols; }
-};
 using CNamedEngine = CListedEngine<CZarvoSolvaneAssayEngine>;
 
 std::string Slice(const std::vector<std::string>& row, size_t first, size_t count)

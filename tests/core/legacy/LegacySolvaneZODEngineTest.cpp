@@ -9,6 +9,7 @@
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/multidrevane/CZarvoMultiDrevaneProtocols.h"
 #include "legacy/engines/solvanezod/CZarvoSolvanePlusAssayEngineTivan96.h"
 #include "legacy/engines/solvanezod/CZarvoSolvaneZODProtocols.h"
 #include "legacy/engines/solvanezod/ZarvoSolvaneZODAssay.h"
@@ -41,21 +42,11 @@
 
 using namespace ZarvoLegacy;
 using ZarvoLegacyTest::Fields;
+using ZarvoLegacyTest::CListedEngine;
 using ZarvoLegacyTest::FirstStep;
 
 namespace
 {
-template <class Engine> class CListedEngine : public Engine
-{
-public:
-    void SetUsers(const std::string& login, const std::string& full)
-    {
-        this->m_strUserLoginName = login;
-        this->m_strUserFullName = full;
-    }
-    std::string Login() const { return this->m_strUserLoginName; }
-    const std::vector<CZarvoProtocol*>& Protocols() const { return this->m_Protocols; }
-};
 using CFirst = CListedEngine<CZarvoSolvanePlusAssayEngineTivan96>;
 using CSecond = CListedEngine<CZarvoSolvanePlusv2AssayEngineTivan96>;
 
@@ -411,24 +402,34 @@ TEST_F(LegacySolvaneZODEngineTest, TheSecondEditionsPM3SlotsCarryTheFramesPM3Cha
             EXPECT_FLOAT_EQ(events[e]->Values()[p], expected[e][p]) << e << " " << p;
 }
 
+// Six protocols in order in each edition, the cleanings' first descriptions emptied; the first edition runs
+// the apoptosis-enzyme assay's plate protocols as its own, the second its own of version 3.0.
 TEST_F(LegacySolvaneZODEngineTest, SixProtocolsInOrderWithTheCleaningsFirstDescriptionsEmpty)
 {
-    const std::vector<CZarvoProtocol*>& list = second.Protocols();
-    ASSERT_EQ(list.size(), 6u);
-    std::string text;
-    for (CZarvoProtocol* p : list)
+    const std::vector<CZarvoProtocol*>* lists[2] = {&first.Protocols(), &second.Protocols()};
+    const char* const versions[2] = {"1.3", "3.0"};
+    for (int e = 0; e < 2; ++e)
     {
-        std::string name, version;
-        p->GetProtocolName(name);
-        p->GetProtocolVersion(version);
-        text += name + " " + version + "|";
+        const std::vector<CZarvoProtocol*>& list = *lists[e];
+        ASSERT_EQ(list.size(), 6u);
+        std::string text;
+        for (CZarvoProtocol* p : list)
+        {
+            std::string name, version;
+            p->GetProtocolName(name);
+            p->GetProtocolVersion(version);
+            text += name + " " + version + "|";
+        }
+        EXPECT_EQ(text, "Zarvo Sequencer 1.3|Adjust Settings Protocol " + std::string(versions[e]) +
+                            "|Sampling Protocol " + versions[e] +
+                            "|Quick Clean Protocol 1.3|Pump Reset Protocol 1.3|Back Flush Protocol 1.3|");
+        EXPECT_EQ(FirstStep(list[3]), "");
+        EXPECT_EQ(FirstStep(list[5]), "");
     }
-    EXPECT_EQ(text, "Zarvo Sequencer 1.3|Adjust Settings Protocol 3.0|Sampling Protocol 3.0|Quick Clean Protocol "
-                    "1.3|Pump Reset Protocol 1.3|Back Flush Protocol 1.3|");
-    EXPECT_TRUE(dynamic_cast<CZarvoSolvaneZODAdjustSettingsProtocolTivan96*>(list[1]));
-    EXPECT_TRUE(dynamic_cast<CZarvoSolvaneZODSamplingProtocolTivan96*>(list[2]));
-    EXPECT_EQ(FirstStep(list[3]), "");
-    EXPECT_EQ(FirstStep(list[5]), "");
+    EXPECT_TRUE(dynamic_cast<CZarvoMultiDrevaneAdjustSettingsProtocolTivan96*>(first.Protocols()[1]));
+    EXPECT_TRUE(dynamic_cast<CZarvoMultiDrevaneSamplingProtocolTivan96*>(first.Protocols()[2]));
+    EXPECT_TRUE(dynamic_cast<CZarvoSolvaneZODAdjustSettingsProtocolTivan96*>(second.Protocols()[1]));
+    EXPECT_TRUE(dynamic_cast<CZarvoSolvaneZODSamplingProtocolTivan96*>(second.Protocols()[2]));
     // Without an instrument the step machines cannot be bound: the set-up says so.
     CZarvoSolvanePlusv2AssayEngineTivan96 bare;
     EXPECT_NE(bare.Initialize(nullptr), 0);

@@ -8,12 +8,14 @@
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
 #include "legacy/engines/marlo/CZarvoMarloProtocols.h"
+#include "legacy/engines/multidrevane/CZarvoMultiDrevaneProtocols.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoProtocols.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
+#include "RecordingPlateDrivers.h"
 
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
@@ -121,6 +123,12 @@ class CInstrument : public CZarvoInstrumentDriverDetached
 public:
     CZarvoRunDriver* driver = nullptr;
     CZarvoRunDriver* GetRunDriver() override { return driver; }
+    // A tray loader in place of the simulated one, when set.
+    CZarvoLoadDriver* loader = nullptr;
+    CZarvoLoadDriver* GetLoadDriver() override
+    {
+        return loader ? loader : CZarvoInstrumentDriverDetached::GetLoadDriver();
+    }
 };
 
 class CLoggingEngine : public CZarvoOrbanelAssayEngine
@@ -1148,4 +1156,242 @@ TEST_F(LegacyStepProtocolTest, TheViabilityAdjustmentEndsByOperatorRunEndOrTimeA
     run.calls.clear();
     adjust.OnAbort();
     EXPECT_EQ(run.Count("Abort"), 1u);
+}
+
+// ---- the apoptosis-enzyme protocols ----
+
+namespace
+{
+bool SelectWellB05(intptr_t, short* row, short* column)
+{
+    *row = 2;
+    *column = 5;
+    return true;
+}
+} // namespace
+
+// Single tube: the pump reset on sample 1, 20 and 40 and below position 100 (never on the playback driver),
+// with its own entry; the plate never resets. The start entries count the sample, from 1 on the plate.
+TEST_F(LegacyStepProtocolTest, TheEnzymeSamplingResetsThePumpByRunAndSyringeOnTheSingleTubeOnly)
+{
+    struct Case
+    {
+        bool plate, playback;
+        int starts;
+        float position;
+        bool reset;
+    } cases[] = {
+        {false, false, 1, 500.0f, true},  {false, false, 2, 500.0f, false}, {false, false, 20, 500.0f, true},
+        {false, false, 40, 500.0f, true}, {false, false, 41, 500.0f, false}, {false, false, 2, 99.9f, true},
+        {false, false, 2, 100.0f, false}, {false, true, 2, 99.9f, false},   {false, true, 20, 500.0f, true},
+        {true, false, 1, 500.0f, false},  {true, false, 2, 50.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.plate << c.playback << c.starts << " " << c.position);
+        CPlaybackRun playbackRun;
+        instrument.driver = c.playback ? static_cast<CZarvoRunDriver*>(&playbackRun) : &run;
+        CZarvoMultiDrevaneSamplingProtocol tube;
+        CZarvoMultiDrevaneSamplingProtocolTivan96 plate;
+        CZarvoStepProtocol& sampling = c.plate ? static_cast<CZarvoStepProtocol&>(plate) : tube;
+        ASSERT_EQ(sampling.Create(&engine), 0);
+        for (int n = 1; n < c.starts; ++n)
+            sampling.OnStart();
+        run.position = playbackRun.position = c.position;
+        engine.log.clear();
+        engine.SetSampleCounter(7);
+        sampling.OnStart();
+        EXPECT_TRUE(engine.Logged(2, c.plate ? "Sampling Protocol Started for Sample # 8"
+                                             : "Sampling Protocol Started for Sample # 7"));
+        ASSERT_EQ(Tick(sampling), 0);
+        EXPECT_EQ(sampling.PendingStep() == CZarvoProtocol::kChildStep, c.reset);
+        ASSERT_EQ(Tick(sampling, 0, 1000), 0);
+        EXPECT_EQ(engine.Logged(2, "Pump Reset protocol to start"), c.reset);
+        if (c.reset)
+            EXPECT_TRUE(sampling.GetChildProtocol()) << "the pump reset runs";
+        else
+            EXPECT_EQ(sampling.GetStepNumber(), 2);
+        sampling.OnAbort(); // the child's timer goes with it
+        instrument.driver = &run;
+    }
+}
+
+// An emptied syringe ends one acquisition; the next sample watches the syringe again (the stopped flag is
+// cleared when the run starts).
+TEST_F(LegacyStepProtocolTest, TheEnzymeSamplingWatchesTheSyringeAgainEverySample)
+{
+    for (const bool plate : {false, true})
+    {
+        SCOPED_TRACE(plate);
+        CZarvoMultiDrevaneSamplingProtocol tube;
+        CZarvoMultiDrevaneSamplingProtocolTivan96 plated;
+        CZarvoStepProtocol& sampling = plate ? static_cast<CZarvoStepProtocol&>(plated) : tube;
+        ASSERT_EQ(sampling.Create(&engine), 0);
+        for (int sample = 0; sample < 2; ++sample)
+        {
+            run.position = 500.0f;
+            sampling.OnStart();
+            EXPECT_FALSE(sampling.SyringeEmptyLatch());
+            RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
+            ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+            ASSERT_EQ(sampling.GetStepNumber(), 5);
+            run.position = 0.0f;
+            ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+            EXPECT_TRUE(sampling.SyringeEmptyLatch());
+            EXPECT_FALSE(run.word & CZarvoRunDriver::kDetection);
+            ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+            EXPECT_EQ(sampling.GetStepNumber(), 6) << "sample " << sample;
+            RunTo(sampling, 0);
+        }
+    }
+}
+
+// A capillary run that stops during the acquisition: detection off, the tick answers 1, the protocol is idle
+// before "Acquisition Complete" and the log says why.
+TEST_F(LegacyStepProtocolTest, AStoppingCapillaryRunEndsTheEnzymeSampleIdleWithAnError)
+{
+    CZarvoMultiDrevaneSamplingProtocol sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    run.position = 500.0f;
+    sampling.OnStart();
+    sampling.OnStart(); // the second sample: no pump reset
+    RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
+    ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+    engine.log.clear();
+    run.word &= ~CZarvoRunDriver::kCapillaryRun;
+    EXPECT_EQ(Tick(sampling), 1);
+    EXPECT_EQ(sampling.GetStatus(), CZarvoProtocol::kIdle);
+    EXPECT_FALSE(run.word & CZarvoRunDriver::kDetection);
+    EXPECT_FALSE(engine.Logged(2, "Acquisition Complete"));
+    EXPECT_TRUE(engine.Logged(8, "Sampling Protocol: step 6: the capillary run ended during acquisition"));
+}
+
+// The single-tube adjustment: an empty syringe in the live adjustment holds it past its 300,000 ms until the
+// operator's next step; an abort stops the fluidics; the last step logs its description before its Abort.
+TEST_F(LegacyStepProtocolTest, TheEnzymeAdjustmentHoldsOnAnEmptySyringeAndItsAbortStopsTheFluidics)
+{
+    CZarvoMultiDrevaneAdjustSettingsProtocol adjust;
+    ASSERT_EQ(adjust.Create(&engine), 0);
+    EXPECT_EQ(adjust.GetStepCount(), 17);
+    adjust.OnStart();
+    RunTo(adjust, 9);
+    ASSERT_TRUE(run.word & CZarvoRunDriver::kDetection);
+    run.position = 0.0f;
+    ASSERT_EQ(Tick(adjust), 0);
+    EXPECT_FALSE(run.word & CZarvoRunDriver::kDetection);
+    run.position = 500.0f;
+    ASSERT_EQ(Tick(adjust, 0, 400000), 0);
+    EXPECT_EQ(adjust.GetStepNumber(), 8) << "held past its time";
+    adjust.NextStep();
+    ASSERT_EQ(Tick(adjust), 0);
+    EXPECT_EQ(adjust.GetStepNumber(), 9);
+    run.calls.clear();
+    engine.log.clear();
+    RunTo(adjust, 0);
+    ASSERT_GE(engine.log.size(), 2u);
+    EXPECT_EQ(engine.log[engine.log.size() - 2].second, "Begin a New Data Set");
+    EXPECT_EQ(engine.log.back().second, "AdjustSettings Protocol Completed");
+    EXPECT_EQ(run.calls.back(), "Abort");
+
+    adjust.OnStart();
+    adjust.NextStep();
+    RunTo(adjust, 3, CZarvoRunDriver::kWaste);
+    ASSERT_TRUE(run.word & CZarvoRunDriver::kWaste);
+    const size_t aborts = run.Count("Abort");
+    adjust.OnAbort();
+    EXPECT_EQ(run.Count("Abort"), aborts + 1);
+    EXPECT_EQ(run.word, CZarvoRunDriver::kIdle);
+    EXPECT_EQ(adjust.GetStatus(), CZarvoProtocol::kIdle);
+}
+
+// The plate adjustment: the control well's pre-stage first, then the single tube's steps 2 to 17 as 1 to 16
+// with "Adjust Settings Completed" last; the live adjustment lasts its 300,000 ms, or 100 ms with the
+// automation flag set, or ends with the capillary run; one start and one complete call-back.
+TEST_F(LegacyStepProtocolTest, ThePlateEnzymeAdjustmentBringsItsWellThenEndsByTimeAutomationOrRunEnd)
+{
+    const std::vector<ZarvoProtocolStep> tube = CZarvoMultiDrevaneAdjustSettingsProtocol::Steps();
+    ASSERT_EQ(tube.size(), 17u);
+    struct Case
+    {
+        bool automation, runStops;
+        int ms;
+    } cases[] = {{false, false, 300000}, {true, false, 100}, {false, true, 0}};
+    ZarvoLegacyTest::CRecordingLoader loader;
+    instrument.loader = &loader;
+    engine.RegisterTraySelection(reinterpret_cast<ZarvoEngineCallback>(&SelectWellB05));
+    engine.RegisterStartAdjustSettingsCallback(reinterpret_cast<ZarvoEngineCallback>(&OnStartAdjust));
+    engine.RegisterAdjustSettingsCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAdjustComplete));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.automation << c.runStops);
+        g_adjustStarted = g_adjustCompleted = 0;
+        engine.SetAutomationMode(c.automation);
+        CZarvoMultiDrevaneAdjustSettingsProtocolTivan96 adjust;
+        ASSERT_EQ(adjust.Create(&engine), 0);
+        ASSERT_EQ(adjust.GetStepCount(), 16);
+        EXPECT_EQ(adjust.BaselineCapacity(), 500000);
+        adjust.OnStart();
+        RunTo(adjust, 2);
+        EXPECT_EQ(g_adjustStarted, 1);
+        EXPECT_GE(adjust.GetAdjustWellIndex(), 0);
+        EXPECT_EQ(adjust.GetAdjustWellIndex(), 16) << "B05";
+        RunTo(adjust, 8, CZarvoRunDriver::kCapillaryRun);
+        ASSERT_EQ(adjust.GetStepNumber(), 7);
+        std::string description;
+        adjust.GetStepDescription(description);
+        EXPECT_EQ(description, tube[7].description);
+        if (c.runStops)
+        {
+            run.word &= ~CZarvoRunDriver::kCapillaryRun;
+            ASSERT_EQ(Tick(adjust), 0);
+            EXPECT_EQ(adjust.GetStepNumber(), 8);
+        }
+        else
+        {
+            int ticks = 0;
+            while (adjust.GetStepNumber() == 7 && ticks < 4000)
+            {
+                ASSERT_EQ(Tick(adjust, CZarvoRunDriver::kCapillaryRun), 0);
+                ++ticks;
+            }
+            EXPECT_EQ(ticks, c.ms / 100);
+        }
+        RunTo(adjust, 0);
+        EXPECT_EQ(g_adjustCompleted, 1);
+        EXPECT_TRUE(engine.Logged(2, "Adjust Settings Completed"));
+        EXPECT_TRUE(engine.Logged(2, "AdjustSettings Protocol Completed"));
+        EXPECT_EQ(adjust.GetStatus(), CZarvoProtocol::kIdle);
+        EXPECT_EQ(adjust.GetAdjustSubStep(), 0);
+    }
+    EXPECT_NE(std::find(loader.trace.begin(), loader.trace.end(), "load well 0 16"), loader.trace.end());
+    engine.SetAutomationMode(false);
+    instrument.loader = nullptr;
+}
+
+// A failing call of the plate adjustment ends it idle with its code and the ERROR entry naming protocol,
+// step, call and code; the abort stops the fluidics.
+TEST_F(LegacyStepProtocolTest, APlateEnzymeAdjustmentFailureIsAnErrorEntryAndItsAbortStopsTheFluidics)
+{
+    engine.RegisterTraySelection(reinterpret_cast<ZarvoEngineCallback>(&SelectWellB05));
+    ZarvoLegacyTest::CRecordingLoader loader;
+    instrument.loader = &loader;
+    CZarvoMultiDrevaneAdjustSettingsProtocolTivan96 adjust;
+    ASSERT_EQ(adjust.Create(&engine), 0);
+    instrument.loader = nullptr;
+    run.fail["StartCapillaryRun"] = 4;
+    adjust.OnStart();
+    RunTo(adjust, 3);
+    engine.log.clear();
+    EXPECT_EQ(Tick(adjust, 0, 1000), 4);
+    EXPECT_EQ(adjust.GetStatus(), CZarvoProtocol::kIdle);
+    EXPECT_TRUE(engine.Logged(8, "Adjust Settings Protocol: step 3: StartCapillaryRun returned 4"));
+    run.fail.clear();
+
+    adjust.OnStart();
+    RunTo(adjust, 2, CZarvoRunDriver::kWaste);
+    ASSERT_TRUE(run.word & CZarvoRunDriver::kWaste);
+    const size_t aborts = run.Count("Abort");
+    adjust.OnAbort();
+    EXPECT_EQ(run.Count("Abort"), aborts + 1);
+    EXPECT_EQ(run.word, CZarvoRunDriver::kIdle);
 }

@@ -12,6 +12,7 @@
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 #include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
+#include "legacy/engines/multidrevane/CZarvoMultiDrevaneProtocols.h"
 #include "legacy/engines/solvanezod/CZarvoSolvaneZODProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
@@ -83,6 +84,11 @@ const std::vector<TraceEntry>& Registry()
         {"ferrowin-adjust-kemwa", [] { return new CZarvoFerrowinAdjustSettingsProtocolKemwa; }, &StepPending},
         {"ferrowin-sampling", [] { return new CZarvoFerrowinSamplingProtocol; }, &StepPending},
         {"ferrowin-sampling-kemwa", [] { return new CZarvoFerrowinSamplingProtocolKemwa; }, &StepPending},
+        // The apoptosis-enzyme protocols.
+        {"multidrevane-adjust", [] { return new CZarvoMultiDrevaneAdjustSettingsProtocol; }, &StepPending},
+        {"multidrevane-adjust-plate", [] { return new CZarvoMultiDrevaneAdjustSettingsProtocolTivan96; }, &StepPending},
+        {"multidrevane-sampling", [] { return new CZarvoMultiDrevaneSamplingProtocol; }, &StepPending},
+        {"multidrevane-sampling-plate", [] { return new CZarvoMultiDrevaneSamplingProtocolTivan96; }, &StepPending},
         // The second plate expression edition's protocols.
         {"zod-adjust", [] { return new CZarvoSolvaneZODAdjustSettingsProtocolTivan96; }, &StepPending},
         {"zod-sampling", [] { return new CZarvoSolvaneZODSamplingProtocolTivan96; }, &StepPending},

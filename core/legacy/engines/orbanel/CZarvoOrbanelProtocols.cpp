@@ -49,12 +49,9 @@ constexpr StepRecord kSamplingSteps[] = {
 class CZarvoOrbanelTrayPreparation : public CZarvoAdjustSettingsProtocolTivan96
 {
 public:
-    explicit CZarvoOrbanelTrayPreparation(CZarvoProtocol& owner) : m_owner(owner)
-    {
-        // The owner's step kit keeps the baselines.
-        m_rawData.clear();
-        m_rawData.shrink_to_fit();
-    }
+    // Never created: the owner's step kit keeps the table and the baselines.
+    explicit CZarvoOrbanelTrayPreparation(CZarvoProtocol& owner) : m_owner(owner) {}
+    void BuildTable(std::vector<ZarvoStepRow>&) override {}
     int GetProtocolName(std::string& name) const override { return m_owner.GetProtocolName(name); }
     int GetProtocolVersion(std::string& version) const override { return m_owner.GetProtocolVersion(version); }
     int Create(CZarvoAssayEngine*) override { return 0; }

@@ -19,11 +19,12 @@ int CZarvoSolvaneZODAdjustSettingsProtocolTivan96::GetProtocolVersion(std::strin
     return 0;
 }
 
-CZarvoStepProtocol::ZarvoStepTableTraits CZarvoSolvaneZODAdjustSettingsProtocolTivan96::Traits() const
+bool CZarvoSolvaneZODAdjustSettingsProtocolTivan96::Prepare()
 {
-    ZarvoStepTableTraits traits;
-    traits.baselineBytes = kBaselineBytes;
-    return traits;
+    if (!CZarvoAdjustSettingsProtocolTivan96::Prepare())
+        return false;
+    m_bForcedNextStep = false;
+    return true;
 }
 
 void CZarvoSolvaneZODAdjustSettingsProtocolTivan96::BuildTable(std::vector<ZarvoStepRow>& rows)

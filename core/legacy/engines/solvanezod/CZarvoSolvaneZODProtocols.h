@@ -4,13 +4,12 @@
 // or photomultiplier; the sampling run ends with 1 when the capillary run stops during acquisition.
 #pragma once
 
-#include "legacy/protocols/CZarvoSolvaneProtocols.h"
+#include "legacy/protocols/CZarvoAdjustSettingsProtocolTivan96.h"
 
 namespace ZarvoLegacy
 {
-// The plate preparation and its start call-back are the plate adjustment's of the single-pair expression
-// assay; only the table differs.
-class ZARVO_EXPORT CZarvoSolvaneZODAdjustSettingsProtocolTivan96 : public CZarvoSolvaneAdjustSettingsProtocolKemwa
+// The control well comes through the plate base's pre-stage and its start call-back; then the table.
+class ZARVO_EXPORT CZarvoSolvaneZODAdjustSettingsProtocolTivan96 : public CZarvoAdjustSettingsProtocolTivan96
 {
 public:
     int GetProtocolName(std::string& name) const override;
@@ -18,7 +17,8 @@ public:
 
 protected:
     void BuildTable(std::vector<ZarvoStepRow>& rows) override;
-    ZarvoStepTableTraits Traits() const override;
+    // The pre-stage, then step 1 in the same tick with the forced-next flag cleared.
+    bool Prepare() override;
 };
 
 class ZARVO_EXPORT CZarvoSolvaneZODSamplingProtocolTivan96 : public CZarvoStepProtocol

@@ -194,6 +194,16 @@ int CrossingPosition(float decades)
     return static_cast<int>(rounded);
 }
 
+const Edition& Tables(int edition)
+{
+    return edition == 2 ? ZarvoSolvaneZOD::SecondEdition() : ZarvoSolvaneZOD::FirstEdition();
+}
+
+qint64 DataSetStart(CZarvoFCSFile* file)
+{
+    return file ? file->pos() : 0;
+}
+
 int PrepareEventDetection(CZarvoAssayEngine& engine, const Edition& edition)
 {
     CZarvoEventRepository* repository = engine.GetActiveEventRepository();
