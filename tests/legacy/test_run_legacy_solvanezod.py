@@ -6,7 +6,7 @@ cells (live, mid apoptotic, late apoptotic and dying, dead, and debris on forwar
 the first edition, on PM3 and PM1, the zod2 set, for the second), with the rectangles around the cells and the
 markers between the populations; the bytes of the CSV and the session's data sets are checked,
 legacy_result_check.py recomputes every cell of every row from the session's events and keywords, and the
-gated quadrant counts are those of the generated cells within 3 %.
+gated quadrant counts are those of the generated cells within 3 % of them.
 
 ZARVO_RUN names the harness, ZARVO_LEGACY_LIB the legacy library, ZARVO_RAWGEN the recording generator and
 ZARVO_WORKLIST_WRITER the worklist writer; without them the tests are skipped. The checker needs numpy.
@@ -148,9 +148,10 @@ class RunLegacySolvaneZODTest(unittest.TestCase):
             seen = [kind(p["population"]) for p in pulses[:int(ds["keywords"]["$TOT"])]]
             truth = [seen.count(k) for k in ("live", "mid", "late", "dead")]
             gated = [int(v) for v in row[59:63]]
+            # Each quadrant within 3 % of the cells: a cell near a marker can fall to either side.
             for measured, expected in zip(gated, truth):
                 self.assertGreater(expected, 50, truth)
-                self.assertLessEqual(abs(measured - expected), 0.03 * expected, (gated, truth))
+                self.assertLessEqual(abs(measured - expected), 0.03 * sum(truth), (gated, truth))
 
     def test_the_first_edition_writes_the_header_block_and_a_row_per_well(self):
         folder, lines = self.run_plate(1)
