@@ -19,6 +19,7 @@
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
+#include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
@@ -827,5 +828,55 @@ TEST_F(LegacySolvaneZODEngineTest, OneWalkGivesEachRequestTheStatisticsOfItsOwnC
         EXPECT_EQ(r.median, median) << r.parameter;
         EXPECT_EQ(r.stdev, stdev) << r.parameter;
         EXPECT_EQ(r.count, valid ? first.GetEventCount(r.gate) : 0) << r.parameter;
+    }
+}
+
+// With gate 0 off and gate 13 on, gates 13 to 19 stand in the roles: the other dot plot's rectangle, here one
+// that leaves the 7-AAD positive events out, gives the gated populations; the rectangle cells stay R0's.
+TEST_F(LegacySolvaneZODEngineTest, TheOtherDotPlotsGatesTakeTheRolesWhenOnlyItsGateIsOn)
+{
+    ZarvoLegacy::CZarvoAssayEngine* engines[2] = {&first, &second};
+    for (int e = 0; e < 2; ++e)
+    {
+        Fill(*engines[e], e ? ZarvoSolvaneZOD::SecondEdition() : ZarvoSolvaneZOD::FirstEdition());
+        dynamic_cast<CZarvoRectRegion*>(Region(*engines[e], 3))->SetRect(2.0f, 2.0f, 4.0f, 0.0f);
+        engines[e]->GetRegionGatingEngine()->EvaluateAllRegions();
+        engines[e]->GetRegionGatingEngine()->EvaluateAllGates();
+        AllGatesBut(*engines[e], {0, 20, 21, 22});
+        std::vector<std::string> row = Row(*engines[e]);
+        EXPECT_EQ(row[kLabel], e ? "FSC vs PM1 gated" : "FSC vs PM2 gated");
+        EXPECT_EQ(row[kGatedCount], "6") << e;
+        EXPECT_EQ(Slice(row, kGatedCounts, 6), "3|3|0|0|3|0") << e;
+        EXPECT_EQ(Slice(row, kGatedCounts + 12, 6), "50.00|50.00|0.00|0.00|50.00|0.00") << e;
+        EXPECT_EQ(Slice(row, kInside, 2), "50.00|50.00") << e;
+        // The rectangle cells are R0's: 10^2 and 10^4 on its log X parameter.
+        EXPECT_EQ(Slice(row, kRect, 4), "100.00|10000.00|10000.00|1.00") << e;
+        // Gate 0 on again: its own rectangle's populations.
+        Gate(*engines[e], 0)->SetState(1);
+        row = Row(*engines[e]);
+        EXPECT_EQ(Slice(row, kGatedCounts, 6), "3|3|2|2|5|4") << e;
+    }
+}
+
+// The base's keywords could not be written (the disk refused that write, the next ones it took): the data
+// set's failure is reported rather than the assay's own keywords' success.
+TEST_F(LegacySolvaneZODEngineTest, TheBaseKeywordsFailureIsPassedOn)
+{
+    ZarvoLegacy::CZarvoAssayEngine* engines[2] = {&first, &second};
+    for (ZarvoLegacy::CZarvoAssayEngine* engine : engines)
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(Path(QStringLiteral("k.fcs")), 1), 0);
+        ZarvoLegacyDataset::Begin(file, 0, true, "k", "sys");
+        file.seek(0);
+        int writes = 0;
+        CZarvoFile::SetFaultHook([&writes](ZarvoFileStep step, const QString&, qint64 bytes)
+                                 { return step == ZarvoFileStep::Write && writes++ == 0 ? 0 : bytes; });
+        EXPECT_NE(engine->BeginWriteFCS(&file), 0);
+        CZarvoFile::SetFaultHook(nullptr);
+        file.seek(0);
+        EXPECT_EQ(engine->BeginWriteFCS(&file), 0);
+        file.close();
+        QFile::remove(Path(QStringLiteral("k.fcs")));
     }
 }
