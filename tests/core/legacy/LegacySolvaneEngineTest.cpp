@@ -45,18 +45,11 @@ using namespace ZarvoLegacy;
 using ZarvoLegacyTest::Fields;
 using ZarvoLegacyTest::CListedEngine;
 using ZarvoLegacyTest::FirstStep;
+using ZarvoLegacyTest::Slice;
 
 namespace
 {
 using CNamedEngine = CListedEngine<CZarvoSolvaneAssayEngine>;
-
-std::string Slice(const std::vector<std::string>& row, size_t first, size_t count)
-{
-    std::string text;
-    for (size_t i = first; i < first + count && i < row.size(); ++i)
-        text += (i == first ? "" : "|") + row[i];
-    return text;
-}
 
 class LegacySolvaneEngineTest : public ::testing::Test
 {
@@ -149,12 +142,9 @@ protected:
     // The file's lines without their CR LF; every line must end so.
     std::vector<std::string> Lines(const QString& name)
     {
-        const std::string text = Bytes(name).toStdString();
-        std::vector<std::string> lines;
-        size_t at = 0;
-        for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        EXPECT_EQ(at, text.size()) << "a line without CR LF";
+        bool whole = false;
+        const std::vector<std::string> lines = ZarvoLegacyTest::CrlfLines(Bytes(name).toStdString(), whole);
+        EXPECT_TRUE(whole) << "a line without CR LF";
         return lines;
     }
     std::vector<std::string> Row(const QString& name)

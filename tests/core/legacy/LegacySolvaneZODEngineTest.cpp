@@ -45,6 +45,7 @@ using namespace ZarvoLegacy;
 using ZarvoLegacyTest::Fields;
 using ZarvoLegacyTest::CListedEngine;
 using ZarvoLegacyTest::FirstStep;
+using ZarvoLegacyTest::Slice;
 
 namespace
 {
@@ -67,14 +68,6 @@ public:
     CSettingsRun run;
     CZarvoRunDriver* GetRunDriver() override { return &run; }
 };
-
-std::string Slice(const std::vector<std::string>& row, size_t first, size_t count)
-{
-    std::string text;
-    for (size_t i = first; i < first + count && i < row.size(); ++i)
-        text += (i == first ? "" : "|") + row[i];
-    return text;
-}
 
 std::string Repeat(const std::string& cell, int count)
 {
@@ -205,12 +198,9 @@ protected:
     }
     std::vector<std::string> Lines(const QString& name)
     {
-        const std::string text = Bytes(name).toStdString();
-        std::vector<std::string> lines;
-        size_t at = 0;
-        for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        EXPECT_EQ(at, text.size()) << "a line without CR LF";
+        bool whole = false;
+        const std::vector<std::string> lines = ZarvoLegacyTest::CrlfLines(Bytes(name).toStdString(), whole);
+        EXPECT_TRUE(whole) << "a line without CR LF";
         return lines;
     }
     // The WARNING entries that name the other edition.
