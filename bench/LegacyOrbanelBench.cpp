@@ -8,6 +8,7 @@
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/ferrowin/CZarvoFerrowinAssayEngine.h"
 #include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
+#include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/engines/solvane/CZarvoSolvaneAssayEngine.h"
 #include "legacy/engines/solvanezod/CZarvoSolvanePlusAssayEngineTivan96.h"
@@ -43,7 +44,7 @@ constexpr int kEvents = 1000000;
 // row.
 void RowBench(benchmark::State& state, ZarvoLegacy::CZarvoAssayEngine& engine,
               const std::function<void(CZarvoRegionGatingEngine&)>& place,
-              const std::function<void(CZarvoEvent&, int, std::mt19937&)>& fill)
+              const std::function<void(CZarvoEvent&, int, std::mt19937&)>& fill, int events = kEvents)
 {
     QTemporaryDir dir;
     qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
@@ -59,7 +60,7 @@ void RowBench(benchmark::State& state, ZarvoLegacy::CZarvoAssayEngine& engine,
     place(*gating);
     CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
     std::mt19937 random(7);
-    for (int e = 0; e < kEvents; ++e)
+    for (int e = 0; e < events; ++e)
     {
         CZarvoEvent* event = nullptr;
         if (repository.CreateEventA(event) != 0)
@@ -250,6 +251,38 @@ void BM_LegacyFerrowinRowMillionEvents(benchmark::State& state)
         });
 }
 BENCHMARK(BM_LegacyFerrowinRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The apoptosis-enzyme row over 200,000 events (thirteen gates, PM1 and PM2 statistics of twelve populations
+// with their medians), target under 100 ms.
+void BM_LegacyMultiDrevaneRow200kEvents(benchmark::State& state)
+{
+    CZarvoMultiDrevaneAssayEngine engine;
+    std::uniform_real_distribution<float> decade(1.0f, 3.0f), fsc(2.8f, 3.6f);
+    RowBench(
+        state, engine,
+        [](CZarvoRegionGatingEngine& gating)
+        {
+            CZarvoRegion* region = nullptr;
+            gating.GetRegion(0, region);
+            static_cast<CZarvoRectRegion*>(region)->SetRect(3.3f, 4.0f, 3.8f, 0.0f);
+            for (int r = 1; r <= 2; ++r)
+            {
+                gating.GetRegion(r, region);
+                static_cast<CZarvoDotPlotMarker*>(region)->SetXIntercept(1.9f);
+                static_cast<CZarvoDotPlotMarker*>(region)->SetRotation(r == 1 ? 5.0f : -3.0f);
+            }
+        },
+        [&](CZarvoEvent& event, int, std::mt19937& random)
+        {
+            const float pm1 = decade(random), pm2 = decade(random);
+            event.SetParamValue(2, std::pow(10.0f, pm1));
+            event.SetParamValue(4, std::pow(10.0f, pm2));
+            event.SetParamValue(7, fsc(random));
+            event.SetParamValue(8, pm1);
+            event.SetParamValue(9, pm2);
+        },
+        200000);
+}
+BENCHMARK(BM_LegacyMultiDrevaneRow200kEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The plate expression rows of both editions over 1,000,000 events with every gate on: the gated quadrant
 // populations' fluorescence (twelve statistics with their medians) and the histogram groups over all events,

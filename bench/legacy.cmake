@@ -32,3 +32,6 @@ target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)
 target_sources(zarvo_bench_legacy PRIVATE LegacyTivanBench.cpp)
 target_compile_definitions(zarvo_bench_legacy PRIVATE ZARVO_SIM_CARD_DIR="$<TARGET_FILE_DIR:zarvo_sim_card>")
 add_dependencies(zarvo_bench_legacy zarvo_sim_card)
+# The apoptosis-enzyme engine's result row and one sample from a generated recording.
+target_sources(zarvo_bench_legacy PRIVATE LegacyMultiDrevaneBench.cpp)
+target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_rawgen_lib)

@@ -438,6 +438,27 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name)
             populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", 8000}, {"PM1", c.pm1}, {"PM2", c.pm2}}});
         return populations;
     }
+    // The apoptosis-enzyme assay (also the plate expression engines'): live, mid apoptotic, late apoptotic
+    // and dying, and dead cells, a decade apart on PM1 (the enzyme) and PM2 (the permeability dye), and
+    // debris a decade below the cells on forward scatter; the names say which.
+    if (name == QLatin1String("zod"))
+    {
+        constexpr double negative = 25.0, positive = 250.0, cells = 8000.0, debris = 800.0;
+        struct Cells
+        {
+            const char* name;
+            double weight, fsc, pm1, pm2;
+        };
+        static const Cells kCells[] = {{"Live", 0.40, cells, negative, negative},
+                                       {"Mid Apoptotic", 0.20, cells, positive, negative},
+                                       {"Late Apoptotic", 0.15, cells, positive, positive},
+                                       {"Dead", 0.15, cells, negative, positive},
+                                       {"Debris", 0.10, debris, negative, negative}};
+        std::vector<Population> populations;
+        for (const Cells& c : kCells)
+            populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", c.fsc}, {"PM1", c.pm1}, {"PM2", c.pm2}}});
+        return populations;
+    }
     // The legacy assays' stains on the early channels, as sybrath has them: yellow on PM1, red on PM2 and
     // nothing on PM3, so that the two-PMT instruments see the same cells.
     if (name == QLatin1String("annexin") || name == QLatin1String("dna") || name == QLatin1String("fragmentation") ||

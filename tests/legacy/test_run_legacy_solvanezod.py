@@ -74,14 +74,8 @@ class RunLegacySolvaneZODTest(unittest.TestCase):
         for edition, e in EDITIONS.items():
             raw = os.path.join(cls.root.name, "%s.raw" % e["cells"])
             truth = os.path.join(cls.root.name, "%s.csv" % e["cells"])
-            made = subprocess.run([RAWGEN, "--early", "--headerless", "--populations", e["cells"], "--out", raw,
-                                   "--truth", truth], capture_output=True, text=True, timeout=120)
-            # The zod cells come with the apoptosis-enzyme engines' generator rows; a generator without them
-            # cannot make these recordings.
-            if made.returncode != 0 and "no kind of populations" in made.stdout + made.stderr:
-                cls.root.cleanup()
-                raise unittest.SkipTest("the generator has no %s cells" % e["cells"])
-            made.check_returncode()
+            subprocess.run([RAWGEN, "--early", "--headerless", "--populations", e["cells"], "--out", raw,
+                            "--truth", truth], check=True, capture_output=True, timeout=120)
             with open(truth, newline="") as f:
                 pulses = sorted(csv.DictReader(f), key=lambda r: float(r["centre_frame"]))
             cls.cells[edition] = (raw, pulses)

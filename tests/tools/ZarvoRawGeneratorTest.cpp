@@ -481,6 +481,36 @@ TEST(Generator, SinglePairExpressionCellsOnTheEarlyChannels)
     EXPECT_EQ(PopulationsNamed(QStringLiteral("expression"), false).size(), ProteinExpressionPopulations().size());
 }
 
+// The apoptosis-enzyme cells: the four quadrants by name a decade apart on PM1 and PM2, debris a decade down on
+// forward scatter, in their shares.
+TEST(Generator, EnzymeQuadrantsAndDebrisOnTheEarlyChannels)
+{
+    Options options;
+    options.early = true;
+    options.channels = 4;
+    options.rate = kEarlyRate;
+    options.pulses = 4000;
+    options.populations = PopulationsNamed(QStringLiteral("zod"), true);
+    const Generated g = GenerateAndRead(options);
+    const Recording& r = g.recording;
+    ASSERT_EQ(r.populationNames,
+              QStringList({"Live", "Mid Apoptotic", "Late Apoptotic", "Dead", "Debris"}));
+    const bool pm1[] = {false, true, true, false, false}, pm2[] = {false, false, true, true, false};
+    int count[5] = {};
+    for (const Pulse& p : r.pulses)
+    {
+        ++count[p.population];
+        if (p.saturated)
+            continue;
+        EXPECT_EQ(p.heights[2] > 80.0, pm1[p.population]) << p.population << " PM1 " << p.heights[2];
+        EXPECT_EQ(p.heights[1] > 80.0, pm2[p.population]) << p.population << " PM2 " << p.heights[1];
+        EXPECT_EQ(p.heights[3] < 2500.0, p.population == 4) << p.population << " FSC " << p.heights[3];
+    }
+    const double shares[] = {0.40, 0.20, 0.15, 0.15, 0.10};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(count[k] / 4000.0, shares[k], 0.03) << k;
+}
+
 TEST(Generator, PopulationsAndArrivalsAsDesigned)
 {
     Options options; // 3000 cells at 500 per second

@@ -241,6 +241,19 @@ def volume_cells(ds, events):
         yield rate, duration, volume, flow
 
 
+def marker_crossing(k):
+    """The crossing (x, y) of the two marker lines R2 and R3 (x = p1 + t1 y, y = p2 + t2 x) in single precision
+    with pi as 3.1415927, y 0 where 1 - t1 t2 is 0; and the two angles."""
+    p1, a1 = [f32(v) for v in k["ZRV$R2DEF"].split(",")]
+    p2, a2 = [f32(v) for v in k["ZRV$R3DEF"].split(",")]
+    pi = np.float32(3.1415927)
+    t1 = np.float32(math.tan(np.float32(a1) * pi / np.float32(180)))
+    t2 = np.float32(math.tan(np.float32(a2) * pi / np.float32(180)))
+    div = np.float32(1) - t1 * t2
+    y = (t2 * np.float32(p1) + np.float32(p2)) / div if div != 0 else np.float32(0)
+    return t1 * y + np.float32(p1), y, a1, a2
+
+
 def tramo_row(ds, row, where):
     """The annexin row: 79 cells and the one after the last comma."""
     check(len(row) in (80, 81), "%s: %d fields" % (where, len(row)))
@@ -281,14 +294,7 @@ def tramo_row(ds, row, where):
             number_cell(row[58 + i], f32(10 ** np.float32(v)), "%s: rectangle %d" % (where, i))
     else:
         check(row[58:62] == ["-"] * 4, "%s: rectangle dashes %s" % (where, row[58:62]))
-    p1, a1 = [f32(v) for v in k["ZRV$R2DEF"].split(",")]
-    p2, a2 = [f32(v) for v in k["ZRV$R3DEF"].split(",")]
-    pi = np.float32(3.1415927)
-    t1 = np.float32(math.tan(np.float32(a1) * pi / np.float32(180)))
-    t2 = np.float32(math.tan(np.float32(a2) * pi / np.float32(180)))
-    div = np.float32(1) - t1 * t2
-    y = (t2 * np.float32(p1) + np.float32(p2)) / div if div != 0 else np.float32(0)
-    x = t1 * y + np.float32(p1)
+    x, y, a1, a2 = marker_crossing(k)
     expected = [str(round_cursor(f32(10 ** np.float32(x)))), str(round_cursor(f32(10 ** np.float32(y)))),
                 str(round_cursor(a1)), str(round_cursor(a2))]
     check(row[62:66] == expected, "%s: apoptosis cursor %s, expected %s" % (where, row[62:66], expected))
@@ -654,6 +660,127 @@ LAYOUTS.update({
                     "groups": ",,,,,Cell Count Information,", "lead": " "}})
 
 
+# ---- the apoptosis-enzyme row (143 cells), from its column table ----
+
+# Live, Mid Apoptotic, Late Apoptotic and Dying, Dead by their gates over all events and inside R0; the two
+# positive populations are the gates 9 to 12 for their statistics only.
+MULTIDREVANE_TOTAL = (5, 7, 3, 1, 9, 11)
+MULTIDREVANE_GATED = (6, 8, 4, 2, 10, 12)
+MULTIDREVANE_NAMES = (" SR-VAD-FMK(-) 7-AAD(-), SR-VAD-FMK(+) 7-AAD(-), SR-VAD-FMK(+) 7-AAD(+),"
+                      " SR-VAD-FMK(-) 7-AAD(+), SR-VAD-FMK Positive, 7-AAD Positive,")
+
+
+def multidrevane_columns():
+    text = " Sample No., Sample ID, No. of Events,"
+    for run in range(1, 20):
+        text += {1: " Gated,", 5: " Cell Count Gated,", 6: " Cell Count Total,"}.get(run, "") + MULTIDREVANE_NAMES
+    text += " X1, Y1, X2, Y2, SR-VAD-FMK, 7-AAD, SR-VAD-FMK Angle 1, 7-AAD Angle 2,"
+    text += (" Total Cells/\xb5L, Gated Cells/\xb5L, Acquisition Time (s), Date of Acquisition, Time of Acquisition,"
+             " Date of Analysis, Time of Analysis, PM1, PM2, FSC Gain, FSC Threshold, Flow Rate (\xb5L/s),"
+             " User Login Name, User Full Name,")
+    return text
+
+
+def power_cell(value):
+    """10^value rounded with halves down, as an int32 cell holds it."""
+    power = f32(10 ** np.float32(value)) if value < 38 else float("inf")
+    return min(round_cursor(power), 2 ** 31 - 1) if math.isfinite(power) else 2 ** 31 - 1
+
+
+def multidrevane_row(ds, row, where):
+    check(len(row) == 143, "%s: %d fields" % (where, len(row)))
+    k = ds.k
+    # A gate that is off holds no events: its counts and statistics are those of none.
+    gates = [(mask & on, on) for mask, on in (ds.gate(g) for g in range(13))]
+    events = len(ds.values)
+    count = [int(np.sum(gates[g][0])) for g in range(13)]
+    on = [gates[g][1] for g in range(13)]
+    quadrants = all(on[g] for g in (2, 4, 6, 8))
+    full = quadrants and on[10] and on[12]
+    check(row[0] == k["$SMNO"].strip(), "%s: sample number %s" % (where, row[0]))
+    check(row[1] == k["ZRV$SAMPLEID"].replace(",", ";"), "%s: sample ID %s" % (where, row[1]))
+    check(row[2] == str(events), "%s: events %s" % (where, row[2]))
+    check(row[3] == ("Yes" if on[2] else "No"), "%s: gated %s" % (where, row[3]))
+
+    def populations(gate_numbers):
+        n = [count[g] for g in gate_numbers[:4]]
+        return n + [n[1] + n[2], n[2] + n[3]]
+
+    def summed(values):
+        v = [f32(x) for x in values[:4]]
+        return v + [f32(np.float32(v[1]) + np.float32(v[2])), f32(np.float32(v[2]) + np.float32(v[3]))]
+
+    total, gated = populations(MULTIDREVANE_TOTAL), populations(MULTIDREVANE_GATED)
+    eoi = count[0]
+    check(row[4:10] == [str(v) for v in total], "%s: total counts %s, expected %s" % (where, row[4:10], total))
+    matched = False
+    for _rate, duration, volume, flow in volume_cells(ds, events):
+        def conc(n):
+            return summed([f32(np.float32(c) * np.float32(1000) / np.float32(volume)) if volume else 0.0 for c in n])
+        cells = ["%.2f" % c for c in conc(total)]
+        per_ul = ["%.1f" % (f32(np.float32(c) / np.float32(volume)) if volume else 0.0) for c in (events, eoi)]
+        good = row[22:28] == cells and row[128:130] == per_ul and row[130] == "%.1f" % (duration / 1000.0)
+        good = good and row[139] == "%.2f" % flow
+        if quadrants:
+            good = good and row[16:22] == ["%.2f" % c for c in conc(gated)]
+        matched = matched or good
+    check(matched, "%s: concentrations, per uL, time and flow %s" % (where, row[16:28] + row[128:131] + row[139:140]))
+    if quadrants:
+        check(row[10:16] == [str(v) for v in gated], "%s: gated counts %s, expected %s" % (where, row[10:16], gated))
+        check(row[28] == str(eoi), "%s: events of interest %s" % (where, row[28]))
+        share = summed([f32(np.float32(n) / np.float32(eoi) * np.float32(100)) if eoi else 0.0 for n in gated])
+        for q in range(6):
+            number_cell(row[29 + q], share[q], "%s: percent of gated %d" % (where, q))
+    else:
+        check(row[10:22] == ["-"] * 12 and row[28:35] == ["-"] * 7, "%s: gated dashes" % where)
+    check(row[35] == str(events), "%s: total %s" % (where, row[35]))
+    for first, counts, shown in ((36, gated, quadrants), (42, total, True)):
+        if not shown:
+            check(row[first:first + 6] == ["-"] * 6, "%s: percent dashes at %d" % (where, first + 1))
+            continue
+        share = summed([f32(np.float32(n) / np.float32(events) * np.float32(100)) if events else 0.0 for n in counts])
+        for q in range(6):
+            number_cell(row[first + q], share[q], "%s: percent of total %d" % (where, first + q + 1))
+    for first, gate_numbers, shown in ((48, MULTIDREVANE_GATED, full), (84, MULTIDREVANE_TOTAL, True)):
+        if not shown:
+            check(row[first:first + 36] == ["-"] * 36, "%s: statistics dashes at %d" % (where, first + 1))
+            continue
+        for p, name in enumerate(("PM1Max", "PM2Max")):
+            values = ds.column(name)
+            for q, g in enumerate(gate_numbers):
+                mean, median, _stdev, cv, _ = statistics(values[gates[g][0]], 1)
+                at = first + 18 * p + q
+                number_cell(row[at], mean, "%s: %s mean %d" % (where, name, q))
+                number_cell(row[at + 6], median, "%s: %s median %d" % (where, name, q))
+                number_cell(row[at + 12], cv, "%s: %s cv %d" % (where, name, q))
+    if on[0]:
+        left, top, right, bottom = [float(v) for v in k["ZRV$R1DEF"].split(",")]
+        log_x = "Log" in ds.names[int(k["$R1I"].split(",")[0][1:]) - 1]
+        for i, (v, log) in enumerate(((left, log_x), (top, True), (right, log_x), (bottom, True))):
+            number_cell(row[120 + i], f32(10 ** np.float32(v)) if log else v, "%s: gate position %d" % (where, i))
+    else:
+        check(row[120:124] == ["-"] * 4, "%s: gate position dashes %s" % (where, row[120:124]))
+    x, y, a1, a2 = marker_crossing(k)
+    expected = [str(power_cell(x)), str(power_cell(y)), str(int(a1)), str(int(a2))]
+    check(row[124:128] == expected, "%s: discriminator %s, expected %s" % (where, row[124:128], expected))
+    check(row[131] == k["$DATE"] and row[132] == k["$ETIM"], "%s: acquisition %s" % (where, row[131:133]))
+    check(row[133] == k["ZRV$ANALYSISDATE"] and row[134] == k["ZRV$ANALYSISTIME"], "%s: analysis %s" % (where,
+                                                                                                        row[133:135]))
+    gain = int(float(k["$P1G"]))
+    voltages = [k.get("$P4V", "0"), k.get("$P7V", "0"), str(int(2.0 ** (gain - 1))), k["$TR"].split(",")[1]]
+    check(row[135:139] == voltages, "%s: voltages and settings %s, expected %s" % (where, row[135:139], voltages))
+    check(row[140] == k["ZRV$USERNAME"].replace(",", ";") and row[141] == k["ZRV$FULLUSERNAME"].replace(",", ";"),
+          "%s: user names %s" % (where, row[140:142]))
+    # The data set keeps the worklist's file name as the host gave it (a path's "/" doubled, which this reader
+    # does not take apart): where it is readable, the cell names the same file.
+    listed = k.get("ZRV$WORKLIST", "").replace(",", ";").strip()
+    check(os.path.basename(row[142]) == os.path.basename(listed) if listed else "\n" not in row[142],
+          "%s: worklist %r for %r" % (where, row[142], listed))
+
+
+LAYOUTS.update({
+    "MULTIDREVEANE": {"name": "MultiDrevane", "columns": multidrevane_columns, "row": multidrevane_row,
+                      "groups": ",,,, Total Cell Count By Region,"}})
 # The plate apoptosis expression rows ("SOLVANEAFP"), both editions: SR-VAD-FMK (green) on PM1 and 7-AAD on
 # PM2 in the first, on PM3 and PM1 in the second, told apart by the data set's parameter names. Written from the
 # row's rules: the seven gate roles (gates 0, 2, 4, ..., 12, or 13 to 19 when only gate 13 of the two dot plots'

@@ -48,7 +48,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, "
                                                         "quadrants, sybrath, annexin, dna, proliferation, cytotoxicity, fragmentation or viability; with "
                                                         "--early cells, beads (the instrument check's), "
-                                                        "brastel, sybrath, expression (PM1 and PM2 positive cells), or annexin, dna, fragmentation and "
+                                                        "brastel, sybrath, expression (PM1 and PM2 positive cells), zod (live, mid, late and dead cells "
+                                                        "on PM1 and PM2, debris on FSC), or annexin, dna, fragmentation and "
                                                         "viability on PM1 and PM2, zod2 (the zod cells on PM3 and PM1)."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),

@@ -41,6 +41,7 @@ list(APPEND ZARVO_LEGACY_SOURCES engines/solvane/CZarvoSolvaneAssayEngine.cpp)
 # expression engines).
 list(APPEND ZARVO_LEGACY_SOURCES
     engines/multidrevane/CZarvoMultiDrevaneProtocols.cpp
+    engines/multidrevane/CZarvoMultiDrevaneAssayEngine.cpp
 )
 # solvanezod/: the plate apoptosis expression engines in both editions, their shared tables and row, and the
 # second edition's step machines.

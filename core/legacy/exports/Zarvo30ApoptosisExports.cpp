@@ -1,10 +1,11 @@
-// The annexin and DNA-fragmentation engines' rows of Zarvo30.tbl.
+// The annexin, DNA-fragmentation and apoptosis-enzyme engines' rows of Zarvo30.tbl.
 #include "Zarvo30.h"
 
 #include "legacy/exports/Zarvo30Engines.h"
 
 #include "base/CZarvoHandleRegistry.h"
 #include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
+#include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 
 #include <new>
@@ -44,5 +45,15 @@ extern "C"
     ZARVO_EXPORT ZarvoHandle CreateZarvoMarloAssayEngineTivan96(ZarvoHandle driver)
     {
         return Create<ZarvoLegacy::CZarvoMarloAssayEngineTivan96>(driver);
+    }
+
+    ZARVO_EXPORT ZarvoHandle CreateZarvoMultiDrevaneAssayEngineTivan(ZarvoHandle driver)
+    {
+        return Create<ZarvoLegacy::CZarvoMultiDrevaneAssayEngine>(driver);
+    }
+
+    ZARVO_EXPORT ZarvoHandle CreateZarvoMultiDrevaneAssayEngineTivan96(ZarvoHandle driver)
+    {
+        return Create<ZarvoLegacy::CZarvoMultiDrevaneAssayEngineTivan96>(driver);
     }
 }

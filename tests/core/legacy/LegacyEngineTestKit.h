@@ -1,7 +1,14 @@
 // What the legacy engines' tests share: a result row's cells and a protocol's first step as the host sees it.
 #pragma once
 
+#include "legacy/engine/CZarvoAssayEngine.h"
+#include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/runner/CZarvoProtocol.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -74,5 +81,35 @@ inline std::string FirstStep(ZarvoLegacy::CZarvoProtocol* p)
     p->OnAbort();
     p->ReinitializeProtocolState();
     return description;
+}
+
+// A sample's result row appended as the host does (the file opened, made when missing, through the engine's
+// persistence engine); the append's result.
+inline int AppendRow(ZarvoLegacy::CZarvoAssayEngine& engine, const QString& path)
+{
+    ZarvoLegacy::CZarvoCSVFile* csv = nullptr;
+    if (engine.GetPersistenceEngine()->OpenCSVFile(path.toStdString(), QFile::exists(path) ? 2 : 1, csv) != 0)
+        return -1;
+    const int result = engine.GetPersistenceEngine()->AppendCSVDataset(csv);
+    engine.GetPersistenceEngine()->CloseCSVFile(csv);
+    return result;
+}
+
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The lines of a text without their CR LF; whole is false when the text does not end with one.
+inline std::vector<std::string> CrlfLines(const QByteArray& bytes, bool& whole)
+{
+    const std::string text = bytes.toStdString();
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    whole = at == text.size();
+    return lines;
 }
 } // namespace ZarvoLegacyTest
