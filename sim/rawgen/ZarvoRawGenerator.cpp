@@ -473,6 +473,23 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name)
         }
         return populations;
     }
+    // The second plate expression edition's cells: the zod set's, SR-VAD-FMK moved from PM1 to PM3 and 7-AAD
+    // from PM2 to PM1, so that both editions see the same populations.
+    if (name == QLatin1String("zod2"))
+    {
+        std::vector<Population> populations = EarlyPopulationsNamed(QStringLiteral("zod"));
+        for (Population& p : populations)
+        {
+            const auto heights = p.medianHeights;
+            p.medianHeights.remove(QStringLiteral("PM1"));
+            p.medianHeights.remove(QStringLiteral("PM2"));
+            if (heights.contains(QStringLiteral("PM1")))
+                p.medianHeights.insert(QStringLiteral("PM3"), heights.value(QStringLiteral("PM1")));
+            if (heights.contains(QStringLiteral("PM2")))
+                p.medianHeights.insert(QStringLiteral("PM1"), heights.value(QStringLiteral("PM2")));
+        }
+        return populations;
+    }
     return {};
 }
 

@@ -18,6 +18,7 @@ import csv
 import io
 import math
 import os
+import re
 import sys
 
 import numpy as np
@@ -780,6 +781,237 @@ def multidrevane_row(ds, row, where):
 LAYOUTS.update({
     "MULTIDREVEANE": {"name": "MultiDrevane", "columns": multidrevane_columns, "row": multidrevane_row,
                       "groups": ",,,, Total Cell Count By Region,"}})
+# The plate apoptosis expression rows ("SOLVANEAFP"), both editions: SR-VAD-FMK (green) on PM1 and 7-AAD on
+# PM2 in the first, on PM3 and PM1 in the second, told apart by the data set's parameter names. Written from the
+# row's rules: the seven gate roles (gates 0, 2, 4, ..., 12, or 13 to 19 when only gate 13 of the two dot plots'
+# gates is on), the quadrant, six-gate and histogram conditions, placeholders for a group whose condition fails.
+def zod_second(ds):
+    return "PM3Max" in ds.names
+
+
+def zod_titles(second):
+    sub = (lambda t: t.replace("PM1", "\0").replace("PM2", "PM1").replace("\0", "PM3")) if second else (lambda t: t)
+    quadrants = " LL, LR, UR, UL, LR + UR, UL + UR,"
+    text = " Sample No., Sample ID, No. of Events, Gated," + quadrants + quadrants + " Cell Count Gated,"
+    text += quadrants * 9 + quadrants + " Cell Count Total," + quadrants * 7 + "  % Inside Gate, % Outside Gate,"
+    text += sub(" PM1 All Events Mean, PM1 All Events Median, PM1 All Events Std Dev, PM1 All Events %CV, % of All"
+                " Histogram Events,  PM1 Gated Events Count, PM1 Gated Events Mean, PM1 Gated Events Median, PM1 Gated"
+                " Events Std Dev, PM1 Gated Events %CV, % of Gated Histogram Events, PM1 All Events Mean, PM1 All"
+                " Events Median, PM1 All Events Std Dev, PM1 All Events %CV, % of All Histogram Events, PM1 Gated"
+                " Events Count, PM1 Gated Events Mean, PM1 Gated Events Median, PM1 Gated Events Std Dev, PM1 Gated"
+                " Events %CV, % of Gated Histogram Events, PM1 Lower Bound, PM1 Upper Bound,")
+    text += " X1, Y1, X2, Y2, X, Y, Angle X, Angle Y,"
+    text += (" Total Cells/\xb5L, Gated Cells/\xb5L, Acquisition Volume (\xb5L), Acquisition Time (s), Date of"
+             " Acquisition, Time of Acquisition, Date of Analysis, Time of Analysis,")
+    text += (" PM1, PM3, PM1 Compensation, PM3 Compensation," if second else " PM1, PM2,")
+    text += " FSC Gain, FSC Threshold, Flow Rate (\xb5L/s), User Login Name, User Full Name,"
+    return text
+
+
+def zod_row(ds, row, where):
+    second = zod_second(ds)
+    dash = "---" if second else "-"
+    width = 171 if second else 169
+    check(len(row) in (width + 1, width + 2), "%s: %d fields" % (where, len(row)))
+    if len(row) < width + 1:
+        return
+    k = ds.k
+    green, red = ("PM3Max", "PM1Max") if second else ("PM1Max", "PM2Max")
+    gates = [ds.gate(g) for g in range(23)]
+    on = [g[1] for g in gates]
+    mask = [g[0] for g in gates]
+    n = len(ds.values)
+    everything = np.ones(n, dtype=bool)
+    swap = not on[0] and on[13]
+    roles = [13, 14, 15, 16, 17, 18, 19] if swap else [0, 2, 4, 6, 8, 10, 12]
+    eoi, dead, late, live, mid, srpos, aadpos = roles
+    quadrant = all(on[g] for g in (dead, late, live, mid))
+    six = quadrant and on[srpos] and on[aadpos]
+    histogram = on[20] or on[21] or on[22]
+    dotplot = on[0] or on[13]
+    at = [0]
+
+    def take(count):
+        cells = row[at[0]:at[0] + count]
+        at[0] += count
+        return cells
+
+    def dashes(count, name):
+        cells = take(count)
+        check(cells == [dash] * count, "%s: %s placeholders %s" % (where, name, cells))
+
+    def ints(expected, name):
+        cells = take(len(expected))
+        check(cells == [str(v) for v in expected], "%s: %s %s, expected %s" % (where, name, cells, expected))
+
+    def floats(expected, name, places=2):
+        for i, (cell, value) in enumerate(zip(take(len(expected)), expected)):
+            number_cell(cell, value, "%s: %s %d" % (where, name, i), places)
+
+    def pct(part, whole):
+        return f32(np.float32(part) * np.float32(100) / np.float32(whole)) if whole else 0.0
+
+    def stats(parameter, m):
+        mean, median, stdev, cv, _ = statistics(ds.column(parameter)[m], 1)
+        return mean, median, stdev, cv
+
+    def six_stats(groups):
+        for parameter in (green, red):
+            s = [stats(parameter, mask[g] if g is not None else everything) for g in groups]
+            floats([x[0] for x in s], "%s mean" % parameter)
+            floats([x[1] for x in s], "%s median" % parameter)
+            floats([x[3] for x in s], "%s cv" % parameter)
+
+    volumes = list(volume_cells(ds, n))
+    volume = volumes[0][2] if volumes else 0.0
+    # The volume cell tells which raw rate the data set's time step stands for.
+    # Several raw rates can round to the same volume cell: the first concentration cell given picks the one.
+    volume_at = 156
+    fitting = [c for c in volumes if "%.2f" % c[2] == row[volume_at]]
+    check(fitting or not volumes, "%s: volume %s, none of %s" % (where, row[volume_at], [c[2] for c in volumes]))
+    duration = 0
+    for first_count, cell in ((np.sum(gates[5][0]), row[10]), (np.sum(gates[live][0]), row[65])):
+        if cell != dash and fitting:
+            fitting.sort(key=lambda c: abs((f32(np.float32(first_count) * np.float32(1000) / np.float32(c[2]))
+                                            if c[2] else 0.0) - float(cell)))
+            break
+    if fitting:
+        volume, duration = fitting[0][2], fitting[0][1]
+
+    def conc(c):
+        return f32(np.float32(c) * np.float32(1000) / np.float32(volume)) if volume else 0.0
+
+    e = int(np.sum(mask[eoi]))
+    ints([int(k["$SMNO"].strip())], "sample number")
+    cell = take(1)[0]
+    check(cell == k["ZRV$SAMPLEID"].replace(",", ";"), "%s: sample ID %s" % (where, cell))
+    ints([n], "events")
+    label = take(1)[0]
+    expected_label = ("FSC vs %s gated" % ("PM3" if second else "PM1") if on[0] else
+                      "FSC vs %s gated" % ("PM1" if second else "PM2") if on[13] else "No")
+    check(label == expected_label, "%s: gating label %s, expected %s" % (where, label, expected_label))
+    total = [int(np.sum(mask[g])) for g in (5, 7, 3, 1)]
+    if not histogram:
+        ints(total + [total[1] + total[2], total[2] + total[3]], "total counts")
+        c = [conc(v) for v in total]
+        floats(c + [f32(np.float32(c[1]) + np.float32(c[2])), f32(np.float32(c[2]) + np.float32(c[3]))],
+               "total concentrations")
+    else:
+        dashes(12, "total counts and concentrations")
+    if (dotplot if second else quadrant):
+        ints([e], "gated count")
+    else:
+        dashes(1, "gated count")
+    if not histogram:
+        p = [pct(v, n) for v in total]
+        floats(p + [f32(np.float32(p[1]) + np.float32(p[2])), f32(np.float32(p[2]) + np.float32(p[3]))],
+               "percent of total")
+        six_stats([5, 7, 3, 1, 9, 11])
+    else:
+        dashes(42, "total populations")
+    gated = [int(np.sum(mask[g])) for g in (live, mid, late, dead)]
+    sums = lambda v: v + [f32(np.float32(v[1]) + np.float32(v[2])), f32(np.float32(v[2]) + np.float32(v[3]))]
+    if quadrant:
+        ints(gated + [gated[1] + gated[2], gated[2] + gated[3]], "gated counts")
+        floats(sums([conc(v) for v in gated]), "gated concentrations")
+        floats(sums([pct(v, e) for v in gated]), "percent of gated")
+    else:
+        dashes(18, "gated populations")
+    ints([n], "cell count total")
+    if quadrant:
+        floats(sums([pct(v, n) for v in gated]), "gated percent of total")
+    else:
+        dashes(6, "gated percent of total")
+    if six:
+        six_stats([live, mid, late, dead, srpos, aadpos])
+    else:
+        dashes(36, "gated fluorescence")
+    if quadrant or on[21] or on[22]:
+        inside = pct(e, n)
+        floats([inside, f32(np.float32(100) - np.float32(inside)) if n else 0.0], "inside and outside")
+    else:
+        dashes(2, "inside and outside")
+    if histogram:
+        mean, median, stdev, cv = stats(green, everything)
+        floats([mean, median, stdev], "histogram all")
+        floats([cv, 100.0], "histogram all cv", 1)
+        c20 = int(np.sum(mask[20]))
+        ints([c20], "histogram count")
+        mean, median, stdev, cv = stats(green, mask[20])
+        floats([mean, median, stdev], "histogram gated")
+        floats([cv, pct(c20, n)], "histogram gated cv", 1)
+        if on[21] or on[22]:
+            base, marker = (eoi, 21) if on[21] else (13, 22)
+            mean, median, stdev, cv = stats(green, mask[base])
+            floats([mean, median, stdev], "second histogram base")
+            floats([cv, 100.0], "second histogram base cv", 1)
+            cm, cb = int(np.sum(mask[marker])), int(np.sum(mask[base]))
+            ints([cm], "second histogram count")
+            mean, median, stdev, cv = stats(green, mask[marker])
+            floats([mean, median, stdev], "second histogram gated")
+            floats([cv, pct(cm, cb)], "second histogram gated cv", 1)
+        else:
+            dashes(11, "second histogram")
+        floats([f32(v) for v in k["ZRV$R5DEF"].split(",")], "histogram bounds")
+    else:
+        dashes(24, "histogram")
+    if on[eoi]:
+        x1, y1, x2, y2 = [np.float32(v) for v in k["ZRV$R1DEF"].split(",")]
+        logx = "Log" in ds.names[int(k["$R1I"].split(",")[0][1:]) - 1]
+        power = lambda v: f32(np.float32(10) ** np.float32(v))
+        floats([power(x1) if logx else f32(x1), power(y1), power(x2) if logx else f32(x2), power(y2)], "rectangle")
+    else:
+        dashes(4, "rectangle")
+    if not histogram:
+        a1, r1 = [f32(v) for v in k["ZRV$R2DEF"].split(",")]
+        a2, r2 = [f32(v) for v in k["ZRV$R3DEF"].split(",")]
+        pi = np.float32(3.1415927)
+        t1 = np.float32(math.tan(np.float32(r1) * pi / np.float32(180)))
+        t2 = np.float32(math.tan(np.float32(r2) * pi / np.float32(180)))
+        div = np.float32(1) - t1 * t2
+        y = (t2 * np.float32(a1) + np.float32(a2)) / div if div != 0 else np.float32(0)
+        x = np.float32(a1) + t1 * y
+        clamp = lambda v: max(-2 ** 31, min(2 ** 31 - 1, v))
+        ints([clamp(round_cursor(f32(10 ** np.float32(x)))), clamp(round_cursor(f32(10 ** np.float32(y)))),
+              int(r1), int(r2)], "crossing")
+    else:
+        dashes(4, "crossing")
+    per_total = f32(np.float32(n) / np.float32(volume)) if volume else 0.0
+    per_gated = f32(np.float32(e) / np.float32(volume)) if volume else 0.0
+    floats([per_total], "total per uL", 1)
+    if second and not dotplot:
+        dashes(1, "gated per uL")
+    else:
+        floats([per_gated], "gated per uL", 1)
+    floats([volume], "volume")
+    floats([f32(np.float32(duration) / np.float32(1000))], "acquisition time", 1)
+    texts = take(4)
+    check(texts == [k["$DATE"], k["$ETIM"], k["ZRV$ANALYSISDATE"], k["ZRV$ANALYSISTIME"]],
+          "%s: dates and times %s" % (where, texts))
+    volts = take(2)
+    check(all(v.isdigit() for v in volts), "%s: voltages %s" % (where, volts))
+    if second:
+        compensation = take(2)
+        check(all(re.fullmatch(r"-?\d+\.\d", v) for v in compensation), "%s: compensation %s" % (where, compensation))
+    gain = take(1)[0]
+    check(gain in [str(2 ** e) for e in range(8)] + ["0"], "%s: FSC gain %s" % (where, gain))
+    threshold = take(1)[0]
+    check(threshold == k["$TR"].split(",")[-1].strip() if k.get("$TR", "").strip() else threshold == "0",
+          "%s: threshold %s" % (where, threshold))
+    flow = f32(np.float32(float(k["ZRV$FLOWRATECAL"])) * np.float32(int(k["ZRV$PUMPSAMPLESPEED"])))
+    floats([flow], "flow rate")
+    users = take(2)
+    check(users == [k["ZRV$USERNAME"].replace(",", ";"), k["ZRV$FULLUSERNAME"].replace(",", ";")],
+          "%s: user names %s" % (where, users))
+    check(at[0] == width, "%s: %d cells read of %d" % (where, at[0], width))
+
+
+LAYOUTS.update({
+    "SOLVANEAFP": {"variant": lambda ds: "SOLVANEAFP2" if zod_second(ds) else "SOLVANEAFP1"},
+    "SOLVANEAFP1": {"name": "SolvaneZOD", "columns": lambda: zod_titles(False), "row": zod_row,
+                    "groups": ",,,, Total Cell Count By Region,,,,,,Total Cell Concentration By Region (cells/mL),"},
+    "SOLVANEAFP2": {"name": "SolvaneZOD", "columns": lambda: zod_titles(True), "row": zod_row, "dated": True,
+                    "groups": ",,,, Total Cell Count By Region,,,,,,Total Cell Concentration By Region (cells/mL),"}})
 
 
 def main(argv):
@@ -796,6 +1028,9 @@ def main(argv):
     if not check(len(kinds) == 1 and kinds <= set(LAYOUTS), "assay types %s" % kinds):
         return 1
     layout = LAYOUTS[kinds.pop()]
+    # One assay type for two layouts: the data sets tell which.
+    if "variant" in layout:
+        layout = LAYOUTS[layout["variant"](datasets[0])]
     with open(args.csv, "rb") as handle:
         raw = handle.read()
     check(raw.endswith(b"\r\n") and raw.count(b"\n") == raw.count(b"\r\n"), "every line ends CR LF")

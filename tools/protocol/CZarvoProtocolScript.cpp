@@ -80,7 +80,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                "ferrowin-sampling-kemwa",
                                                // The apoptosis-enzyme protocols.
                                                "multidrevane-adjust", "multidrevane-adjust-plate",
-                                               "multidrevane-sampling", "multidrevane-sampling-plate"};
+                                               "multidrevane-sampling", "multidrevane-sampling-plate",
+                                               // The second plate expression edition's protocols.
+                                               "zod-adjust", "zod-sampling"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -561,6 +561,50 @@ bool CZarvoAssayEngine::CalculateStatistics(const std::string& parameter, CZarvo
     return true;
 }
 
+void CZarvoAssayEngine::CalculateStatistics(std::vector<StatisticsRequest>& requests) const
+{
+    struct Slot
+    {
+        int parameter = -1, gate = -1;
+        std::vector<float> values;
+    };
+    std::vector<Slot> collected(requests.size());
+    for (size_t r = 0; r < requests.size(); ++r)
+    {
+        StatisticsRequest& request = requests[r];
+        request = StatisticsRequest{request.parameter, request.gate};
+        if (!m_pActiveEventRepository)
+            continue;
+        collected[r].parameter = m_pActiveEventRepository->FindParameterNum(request.parameter);
+        if (request.gate)
+            collected[r].gate = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(request.gate) : -1;
+        request.valid = collected[r].parameter >= 0 && (!request.gate || collected[r].gate >= 0);
+    }
+    if (!m_pActiveEventRepository)
+        return;
+    VisitEvents(*m_pActiveEventRepository,
+                [&](const CZarvoEvent* event)
+                {
+                    float value = 0.0f;
+                    for (size_t r = 0; r < collected.size(); ++r)
+                        if (requests[r].valid && (!requests[r].gate || event->GetGateCondition(collected[r].gate)) &&
+                            event->GetParamValue(collected[r].parameter, value) == 0)
+                            collected[r].values.push_back(value);
+                });
+    for (size_t r = 0; r < requests.size(); ++r)
+    {
+        StatisticsRequest& request = requests[r];
+        if (!request.valid)
+            continue;
+        std::vector<float>& values = collected[r].values;
+        request.count = static_cast<int>(values.size());
+        // In the order the single operations see the values: the median reorders them.
+        request.mean = MeanOf(values);
+        request.stdev = StdevOf(values, request.mean);
+        request.median = MedianOf(values);
+    }
+}
+
 int CZarvoAssayEngine::SetDilutionFactor(float factor)
 {
     m_fDilutionFactor = factor;

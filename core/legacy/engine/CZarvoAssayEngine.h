@@ -129,6 +129,18 @@ public:
     // not four times); all -1 and false where they give -1.
     bool CalculateStatistics(const std::string& parameter, CZarvoGate* gate, float& mean, float& median,
                              float& stdev) const;
+    // One parameter over one gate (null: all events) of the walk below: its values' count and statistics.
+    struct StatisticsRequest
+    {
+        std::string parameter;
+        CZarvoGate* gate = nullptr;
+        int count = 0;
+        float mean = -1.0f, median = -1.0f, stdev = -1.0f;
+        bool valid = false; // false where CalculateStatistics gives false
+    };
+    // Every request from one walk over the events, each as CalculateStatistics gives it: a row of many
+    // populations of a million events walks them once.
+    void CalculateStatistics(std::vector<StatisticsRequest>& requests) const;
     virtual float GetDilutionFactor() const { return m_fDilutionFactor; }
     virtual int SetDilutionFactor(float factor);
     virtual float GetOriginalVolume() const { return m_fOriginalVolume; }

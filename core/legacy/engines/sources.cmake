@@ -43,3 +43,12 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/multidrevane/CZarvoMultiDrevaneProtocols.cpp
     engines/multidrevane/CZarvoMultiDrevaneAssayEngine.cpp
 )
+# solvanezod/: the plate apoptosis expression engines in both editions, their shared tables and row, and the
+# second edition's step machines.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/solvanezod/ZarvoSolvaneZODAssay.cpp
+    engines/solvanezod/ZarvoSolvaneZODEngine.cpp
+    engines/solvanezod/CZarvoSolvaneZODProtocols.cpp
+    engines/solvanezod/CZarvoSolvanePlusAssayEngineTivan96.cpp
+    engines/solvanezod/CZarvoSolvanePlusv2AssayEngineTivan96.cpp
+)

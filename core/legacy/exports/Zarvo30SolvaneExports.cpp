@@ -1,10 +1,11 @@
-// The single-pair expression engines' rows of Zarvo30.tbl.
+// The single-pair and the plate expression engines' rows of Zarvo30.tbl.
 #include "Zarvo30.h"
 
 #include "legacy/exports/Zarvo30Engines.h"
 
 #include "base/CZarvoHandleRegistry.h"
 #include "legacy/engines/solvane/CZarvoSolvaneAssayEngine.h"
+#include "legacy/engines/solvanezod/CZarvoSolvanePlusAssayEngineTivan96.h"
 
 #include <new>
 
@@ -46,5 +47,16 @@ extern "C"
     {
         ZarvoLegacy::CZarvoAssayEngine* assay = FindEngine(engine);
         return assay ? static_cast<int16_t>(assay->GetDotPlotAxis()) : int16_t(-1);
+    }
+
+    // The plate expression engines, first and second edition.
+    ZARVO_EXPORT ZarvoHandle CreateZarvoSolvanePlusAssayEngineTivan96(ZarvoHandle driver)
+    {
+        return Create<ZarvoLegacy::CZarvoSolvanePlusAssayEngineTivan96>(driver);
+    }
+
+    ZARVO_EXPORT ZarvoHandle CreateZarvoSolvanePlusV2AssayEngineTivan96(ZarvoHandle driver)
+    {
+        return Create<ZarvoLegacy::CZarvoSolvanePlusv2AssayEngineTivan96>(driver);
     }
 }

@@ -36,6 +36,39 @@ inline std::vector<std::string> Fields(const std::string& line)
     }
 }
 
+// Cells first to first + count joined by "|".
+inline std::string Slice(const std::vector<std::string>& row, size_t first, size_t count)
+{
+    std::string text;
+    for (size_t i = first; i < first + count && i < row.size(); ++i)
+        text += (i == first ? "" : "|") + row[i];
+    return text;
+}
+
+// The lines of a file's text without their CR LF; whole is false when the text does not end in one.
+inline std::vector<std::string> CrlfLines(const std::string& text, bool& whole)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    whole = at == text.size();
+    return lines;
+}
+
+// An engine with the user names a test chooses, and its protocol list in order.
+template <class Engine> class CListedEngine : public Engine
+{
+public:
+    void SetUsers(const std::string& login, const std::string& full)
+    {
+        this->m_strUserLoginName = login;
+        this->m_strUserFullName = full;
+    }
+    std::string Login() const { return this->m_strUserLoginName; }
+    const std::vector<ZarvoLegacy::CZarvoProtocol*>& Protocols() const { return this->m_Protocols; }
+};
+
 // The description of a protocol's first step, as the host sees it on the first tick of a run; the protocol
 // is back in its state before the run afterwards.
 inline std::string FirstStep(ZarvoLegacy::CZarvoProtocol* p)

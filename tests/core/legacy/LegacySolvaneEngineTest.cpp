@@ -43,30 +43,13 @@
 
 using namespace ZarvoLegacy;
 using ZarvoLegacyTest::Fields;
+using ZarvoLegacyTest::CListedEngine;
 using ZarvoLegacyTest::FirstStep;
+using ZarvoLegacyTest::Slice;
 
 namespace
 {
-// The engine with user names the test chooses, and its protocol list in order.
-template <class Engine> class CListedEngine : public Engine
-{
-public:
-    void SetUsers(const std::string& login, const std::string& full)
-    {
-        this->m_strUserLoginName = login;
-        this->m_strUserFullName = full;
-    }
-    const std::vector<CZarvoProtocol*>& Protocols() const { return this->m_Protocols; }
-};
 using CNamedEngine = CListedEngine<CZarvoSolvaneAssayEngine>;
-
-std::string Slice(const std::vector<std::string>& row, size_t first, size_t count)
-{
-    std::string text;
-    for (size_t i = first; i < first + count && i < row.size(); ++i)
-        text += (i == first ? "" : "|") + row[i];
-    return text;
-}
 
 class LegacySolvaneEngineTest : public ::testing::Test
 {
@@ -159,12 +142,9 @@ protected:
     // The file's lines without their CR LF; every line must end so.
     std::vector<std::string> Lines(const QString& name)
     {
-        const std::string text = Bytes(name).toStdString();
-        std::vector<std::string> lines;
-        size_t at = 0;
-        for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        EXPECT_EQ(at, text.size()) << "a line without CR LF";
+        bool whole = false;
+        const std::vector<std::string> lines = ZarvoLegacyTest::CrlfLines(Bytes(name).toStdString(), whole);
+        EXPECT_TRUE(whole) << "a line without CR LF";
         return lines;
     }
     std::vector<std::string> Row(const QString& name)

@@ -13,6 +13,7 @@
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 #include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
 #include "legacy/engines/multidrevane/CZarvoMultiDrevaneProtocols.h"
+#include "legacy/engines/solvanezod/CZarvoSolvaneZODProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
@@ -88,6 +89,9 @@ const std::vector<TraceEntry>& Registry()
         {"multidrevane-adjust-plate", [] { return new CZarvoMultiDrevaneAdjustSettingsProtocolTivan96; }, &StepPending},
         {"multidrevane-sampling", [] { return new CZarvoMultiDrevaneSamplingProtocol; }, &StepPending},
         {"multidrevane-sampling-plate", [] { return new CZarvoMultiDrevaneSamplingProtocolTivan96; }, &StepPending},
+        // The second plate expression edition's protocols.
+        {"zod-adjust", [] { return new CZarvoSolvaneZODAdjustSettingsProtocolTivan96; }, &StepPending},
+        {"zod-sampling", [] { return new CZarvoSolvaneZODSamplingProtocolTivan96; }, &StepPending},
     };
     return registry;
 }
