@@ -340,7 +340,8 @@ bool TEightPlotReport::Run(QWidget* parent, bool preview, ZarvoHandle engine, co
     if (done && printed)
     {
         LastLogLine = logLine;
-        if (engine && core.ZarvoAssayEngine_AddLogEntry)
+        // A report that keeps no log line (the apoptosis-enzyme report) passes none.
+        if (engine && core.ZarvoAssayEngine_AddLogEntry && !logLine.isEmpty())
             core.ZarvoAssayEngine_AddLogEntry(engine, 1, logLine.toLatin1().constData());
         return true;
     }
