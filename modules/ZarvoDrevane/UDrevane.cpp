@@ -405,6 +405,14 @@ void TADrevane::FormShow()
         Plots[n].SavedYParam = std::max(Plots[n].YParam, 0);
         OnPlotResize(n);
     }
+    // The analysis buttons stay in: their toggles and the left panel's go.
+    OnShowButtonGroupClicked();
+    GBButtonGroup->move(GBButtonGroup->x() + 30, GBButtonGroup->y());
+    for (QPushButton* toggle : {BtnShowLeftPanel, BtnShowButtonGroup})
+    {
+        toggle->hide();
+        toggle->resize(0, 0);
+    }
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     // The library asks which well Adjust Settings samples; the window takes the first.
     if (Core().ZarvoAssayEngine_RegisterTraySelection)
@@ -508,8 +516,7 @@ void TADrevane::ShowInstrumentSettings()
 void TADrevane::SetAdjustMode(bool on)
 {
     TAEightPlotForm::SetAdjustMode(on);
-    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
-        group->setVisible(!on);
+    GBButtonGroup->setVisible(!on);
     gbAnalysisResults->setVisible(!on);
     if (TKrelCustomCursor* c = MarkerCursor(1, 0))
     {
@@ -1536,10 +1543,16 @@ void TADrevane::QuadrantChanged(TKrelCustomCursor* cursor, const std::array<doub
     {
         SetBusy(true);
         // Typed values go to the engine as typed; a drag sends where the cursor stands.
-        const std::array<double, 4> v = typed ? *typed : std::array<double, 4>{c->Posx(), c->Posy(), c->angle1(), c->angle2()};
+        std::array<double, 4> v = typed ? *typed : std::array<double, 4>{c->Posx(), c->Posy(), c->angle1(), c->angle2()};
         const QByteArray name = Plots[n].Markers[size_t(s)].toLatin1();
-        Core().ZarvoAssayEngine_SetQuadstatMarkerPos(EngineHandle, n - 1, name.constData(), float(v[0]), float(v[1]),
-                                                     float(v[2]), float(v[3]));
+        if (!typed && StandsOnEngineMarker(*c, n, name, v))
+        {
+            // The cursor's first drawing, or a drag back to where it was: the engine keeps its exact geometry
+            // rather than the pixel the cursor stands on.
+        }
+        else
+            Core().ZarvoAssayEngine_SetQuadstatMarkerPos(EngineHandle, n - 1, name.constData(), float(v[0]),
+                                                         float(v[1]), float(v[2]), float(v[3]));
         if (n == 2)
         {
             WriteQuadEdit(LCursX, v[0]);
@@ -1552,6 +1565,28 @@ void TADrevane::QuadrantChanged(TKrelCustomCursor* cursor, const std::array<doub
         SetBusy(false);
     }
     QuadPositionEdited = false;
+}
+
+bool TADrevane::StandsOnEngineMarker(TKrelObliqueCrossCursor& c, int n, const QByteArray& name,
+                                     std::array<double, 4>& values)
+{
+    float x = 0, y = 0, a1 = 0, a2 = 0;
+    if (Core().ZarvoAssayEngine_GetQuadstatMarkerPos(EngineHandle, n - 1, name.constData(), &x, &y, &a1, &a2) != 0)
+        return false;
+    if (float(c.angle1()) != a1 || float(c.angle2()) != a2)
+        return false;
+    const double px = c.Posx(), py = c.Posy();
+    // Where the cursor would stand for the engine's centre: the same pixel means no move.
+    c.SetPosx(x);
+    c.SetPosy(y);
+    if (c.Posx() != px || c.Posy() != py)
+    {
+        c.SetPosx(px);
+        c.SetPosy(py);
+        return false;
+    }
+    values = {x, y, a1, a2};
+    return true;
 }
 
 void TADrevane::OnQuadStatPositionSetClicked()

@@ -18,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 class TACommonZarvo;
 class TFormDrevanePrint;
+class TKrelObliqueCrossCursor;
 
 class TADrevane : public TAEightPlotForm
 {
@@ -156,6 +157,9 @@ private:
     void ShowQuadPosition();
     void WriteQuadEdit(QLineEdit* edit, double value);
     void QuadrantChanged(TKrelCustomCursor* cursor, const std::array<double, 4>* typed);
+    // True (values: the engine's geometry) when the cursor stands where the engine's marker would put it.
+    bool StandsOnEngineMarker(TKrelObliqueCrossCursor& cursor, int plot, const QByteArray& name,
+                              std::array<double, 4>& values);
 
     TACommonZarvo& mCommon;
     bool mSampling = false;

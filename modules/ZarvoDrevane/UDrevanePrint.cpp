@@ -112,7 +112,7 @@ void TFormDrevanePrint::BuildReport()
     const TReportSampleInfo info =
         SampleInfo(mWindow, mWindow.CurrentDataset >= 0 ? mWindow.CurrentDataset + 1 : mWindow.EditSampleNo->value(),
                    mWindow.EditSampleID ? mWindow.EditSampleID->text() : QString(), acquisition);
-    Text(body, 36, 10, QStringLiteral("Acquisition Date and Time: "), kSample, 10);
+    TQRLabel* whenLabel = Text(body, 36, 10, QStringLiteral("Acquisition Date and Time: "), kSample, 10);
     QString when, serial;
     if (acquisition)
     {
@@ -132,7 +132,8 @@ void TFormDrevanePrint::BuildReport()
         when = keyword("$DATE") + QLatin1Char(' ') + keyword("$ETIM");
         serial = keyword("$CYTSN");
     }
-    Text(body, 216, 10, when, kSample, 10);
+    // The substitute of the design's font is wider: the value keeps clear of its caption.
+    Text(body, std::max(216.0, whenLabel->Left + whenLabel->Width + 2), 10, when, kSample, 10);
     Text(body, 36, 26, QStringLiteral("Instrument Serial Number: ") + serial, kSample, 10);
     Text(body, 35, 40, QStringLiteral("Filename: ") + TADAQFormBase::MinimizePathName(mWindow.DataFileName, 72), kSample, 10);
     Text(body, 36, 57, SampleText(mWindow.CurrentDataset >= 0 ? mWindow.CurrentDataset + 1 : mWindow.EditSampleNo->value()),
@@ -199,7 +200,13 @@ void TFormDrevanePrint::BuildReport()
         for (int r = 1; r < rows.size() && r <= 6; ++r)
         {
             const QStringList& row = rows[r];
-            Text(body, 62, rowTops[size_t(r - 1)], row.value(0), kTable, 9, true);
+            // A long row label ("Late Apoptotic/Dead (UR)") keeps clear of the count column.
+            TQRLabel* label = Text(body, 62, rowTops[size_t(r - 1)], row.value(0), kTable, 9, true);
+            if (label->Left + label->Width > rights[0] - 40)
+            {
+                label->Font.setPointSizeF(8);
+                label->Fit();
+            }
             for (int c = 0; c < 5; ++c)
                 Text(body, rights[size_t(c)], rowTops[size_t(r - 1)], row.value(c + 1).trimmed(), kTable, 9, false,
                      TQRAlignment::RightJustify);

@@ -77,16 +77,17 @@ TEST(DrevanePositiveStats, PopulationsPastEachLine)
     const Event events[] = {{10, 20}, {500, 30}, {800, 50}, {20, 600}, {900, 700}, {1000, 2000}, {50, 50}};
     for (const Event& e : events)
         rig.Add(e.ylw, e.red);
-    // An event whose linear substrate height is 0 but whose stored logarithm puts it past line 1.
+    // An event past line 1 whose stored logarithm is not log10 of its linear substrate height.
     float* odd = nullptr;
     ASSERT_EQ(rig.repository->CreateEventA(odd), 0);
+    odd[Rig::kYlwLin] = 150.0f;
     odd[Rig::kFscLog] = 3.0f;
     odd[Rig::kYlwLog] = 2.5f;
     odd[Rig::kRedLog] = 1.0f;
     rig.Quadrants();
     ZarvoQuadrantStats p;
     ASSERT_EQ(ComputeMarkerPositiveStats(*rig.gating, 1, "Q1", p, 0, -1), 0);
-    std::vector<double> x0 = {500, 800, 900, 1000, 0}, y0 = {30, 50, 700, 2000, 0};
+    std::vector<double> x0 = {500, 800, 900, 1000, 150}, y0 = {30, 50, 700, 2000, 0};
     std::vector<double> x1 = {20, 900, 1000}, y1 = {600, 700, 2000};
     EXPECT_EQ(p.count[0], 5);
     EXPECT_EQ(p.count[1], 3);
@@ -193,7 +194,7 @@ TEST(DrevanePositiveStats, RefusalsAndEmptyPopulations)
     Rig rig;
     rig.Add(10, 10);
     rig.Add(20, 20);
-    rig.Quadrants(3.5f, 3.5f);
+    rig.Quadrants(3162.28f, 3162.28f); // 10^3.5
     ASSERT_EQ(rig.gating->AddRectMarkerToPlot(1, "Box", 0, 0, 4, 4, 255), 0);
     ZarvoQuadrantStats p;
     p.count[0] = 77;
