@@ -471,16 +471,15 @@ int TADrevane::DrevaneMode() const
 // ---------------------------------------------------------------------------------------------------------
 // Instrument settings
 
-void TADrevane::LoadInstrumentSettings()
+void TADrevane::ReadPmtVoltages()
 {
-    TAEightPlotForm::LoadInstrumentSettings();
     if (!Driver())
         return;
+    // PM3, SSC (PM4) and PM5 from the run driver; a failed read keeps the edit's value.
     const std::array<std::pair<int, int>, 3> reads = {{{2, 3}, {3, 4}, {4, 5}}};
     for (const auto& [channel, pmt] : reads)
     {
         int32_t volts = 0;
-        // A failed read keeps the edit's value.
         if (Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage(Driver(), channel, &volts) == 0)
             Vcl::SetValueQuietly(*PMDisplay[size_t(pmt)], volts);
     }
@@ -488,21 +487,16 @@ void TADrevane::LoadInstrumentSettings()
         PMTrack[size_t(pmt)]->SetPositionQuietly(PMDisplay[size_t(pmt)]->value());
 }
 
+void TADrevane::LoadInstrumentSettings()
+{
+    TAEightPlotForm::LoadInstrumentSettings();
+    ReadPmtVoltages();
+}
+
 void TADrevane::ShowInstrumentSettings()
 {
     TAEightPlotForm::ShowInstrumentSettings();
-    if (Driver())
-    {
-        const std::array<std::pair<int, int>, 3> reads = {{{2, 3}, {3, 4}, {4, 5}}};
-        for (const auto& [channel, pmt] : reads)
-        {
-            int32_t volts = 0;
-            if (Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage(Driver(), channel, &volts) == 0)
-                Vcl::SetValueQuietly(*PMDisplay[size_t(pmt)], volts);
-        }
-        for (int pmt = 1; pmt <= 5; ++pmt)
-            PMTrack[size_t(pmt)]->SetPositionQuietly(PMDisplay[size_t(pmt)]->value());
-    }
+    ReadPmtVoltages();
     if (EngineHandle && Core().ZarvoAssayEngine_GetSoftwareFineGain)
     {
         const int channel = InstrumentType == 4 ? 4 : (InstrumentType == 5 || InstrumentType == 6) ? 5 : 3;

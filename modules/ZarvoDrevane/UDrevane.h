@@ -149,6 +149,7 @@ private:
     void BuildDrevaneControls();
     void BuildResultsTable();
     void ShowPmtControls(bool ylw, bool grn, bool ssc, bool nir);
+    void ReadPmtVoltages();
     void SetMarkerCSV(int plot, int16_t plotFlags, int16_t markerFlags);
     void SetAxisByName(int plot, const char* name, int axis);
     int FindParameter(const char* name) const;

@@ -153,19 +153,8 @@ void TFormDrevanePrint::BuildReport()
         auto* image = DetailBand->Add<TQRImage>();
         image->Stretch = true;
         image->SetBounds(left, top, 200, 200);
-        const uint8_t size = plot.Curve->Marker.Size;
-        plot.Curve->Marker.Size = 2;
-        const int w = std::max(1, plot.BasePlot->width()), h = std::max(1, plot.BasePlot->height());
-        QImage shot(2 * w, 2 * h, QImage::Format_RGB32);
-        shot.fill(Qt::white);
-        {
-            QPainter painter(&shot);
-            Vcl::TCanvas canvas(painter);
-            plot.BasePlot->DrawPlotToMetafile({0, 0, 2 * w, 2 * h}, canvas);
-        }
-        plot.BasePlot->Resize();
-        plot.Curve->Marker.Size = size;
-        image->SetImage(shot);
+        // The panel's caption stays as it is.
+        image->SetImage(PlotImage(plot));
     };
     auto gateLabel = [&](int n, double left) {
         auto* label = Text(body, left, 345, mWindow.Plots[n].GatedByLabel->toolTip().isEmpty()
