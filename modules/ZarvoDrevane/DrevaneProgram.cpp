@@ -3,6 +3,7 @@
 #include "UDrevane.h"
 
 #include "app/TModuleStart.h"
+#include "editor/ITrovlaneHost.h"
 #include "older/TOlderFramework.h"
 #include "worklist/TWorklistFields.h"
 
@@ -21,6 +22,11 @@ const TModuleProgram& ZarvoModuleProgram()
         p.createStartForms = [] {
             // Record version as read, no timeouts and no clean kind: the quantitation build's fields.
             SetWorklistVersionTable(&OlderFramework::WorklistVersionTable());
+            // Five wash-tube pairs: another program's code shows "Default Tubes".
+            std::vector<TTextCode>& pairs = ProgramTrovlanePolicy().WashTubes;
+            pairs.clear();
+            for (const OlderFramework::TWashTubeCode& code : OlderFramework::WashTubeCodes())
+                pairs.push_back({code.Text, code.Code});
             return QStringList();
         };
         p.createWindow = [](TACommonZarvo& common) { return new TADrevane(common); };

@@ -5,8 +5,11 @@
 
 #include "ZarvoCoreExports.h"
 #include "editor/TEditorRunState.h"
+#include "editor/TTrovlaneTables.h"
 
 #include <QString>
+
+#include <vector>
 
 class ITrovlaneHost : public IEditorRunState
 {
@@ -32,4 +35,9 @@ struct TTrovlaneBuildPolicy
     bool TubeTimeout = true;   // "Allow 250 µL Tube Timeout"
     bool CleaningOption = true; // "Cleaning Option:" with its two choices
     bool CleanShutdown = true; // "Run Clean && ShutDown" and its parking tube
+    // The wash-tube pairs of cbWashTubes; empty: the editor's own eight.
+    std::vector<TTextCode> WashTubes;
 };
+
+// The policy the device form's worklist page is made with; a program's start may change it.
+TTrovlaneBuildPolicy& ProgramTrovlanePolicy();

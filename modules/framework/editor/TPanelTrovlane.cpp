@@ -79,6 +79,19 @@ constexpr double DilutionMaximum = 1000000.0;
 constexpr double VolumeMaximum = 10000000.0;
 } // namespace
 
+TTrovlaneBuildPolicy& ProgramTrovlanePolicy()
+{
+    static TTrovlaneBuildPolicy policy;
+    return policy;
+}
+
+std::vector<TTextCode> TPanelTrovlane::WashTubeList() const
+{
+    if (!mPolicy.WashTubes.empty())
+        return mPolicy.WashTubes;
+    return std::vector<TTextCode>(WashTubePairs.begin(), WashTubePairs.end());
+}
+
 TPanelTrovlane* TrovlaneEditorCreate(ITrovlaneHost& host, const TTrovlaneBuildPolicy& policy, QWidget* parent)
 {
     if (parent)
@@ -299,7 +312,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     clog->addWidget(Abort);
     ClogTh = Edit("ClogTh", GBAutomation, 50);
     cbWashTubes = Named(new QComboBox(GBAutomation), "cbWashTubes");
-    for (const TTextCode& pair : WashTubePairs)
+    for (const TTextCode& pair : WashTubeList())
         cbWashTubes->addItem(QString::fromLatin1(pair.Text));
     cbAllowAppend = Named(new QCheckBox(QStringLiteral("Allow apend to FCS"), GBAutomation), "cbAllowAppend");
     cbCleanShutDown = Named(new QCheckBox(QStringLiteral("Run Clean && ShutDown"), GBAutomation), "cbCleanShutDown");
@@ -900,8 +913,9 @@ void TPanelTrovlane::OnClogThExit()
 
 void TPanelTrovlane::cbWashTubesChange(int index)
 {
-    if (index >= 0 && index < int(WashTubePairs.size()))
-        mWorklist->CapillaryWashTube = WashTubePairs[size_t(index)].Code;
+    const std::vector<TTextCode> pairs = WashTubeList();
+    if (index >= 0 && index < int(pairs.size()))
+        mWorklist->CapillaryWashTube = pairs[size_t(index)].Code;
 }
 
 void TPanelTrovlane::cbAllowAppendClick()
@@ -1097,7 +1111,12 @@ void TPanelTrovlane::ShowWorklistSettings()
     if (automation)
     {
         Vcl::SetCheckedQuietly(*cbAllowAppend, w.AppendAllowed);
-        const int pair = EntryOfCode(WashTubePairs, w.CapillaryWashTube);
+        // A code the list lacks (another program's) shows the first pair.
+        const std::vector<TTextCode> pairs = WashTubeList();
+        int pair = -1;
+        for (size_t i = 0; i < pairs.size() && pair < 0; ++i)
+            if (pairs[i].Code == w.CapillaryWashTube)
+                pair = int(i);
         Vcl::SetItemIndexQuietly(*cbWashTubes, pair < 0 ? 0 : pair);
         if (w.DocVersion == 11)
         {

@@ -85,6 +85,8 @@ public:
     void ClogOperationClicked(int operation);
     void OnClogThExit();
     void cbWashTubesChange(int index);
+    // The wash-tube pairs the build's policy offers.
+    std::vector<TTextCode> WashTubeList() const;
     void cbAllowAppendClick();
     void cbCleanShutDownClick();
     void cbShutDownChange(int index);

@@ -98,7 +98,7 @@ class TFormWorklistPage : public IWorklistPage
 {
 public:
     TFormWorklistPage(TADAQFormDevice& form, QWidget* parent)
-        : mPage(TrovlaneEditorCreate(form, TTrovlaneBuildPolicy{}, parent))
+        : mPage(TrovlaneEditorCreate(form, ProgramTrovlanePolicy(), parent))
     {
         mPage->setObjectName(QStringLiteral("PanelTrovlane"));
         mPage->hide();

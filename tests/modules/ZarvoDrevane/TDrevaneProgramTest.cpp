@@ -1,6 +1,7 @@
 // The apoptosis-enzyme program's constants: its build and version, the message of a wrong library and the
-// worklist fields its start installs.
+// worklist fields and wash-tube pairs its start installs.
 #include "app/TModuleStart.h"
+#include "editor/ITrovlaneHost.h"
 #include "older/TOlderFramework.h"
 #include "worklist/TWorklistFields.h"
 
@@ -30,5 +31,12 @@ TEST(DrevaneProgram, StartInstallsTheWorklistFieldsOfItsBuild)
     program.createStartForms();
     // Record version kept, no timeouts, no clean kind: the table the quantitation build uses too.
     EXPECT_EQ(&WorklistVersionTable(), &OlderFramework::WorklistVersionTable());
+    // The worklist page offers five wash-tube pairs.
+    std::vector<int> codes;
+    for (const TTextCode& pair : ProgramTrovlanePolicy().WashTubes)
+        codes.push_back(pair.Code);
+    EXPECT_EQ(codes, (std::vector<int>{0, 6, 9, 10, 15}));
+    EXPECT_STREQ(ProgramTrovlanePolicy().WashTubes.front().Text, "Default Tubes");
     SetWorklistVersionTable(nullptr);
+    ProgramTrovlanePolicy().WashTubes.clear();
 }
