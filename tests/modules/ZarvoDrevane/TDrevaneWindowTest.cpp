@@ -447,3 +447,25 @@ TEST_F(DrevaneWindow, PlotMenusAndSixBarsAsShown)
     EXPECT_TRUE(form->PMCompTrackBar[7]->isHidden());
     EXPECT_TRUE(form->GBAdjust->grab().save(folder + QStringLiteral("/adjust-six-bars.png")));
 }
+
+// A user's change of the mode while an acquisition data set is open asks first; "No" leaves mode and window
+// as they were. The window's own changes (no sender) never ask.
+TEST_F(DrevaneWindow, AModeChangeDuringAcquisitionAsksFirst)
+{
+    form->SessionOpen = true;
+    form->Adjusting = false;
+    QStringList asked;
+    TScopedDialogHandler no([&asked](TDialogRunner::Request& request) {
+        asked << request.text;
+        return 2; // "No"
+    });
+    form->OnDrevaneOptionChanged(form->RGDrevaneOption, 2);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Changing this option will require Adjust Settings to be repeated.")));
+    EXPECT_TRUE(form->DrevaneOptionItems[0]->isChecked());
+    EXPECT_EQ(DrevaneCore().ZarvoDrevaneAssayEngine_GetDrevaneMode(engine), 0);
+    EXPECT_TRUE(form->Plots[3].GroupBox->isHidden());
+    form->OnDrevaneOptionChanged(nullptr, 1);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(DrevaneCore().ZarvoDrevaneAssayEngine_GetDrevaneMode(engine), 1);
+}
