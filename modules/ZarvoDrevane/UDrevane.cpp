@@ -405,14 +405,10 @@ void TADrevane::FormShow()
         Plots[n].SavedYParam = std::max(Plots[n].YParam, 0);
         OnPlotResize(n);
     }
-    // The analysis buttons stay in: their toggles and the left panel's go.
-    OnShowButtonGroupClicked();
-    GBButtonGroup->move(GBButtonGroup->x() + 30, GBButtonGroup->y());
-    for (QPushButton* toggle : {BtnShowLeftPanel, BtnShowButtonGroup})
-    {
-        toggle->hide();
-        toggle->resize(0, 0);
-    }
+    // The left panel stays in place: its toggle goes. The analysis buttons keep their toggle, so that the
+    // results table beside plot 2 stays in sight on a wide window.
+    BtnShowLeftPanel->hide();
+    BtnShowLeftPanel->resize(0, 0);
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     // The library asks which well Adjust Settings samples; the window takes the first.
     if (Core().ZarvoAssayEngine_RegisterTraySelection)
