@@ -469,3 +469,34 @@ TEST_F(DrevaneWindow, AModeChangeDuringAcquisitionAsksFirst)
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(DrevaneCore().ZarvoDrevaneAssayEngine_GetDrevaneMode(engine), 1);
 }
+
+// A statistics call that fails shows "---", not zeros; a refused region or gate definition is told and
+// logged as a warning, and the gate keeps its old definition.
+TEST_F(DrevaneWindow, FailuresOfTheEngineAreShown)
+{
+    auto& t = Core();
+    const auto stats = t.ZarvoAssayEngine_ComputeStatsForMarker;
+    t.ZarvoAssayEngine_ComputeStatsForMarker = [](ZarvoHandle, int32_t, const char*, RegionStatistics*, int32_t,
+                                                  int32_t) { return int32_t(6); };
+    form->FillApoptosisResults();
+    for (int row = 0; row < 6; ++row)
+        for (QLabel* value : form->Results[0].values[size_t(row)])
+            EXPECT_EQ(value->text(), QStringLiteral("---")) << row;
+    t.ZarvoAssayEngine_ComputeStatsForMarker = stats;
+    form->FillApoptosisResults();
+    EXPECT_EQ(form->Results[0].values[0][0]->text(), QStringLiteral("     0"));
+
+    QStringList told;
+    TScopedDialogHandler tell([&told](TDialogRunner::Request& request) {
+        told << request.text;
+        return 1;
+    });
+    t.ZarvoAssayEngine_AddPlotMarkerToRegionList = [](ZarvoHandle, int32_t, const char*) { return int32_t(1); };
+    form->OnPlotActionMenuClicked(1, 4, 0);
+    t.ZarvoAssayEngine_AddPlotMarkerToRegionList = saved.ZarvoAssayEngine_AddPlotMarkerToRegionList;
+    const QString e1 = QStringLiteral("Error occurred while trying to add marker - PGating Dot Plot.M1 to Global Region list.");
+    EXPECT_TRUE(told.contains(e1)) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "4 " + e1.toStdString()), gLog.end());
+    EXPECT_EQ(Definition("Plot 1"), QStringLiteral("1"));
+    EXPECT_EQ(form->Plots[1].MarkerCount, 1); // the marker stays
+}
