@@ -418,3 +418,35 @@ TEST(DrevaneCsv, RowsSurviveWhatComesFromOutside)
     EXPECT_EQ(cells[cvColumn], " 0.00");
     EXPECT_EQ(cells[4 + 5], " 2"); // both 7-AAD positive
 }
+
+// The quadrant lines in data units on the logarithmic axes' linear partners: at centre (100, 100) with both
+// angles 0 an event at exactly x = 100 is left and one at exactly y = 100 lower; with "Angle X" 10 an event
+// at y = 200 is right of line 1 from x = 100 + 100 tan(10 degrees) on.
+TEST(DrevaneQuadrants, BoundariesOfTheTwoLines)
+{
+    struct Case
+    {
+        float angleX;
+        float ylw, red;
+        int quadrant; // LL, LR, UL, UR
+    };
+    const float edge = 100.0f + 100.0f * std::tan(10.0f * 3.14159265f / 180.0f);
+    const Case cases[] = {
+        {0, 100, 50, 0}, {0, 100.01f, 50, 1}, {0, 50, 100, 0}, {0, 50, 100.01f, 2}, {0, 150, 150, 3},
+        {10, edge + 0.01f, 200, 3}, {10, edge - 0.05f, 200, 2}, {10, 110, 50, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.angleX << " " << c.ylw << " " << c.red);
+        Rig rig;
+        rig.Add(c.ylw, c.red);
+        ASSERT_EQ(rig.gating->AddQuadstatMarkerToPlot(1, "Q1", 100, 100, c.angleX, 0), 0);
+        const ZarvoHandle engine = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoAssayEngine*>(&rig.engine),
+                                                                        CZarvoHandleRegistry::Kind::Engine);
+        RegionStatistics quadrants[4] = {};
+        ASSERT_EQ(ZarvoAssayEngine_ComputeStatsForMarker(engine, 1, "Q1", quadrants, 0, -1), 0);
+        for (int q = 0; q < 4; ++q)
+            EXPECT_EQ(quadrants[q].count, q == c.quadrant ? 1 : 0) << q;
+        CZarvoHandleRegistry::Instance().Remove(engine, CZarvoHandleRegistry::Kind::Engine);
+    }
+}
