@@ -2,8 +2,9 @@
 """Runs the apoptosis-enzyme build with the harness zarvo_run on the simulated plate instrument, the
 analysis set up by the script drevane_rect_quad.txt (a rectangular gate region on plot 0, the gate
 "Plot 1" on plot 1 and its quadrant marker), and checks the result CSV file against the data sets: the
-quadrants and both positive populations are recomputed here from the events the independent FCS reader
-decodes and from the marker lines the script set.
+quadrants and both positive populations are recomputed (drevane_results, the module program's check too)
+from the events the independent FCS reader decodes and from the marker lines the script set, in data units
+on the linear partners of the logarithmic axes.
 
 ZARVO_RUN names the harness, ZARVO_DREVANE_LIB the build and ZARVO_RAWGEN the recording generator; without
 them the tests are skipped. Standard library only, numpy for the quadrants' linear statistics.
