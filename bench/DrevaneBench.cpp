@@ -55,7 +55,7 @@ struct Rig
                gating->SetPlotType(1, ZarvoDotPlot, mask) == 0 && gating->SetDotPlotParams(1, 2, 3, mask) == 0 &&
                gating->AddRectMarkerToPlot(0, "GR", 3.05f, 0.0f, 4.0f, 4.0f, 255) == 0 &&
                gating->AddPlotMarkerToRegionList(0, "GR") == 0 && gating->CreateGate("Plot 1", "GR") == 0 &&
-               gating->ApplyGateToPlot(1, "Plot 1") == 0 && gating->AddQuadstatMarkerToPlot(1, "Q1", 2, 2, 0, 0) == 0 &&
+               gating->ApplyGateToPlot(1, "Plot 1") == 0 && gating->AddQuadstatMarkerToPlot(1, "Q1", 100, 100, 0, 0) == 0 &&
                gating->EvaluateAllEvents() == 0;
     }
     ~Rig() { engine.Shutdown(); }

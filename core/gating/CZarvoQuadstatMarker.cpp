@@ -43,6 +43,16 @@ int CZarvoQuadstatMarker::ReadKeywords(const CZarvoKeywordReader&, int)
     return 0;
 }
 
+// A quadrant stands in data units whatever the axis shows: a logarithmic height ("-HLog", in decades) is
+// split through its linear counterpart ("-HLin") when the repository holds one.
+QString CZarvoQuadstatMarker::LineParameter(const QString& name) const
+{
+    if (!name.endsWith(QLatin1String("-HLog"), Qt::CaseInsensitive))
+        return name;
+    const QString linear = name.left(name.size() - 3) + QLatin1String("Lin");
+    return LookUp(linear) >= 0 ? linear : name;
+}
+
 // The lines are made even when a name is unknown (they then hold nothing), so that a marker placed on a
 // plot before its parameters are chosen can take them later through SetParameters.
 int CZarvoQuadstatMarker::SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& xName,
@@ -54,8 +64,9 @@ int CZarvoQuadstatMarker::SetEngineAndParameters(CZarvoRegionGatingEngine* engin
     const int status = CZarvoTwoParameterRegion::SetEngineAndParameters(engine, xName, yName);
     auto lineA = std::make_unique<CZarvoDotPlotMarker>();
     auto lineB = std::make_unique<CZarvoDotPlotMarker>();
-    lineA->SetEngineAndParameters(engine, xName, yName);
-    lineB->SetEngineAndParameters(engine, yName, xName);
+    const QString x = LineParameter(xName), y = LineParameter(yName);
+    lineA->SetEngineAndParameters(engine, x, y);
+    lineB->SetEngineAndParameters(engine, y, x);
     m_pLineA = std::move(lineA);
     m_pLineB = std::move(lineB);
     return status;
@@ -88,8 +99,9 @@ int CZarvoQuadstatMarker::SetParameters(const QString& xName, const QString& yNa
     if (!HasLines())
         return 1;
     CZarvoTwoParameterRegion::SetParameters(xName, yName);
-    m_pLineA->SetParameters(xName, yName);
-    m_pLineB->SetParameters(yName, xName);
+    const QString x = LineParameter(xName), y = LineParameter(yName);
+    m_pLineA->SetParameters(x, y);
+    m_pLineB->SetParameters(y, x);
     return 0;
 }
 

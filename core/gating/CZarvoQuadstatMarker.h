@@ -31,6 +31,9 @@ public:
     int AttachLines(CZarvoRegionGatingEngine* engine, CZarvoDotPlotMarker* lineA, CZarvoDotPlotMarker* lineB);
     // 1 while the marker has no lines.
     int SetParameters(const QString& xName, const QString& yName) override;
+    // The parameter a line splits: the linear counterpart of a logarithmic height, so that the quadrant
+    // stands in data units on either kind of axis.
+    QString LineParameter(const QString& name) const;
     // 1 without lines, for an angle outside -80..80 or for arms that would coincide.
     int SetCentre(float x, float y, float angleA, float angleB);
     // 1 without lines or when the arms do not cross in one point.

@@ -78,20 +78,8 @@ void TFormSallowmarPrint::BuildReport()
         image->SetBounds(x0, top, 160, 160);
         // The copy shows the points larger and no number caption.
         const QString caption = plot.BasePlot->Caption();
-        const uint8_t size = plot.Curve->Marker.Size;
         plot.BasePlot->SetCaption(QString());
-        plot.Curve->Marker.Size = 2;
-        // Drawn at twice the panel's size, as the metafile copy would print it.
-        const int w = std::max(1, plot.BasePlot->width()), h = std::max(1, plot.BasePlot->height());
-        QImage picture(2 * w, 2 * h, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        {
-            QPainter painter(&picture);
-            Vcl::TCanvas canvas(painter);
-            plot.BasePlot->DrawPlotToMetafile({0, 0, 2 * w, 2 * h}, canvas);
-        }
-        plot.BasePlot->Resize();
-        plot.Curve->Marker.Size = size;
+        const QImage picture = PlotImage(plot);
         plot.BasePlot->SetCaption(caption);
         image->SetImage(picture);
         // Over the picture's blanked caption.

@@ -85,8 +85,9 @@ struct DrevaneEventsRig
         row[kYlwLog] = ylw > 0 ? std::log10(ylw) : 0.0f;
         row[kRedLog] = red > 0 ? std::log10(red) : 0.0f;
     }
-    // The quadrant marker on plot 1 at (x, y) decades, both lines upright.
-    void Quadrants(float x = 2.0f, float y = 2.0f)
+    // The quadrant marker on plot 1 at (x, y) in data units (its lines split the linear partners of the
+    // logarithmic axes), both lines upright.
+    void Quadrants(float x = 100.0f, float y = 100.0f)
     {
         ASSERT_EQ(gating->AddQuadstatMarkerToPlot(1, "Q1", x, y, 0, 0), 0);
     }

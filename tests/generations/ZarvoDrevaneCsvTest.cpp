@@ -77,16 +77,17 @@ TEST(DrevanePositiveStats, PopulationsPastEachLine)
     const Event events[] = {{10, 20}, {500, 30}, {800, 50}, {20, 600}, {900, 700}, {1000, 2000}, {50, 50}};
     for (const Event& e : events)
         rig.Add(e.ylw, e.red);
-    // An event whose linear substrate height is 0 but whose stored logarithm puts it past line 1.
+    // An event past line 1 whose stored logarithm is not log10 of its linear substrate height.
     float* odd = nullptr;
     ASSERT_EQ(rig.repository->CreateEventA(odd), 0);
+    odd[Rig::kYlwLin] = 150.0f;
     odd[Rig::kFscLog] = 3.0f;
     odd[Rig::kYlwLog] = 2.5f;
     odd[Rig::kRedLog] = 1.0f;
     rig.Quadrants();
     ZarvoQuadrantStats p;
     ASSERT_EQ(ComputeMarkerPositiveStats(*rig.gating, 1, "Q1", p, 0, -1), 0);
-    std::vector<double> x0 = {500, 800, 900, 1000, 0}, y0 = {30, 50, 700, 2000, 0};
+    std::vector<double> x0 = {500, 800, 900, 1000, 150}, y0 = {30, 50, 700, 2000, 0};
     std::vector<double> x1 = {20, 900, 1000}, y1 = {600, 700, 2000};
     EXPECT_EQ(p.count[0], 5);
     EXPECT_EQ(p.count[1], 3);
@@ -193,7 +194,7 @@ TEST(DrevanePositiveStats, RefusalsAndEmptyPopulations)
     Rig rig;
     rig.Add(10, 10);
     rig.Add(20, 20);
-    rig.Quadrants(3.5f, 3.5f);
+    rig.Quadrants(3162.28f, 3162.28f); // 10^3.5
     ASSERT_EQ(rig.gating->AddRectMarkerToPlot(1, "Box", 0, 0, 4, 4, 255), 0);
     ZarvoQuadrantStats p;
     p.count[0] = 77;
@@ -416,4 +417,36 @@ TEST(DrevaneCsv, RowsSurviveWhatComesFromOutside)
     EXPECT_EQ(gatedLabels[cvColumn], " 7-AAD Positive");
     EXPECT_EQ(cells[cvColumn], " 0.00");
     EXPECT_EQ(cells[4 + 5], " 2"); // both 7-AAD positive
+}
+
+// The quadrant lines in data units on the logarithmic axes' linear partners: at centre (100, 100) with both
+// angles 0 an event at exactly x = 100 is left and one at exactly y = 100 lower; with "Angle X" 10 an event
+// at y = 200 is right of line 1 from x = 100 + 100 tan(10 degrees) on.
+TEST(DrevaneQuadrants, BoundariesOfTheTwoLines)
+{
+    struct Case
+    {
+        float angleX;
+        float ylw, red;
+        int quadrant; // LL, LR, UL, UR
+    };
+    const float edge = 100.0f + 100.0f * std::tan(10.0f * 3.14159265f / 180.0f);
+    const Case cases[] = {
+        {0, 100, 50, 0}, {0, 100.01f, 50, 1}, {0, 50, 100, 0}, {0, 50, 100.01f, 2}, {0, 150, 150, 3},
+        {10, edge + 0.01f, 200, 3}, {10, edge - 0.05f, 200, 2}, {10, 110, 50, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.angleX << " " << c.ylw << " " << c.red);
+        Rig rig;
+        rig.Add(c.ylw, c.red);
+        ASSERT_EQ(rig.gating->AddQuadstatMarkerToPlot(1, "Q1", 100, 100, c.angleX, 0), 0);
+        const ZarvoHandle engine = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoAssayEngine*>(&rig.engine),
+                                                                        CZarvoHandleRegistry::Kind::Engine);
+        RegionStatistics quadrants[4] = {};
+        ASSERT_EQ(ZarvoAssayEngine_ComputeStatsForMarker(engine, 1, "Q1", quadrants, 0, -1), 0);
+        for (int q = 0; q < 4; ++q)
+            EXPECT_EQ(quadrants[q].count, q == c.quadrant ? 1 : 0) << q;
+        CZarvoHandleRegistry::Instance().Remove(engine, CZarvoHandleRegistry::Kind::Engine);
+    }
 }

@@ -2,8 +2,9 @@
 """Runs the apoptosis-enzyme build with the harness zarvo_run on the simulated plate instrument, the
 analysis set up by the script drevane_rect_quad.txt (a rectangular gate region on plot 0, the gate
 "Plot 1" on plot 1 and its quadrant marker), and checks the result CSV file against the data sets: the
-quadrants and both positive populations are recomputed here from the events the independent FCS reader
-decodes and from the marker lines the script set.
+quadrants and both positive populations are recomputed (drevane_results, the module program's check too)
+from the events the independent FCS reader decodes and from the marker lines the script set, in data units
+on the linear partners of the logarithmic axes.
 
 ZARVO_RUN names the harness, ZARVO_DREVANE_LIB the build and ZARVO_RAWGEN the recording generator; without
 them the tests are skipped. Standard library only, numpy for the quadrants' linear statistics.
@@ -22,6 +23,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import drevane_results  # noqa: E402
 import fcs_reader  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
@@ -187,17 +189,11 @@ class DrevaneRuns(unittest.TestCase):
             qxp, qyp = (names.index(p) for p in plots[1])
             lin = {p: names.index(p.replace("-HLog", "-HLin")) for p in plots[1]}
             gated = [v for v in dataset["values"] if x1 <= v[gx] <= x2 and y1 <= v[gy] <= y2]
-            quadrants = [0, 0, 0, 0]
-            members = ([], [], [], [])
-            populations = ([], [])
-            for v in gated:
-                right, up = v[qxp] > qx, v[qyp] > qy
-                quadrants[int(right) + 2 * int(up)] += 1
-                members[int(right) + 2 * int(up)].append(v)
-                if right:
-                    populations[0].append(v)
-                if up:
-                    populations[1].append(v)
+            # The quadrant lines split the linear partners of the logarithmic axes, in data units.
+            lx, ly = (names.index(drevane_results.linear_name(p)) for p in plots[1])
+            members = drevane_results.split(gated, lx, ly, qx, qy, 0, 0)
+            quadrants = [len(m) for m in members]
+            populations = (members[1] + members[3], members[2] + members[3])
             out.append(dict(kw=kw, column=column, cells=cells, events=len(dataset["values"]), gated=len(gated),
                             quadrants=quadrants, members=members, populations=populations, lin=lin, log=(qxp, qyp),
                             plots=plots[1]))

@@ -267,7 +267,9 @@ public:
     uint16_t AlignHistogramMarkers(int plot, int k);
     int ChooseMarkerColor(int plot, int start);
     // The change of a dragged marker (its end of drag).
-    void OnMarkerCursorChange(TKrelCustomCursor* cursor);
+    virtual void OnMarkerCursorChange(TKrelCustomCursor* cursor);
+    // A new marker's name; the apoptosis-enzyme window names it from the plot panel's caption.
+    virtual QString NewPlotMarkerName(int plot, int slot) const;
     // The window's slots from the engine's markers of the plot's kind; Clear only empties them.
     void LoadPlotMarkers(int plot);
     void ClearPlotMarkers(int plot);

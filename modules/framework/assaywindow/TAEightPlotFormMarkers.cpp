@@ -362,7 +362,7 @@ bool TAEightPlotForm::AddHistogramMarker(int n, bool isNew)
     int32_t height = 30;
     if (isNew)
     {
-        name = NewMarkerName(n, s);
+        name = NewPlotMarkerName(n, s);
         colour = MarkerPalette()[size_t(ChooseMarkerColor(n, s) % 40)];
         const double u = UpperEnd(*p.AxeX);
         lo = float(0.2 * u);
@@ -410,7 +410,7 @@ bool TAEightPlotForm::AddRectMarker(int n, bool isNew)
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (isNew)
     {
-        name = NewMarkerName(n, s);
+        name = NewPlotMarkerName(n, s);
         colour = MarkerPalette()[size_t(ChooseMarkerColor(n, s) % 40)];
         const double ux = UpperEnd(*p.AxeX), uy = UpperEnd(*p.AxeY);
         x1 = float(0.25 * ux);
@@ -457,7 +457,7 @@ bool TAEightPlotForm::AddQuadStatMarker(int n, bool isNew)
     float x = 0, y = 0, a1 = 0, a2 = 0;
     if (isNew)
     {
-        name = NewMarkerName(n, s);
+        name = NewPlotMarkerName(n, s);
         const int index = ChooseMarkerColor(n, s);
         for (int q = 0; q < 4; ++q)
             colours[q] = MarkerPalette()[size_t((index + q) % 40)];
@@ -513,7 +513,7 @@ bool TAEightPlotForm::AddEllipseMarker(int n, bool isNew)
     float x = 0, y = 0, axis1 = 1000, axis2 = 600, angle = 0;
     if (isNew)
     {
-        name = NewMarkerName(n, s);
+        name = NewPlotMarkerName(n, s);
         colour = MarkerPalette()[size_t(ChooseMarkerColor(n, s) % 40)];
         x = float(0.5 * UpperEnd(*p.AxeX));
         y = float(0.5 * UpperEnd(*p.AxeY));
@@ -560,7 +560,7 @@ bool TAEightPlotForm::AddOctagonalMarker(int n, bool isNew)
     {
         static constexpr double fx[8] = {0.38, 0.61, 0.75, 0.75, 0.61, 0.38, 0.25, 0.25};
         static constexpr double fy[8] = {0.75, 0.75, 0.61, 0.38, 0.25, 0.25, 0.38, 0.61};
-        name = NewMarkerName(n, s);
+        name = NewPlotMarkerName(n, s);
         colour = MarkerPalette()[size_t(ChooseMarkerColor(n, s) % 40)];
         const double ux = UpperEnd(*p.AxeX), uy = UpperEnd(*p.AxeY);
         for (int i = 0; i < 8; ++i)
@@ -647,6 +647,8 @@ uint16_t TAEightPlotForm::SendRectMarkerPos(TKrelCustomCursor* cursor)
                                              float(ToEngine(logY, double(b->posY()))), &mask);
     return mask;
 }
+
+QString TAEightPlotForm::NewPlotMarkerName(int n, int s) const { return NewMarkerName(n, s); }
 
 uint16_t TAEightPlotForm::SendQuadStatMarkerPos(TKrelCustomCursor* cursor)
 {

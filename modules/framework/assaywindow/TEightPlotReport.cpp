@@ -7,6 +7,9 @@
 #include "forms/TAZarvoMsg.h"
 #include "app/TModuleStart.h"
 #include "platform/ZarvoClock.h"
+#include "plot/KrelGraphs32.h"
+#include "plot/KrelSysteme32.h"
+#include "vcl/TVclCanvas.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -322,6 +325,24 @@ QPicture TEightPlotReport::PaintGrid(const TGridSlice& slice)
     return picture;
 }
 
+QImage TEightPlotReport::PlotImage(TPlotStructure& plot)
+{
+    const uint8_t size = plot.Curve->Marker.Size;
+    plot.Curve->Marker.Size = 2;
+    // Drawn at twice the panel's size, as the metafile copy would print it.
+    const int w = std::max(1, plot.BasePlot->width()), h = std::max(1, plot.BasePlot->height());
+    QImage picture(2 * w, 2 * h, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        Vcl::TCanvas canvas(painter);
+        plot.BasePlot->DrawPlotToMetafile({0, 0, 2 * w, 2 * h}, canvas);
+    }
+    plot.BasePlot->Resize();
+    plot.Curve->Marker.Size = size;
+    return picture;
+}
+
 bool TEightPlotReport::Run(QWidget* parent, bool preview, ZarvoHandle engine, const QString& logLine)
 {
     LastLogLine.clear();
@@ -340,7 +361,8 @@ bool TEightPlotReport::Run(QWidget* parent, bool preview, ZarvoHandle engine, co
     if (done && printed)
     {
         LastLogLine = logLine;
-        if (engine && core.ZarvoAssayEngine_AddLogEntry)
+        // A report that keeps no log line (the apoptosis-enzyme report) passes none.
+        if (engine && core.ZarvoAssayEngine_AddLogEntry && !logLine.isEmpty())
             core.ZarvoAssayEngine_AddLogEntry(engine, 1, logLine.toLatin1().constData());
         return true;
     }

@@ -16,6 +16,7 @@
 
 class TAEightPlotForm;
 class QWidget;
+struct TPlotStructure;
 
 struct TReportSampleInfo
 {
@@ -62,6 +63,8 @@ public:
     // height may not exceed round(h x 1.48). A histogram keeps columns 0..8.
     static TGridSlice FillPrintGrid(const TReportGrid& grid, bool histogram, int h, int first);
     static QPicture PaintGrid(const TGridSlice& slice);
+    // A plot as the reports picture it: drawn at twice its panel's size with points of size 2.
+    static QImage PlotImage(TPlotStructure& plot);
 
     TQuickRep Report;
     TQRBand* PageHeader = nullptr;

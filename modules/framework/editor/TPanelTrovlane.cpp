@@ -1203,8 +1203,8 @@ void TPanelTrovlane::ShowWorklistSettings()
     if (automation)
     {
         Vcl::SetCheckedQuietly(*cbAllowAppend, w.AppendAllowed);
-        const int pair = EntryOfCode(WashTubePairs, w.CapillaryWashTube);
-        Vcl::SetItemIndexQuietly(*cbWashTubes, pair < 0 ? 0 : pair);
+        // A code the list lacks (another program's) shows the first pair.
+        Vcl::SetItemIndexQuietly(*cbWashTubes, WashTubeEntryOf(w.CapillaryWashTube));
         if (w.DocVersion == 11)
         {
             if (w.CleanShutdownTube >= 5 && w.CleanShutdownTube <= 9)

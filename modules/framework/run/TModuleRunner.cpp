@@ -178,6 +178,9 @@ QObject* FindObject(const QString& name)
 
 QString TextOf(QObject* object)
 {
+    // A window's panel of labels may say what its dump shows, row by row.
+    if (const QVariant text = object ? object->property("runnerText") : QVariant(); text.isValid())
+        return text.toString();
     if (auto* view = qobject_cast<QAbstractItemView*>(object))
     {
         QStringList rows;

@@ -16,6 +16,7 @@
 //   check OBJECTNAME [VALUE]          the object exists (and its text is VALUE)
 //   wait OBJECTNAME PROPERTY VALUE [SECONDS]   until the property reads VALUE (default 10 s)
 //   dump OBJECTNAME                   prints a control's text; a grid, list or table row by row
+//                                     (a panel with the property "runnerText" prints that)
 //   drag OBJECTNAME X Y X2 Y2 [ctrl|shift]   presses at (X, Y) of the widget, moves to (X2, Y2), releases
 //   type OBJECTNAME TEXT              types TEXT (the rest of the line as written) into the edit key by
 //                                     key, then leaves it

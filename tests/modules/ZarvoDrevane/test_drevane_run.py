@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The apoptosis-enzyme program's script run (run.txt) on the simulated six-channel plate instrument with
+live, apoptotic and dead cells, checked from outside: the data sets with the suite's independent FCS reader,
+the results table the runner dumped recomputed from the events (drevane_results), the build's result CSV,
+the FCS 2.0 copies, and both reports with pdftotext; the run's pictures and the report pages (pdftoppm) go
+to ZARVO_DREVANE_SCREENS.
+
+ZARVO_DREVANE_DEMO names the program's runner and ZARVO_DREVANE_SCRIPT the script; without them the tests
+are skipped.
+"""
+
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = os.path.join(HERE, "..", "..", "tools")
+sys.path.insert(0, TOOLS)
+import drevane_results  # noqa: E402
+import fcs_reader  # noqa: E402
+
+DEMO = os.environ.get("ZARVO_DREVANE_DEMO")
+SCRIPT = os.environ.get("ZARVO_DREVANE_SCRIPT")
+MODE0_ROWS = ["Live (LL)", "Mid Apoptotic (LR)", "Necrotic (UL)", "Late Apoptotic/Dead (UR)", "Drevane +", "7-AAD +"]
+
+
+def dumps(lines, name):
+    """Each dump of a control: its rows, cells split at tabs."""
+    found, current = [], None
+    for line in lines:
+        if line.startswith("> "):
+            current = [] if line == "> dump " + name else None
+            if current is not None:
+                found.append(current)
+        elif current is not None and line.startswith("  "):
+            current.append(line[2:].split("\t"))
+    return found
+
+
+def pdf_text(path):
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+
+
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_DREVANE_DEMO and ZARVO_DREVANE_SCRIPT not set")
+class DrevaneRun(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.root = cls.tmp.name
+        with open(SCRIPT, encoding="utf-8") as f:
+            script = f.read().replace("@ROOT@", cls.root)
+        cls.script = os.path.join(cls.root, "run.txt")
+        with open(cls.script, "w", encoding="utf-8") as f:
+            f.write(script)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
+                   ZARVO_SIM_CHANNELS="6", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_POPULATIONS="apoptosis",
+                   ZARVO_IPC_NAMESPACE="drvdemo%d_" % os.getpid())
+        cls.result = subprocess.run([DEMO, "--prepare", "--root", cls.root, "--script", cls.script, "--time-scale",
+                                     "200", "--timeout", "500"], env=env, capture_output=True, text=True,
+                                    encoding="utf-8", errors="replace", timeout=560)
+        cls.lines = cls.result.stdout.splitlines()
+        cls.samples = os.path.join(cls.root, "Samples")
+        screens = os.environ.get("ZARVO_DREVANE_SCREENS")
+        if screens:
+            os.makedirs(screens, exist_ok=True)
+            shots = os.path.join(cls.root, "screenshots")
+            if os.path.isdir(shots):
+                for name in os.listdir(shots):
+                    shutil.copy(os.path.join(shots, name), screens)
+            for mode in ("mode0", "mode2"):
+                pdf = os.path.join(cls.root, "sample1-%s.pdf" % mode)
+                if os.path.exists(pdf) and shutil.which("pdftoppm"):
+                    subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", pdf,
+                                    os.path.join(screens, "report-%s" % mode)], check=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def read(self, name):
+        with open(os.path.join(self.samples, name), "rb") as handle:
+            return fcs_reader.read_fcs(handle.read(), with_values=True)
+
+    def test_the_run_ends_well(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stdout[-3000:] + self.result.stderr[-3000:])
+
+    def test_two_data_sets_with_the_mode_the_gates_and_the_marker(self):
+        read = self.read("drevane1.DVN.FCS")
+        self.assertEqual(read["errors"], [])
+        self.assertEqual(len(read["datasets"]), 2)
+        for ds in read["datasets"]:
+            kw = ds["keywords"]
+            self.assertEqual(kw["ZRV$DREVANEMODE"], "0")
+            gates = {}
+            for g in range(1, int(kw["ZRV$NGATES"]) + 1):
+                gates[kw["ZRV$G%dS" % g]] = (kw["ZRV$G%dDEF" % g], kw.get("ZRV$G%dACT" % g))
+            # "R1" at the interface: the file counts regions from 0, as the gating engine does.
+            self.assertEqual(gates["Plot 1"], ("R0", "1"))
+            for other in ("Plot 2", "Plot 3", "Plot 1 And Plot 2", "Plot 1 And Plot 3"):
+                self.assertEqual(gates[other][0], "1", other)
+            self.assertEqual(kw["ZRV$PLOT2DOTPLOTMARKER1POS"].split(","), ["100.00000", "100.00000", "10.00000", "0.00000"])
+
+    def recomputed(self, dataset):
+        """The six rows of plot 2 for a data set: the gate "Plot 1" (its rectangle), then the marker's lines."""
+        kw = dataset["keywords"]
+        names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+        x1, y1, x2, y2 = (float(v) for v in kw["ZRV$R1DEF"].split(","))
+        gx, gy = names.index("FSC-HLog"), names.index("YLW-HLog")
+        gated = [v for v in dataset["values"] if x1 <= v[gx] <= x2 and y1 <= v[gy] <= y2]
+        cx, cy, a1, a2 = (float(v) for v in kw["ZRV$PLOT2DOTPLOTMARKER1POS"].split(","))
+        lx, ly = names.index("YLW-HLin"), names.index("RED-HLin")
+        parts = drevane_results.split(gated, lx, ly, cx, cy, a1, a2)
+        return drevane_results.table_rows(parts, lx, ly, len(gated)), gated
+
+    def test_the_results_table_is_the_events_by_the_line_rule(self):
+        read = self.read("drevane1.DVN.FCS")
+        table = dumps(self.lines, "gbAnalysisResults")[0]
+        self.assertEqual([row[0] for row in table], MODE0_ROWS)
+        rows, gated = self.recomputed(read["datasets"][0])
+        # The rule itself: right of x = 100 + (y - 100) tan 10 degrees, above y = 100.
+        kw = read["datasets"][0]["keywords"]
+        t = math.tan(math.radians(10))
+        names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+        xi, yi = names.index("YLW-HLin"), names.index("RED-HLin")
+        by_hand = [0, 0, 0, 0]
+        for v in gated:
+            by_hand[int(v[xi] >= 100 + (v[yi] - 100) * t) + 2 * int(v[yi] > 100)] += 1
+        self.assertEqual(by_hand, [r[0] for r in rows[:4]])
+        self.assertGreater(min(by_hand[0], by_hand[1], by_hand[3]), 100)
+        # Cells/mL: the flow volume from the table's own live row.
+        volume = rows[0][0] / float(table[0][2]) * 1000
+        for got, want in zip(table, rows):
+            with self.subTest(row=got[0]):
+                expected = drevane_results.formatted(want, volume)
+                self.assertEqual(got[1], expected[0])
+                self.assertEqual(got[3:], expected[2:])
+                self.assertLessEqual(abs(float(got[2]) - drevane_results.cells_per_ml(want[0], volume)),
+                                     0.006 * max(1.0, float(got[2])))
+
+    def test_the_result_csv_has_the_same_counts_and_its_file_rules(self):
+        with open(os.path.join(self.samples, "drevane1.DVN.CSV"), "rb") as handle:
+            raw = handle.read()
+        self.assertNotIn(b"\n", raw.replace(b"\r\n", b""))
+        self.assertIn(b"Cells/\xb5L", raw)
+        lines = raw.decode("latin-1").split("\r\n")
+        labels = lines[7].split(",")
+        read = self.read("drevane1.DVN.FCS")
+        data = [line for line in lines[8:] if line]
+        self.assertEqual(len(data), 2)
+        for dataset, line in zip(read["datasets"], data):
+            cells = line.split(",")
+            column = {}
+            for label, cell in zip(labels, cells):
+                column.setdefault(label, []).append(cell.strip())
+            rows, gated = self.recomputed(dataset)
+            counts = [int(column[label][0]) for label in
+                      (" SR-peptide OR FAM-peptide(-) 7-AAD(-)", " SR-peptide OR FAM-peptide(+) 7-AAD(-)",
+                       " SR-peptide OR FAM-peptide(-) 7-AAD(+)", " SR-peptide OR FAM-peptide(+) 7-AAD(+)",
+                       " SR-peptide OR FAM-peptide Positive", " 7-AAD Positive")]
+            self.assertEqual(counts, [r[0] for r in rows])
+            self.assertEqual(int(column[" Cell Count Gated"][0]), len(gated))
+            means = [float(v) for v in column[" SR-peptide OR FAM-peptide Positive"]]
+            self.assertLessEqual(abs(means[4] - rows[4][2]), 0.006 + 2e-5 * rows[4][2])
+
+    def test_the_fcs20_copies(self):
+        for number in (1, 2):
+            with self.subTest(number):
+                with open(os.path.join(self.samples, "drevane1_%04d.FCS" % number), "rb") as handle:
+                    raw = handle.read()
+                self.assertTrue(raw.startswith(b"FCS2.0"))
+                read = fcs_reader.read_fcs(raw)
+                self.assertEqual(read["errors"], [])
+                self.assertGreater(int(read["datasets"][0]["keywords"]["$TOT"]), 0)
+
+    def test_the_reports(self):
+        kw = self.read("drevane1.DVN.FCS")["datasets"][0]["keywords"]
+        mode0 = pdf_text(os.path.join(self.root, "sample1-mode0.pdf"))
+        for label in MODE0_ROWS + ["% Gated", "Sample: #0001"]:
+            self.assertIn(label, mode0)
+        self.assertIn("Instrument Serial Number: " + kw["$CYTSN"], mode0)
+        self.assertIn(kw["$DATE"].strip() + " " + kw["$ETIM"].strip(), mode0)
+        self.assertEqual(mode0.count("\f"), 1)
+        mode2 = pdf_text(os.path.join(self.root, "sample1-mode2.pdf"))
+        self.assertIn("Plot 3 - M1", mode2)
+        self.assertNotIn("Plot 3 X+", mode2)
+        self.assertEqual(mode2.count("\f"), 1)
+        # Three pictures in mode 2, two in mode 0.
+        for name, pictures in (("sample1-mode0.pdf", 2), ("sample1-mode2.pdf", 3)):
+            listed = subprocess.run(["pdfimages", "-list", os.path.join(self.root, name)], capture_output=True,
+                                    text=True)
+            if listed.returncode == 0:
+                images = [line for line in listed.stdout.splitlines()[2:] if " image " in line]
+                self.assertEqual(len(images), pictures, name)
+
+
+if __name__ == "__main__":
+    unittest.main()
