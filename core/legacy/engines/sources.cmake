@@ -37,3 +37,9 @@ list(APPEND ZARVO_LEGACY_SOURCES
 )
 # solvane/: the single-pair expression engines and their result row.
 list(APPEND ZARVO_LEGACY_SOURCES engines/solvane/CZarvoSolvaneAssayEngine.cpp)
+# halbrin4/: the CD3/CD4 counting engines, their sampling runs and the worklist sequencer.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/halbrin4/CZarvoHalbrin4Protocols.cpp
+    engines/halbrin4/CZarvoHalbrin4SequencerProtocol.cpp
+    engines/halbrin4/CZarvoHalbrin4AssayEngine.cpp
+)
