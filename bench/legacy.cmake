@@ -32,3 +32,10 @@ target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)
 target_sources(zarvo_bench_legacy PRIVATE LegacyTivanBench.cpp)
 target_compile_definitions(zarvo_bench_legacy PRIVATE ZARVO_SIM_CARD_DIR="$<TARGET_FILE_DIR:zarvo_sim_card>")
 add_dependencies(zarvo_bench_legacy zarvo_sim_card)
+
+# The CD3/CD4 worklist sequencer over a whole plate of replicates; its loader and instrument are the tests'
+# recording ones, its worklist the independent writer's.
+target_sources(zarvo_bench_legacy PRIVATE LegacyHalbrin4Bench.cpp)
+target_include_directories(zarvo_bench_legacy PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/legacy)
+target_compile_definitions(zarvo_bench_legacy PRIVATE
+    ZARVO_WORKLIST_TOOL="${PROJECT_SOURCE_DIR}/tests/tools/worklist_reader.py")

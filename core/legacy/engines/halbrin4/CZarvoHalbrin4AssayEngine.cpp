@@ -7,6 +7,7 @@
 #include "legacy/engines/halbrin4/CZarvoHalbrin4SequencerProtocol.h"
 #include "legacy/engines/halbrin4/ZarvoHalbrin4Assay.h"
 #include "legacy/engines/tramo/CZarvoTramoProtocols.h"
+#include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
@@ -23,9 +24,11 @@
 #include "legacy/protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "legacy/worklist/CZarvoWorklist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <new>
+#include <vector>
 
 namespace ZarvoLegacy
 {
@@ -40,6 +43,60 @@ const char* const kCountTitles = " CD3(+)CDx(+), CD3(+), Upper Left CD3(+)CDx(-)
 const char* const kWorklistCell = "WorkList,";
 // How far into a file its column line is looked for: the identification lines are short.
 constexpr qint64 kHeaderProbe = 8192;
+
+// Counts and PM1/PM2 sums of every gate (and of all events, last) from one walk over the events: a row of a
+// million events reads them three times (twice for the medians), not twenty. Sums in double precision, in
+// event order, as the engine's means are.
+struct Tally
+{
+    static constexpr int kAll = ZarvoHalbrin4Assay::kGateCount;
+    int count[kAll + 1] = {};
+    double pm1[kAll + 1] = {};
+    double pm2[kAll + 1] = {};
+
+    Tally(const CZarvoEventRepository& repository, const int (&gateIndex)[kAll])
+    {
+        const int p1 = repository.FindParameterNum("PM1Max");
+        const int p2 = repository.FindParameterNum("PM2Max");
+        constexpr int kBlock = 4096;
+        std::vector<CZarvoEvent*> block(kBlock);
+        const int events = repository.GetNumEvents();
+        for (int first = 0; first < events; first += kBlock)
+        {
+            const int n = std::min(kBlock, events - first);
+            if (repository.GetEvents(first, n, block.data()) != 0)
+                for (int i = 0; i < n; ++i)
+                    if (repository.GetEvent(first + i, block[size_t(i)]) != 0)
+                        block[size_t(i)] = nullptr;
+            for (int i = 0; i < n; ++i)
+                if (const CZarvoEvent* event = block[size_t(i)])
+                    Add(*event, p1, p2, gateIndex);
+        }
+    }
+    void Add(const CZarvoEvent& event, int p1, int p2, const int (&gateIndex)[kAll])
+    {
+        float v1 = 0.0f, v2 = 0.0f;
+        const bool has1 = p1 >= 0 && event.GetParamValue(p1, v1) == 0;
+        const bool has2 = p2 >= 0 && event.GetParamValue(p2, v2) == 0;
+        for (int g = 0; g <= kAll; ++g)
+        {
+            if (g < kAll && !event.GetGateCondition(gateIndex[g]))
+                continue;
+            ++count[g];
+            if (has1)
+                pm1[g] += v1;
+            if (has2)
+                pm2[g] += v2;
+        }
+    }
+    // -1: all events.
+    int Count(int gate) const { return count[gate < 0 ? kAll : gate]; }
+    float Mean(const double (&sum)[kAll + 1], int gate) const
+    {
+        const int g = gate < 0 ? kAll : gate;
+        return count[g] ? static_cast<float>(sum[g] / static_cast<double>(count[g])) : 0.0f;
+    }
+};
 
 ZarvoAdjustDeltas TubePrompt()
 {
@@ -283,11 +340,15 @@ int CZarvoHalbrin4AssayEngine::WriteCSV(CZarvoCSVFile* file)
         return 1;
     }
 
+    int gateIndex[Assay::kGateCount];
+    for (int g = 0; g < Assay::kGateCount; ++g)
+        gateIndex[g] = m_pRegionGatingEngine->FindGateIndex(gates[g]);
+    const Tally tally(*m_pActiveEventRepository, gateIndex);
     const int events = m_pActiveEventRepository->GetNumEvents();
-    const int c3Cdx = GetEventCount(gate(s.cd3Cdx));
-    const int c3 = GetEventCount(gate(s.cd3));
-    const int ul = GetEventCount(gate(s.upperLeft)), ur = GetEventCount(gate(s.upperRight));
-    const int ll = GetEventCount(gate(s.lowerLeft)), lr = GetEventCount(gate(s.lowerRight));
+    const int c3Cdx = tally.Count(s.cd3Cdx);
+    const int c3 = tally.Count(s.cd3);
+    const int ul = tally.Count(s.upperLeft), ur = tally.Count(s.upperRight);
+    const int ll = tally.Count(s.lowerLeft), lr = tally.Count(s.lowerRight);
     const float volume = CalculateFlowVolume();
     const float dilution = GetDilutionFactor();
 
@@ -314,12 +375,12 @@ int CZarvoHalbrin4AssayEngine::WriteCSV(CZarvoCSVFile* file)
     row += six("", "%.1f", [&](int c) { return double(events != 0 ? float(c) / float(events) * 100.0f : 0.0f); });
 
     const auto ofCd3 = [&](int count) { return double(c3 != 0 ? float(count) / float(c3) * 100.0f : 0.0f); };
-    const double p1 = ofCd3(c3Cdx), pUR = ofCd3(GetEventCount(gate(s.percentUpperRight)));
+    const double p1 = ofCd3(c3Cdx), pUR = ofCd3(tally.Count(s.percentUpperRight));
     if (s.rectangle)
         row += Format("%.1f, 100, -, %.1f, -, -,", p1, pUR);
     else
-        row += Format("%.1f, 100, %.1f, %.1f, %.1f, %.1f,", p1, ofCd3(GetEventCount(gates[4])), pUR,
-                      ofCd3(GetEventCount(gates[8])), ofCd3(GetEventCount(gates[10])));
+        row += Format("%.1f, 100, %.1f, %.1f, %.1f, %.1f,", p1, ofCd3(tally.Count(4)), pUR, ofCd3(tally.Count(8)),
+                      ofCd3(tally.Count(10)));
 
     const auto statistics = [&](CZarvoGate* g)
     {
@@ -373,14 +434,13 @@ int CZarvoHalbrin4AssayEngine::WriteCSV(CZarvoCSVFile* file)
     if (worklistCell)
         row += CleanCell(worklist) + ",";
     row += " " + CleanCell(m_strReagentLotNumber) + ", " + CleanCell(m_strReagentExpirationDate) + ",";
-    row += Format(" %.2f, %.2f,", double(CalculateMean("PM1Max", gate(s.cd3))),
-                  double(CalculateMean("PM1Max", gate(s.cd3Cdx))));
+    row += Format(" %.2f, %.2f,", double(tally.Mean(tally.pm1, s.cd3)), double(tally.Mean(tally.pm1, s.cd3Cdx)));
     if (s.quadrant)
     {
         const int quadrants[4] = {s.upperLeft, s.upperRight, s.lowerLeft, s.lowerRight};
         for (int q = 0; q < 4; ++q)
-            row += Format("%s%8.1f, %8.1f", q == 0 ? "" : ", ", double(CalculateMean("PM1Max", gates[quadrants[q]])),
-                          double(CalculateMean("PM2Max", gates[quadrants[q]])));
+            row += Format("%s%8.1f, %8.1f", q == 0 ? "" : ", ", double(tally.Mean(tally.pm1, quadrants[q])),
+                          double(tally.Mean(tally.pm2, quadrants[q])));
     }
     else
     {
