@@ -77,7 +77,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                "marlo-adjust-tivan96", "marlo-sampling", "marlo-sampling-tivan96",
                                                // The viability-count protocols.
                                                "ferrowin-adjust", "ferrowin-adjust-kemwa", "ferrowin-sampling",
-                                               "ferrowin-sampling-kemwa"};
+                                               "ferrowin-sampling-kemwa",
+                                               // The CD3/CD4 sampling runs.
+                                               "halbrin4-sampling", "halbrin4-sampling-tivan96"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

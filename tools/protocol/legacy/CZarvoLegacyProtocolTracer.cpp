@@ -14,6 +14,7 @@
 #include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
+#include "legacy/engines/halbrin4/CZarvoHalbrin4Protocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
 
@@ -82,6 +83,9 @@ const std::vector<TraceEntry>& Registry()
         {"ferrowin-adjust-kemwa", [] { return new CZarvoFerrowinAdjustSettingsProtocolKemwa; }, &StepPending},
         {"ferrowin-sampling", [] { return new CZarvoFerrowinSamplingProtocol; }, &StepPending},
         {"ferrowin-sampling-kemwa", [] { return new CZarvoFerrowinSamplingProtocolKemwa; }, &StepPending},
+        // The CD3/CD4 sampling runs.
+        {"halbrin4-sampling", [] { return new CZarvoHalbrin4SamplingProtocol; }, &StepPending},
+        {"halbrin4-sampling-tivan96", [] { return new CZarvoHalbrin4SamplingProtocolTivan96; }, &StepPending},
     };
     return registry;
 }
