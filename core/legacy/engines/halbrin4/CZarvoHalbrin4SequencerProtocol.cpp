@@ -370,6 +370,31 @@ bool CZarvoHalbrin4SequencerProtocol::Status(int& word, int& code)
     return true;
 }
 
+bool CZarvoHalbrin4SequencerProtocol::Busy(int bits, int& code)
+{
+    int word = 0;
+    if (!Status(word, code))
+        return true;
+    if (word & bits)
+    {
+        code = Wait();
+        return true;
+    }
+    return false;
+}
+
+bool CZarvoHalbrin4SequencerProtocol::ChildRunning(int& code)
+{
+    const int status = m_pChildProtocol ? m_pChildProtocol->GetStatus() : kIdle;
+    if (status != kRunning && status != kSuspended)
+        return false;
+    // A child the host suspends pauses the run as well, at its next container.
+    if (status == kSuspended)
+        OnSuspend();
+    code = Wait();
+    return true;
+}
+
 bool CZarvoHalbrin4SequencerProtocol::PausePoint(int& code, bool keepWorklist)
 {
     if (m_bStopRequest)
@@ -565,14 +590,9 @@ int CZarvoHalbrin4SequencerProtocol::Step7()
 int CZarvoHalbrin4SequencerProtocol::Step8()
 {
     m_bSuspendRequest = true;
-    const int status = m_pChildProtocol ? m_pChildProtocol->GetStatus() : kIdle;
-    if (status == kRunning)
-        return Wait();
-    if (status == kSuspended)
-    {
-        OnSuspend();
-        return Wait();
-    }
+    int code = 0;
+    if (ChildRunning(code))
+        return code;
     m_pChildProtocol = nullptr;
     LogWorklistMessage(kLevelStatus, "*** STATUS: Adjust Settings protocol complete.");
     if (m_nReagentMix == 3 && m_bCD4Adjusted != m_bCD8Adjusted)
@@ -627,14 +647,9 @@ int CZarvoHalbrin4SequencerProtocol::Step10()
 
 int CZarvoHalbrin4SequencerProtocol::Step11()
 {
-    if (m_bLoaderOperation)
-    {
-        int word = 0, code = 0;
-        if (!Status(word, code))
-            return code;
-        if (word & kWashing)
-            return Wait();
-    }
+    int code = 0;
+    if (m_bLoaderOperation && Busy(kWashing, code))
+        return code;
     return Next();
 }
 
@@ -653,14 +668,9 @@ int CZarvoHalbrin4SequencerProtocol::Step12()
 
 int CZarvoHalbrin4SequencerProtocol::Step13()
 {
-    if (m_bLoaderOperation)
-    {
-        int word = 0, code = 0;
-        if (!Status(word, code))
-            return code;
-        if (word & kMixing)
-            return Wait();
-    }
+    int code = 0;
+    if (m_bLoaderOperation && Busy(kMixing, code))
+        return code;
     return Next();
 }
 
@@ -673,15 +683,10 @@ int CZarvoHalbrin4SequencerProtocol::Step14()
 
 int CZarvoHalbrin4SequencerProtocol::Step15()
 {
-    if (m_bLoaderOperation)
-    {
-        int word = 0, code = 0;
-        if (!Status(word, code))
-            return code;
-        if (word & kWashing)
-            return Wait();
-        m_bLoaderOperation = false;
-    }
+    int code = 0;
+    if (m_bLoaderOperation && Busy(kWashing, code))
+        return code;
+    m_bLoaderOperation = false;
     return Next();
 }
 
@@ -720,12 +725,8 @@ int CZarvoHalbrin4SequencerProtocol::Step16()
 
 int CZarvoHalbrin4SequencerProtocol::Step17()
 {
-    int word = 0, code = 0;
-    if (!Status(word, code))
-        return code;
-    if (word & kLoading)
-        return Wait();
-    return Next();
+    int code = 0;
+    return Busy(kLoading, code) ? code : Next();
 }
 
 int CZarvoHalbrin4SequencerProtocol::Step18()
@@ -788,20 +789,12 @@ int CZarvoHalbrin4SequencerProtocol::Step19()
 
 int CZarvoHalbrin4SequencerProtocol::Step20()
 {
-    const int status = m_pChildProtocol ? m_pChildProtocol->GetStatus() : kIdle;
-    if (status == kRunning)
-        return Wait();
-    if (status == kSuspended)
-    {
-        OnSuspend();
-        return Wait();
-    }
-    int word = 0, code = 0;
-    if (!Status(word, code))
+    int code = 0;
+    if (ChildRunning(code))
         return code;
     // A forward mix may still run.
-    if (m_bLoaderOperation && (word & kMixing))
-        return Wait();
+    if (Busy(m_bLoaderOperation ? kMixing : 0, code))
+        return code;
     m_pChildProtocol = nullptr;
     if (auto* done = As<void(intptr_t)>(m_pEngine->CallSamplingRunComplete()))
         done(Host());
@@ -856,16 +849,11 @@ int CZarvoHalbrin4SequencerProtocol::Step22()
 
 int CZarvoHalbrin4SequencerProtocol::Step23()
 {
+    int code = 0;
     if (!m_pChildProtocol)
         return Wait();
-    const int status = m_pChildProtocol->GetStatus();
-    if (status == kRunning)
-        return Wait();
-    if (status == kSuspended)
-    {
-        OnSuspend();
-        return Wait();
-    }
+    if (ChildRunning(code))
+        return code;
     m_pChildProtocol = nullptr;
     LogWorklistMessage(kLevelStatus, "*** STATUS: Quick Clean Protocol complete.");
     if (m_bQuickCleanDue)
@@ -885,14 +873,9 @@ int CZarvoHalbrin4SequencerProtocol::Step24()
 
 int CZarvoHalbrin4SequencerProtocol::Step25()
 {
-    if (m_bLoaderOperation)
-    {
-        int word = 0, code = 0;
-        if (!Status(word, code))
-            return code;
-        if (word & kWashing)
-            return Wait();
-    }
+    int code = 0;
+    if (m_bLoaderOperation && Busy(kWashing, code))
+        return code;
     LogWorklistMessage(kLevelStatus, "*** STATUS: Worklist Complete.");
     return GoTo(26);
 }
@@ -906,12 +889,8 @@ int CZarvoHalbrin4SequencerProtocol::Step26()
 
 int CZarvoHalbrin4SequencerProtocol::Step27()
 {
-    int word = 0, code = 0;
-    if (!Status(word, code))
-        return code;
-    if (word & kUnloading)
-        return Wait();
-    return Next();
+    int code = 0;
+    return Busy(kUnloading, code) ? code : Next();
 }
 
 int CZarvoHalbrin4SequencerProtocol::Step28()

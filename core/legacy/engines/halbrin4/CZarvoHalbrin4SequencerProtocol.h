@@ -74,6 +74,10 @@ private:
     int Fail(int code);
     // Reads the loader's status word; false ends the tick (code holds the tick's answer).
     bool Status(int& word, int& code);
+    // The loader shows one of bits (the tick waits) or its status fails (the run ends): true, code the answer.
+    bool Busy(int bits, int& code);
+    // The child still runs or is suspended: true, the tick waits.
+    bool ChildRunning(int& code);
     bool PausePoint(int& code, bool keepWorklist);
     void LogEngine(const std::string& text);
     bool Mix(CZarvoSampleContainer* container, int position, bool tube);
