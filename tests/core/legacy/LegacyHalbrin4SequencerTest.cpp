@@ -16,6 +16,7 @@
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -436,14 +438,54 @@ TEST_F(LegacyHalbrin4SequencerTest, QuickCleansComeAtTheIntervalCountingReplicat
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.interval << " " << c.replicates);
-        quickClean->runs = 0;
+        quickClean->runs = adjust->runs = 0;
         g_host.files = {Write("q.zwl", "{\"quick_clean\": " + std::to_string(c.interval) +
                                            ", \"mixer\": false, \"wells\": {\"B03\": {\"id\": \"Q\", \"replicates\": " +
                                            std::to_string(c.replicates) + "}}}")};
         ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
         Run(20000);
         EXPECT_EQ(quickClean->runs, c.cleans);
+        EXPECT_EQ(adjust->runs, 1); // one reagent, one adjustment
     }
+}
+
+// Mutated CD3/CD4 worklists with long and odd "~@" fields through the sequencer's load: a file that cannot be
+// read ends the run with the reader's code, one that reads runs; never a fault (the sanitizer build checks).
+TEST_F(LegacyHalbrin4SequencerTest, MutatedWorklistsAreRefusedOrRunNeverFault)
+{
+    const std::string odd = Write("odd.zwl", R"({"quick_clean": 0, "mixer": false, "wells": {
+        "A01": {"id": "~@~@~@", "lot": "~@", "expiry": "@~"}, "A02": {"id": "x~", "reagent": "CD8"},
+        "A03": {"id": ")" + std::string(1500, '~') + R"(", "lot": ")" + std::string(1500, '@') + R"("}}})");
+    QFile seedFile(QString::fromStdString(odd));
+    ASSERT_TRUE(seedFile.open(QIODevice::ReadOnly));
+    const QByteArray seed = seedFile.readAll();
+    std::mt19937 random(5);
+    const std::string path = dir.filePath(QStringLiteral("m.zwl")).toStdString();
+    int ran = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        QByteArray bytes = seed;
+        if (i > 0)
+            for (int e = 0; e < 3; ++e)
+            {
+                const int at = int(random() % quint32(bytes.size()));
+                if (random() % 3 == 0)
+                    bytes.truncate(at);
+                else if (!bytes.isEmpty())
+                    bytes[at % bytes.size()] = char(random());
+            }
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        g_host.files = {path};
+        g_host.samples.clear();
+        ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
+        Run(20000);
+        ran += g_host.samples.empty() ? 0 : 1;
+        EXPECT_EQ(engine.GetOwnedWorklist(), nullptr);
+    }
+    EXPECT_GT(ran, 0);
 }
 
 // ---- run list and mixing ----
