@@ -488,6 +488,27 @@ TEST_F(LegacyHalbrin4SequencerTest, MutatedWorklistsAreRefusedOrRunNeverFault)
     EXPECT_GT(ran, 0);
 }
 
+TEST_F(LegacyHalbrin4SequencerTest, AnAbortDuringThePauseGivesTheWorklistBackAndTheNextRunFreesIt)
+{
+    g_host.files = {Mixed(), Mixed()};
+    CZarvoProtocolEngine* protocols = engine.GetProtocolEngine();
+    ASSERT_EQ(protocols->StartProtocol(sequencer), 0);
+    for (int tick = 0; tick < 3000 && sequencer->GetStatus() != CZarvoProtocol::kSuspended; ++tick)
+    {
+        clock.Advance(100);
+        CZarvoTimerService::ForThisThread().Service();
+    }
+    ASSERT_EQ(sequencer->GetStatus(), CZarvoProtocol::kSuspended);
+    EXPECT_EQ(engine.GetWorklist(), nullptr); // kept by the paused run
+    ASSERT_NE(engine.GetOwnedWorklist(), nullptr);
+    ASSERT_EQ(protocols->AbortProtocol(sequencer), 0);
+    EXPECT_EQ(engine.GetWorklist(), engine.GetOwnedWorklist());
+    ASSERT_EQ(protocols->StartProtocol(sequencer), 0);
+    Run();
+    EXPECT_EQ(g_host.completed, 1);
+    EXPECT_EQ(engine.GetOwnedWorklist(), nullptr);
+}
+
 // ---- run list and mixing ----
 
 namespace

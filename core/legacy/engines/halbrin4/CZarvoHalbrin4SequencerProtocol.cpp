@@ -153,6 +153,10 @@ int CZarvoHalbrin4SequencerProtocol::OnAbort()
         // One of the engine's own protocols: forgotten, never deleted here.
         m_pChildProtocol = nullptr;
     }
+    // A run aborted while paused gives the worklist it kept back to its owner, the engine.
+    if (m_pKeptWorklist && m_pEngine)
+        m_pEngine->SetWorklist(m_pKeptWorklist);
+    m_pKeptWorklist = nullptr;
     m_nStatus = kAborted;
     m_nServiceCount = 0;
     if (m_pRunDriver)
