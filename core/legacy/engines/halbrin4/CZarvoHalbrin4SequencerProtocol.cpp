@@ -65,20 +65,34 @@ int Position(const CZarvoWell* well)
 } // namespace
 
 const CZarvoHalbrin4SequencerProtocol::Handler CZarvoHalbrin4SequencerProtocol::kSteps[kStepCount] = {
-    &CZarvoHalbrin4SequencerProtocol::Step1,  &CZarvoHalbrin4SequencerProtocol::Step2,
-    &CZarvoHalbrin4SequencerProtocol::Step3,  &CZarvoHalbrin4SequencerProtocol::Step4,
-    &CZarvoHalbrin4SequencerProtocol::Step5,  &CZarvoHalbrin4SequencerProtocol::Step6,
-    &CZarvoHalbrin4SequencerProtocol::Step7,  &CZarvoHalbrin4SequencerProtocol::Step8,
-    &CZarvoHalbrin4SequencerProtocol::Step9,  &CZarvoHalbrin4SequencerProtocol::Step10,
-    &CZarvoHalbrin4SequencerProtocol::Step11, &CZarvoHalbrin4SequencerProtocol::Step12,
-    &CZarvoHalbrin4SequencerProtocol::Step13, &CZarvoHalbrin4SequencerProtocol::Step14,
-    &CZarvoHalbrin4SequencerProtocol::Step15, &CZarvoHalbrin4SequencerProtocol::Step16,
-    &CZarvoHalbrin4SequencerProtocol::Step17, &CZarvoHalbrin4SequencerProtocol::Step18,
-    &CZarvoHalbrin4SequencerProtocol::Step19, &CZarvoHalbrin4SequencerProtocol::Step20,
-    &CZarvoHalbrin4SequencerProtocol::Step21, &CZarvoHalbrin4SequencerProtocol::Step22,
-    &CZarvoHalbrin4SequencerProtocol::Step23, &CZarvoHalbrin4SequencerProtocol::Step24,
-    &CZarvoHalbrin4SequencerProtocol::Step25, &CZarvoHalbrin4SequencerProtocol::Step26,
-    &CZarvoHalbrin4SequencerProtocol::Step27, &CZarvoHalbrin4SequencerProtocol::Step28,
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step1(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step2(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step3(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step4(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step5(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step6(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step7(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step8(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step9(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step10(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step11(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step12(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step13(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step14(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step15(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step16(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step17(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step18(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step19(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step20(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step21(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step22(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step23(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step24(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step25(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step26(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step27(); },
+    [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step28(); },
 };
 
 CZarvoHalbrin4SequencerProtocol::~CZarvoHalbrin4SequencerProtocol() = default;
@@ -327,7 +341,7 @@ int CZarvoHalbrin4SequencerProtocol::OnService()
     if (m_nStepIndex < 1 || m_nStepIndex > kStepCount)
         return Fail(5);
     m_bBusy = true;
-    const int result = (this->*kSteps[m_nStepIndex - 1])();
+    const int result = kSteps[m_nStepIndex - 1](*this);
     // The host's step queries reach the child while one runs.
     if (m_nStatus == kRunning || m_nStatus == kSuspended)
         m_nCurrentStep = m_pChildProtocol ? kChildStep : m_nStepIndex;

@@ -63,7 +63,7 @@ public:
     static std::int64_t NowSeconds();
 
 private:
-    using Handler = int (CZarvoHalbrin4SequencerProtocol::*)();
+    using Handler = int (*)(CZarvoHalbrin4SequencerProtocol&);
     static const Handler kSteps[kStepCount];
 
     CZarvoWorklist* Worklist() const;
