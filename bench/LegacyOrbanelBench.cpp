@@ -340,3 +340,46 @@ void BM_LegacySolvaneZODv2RowMillionEvents(benchmark::State& state)
 }
 BENCHMARK(BM_LegacySolvaneZODv2RowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
+
+// ---- the CD3/CD4 row ----
+// All gates on (rectangle and quadrant counts, the PM2 statistics of two gates with their medians, the MFI of
+// four quadrants): target under 150 ms.
+#include "legacy/engines/halbrin4/CZarvoHalbrin4AssayEngine.h"
+
+namespace
+{
+void BM_LegacyHalbrin4RowMillionEvents(benchmark::State& state)
+{
+    ZarvoLegacy::CZarvoHalbrin4AssayEngine engine;
+    std::uniform_real_distribution<float> fsc(3.0f, 4.2f);
+    std::lognormal_distribution<float> negative(std::log(20.0f), 0.25f), positive(std::log(500.0f), 0.25f);
+    std::bernoulli_distribution cd3On(0.65), cd4On(0.6);
+    RowBench(
+        state, engine,
+        [](ZarvoLegacy::CZarvoRegionGatingEngine& gating)
+        {
+            ZarvoLegacy::CZarvoRegion* region = nullptr;
+            gating.GetRegion(0, region);
+            static_cast<ZarvoLegacy::CZarvoRectRegion*>(region)->SetRect(3.3f, 4.0f, 4.5f, 2.0f);
+            for (int r : {1, 2})
+            {
+                gating.GetRegion(r, region);
+                static_cast<ZarvoLegacy::CZarvoDotPlotMarker*>(region)->SetXIntercept(2.0f);
+            }
+            gating.GetRegion(3, region);
+            static_cast<ZarvoLegacy::CZarvoRectRegion*>(region)->SetRect(2.0f, 4.0f, 4.0f, 2.0f);
+        },
+        [&](ZarvoLegacy::CZarvoEvent& event, int, std::mt19937& random)
+        {
+            const bool cd3 = cd3On(random);
+            const float pm2 = cd3 ? positive(random) : negative(random);
+            const float pm1 = cd3 && cd4On(random) ? positive(random) : negative(random);
+            event.SetParamValue(2, pm1);
+            event.SetParamValue(4, pm2);
+            event.SetParamValue(7, fsc(random));
+            event.SetParamValue(8, std::log10(pm1));
+            event.SetParamValue(9, std::log10(pm2));
+        });
+}
+BENCHMARK(BM_LegacyHalbrin4RowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
+} // namespace

@@ -35,3 +35,10 @@ add_dependencies(zarvo_bench_legacy zarvo_sim_card)
 # The apoptosis-enzyme engine's result row and one sample from a generated recording.
 target_sources(zarvo_bench_legacy PRIVATE LegacyMultiDrevaneBench.cpp)
 target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_rawgen_lib)
+
+# The CD3/CD4 worklist sequencer over a whole plate of replicates; its loader and instrument are the tests'
+# recording ones, its worklist the independent writer's.
+target_sources(zarvo_bench_legacy PRIVATE LegacyHalbrin4Bench.cpp)
+target_include_directories(zarvo_bench_legacy PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/legacy)
+target_compile_definitions(zarvo_bench_legacy PRIVATE
+    ZARVO_WORKLIST_TOOL="${PROJECT_SOURCE_DIR}/tests/tools/worklist_reader.py")

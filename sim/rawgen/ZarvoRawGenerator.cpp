@@ -438,6 +438,25 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name)
             populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", 8000}, {"PM1", c.pm1}, {"PM2", c.pm2}}});
         return populations;
     }
+    // The CD3/CD4 counting assay: CD3 on PM2, CD4 (or CD8) on PM1; T-helper cells CD3+CD4+, other T cells
+    // CD3+CD4-, the other lymphocytes CD3-, and small debris dim on both; the names say which.
+    if (name == QLatin1String("cd4"))
+    {
+        constexpr double negative = 20.0, positive = 500.0;
+        struct Cells
+        {
+            const char* name;
+            double weight, fsc, pm1, pm2;
+        };
+        static const Cells kCells[] = {{"CD3+CD4+", 0.40, 8000, positive, positive},
+                                       {"CD3+CD4-", 0.25, 8000, negative, positive},
+                                       {"CD3-", 0.25, 8000, negative, negative},
+                                       {"Debris", 0.10, 1600, negative / 2, negative / 2}};
+        std::vector<Population> populations;
+        for (const Cells& c : kCells)
+            populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", c.fsc}, {"PM1", c.pm1}, {"PM2", c.pm2}}});
+        return populations;
+    }
     // The apoptosis-enzyme assay (also the plate expression engines'): live, mid apoptotic, late apoptotic
     // and dying, and dead cells, a decade apart on PM1 (the enzyme) and PM2 (the permeability dye), and
     // debris a decade below the cells on forward scatter; the names say which.

@@ -1014,6 +1014,144 @@ LAYOUTS.update({
                     "groups": ",,,, Total Cell Count By Region,,,,,,Total Cell Concentration By Region (cells/mL),"}})
 
 
+def halbrin4_select(on):
+    """The gates the CD3/CD4 row counts (None: all events) and its two modes, from the gates' states."""
+    cd3 = 0 if on[0] else None
+    cd3cdx = 2 if on[2] else 5 if on[5] else 6 if on[6] else 1
+    quads = [3 if on[3] else 4, 6 if cd3cdx == 6 else 5, 7 if on[7] else 8, 9 if on[9] else 10]
+    return cd3, cd3cdx, quads, on[5] or on[6], on[1] or on[2]
+
+
+def halbrin4_centre(r1, b1, r2, b2):
+    """Where the two quadrant lines cross, as the row writes it: (CDx, CD3) rounded up only above a half."""
+    pi = np.float32(3.14159274)
+    t1 = np.float32(math.tan(np.float32(pi * np.float32(r1) / np.float32(180))))
+    t2 = np.float32(math.tan(np.float32(pi * np.float32(r2) / np.float32(180))))
+    d = np.float32(1) - t1 * t2
+    y = (t2 * np.float32(b1) + np.float32(b2)) / d if d != 0 else np.float32(0)
+    x = t1 * y + np.float32(b1)
+    return round_cursor(f32(10 ** x)), round_cursor(f32(10 ** y))
+
+
+def halbrin4_row(ds, row, where):
+    """The CD3/CD4 row: 73 cells, 74 with the worklist cell after the user names."""
+    check(len(row) in (73, 74), "%s: %d fields" % (where, len(row)))
+    worklist = len(row) == 74
+    if worklist:
+        check(row[61] == ds.k.get("ZRV$WORKLIST", row[61]).replace(",", ";"), "%s: worklist %s" % (where, row[61]))
+        row = row[:61] + row[62:]
+    k = ds.k
+    n = len(ds.values)
+    gates = [ds.gate(g) for g in range(11)]
+    on = [g[1] for g in gates]
+    everything = np.ones(n, dtype=bool)
+    mask = lambda g: everything if g is None else gates[g][0]  # noqa: E731
+    cd3, cd3cdx, quads, quadrant, rectangle = halbrin4_select(on)
+    counts = [int(np.sum(mask(g))) for g in [cd3cdx, cd3] + quads]
+    df = f32(float(k["ZRV$DILUTIONFACTOR"]))
+    check(row[0] == k["$SMNO"].strip(), "%s: sample number %s" % (where, row[0]))
+    check(row[1] == k["ZRV$SAMPLEID"].replace(",", ";").strip(), "%s: sample ID %s" % (where, row[1]))
+    check(row[2] == k["ZRV$REAGENTTYPE"].replace(",", ";").strip(), "%s: reagent %s" % (where, row[2]))
+    check(row[3] == str(n), "%s: events %s" % (where, row[3]))
+    check(row[4] == "%.2f" % df, "%s: dilution %s" % (where, row[4]))
+    dashes = ["-"] * 4
+
+    def block(at, values, places):
+        if places == 0:
+            expected = ["%d" % v for v in values]
+            if not quadrant:
+                expected = expected[:2] + dashes
+            check(row[at:at + 6] == expected, "%s: cells %d.. %s, expected %s" % (where, at, row[at:at + 6], expected))
+            return
+        for i, value in enumerate(values if quadrant else values[:2]):
+            number_cell(row[at + i], value, "%s: cell %d" % (where, at + i), places)
+        if not quadrant:
+            check(row[at + 2:at + 6] == dashes, "%s: cells %d.. %s" % (where, at + 2, row[at + 2:at + 6]))
+
+    block(5, counts, 0)
+    matched = None
+    for _rate, duration, volume, flow in volume_cells(ds, n):
+        per = [f32(np.float32(c) / np.float32(volume)) if volume else 0.0 for c in counts]
+        if ["%.2f" % volume, "%.1f" % f32(np.float32(duration) / np.float32(1000))] == row[48:50]:
+            matched = (duration, volume, flow, per)
+    if not check(matched is not None, "%s: volume and time %s" % (where, row[48:50])):
+        return
+    duration, volume, flow, per = matched
+    block(11, per, 2)
+    block(17, [f32(np.float32(c) / np.float32(n) * np.float32(100)) if n else 0.0 for c in counts], 1)
+    c3 = counts[1]
+    of = lambda g: f32(np.float32(np.sum(mask(g))) / np.float32(c3) * np.float32(100)) if c3 else 0.0  # noqa: E731
+    p1, pur = of(cd3cdx), of(2 if on[2] else 6)
+    expected = (["%.1f" % p1, "100", "-", "%.1f" % pur, "-", "-"] if rectangle else
+                ["%.1f" % v for v in (p1,)] + ["100"] + ["%.1f" % v for v in (of(4), pur, of(8), of(10))])
+    check(row[23:29] == expected, "%s: percent of CD3 %s, expected %s" % (where, row[23:29], expected))
+    for at, g in ((29, cd3cdx), (32, cd3)):
+        mean, median, _sd, cv, _ = statistics(ds.column("PM2Max")[mask(g)], 1)
+        for offset, value in enumerate((mean, median, cv)):
+            number_cell(row[at + offset], value, "%s: PM2 statistics %d" % (where, at + offset))
+    number_cell(row[35], f32(np.float32(n) * np.float32(1000) * np.float32(df) / np.float32(volume)) if volume else 0.0,
+                "%s: total concentration" % where)
+
+    def decades(r):
+        return ["%.2f" % f32(10 ** np.float32(float(v))) for v in k["ZRV$R%dDEF" % r].split(",")]
+
+    check(row[36:40] == (decades(1) if on[0] else dashes), "%s: events-of-interest cursor %s" % (where, row[36:40]))
+    b1, r1 = [float(v) for v in k["ZRV$R2DEF"].split(",")][:2]
+    b2, r2 = [float(v) for v in k["ZRV$R3DEF"].split(",")][:2]
+    cdx, cd3c = halbrin4_centre(r1, b1, r2, b2)
+    expected = [str(cdx), str(cd3c), str(round_cursor(f32(r1))), str(round_cursor(f32(r2)))]
+    check(row[40:44] == expected, "%s: quadrant centre %s, expected %s" % (where, row[40:44], expected))
+    check(row[44:48] == decades(4), "%s: rectangle %s" % (where, row[44:48]))
+    check(row[48] == "%.2f" % volume, "%s: volume %s" % (where, row[48]))
+    check(row[49] == "%.1f" % f32(np.float32(duration) / np.float32(1000)), "%s: time %s" % (where, row[49]))
+    check(row[50] == k["$DATE"] and row[51] == k["$ETIM"], "%s: acquisition date and time %s" % (where, row[50:52]))
+    check(row[52] == k["ZRV$ANALYSISDATE"] and row[53] == k["ZRV$ANALYSISTIME"], "%s: analysis %s" % (where,
+                                                                                                   row[52:54]))
+    check(row[54].isdigit() and row[55].isdigit(), "%s: voltages %s" % (where, row[54:56]))
+    check(row[56] in [str(2 ** e) for e in range(8)] + ["0"], "%s: FSC gain %s" % (where, row[56]))
+    check(row[57] == k["$TR"].split(",")[-1].strip() if k.get("$TR", "").strip() else row[57] == "0",
+          "%s: threshold %s" % (where, row[57]))
+    check(row[58] == "%.2f" % flow, "%s: flow rate %s" % (where, row[58]))
+    check(row[59] == k["ZRV$USERNAME"].replace(",", ";") and row[60] == k["ZRV$FULLUSERNAME"].replace(",", ";"),
+          "%s: user names %s" % (where, row[59:61]))
+    check(row[61] == k["ZRV$LOTNUMBER"].replace(",", ";").strip() and
+          row[62] == k["ZRV$EXPIRATIONDATE"].replace(",", ";").strip(), "%s: lot and expiry %s" % (where, row[61:63]))
+    for at, g in ((63, cd3), (64, cd3cdx)):
+        mean = statistics(ds.column("PM1Max")[mask(g)], 1)[0]
+        number_cell(row[at], mean, "%s: PM1 mean %d" % (where, at))
+    if quadrant:
+        for q, g in enumerate(quads):
+            for offset, name in enumerate(("PM1Max", "PM2Max")):
+                number_cell(row[65 + 2 * q + offset], statistics(ds.column(name)[mask(g)], 1)[0],
+                            "%s: MFI %d" % (where, 65 + 2 * q + offset), 1)
+    else:
+        check(row[65:73] == ["---"] * 8, "%s: MFI %s" % (where, row[65:73]))
+
+
+def halbrin4_columns(worklist):
+    count = (" CD3(+)CDx(+), CD3(+), Upper Left CD3(+)CDx(-), Upper Right CD3(+)CDx(+), Lower Left CD3(-)CDx(-),"
+             " Lower Right CD3(-)CDx(+),")
+    return (" Sample No., Sample ID, Reagent Type, Number of Events, Dilution Factor," + count +
+            " CD3(+)CDx(+), Total CD3 Concentration (cells/\xb5L), Upper Left CD3(+)CDx(-), Upper Right CD3(+)CDx(+),"
+            " Lower Left CD3(-)CDx(-), Lower Right CD3(-)CDx(+)," + count + count +
+            " CD3(+)CDx(+), CD3(+)CDx(+), CD3(+)CDx(+), CD3(+), CD3(+), CD3(+), Total Cell Concentration (cells/mL),"
+            " X1, Y1, X2, Y2, CDx, CD3, CDx Angle, CD3 Angle, X1, Y1, X2, Y2,"
+            " Total Volume Acquired (\xb5L), Acquisition Time (s), Date of Acquisition, Time of Acquisition,"
+            " Date of Analysis, Time of Analysis, PM1 Voltage, PM2 Voltage, FSC Gain, FSC Threshold,"
+            " Flow Rate(\xb5L/s), User Login Name, User Full Name," + ("WorkList," if worklist else "") +
+            " Reagent Lot #, Reagent Expiration Date,"
+            " FSC Mean Fluorescence for CD3(+), CDx Mean Fluorescence for CD3(+)CDx,"
+            " Upper Left MFI-x, Upper Left MFI-y, Upper Right MFI-x, Upper Right MFI-y, Lower Left MFI-x,"
+            " Lower Left MFI-y, Lower Right MFI-x, Lower Right MFI-y,")
+
+
+# The CD3/CD4 rows: an acquisition date line, the block titles, the worklist cell inside the column line.
+LAYOUTS.update({
+    "Halbrin4": {"name": "Halbrin4", "columns": lambda: halbrin4_columns(False),
+                 "worklist_columns": lambda: halbrin4_columns(True), "row": halbrin4_row,
+                 "dated": "Acquisition Date - ", "groups": ",,,,, Cell Count By Region,"}})
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("session")
@@ -1037,7 +1175,8 @@ def main(argv):
     text = raw.decode("latin-1")
     lines = text.split("\r\n")[:-1]
     if layout.get("dated"):
-        check(lines[0].startswith("Date - "), "date line %r" % lines[0])
+        date = layout["dated"] if isinstance(layout["dated"], str) else "Date - "
+        check(lines[0].startswith(date), "date line %r" % lines[0])
         lines = lines[1:]
     lead = layout.get("lead", "")
     indent = lead or (" " if layout.get("indented") else "")
@@ -1051,7 +1190,9 @@ def main(argv):
         check(lines[header + 1].startswith(layout["groups"]), "group line %r" % lines[header + 1])
         del lines[header + 1]
     columns = lines[header + 1]
-    check(columns in (layout["columns"](), layout["columns"]() + "WorkList"), "column line %r" % columns)
+    wanted = (layout["columns"](), layout["worklist_columns"]() if "worklist_columns" in layout
+              else layout["columns"]() + "WorkList")
+    check(columns in wanted, "column line %r" % columns)
     check(b"\xb5" in columns.encode("latin-1"), "the micro sign is the byte B5")
     check(b"\xc2" not in raw, "no UTF-8 byte C2 anywhere")
     rows = list(csv.reader(io.StringIO("\n".join(lines[header + 2:])), skipinitialspace=True))

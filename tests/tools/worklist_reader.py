@@ -12,6 +12,14 @@ tube (11 and above) and an optional trailing text.
 import struct
 
 MAGIC = b"ZBin0.93"
+HALBRIN4 = 14  # the CD3/CD4 counting assay's code
+
+
+def split_reagent(rec):
+    """A CD3/CD4 sample-ID field "ID~@lot~@expiry": the ID, the reagent lot and the expiry apart."""
+    parts = rec["sampleID"].split("~@", 2)
+    parts += [""] * (3 - len(parts))
+    rec["sampleID"], rec["lot"], rec["expiry"] = parts[0], parts[1], parts[2]
 
 
 class Reader:
@@ -57,7 +65,7 @@ def read_record(r):
     rec["replicates"] = r.int32()
     rec["mixSpeed"] = r.int32()
     rec["mixTime"] = r.int32()
-    r.int32()
+    rec["reagentType"] = r.int32()  # the CD3/CD4 assay's reagent: 0 CD4, 1 CD8
     r.int32()
     rec["dilution"] = r.double()
     rec["volume"] = r.double()
@@ -105,6 +113,9 @@ def read_worklist(path):
     w["tubes"] = [read_record(r) for _ in range(10)]
     for _ in range(6):
         read_record(r)
+    if w["assayCode"] == HALBRIN4:
+        for rec in w["wells"] + w["tubes"]:
+            split_reagent(rec)
     version = w["docVersion"]
     w["backflushWell"], w["quickCleanWell"], w["clogThreshold"] = "w1", "w4", 1.0
     if version > 4:
@@ -165,7 +176,7 @@ def write_record(out, row, number, rec):
     out.int32(rec.get("replicates", 1))
     out.int32(rec.get("mixSpeed", 2))
     out.int32(rec.get("mixTime", 2))
-    out.int32(0)
+    out.int32(rec.get("reagentType", 0))
     out.int32(0)
     out.double(rec.get("dilution", 1.0))
     out.double(rec.get("volume", 10.0))
@@ -269,6 +280,62 @@ def write25(path, form="2004", version=5, assay=4, max_time=120, quick_clean=48,
         f.write(out.bytes())
 
 
+def position(name):
+    """(row, column) from 0 of a well "A01", or the tube index from 0 of "T01"."""
+    if name[0] == "T":
+        return int(name[1:]) - 1
+    return ord(name[0]) - ord("A"), int(name[1:]) - 1
+
+
+def write_halbrin4(path, wells, tubes, version=4, assay=HALBRIN4, mixer=True, capillary_wash=True,
+                   mixer_wash=False, wash_time=2, mix_time=4, mix_speed=1, quick_clean=12, order=0):
+    """A CD3/CD4 worklist of a 96-well plate without the later extensions (format versions 1, 2 or 4):
+    wells and tubes by name ("A01", "T01"), each {"id", "lot", "expiry", "reagent" ("CD4"/"CD8"),
+    "replicates", "events"}; the ID, lot and expiry go into the sample-ID field joined by "~@"."""
+    if version == 3 or version > 4:
+        raise ValueError("versions 1, 2 and 4 only")
+    out = Writer()
+    out.parts.append(MAGIC)
+    out.int32(assay)
+    out.int32(order)
+    out.text("CD4 group")
+    out.flag(capillary_wash)
+    out.int32(wash_time)
+    out.flag(mixer_wash)
+    out.flag(mixer)
+    out.int32(mix_time)
+    out.int32(mix_speed)
+    out.int32(120)
+    for _ in range(4):
+        out.int32(0)
+    out.int32(version)
+    out.int32(quick_clean)
+    out.int32(0)
+    out.int32(0)
+
+    def record(spec):
+        field = spec.get("id", "")
+        if "lot" in spec or "expiry" in spec:
+            field += "~@" + spec.get("lot", "") + "~@" + spec.get("expiry", "")
+        return {"acquire": True, "sampleID": field, "events": spec.get("events", 1000),
+                "replicates": spec.get("replicates", 1), "reagentType": 1 if spec.get("reagent") == "CD8" else 0}
+
+    placed = {position(name): record(spec) for name, spec in wells.items()}
+    tubed = {position(name): record(spec) for name, spec in tubes.items()}
+    out.int32(0)
+    for v in (0, 8, 12, 10):
+        out.int32(v)
+    for row in range(8):
+        for column in range(12):
+            write_record(out, row + 1, column + 1, placed.get((row, column), {}))
+    for n in range(10):
+        write_record(out, 0, n + 1, tubed.get(n, {}))
+    for n in range(6):
+        write_record(out, 0, n + 1, {"sampleID": "000"})
+    with open(path, "wb") as f:
+        f.write(out.bytes())
+
+
 if __name__ == "__main__":
     # write-old VERSION PATH ASSAY CLUSTERING: marks wells A1 and B3 and tube 2, for the C++ readers' tests.
     import sys
@@ -290,5 +357,10 @@ if __name__ == "__main__":
         write25(sys.argv[3], form=sys.argv[2],
                 wells={(0, 0): {"acquire": True, "sampleID": "A one", "events": 500, "replicates": 2}},
                 tubes={1: {"acquire": True, "sampleID": "Tube two", "volume": 0.25}}, **options)
+    elif len(sys.argv) == 4 and sys.argv[1] == "write-halbrin4":
+        # write-halbrin4 PATH JSON: {"wells": {...}, "tubes": {...}, and write_halbrin4's options}.
+        import json
+        spec = json.loads(sys.argv[3])
+        write_halbrin4(sys.argv[2], spec.pop("wells", {}), spec.pop("tubes", {}), **spec)
     else:
         sys.exit("usage: worklist_reader.py write-old VERSION PATH ASSAY CLUSTERING | write-25 FORM PATH [NAME=VALUE...]")

@@ -82,7 +82,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                "multidrevane-adjust", "multidrevane-adjust-plate",
                                                "multidrevane-sampling", "multidrevane-sampling-plate",
                                                // The second plate expression edition's protocols.
-                                               "zod-adjust", "zod-sampling"};
+                                               "zod-adjust", "zod-sampling",
+                                               // The CD3/CD4 sampling runs.
+                                               "halbrin4-sampling", "halbrin4-sampling-tivan96"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -52,3 +52,9 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/solvanezod/CZarvoSolvanePlusAssayEngineTivan96.cpp
     engines/solvanezod/CZarvoSolvanePlusv2AssayEngineTivan96.cpp
 )
+# halbrin4/: the CD3/CD4 counting engines, their sampling runs and the worklist sequencer.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/halbrin4/CZarvoHalbrin4Protocols.cpp
+    engines/halbrin4/CZarvoHalbrin4SequencerProtocol.cpp
+    engines/halbrin4/CZarvoHalbrin4AssayEngine.cpp
+)

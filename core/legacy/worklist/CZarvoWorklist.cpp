@@ -59,6 +59,27 @@ void ParsePosition(const std::string& name, bool washLetters, int& row, int& col
         row = 0;
 }
 
+// A CD3/CD4 worklist's sample-ID field is "ID~@lot~@expiry"; the first spare integer is the reagent type
+// (0 CD4, 1 CD8). A field without "~@" is the sample ID alone.
+void StoreReagentFields(const ZarvoWorklistRecord& r, CZarvoSampleContainer& c)
+{
+    static const std::string kSeparator = "~@";
+    const std::string field = Latin1(r.sampleID);
+    std::string parts[3];
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        const size_t next = i < 2 ? field.find(kSeparator, at) : std::string::npos;
+        parts[i] = field.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (next == std::string::npos)
+            break;
+        at = next + kSeparator.size();
+    }
+    c.SetSampleID(parts[0]);
+    c.SetLotno(parts[1]);
+    c.SetExpdate(parts[2]);
+    c.SetReagentType(r.spare[0]);
+}
 } // namespace
 
 bool ReadWorklistRecord(CZarvoBinaryReader& in, ZarvoWorklistRecord& r)
@@ -223,6 +244,8 @@ bool CZarvoWorklist::Parser::Positions()
                 w.m_tray->GetWell(r, c, well) != 0)
                 return false;
             StoreWorklistRecord(record, *well);
+            if (w.m_assayName == "Halbrin4")
+                StoreReagentFields(record, *well);
         }
     }
     for (int n = 1; n <= kFileTubeRecords; ++n)
@@ -231,7 +254,11 @@ bool CZarvoWorklist::Parser::Positions()
             return false;
         CZarvoTube* tube = nullptr;
         if (n <= kFileTubes && w.m_tray->GetTube(n, tube) == 0)
+        {
             StoreWorklistRecord(record, *tube);
+            if (w.m_assayName == "Halbrin4")
+                StoreReagentFields(record, *tube);
+        }
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "legacy/engines/tramo/CZarvoTramoProtocols.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
+#include "legacy/engines/halbrin4/CZarvoHalbrin4Protocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
 #include "RecordingPlateDrivers.h"
@@ -1394,4 +1395,63 @@ TEST_F(LegacyStepProtocolTest, APlateEnzymeAdjustmentFailureIsAnErrorEntryAndIts
     adjust.OnAbort();
     EXPECT_EQ(run.Count("Abort"), aborts + 1);
     EXPECT_EQ(run.word, CZarvoRunDriver::kIdle);
+// The CD3/CD4 sampling runs, single tube and plate: the plate never resets the pump, a capillary run that
+// stops during the acquisition ends the run with 1 on both, the time-out comes at 240 s, and a whole run's
+// log ends with the last step and the assay's completion, "Acquiring" never in it.
+TEST_F(LegacyStepProtocolTest, TheCd4SamplingRunsEndByCountTimeOutOrAStoppedCapillaryRun)
+{
+    enum End
+    {
+        kCount,
+        kTimeOut,
+        kRunEnded
+    };
+    for (const bool plate : {false, true})
+        for (const End end : {kCount, kTimeOut, kRunEnded})
+        {
+            SCOPED_TRACE(testing::Message() << (plate ? "plate " : "tube ") << int(end));
+            engine.log.clear();
+            CZarvoHalbrin4SamplingProtocol tube;
+            CZarvoHalbrin4SamplingProtocolTivan96 tivan96;
+            CZarvoHalbrin4SamplingProtocol& sampling = plate ? tivan96 : tube;
+            ASSERT_EQ(sampling.Create(&engine), 0);
+            std::string text;
+            sampling.GetProtocolVersion(text);
+            EXPECT_EQ(text, "1.3");
+            sampling.OnStart();
+            ASSERT_EQ(Tick(sampling), 0);
+            // The first run of a single tube resets the pump; the plate has no pump-reset child.
+            EXPECT_EQ(sampling.PendingStep(), plate ? 2 : CZarvoProtocol::kChildStep);
+            RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
+            ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+            EXPECT_EQ(sampling.GetStepNumber(), 5);
+            EXPECT_TRUE(run.calls.end() != std::find(run.calls.begin(), run.calls.end(),
+                                                     plate ? "SetFlowRate 15" : "SetFlowRate 25"));
+            if (end == kRunEnded)
+            {
+                // The capillary run stops at the end of this tick; the next one sees it.
+                ASSERT_EQ(Tick(sampling), 0);
+                EXPECT_EQ(Tick(sampling), 1);
+                EXPECT_EQ(sampling.GetStatus(), CZarvoProtocol::kIdle);
+                EXPECT_FALSE(engine.Logged(2, "Acquisition Complete"));
+                EXPECT_EQ(engine.Count(4), 0u);
+                continue;
+            }
+            // Not yet at 120 s.
+            ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun, 120000), 0);
+            EXPECT_EQ(sampling.GetStepNumber(), 5);
+            if (end == kCount)
+                run.word &= ~CZarvoRunDriver::kDetection;
+            ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun, end == kTimeOut ? 120000 : 100), 0);
+            EXPECT_EQ(sampling.GetStepNumber(), 6);
+            EXPECT_EQ(engine.Logged(4, "The run timed out before enough events were acquired."), end == kTimeOut);
+            RunTo(sampling, 0);
+            EXPECT_TRUE(run.calls.end() != std::find(run.calls.begin(), run.calls.end(),
+                                                     plate ? "SetFlowRate 500" : "SetFlowRate 250"));
+            ASSERT_GE(engine.log.size(), 2u);
+            EXPECT_EQ(engine.log[engine.log.size() - 2], std::make_pair(2, std::string("Current Sample Acquired")));
+            EXPECT_EQ(engine.log.back(), std::make_pair(2, std::string("Halbrin4 Sampling Protocol Completed")));
+            EXPECT_FALSE(engine.Logged(2, "Acquiring"));
+            EXPECT_FALSE(engine.Logged(2, "Pump Reset protocol to start"));
+        }
 }

@@ -147,3 +147,77 @@ TEST(LegacyWorklistFuzz, MutatedZarvo25FilesGiveZeroOrOne)
     CZarvoWorklistFile::Install(nullptr);
     EXPECT_GT(read, 0);
 }
+
+// CD3/CD4 worklists whose sample-ID fields carry long and odd "~@" runs, as written and mutated: every file
+// gives 0 or 1; one that reads splits each field into an ID and a lot without a separator left in them.
+TEST(LegacyWorklistFuzz, OddReagentFieldsOfCd4WorklistsAreSplitSafely)
+{
+    QTemporaryDir dir;
+    const std::string longText(2000, 'x'); // two of them stay within a text's 4,096 bytes
+    const std::string fields[] = {"~@", "~@~@", "~@~@~@~@", "a~@", "~", "@~", "id~@" + longText + "~@" + longText,
+                                  std::string(200, '~') + std::string(200, '@'), "p~@l~@e~@f~@g"};
+    std::string wells;
+    for (size_t i = 0; i < std::size(fields); ++i)
+        wells += std::string(wells.empty() ? "" : ", ") + "\"" + char('A' + i % 8) + "0" + char('1' + i / 8) +
+                 "\": {\"id\": \"" + fields[i] + "\", \"reagent\": \"" + (i % 2 ? "CD8" : "CD4") + "\"}";
+    const std::string path = dir.filePath(QStringLiteral("odd.zwl")).toStdString();
+    const std::string command = std::string("/usr/bin/python3 ") + ZARVO_WORKLIST_TOOL + " write-halbrin4 '" + path +
+                                "' '{\"wells\": {" + wells + "}}'";
+    const QByteArray seed = Seed(dir, "odd.zwl", command);
+    ASSERT_FALSE(seed.isEmpty());
+    const char* env = std::getenv("ZARVO_FUZZ_RUNS");
+    const int runs = env ? std::atoi(env) : 400;
+    std::mt19937 random(41);
+    const QString mutated = dir.filePath(QStringLiteral("mutated.zwl"));
+    for (int i = 0; i < runs; ++i)
+    {
+        const QByteArray bytes = i == 0 ? seed : Mutate(seed, random);
+        {
+            QFile file(mutated);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        CZarvoWorklist worklist;
+        const int result = worklist.CreateFromFile(mutated.toStdString());
+        ASSERT_TRUE(result == 0 || result == 1) << i;
+        if (i == 0)
+            ASSERT_EQ(result, 0);
+        if (result != 0)
+            continue;
+        CZarvoTray* tray = nullptr;
+        worklist.GetTray(tray);
+        ASSERT_NE(tray, nullptr);
+        for (int r = 1; r <= tray->GetNumRows(); ++r)
+            for (int c = 1; c <= tray->GetNumColumns(); ++c)
+            {
+                CZarvoWell* well = nullptr;
+                ASSERT_EQ(tray->GetWell(r, c, well), 0);
+                std::string id;
+                well->GetSampleID(id);
+                if (worklist.GetAssayName() == "Halbrin4")
+                {
+                    EXPECT_EQ(id.find("~@"), std::string::npos);
+                    EXPECT_EQ(well->GetLotno().find("~@"), std::string::npos);
+                }
+            }
+        if (i == 0)
+        {
+            CZarvoWell* well = nullptr;
+            tray->GetWell(7, 1, well); // "id~@long~@long"
+            std::string id;
+            well->GetSampleID(id);
+            EXPECT_EQ(id, "id");
+            EXPECT_EQ(well->GetLotno(), longText);
+            EXPECT_EQ(well->GetExpdate(), longText);
+            EXPECT_EQ(well->GetReagentType(), 0);
+            tray->GetWell(1, 2, well); // "p~@l~@e~@f~@g": the expiry keeps the rest
+            EXPECT_EQ(well->GetLotno(), "l");
+            EXPECT_EQ(well->GetExpdate(), "e~@f~@g");
+            EXPECT_EQ(well->GetReagentType(), 0);
+            tray->GetWell(2, 1, well); // "~@~@", a CD8 well
+            well->GetSampleID(id);
+            EXPECT_EQ(id, "");
+            EXPECT_EQ(well->GetReagentType(), 1);
+        }
+    }
+}

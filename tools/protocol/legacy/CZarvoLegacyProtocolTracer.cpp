@@ -16,6 +16,7 @@
 #include "legacy/engines/solvanezod/CZarvoSolvaneZODProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
+#include "legacy/engines/halbrin4/CZarvoHalbrin4Protocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
 
@@ -92,6 +93,9 @@ const std::vector<TraceEntry>& Registry()
         // The second plate expression edition's protocols.
         {"zod-adjust", [] { return new CZarvoSolvaneZODAdjustSettingsProtocolTivan96; }, &StepPending},
         {"zod-sampling", [] { return new CZarvoSolvaneZODSamplingProtocolTivan96; }, &StepPending},
+        // The CD3/CD4 sampling runs.
+        {"halbrin4-sampling", [] { return new CZarvoHalbrin4SamplingProtocol; }, &StepPending},
+        {"halbrin4-sampling-tivan96", [] { return new CZarvoHalbrin4SamplingProtocolTivan96; }, &StepPending},
     };
     return registry;
 }

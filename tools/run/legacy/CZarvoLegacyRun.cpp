@@ -18,6 +18,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -73,6 +74,14 @@ struct Host
     double completionShownMs = -1;
     // The check engines: where the bead tube stands (--select), the bead data, the third-PMT read-back.
     ZarvoLegacyCheckRun::Options check;
+    // The worklist road (a sequencer that asks for its worklist file and session): the file names it is
+    // given (--worklist-first once, then --worklist), whether a pause is resumed (--auto-resume), and the
+    // host's work done inside the sequencer's call-backs, as such a host does it.
+    bool worklistRoad = false;
+    bool autoResume = false;
+    QByteArray worklistFirst, worklistFile;
+    std::function<bool(intptr_t*, intptr_t*)> startSession;
+    std::function<void()> applySampleInfo, recordSample;
     // The sequencer's sample information, applied between ticks.
     bool sampleInfoPending = false;
     int sampleNumber = 0;
@@ -131,7 +140,36 @@ void StartAdjustSettings(intptr_t, void*) { Callback(QStringLiteral("StartAdjust
 void AdjustSettingsComplete(intptr_t) { Callback(QStringLiteral("AdjustSettingsComplete")); }
 void StartingNextReplicate(intptr_t) { Callback(QStringLiteral("StartingNextReplicate")); }
 void StartSampling(intptr_t, void*) { Callback(QStringLiteral("StartSampling")); }
-void SamplingRunComplete(intptr_t) { Callback(QStringLiteral("SamplingRunComplete")); }
+void SamplingRunComplete(intptr_t)
+{
+    Callback(QStringLiteral("SamplingRunComplete"));
+    if (g_host.worklistRoad && g_host.recordSample)
+        g_host.recordSample();
+}
+// The worklist road's answers: the file (--worklist-first once, then --worklist), the session, the settings.
+bool GetWorklistFileName(intptr_t, char* buffer, int size)
+{
+    QByteArray name = g_host.worklistFile;
+    if (!g_host.worklistFirst.isEmpty())
+        name = std::exchange(g_host.worklistFirst, QByteArray());
+    const bool given = !name.isEmpty() && buffer && name.size() < size;
+    Callback(QStringLiteral("GetWorklistFileName %1 => %2").arg(size).arg(given ? QString::fromLocal8Bit(name) : "no"));
+    if (given)
+        std::memcpy(buffer, name.constData(), static_cast<size_t>(name.size()) + 1);
+    return given;
+}
+void WorkListErrMsg(intptr_t, const char* text) { Callback(QStringLiteral("WorkListErrMsg %1").arg(Text(text))); }
+bool StartNewSession(intptr_t, intptr_t* session, intptr_t* csv)
+{
+    const bool opened = g_host.startSession && g_host.startSession(session, csv);
+    Callback(QStringLiteral("StartNewSession => %1").arg(opened ? "yes" : "no"));
+    return opened;
+}
+int DisplaySettings(int)
+{
+    Callback(QStringLiteral("DisplaySettings => yes"));
+    return 1;
+}
 void SetSampleInfo(intptr_t, int number, const char* id, int events, bool, float, float)
 {
     Callback(QStringLiteral("SetSampleInfo %1 \"%2\" %3").arg(number).arg(Text(id)).arg(events));
@@ -139,6 +177,8 @@ void SetSampleInfo(intptr_t, int number, const char* id, int events, bool, float
     g_host.sampleNumber = number;
     g_host.sampleEvents = events;
     g_host.sampleId = id ? QByteArray(id) : QByteArray();
+    if (g_host.worklistRoad && g_host.applySampleInfo)
+        g_host.applySampleInfo();
 }
 void ShowSlectedWell(intptr_t, int row, int column)
 {
@@ -179,8 +219,9 @@ void CheckSequencerProtocolComplete(intptr_t) { Callback(QStringLiteral("CheckSe
 void SetPauseResumeBtnText(intptr_t, bool value)
 {
     Callback(QStringLiteral("SetPauseResumeBtnText %1").arg(value ? "true" : "false"));
-    // Paused (after the adjustment, for the operator to look at the settings): the operator resumes.
-    g_host.resumePending = !value;
+    // Paused (after the adjustment, for the operator to look at the settings): the operator resumes (on the
+    // worklist road only with --auto-resume).
+    g_host.resumePending = !value && (!g_host.worklistRoad || g_host.autoResume);
 }
 int EoSCleaningDlg(intptr_t, const char* text)
 {
@@ -674,16 +715,34 @@ public:
         Print(QStringLiteral("csv open %1").arg(csvOpened));
         return csvOpened;
     }
+    intptr_t Session() const { return m_session; }
+    intptr_t Csv() const { return m_csv; }
+    void ApplySampleInfo()
+    {
+        g_host.sampleInfoPending = false;
+        m_api.ZarvoAssayEngine_ClearEventRepository(m_engine);
+        m_api.ZarvoAssayEngine_SetSampleID(m_engine, g_host.sampleId.constData());
+        m_api.ZarvoAssayEngine_SetSampleCounter(m_engine, g_host.sampleNumber);
+        m_api.ZarvoAssayEngine_SetTerminationCount(m_engine, g_host.sampleEvents, nullptr);
+    }
+    void Record()
+    {
+        const int appended = m_api.ZarvoAssayEngine_AppendFCSDataset(m_engine, m_session, true);
+        const int row = m_csv ? m_api.ZarvoAssayEngine_AppendCSVDataset(m_engine, m_csv) : 0;
+        Print(QStringLiteral("sample %1 events %2 dataset %3 row %4")
+                  .arg(g_host.sampleNumber)
+                  .arg(m_api.Zarvo13_GetNumEvents(m_engine))
+                  .arg(appended)
+                  .arg(row));
+        m_failed |= appended != 0 || row != 0;
+    }
     void Poll()
     {
+        // The worklist road's host works inside the sequencer's call-backs.
+        if (g_host.worklistRoad)
+            return;
         if (g_host.sampleInfoPending)
-        {
-            g_host.sampleInfoPending = false;
-            m_api.ZarvoAssayEngine_ClearEventRepository(m_engine);
-            m_api.ZarvoAssayEngine_SetSampleID(m_engine, g_host.sampleId.constData());
-            m_api.ZarvoAssayEngine_SetSampleCounter(m_engine, g_host.sampleNumber);
-            m_api.ZarvoAssayEngine_SetTerminationCount(m_engine, g_host.sampleEvents, nullptr);
-        }
+            ApplySampleInfo();
         intptr_t sampling = 0;
         if (m_api.ZarvoAssayEngine_FindProtocol(m_engine, "Sampling Protocol", &sampling) != 0 || !sampling)
             return;
@@ -693,14 +752,7 @@ public:
         if (step >= 7 && !m_recorded)
         {
             m_recorded = true;
-            const int appended = m_api.ZarvoAssayEngine_AppendFCSDataset(m_engine, m_session, true);
-            const int row = m_csv ? m_api.ZarvoAssayEngine_AppendCSVDataset(m_engine, m_csv) : 0;
-            Print(QStringLiteral("sample %1 events %2 dataset %3 row %4")
-                      .arg(g_host.sampleNumber)
-                      .arg(m_api.Zarvo13_GetNumEvents(m_engine))
-                      .arg(appended)
-                      .arg(row));
-            m_failed |= appended != 0 || row != 0;
+            Record();
         }
         else if (step > 0 && step < 7)
         {
@@ -815,7 +867,14 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         }
     }
     intptr_t worklist = 0;
-    if (!run.worklist.isEmpty())
+    if (g_host.worklistRoad)
+    {
+        api.ZarvoAssayEngine_RegisterGetWorklistFileNameCallback(engine, Untyped(&Callbacks::GetWorklistFileName));
+        api.ZarvoAssayEngine_RegisterWorkListErrMsgCallback(engine, Untyped(&Callbacks::WorkListErrMsg));
+        api.ZarvoAssayEngine_RegisterStartNewSessionCallback(engine, Untyped(&Callbacks::StartNewSession));
+        api.ZarvoAssayEngine_RegisterDisplaySettingsCallback(engine, &Callbacks::DisplaySettings);
+    }
+    else if (!run.worklist.isEmpty())
     {
         const QByteArray path = QFile::encodeName(run.worklist);
         worklist = api.ZarvoWorklist_CreateFromFile(path.constData());
@@ -875,7 +934,22 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
     }
     // A plate engine's worklist run with a session: recorded sample by sample.
     std::optional<CWorklistRecorder> recorder;
-    if (run.plate && !check && run.samples <= 0 && !run.session.isEmpty() && run.readDataset < 0 && status == 0)
+    if (g_host.worklistRoad && status == 0)
+    {
+        // The sequencer asks for the session when its worklist is loaded.
+        recorder.emplace(api, engine);
+        g_host.startSession = [&](intptr_t* session, intptr_t* csv)
+        {
+            if (!recorder->Session() && recorder->Open(run) != 0)
+                return false;
+            *session = recorder->Session();
+            *csv = recorder->Csv();
+            return true;
+        };
+        g_host.applySampleInfo = [&] { recorder->ApplySampleInfo(); };
+        g_host.recordSample = [&] { recorder->Record(); };
+    }
+    else if (run.plate && !check && run.samples <= 0 && !run.session.isEmpty() && run.readDataset < 0 && status == 0)
         if (recorder.emplace(api, engine).Open(run) != 0)
             status = 1;
     if (run.samples > 0 && status == 0)
@@ -896,6 +970,8 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
                 if ((status = RunProtocol(api, engine, protocol, [&] { ZarvoLegacyCheckRun::Poll(api, engine); })) == 0)
                     status = ZarvoLegacyCheckRun::AfterProtocol(api, engine, checkSession);
             }
+    g_host.startSession = nullptr;
+    g_host.applySampleInfo = g_host.recordSample = nullptr;
     if (recorder)
         status |= recorder->Close();
     if (check)
@@ -1185,6 +1261,15 @@ int Main(const QStringList& arguments)
         QStringLiteral("default-tube"),
         QStringLiteral("Plate kinds: the cleanings on their default tubes (the test build's engine)."));
     parser.addOptions({worklistOption, select, engineLog, defaultTube});
+    // The worklist road of the CD3/CD4 plate engine: its sequencer asks for the file and the session.
+    const QCommandLineOption worklistFirst(
+        QStringLiteral("worklist-first"),
+        QStringLiteral("Worklist road: the file offered once, before --worklist, when the sequencer asks for one."),
+        QStringLiteral("FILE.zwl"));
+    const QCommandLineOption autoResume(
+        QStringLiteral("auto-resume"),
+        QStringLiteral("Worklist road: the sequencer's pause after the adjustment is resumed as the operator does."));
+    parser.addOptions({worklistFirst, autoResume});
     CZarvoRunCheck::AddBeadOptions(parser);
     // The viability engines, in the blue mode's forms.
     const QCommandLineOption cluster(QStringLiteral("cluster"),
@@ -1271,6 +1356,12 @@ int Main(const QStringList& arguments)
         return Fail(QStringLiteral("--compensation: the legacy library has no compensation matrix"));
     engineRun.session = parser.value(session);
     engineRun.worklist = parser.value(worklistOption);
+    g_host.worklistRoad = parser.value(factory).contains(QLatin1String("Halbrin4AssayEngineTivan96"));
+    g_host.autoResume = parser.isSet(autoResume);
+    g_host.worklistFirst = QFile::encodeName(parser.value(worklistFirst));
+    g_host.worklistFile = QFile::encodeName(engineRun.worklist);
+    if (parser.isSet(worklistFirst) && !g_host.worklistRoad)
+        return Fail(QStringLiteral("--worklist-first needs the worklist road (a CD3/CD4 plate factory)"));
     engineRun.engineLog = parser.value(engineLog);
     engineRun.defaultTube = parser.isSet(defaultTube);
     if (parser.isSet(select))
