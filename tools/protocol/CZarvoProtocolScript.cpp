@@ -77,7 +77,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                "marlo-adjust-tivan96", "marlo-sampling", "marlo-sampling-tivan96",
                                                // The viability-count protocols.
                                                "ferrowin-adjust", "ferrowin-adjust-kemwa", "ferrowin-sampling",
-                                               "ferrowin-sampling-kemwa"};
+                                               "ferrowin-sampling-kemwa",
+                                               // The four-parameter expression protocols.
+                                               "solvaneplus4-adjust", "solvaneplus4-sampling"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -37,3 +37,9 @@ list(APPEND ZARVO_LEGACY_SOURCES
 )
 # solvane/: the single-pair expression engines and their result row.
 list(APPEND ZARVO_LEGACY_SOURCES engines/solvane/CZarvoSolvaneAssayEngine.cpp)
+# solvaneplus4/: the four-parameter expression engine, its step machines and its result row.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/solvaneplus4/CZarvo4ParamSolvanePlusProtocols.cpp
+    engines/solvaneplus4/CZarvo4ParamSolvanePlusAssayEngine.cpp
+    engines/solvaneplus4/CZarvo4ParamSolvanePlusResultCsv.cpp
+)

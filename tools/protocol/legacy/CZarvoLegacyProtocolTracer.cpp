@@ -12,6 +12,7 @@
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 #include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
+#include "legacy/engines/solvaneplus4/CZarvo4ParamSolvanePlusProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
@@ -82,6 +83,9 @@ const std::vector<TraceEntry>& Registry()
         {"ferrowin-adjust-kemwa", [] { return new CZarvoFerrowinAdjustSettingsProtocolKemwa; }, &StepPending},
         {"ferrowin-sampling", [] { return new CZarvoFerrowinSamplingProtocol; }, &StepPending},
         {"ferrowin-sampling-kemwa", [] { return new CZarvoFerrowinSamplingProtocolKemwa; }, &StepPending},
+        // The four-parameter expression protocols.
+        {"solvaneplus4-adjust", [] { return new CZarvo4ParamSolvanePlusAdjustSettingsProtocol; }, &StepPending},
+        {"solvaneplus4-sampling", [] { return new CZarvo4ParamSolvanePlusSamplingProtocol; }, &StepPending},
     };
     return registry;
 }
