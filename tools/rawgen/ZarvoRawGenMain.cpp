@@ -48,7 +48,7 @@ int main(int argc, char** argv)
                                          QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, "
                                                         "quadrants, sybrath, annexin, dna, proliferation, cytotoxicity, fragmentation or viability; with "
                                                         "--early cells, beads (the instrument check's), "
-                                                        "brastel, sybrath, expression (PM1 and PM2 positive cells), or annexin, dna, fragmentation and "
+                                                        "brastel, sybrath, expression (PM1 and PM2 positive cells), expression4 (PM1 to PM3), or annexin, dna, fragmentation and "
                                                         "viability on PM1 and PM2."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),

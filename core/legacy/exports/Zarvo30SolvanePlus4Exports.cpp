@@ -5,6 +5,8 @@
 
 #include "base/CZarvoHandleRegistry.h"
 #include "legacy/engines/solvaneplus4/CZarvo4ParamSolvanePlusAssayEngine.h"
+#include "legacy/gating/CZarvoGate.h"
+#include "legacy/gating/CZarvoRegionGatingEngine.h"
 
 #include <new>
 
@@ -38,5 +40,18 @@ extern "C"
     {
         CZarvo4ParamSolvanePlusAssayEngine* assay = Find(engine);
         return assay ? assay->GetPlotSettings() : 0;
+    }
+
+    ZARVO_EXPORT int32_t Zarvo13_SetGateDefinition(ZarvoHandle engine, const char* gate, const char* definition)
+    {
+        ZarvoLegacy::CZarvoAssayEngine* assay = ZarvoLegacy::FindEngine(engine);
+        ZarvoLegacy::CZarvoGate* object = nullptr;
+        if (!assay || !gate || assay->FindGate(gate, object) != 0 || !object)
+            return -1;
+        assay->SetDataModifiedFlag(true);
+        const int result = object->SetDefinition(definition ? definition : "") != 0 ? 1 : 0;
+        if (ZarvoLegacy::CZarvoRegionGatingEngine* gating = assay->GetRegionGatingEngine())
+            gating->EvaluateAllGates();
+        return result;
     }
 }

@@ -652,5 +652,20 @@ TEST_F(LegacySolvanePlus4EngineTest, TheExportsKeepThePlotSettingsOfTheirEngineO
     EXPECT_EQ(Zarvo6Param_GetPlotSettings(handle + 1), 0);
     Zarvo6Param_SetPlotSettings(0, 3);
     EXPECT_EQ(CreateZarvo4ParamSolvanePlusAssayEngine(12345), 0);
+
     ShutdownZarvoAssayEngine(handle);
+
+    // The host's gating on an engine with its parts: a definition replaced, one refused, a gate that does not
+    // exist.
+    const ZarvoHandle driver = CreateZarvoInstrumentDriverDetached();
+    ASSERT_NE(driver, 0);
+    const ZarvoHandle made = CreateZarvo4ParamSolvanePlusAssayEngine(driver);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(Zarvo13_SetGateDefinition(made, "Plot 2: Gating Condition", "R0 AND R8"), 0);
+    EXPECT_EQ(Zarvo13_SetGateDefinition(made, "Plot 2: Gating Condition", "R0 AND"), 1);
+    EXPECT_EQ(Zarvo13_SetGateDefinition(made, "Plot 9: Gating Condition", "R0"), -1);
+    EXPECT_EQ(Zarvo13_SetGateDefinition(made, nullptr, "R0"), -1);
+    EXPECT_EQ(Zarvo13_SetGateDefinition(made + 1, "Plot 2: Gating Condition", "R0"), -1);
+    ShutdownZarvoAssayEngine(made);
+    DestroyZarvoInstrumentDriverTivan(driver);
 }
