@@ -129,6 +129,10 @@ public:
     // not four times); all -1 and false where they give -1.
     bool CalculateStatistics(const std::string& parameter, CZarvoGate* gate, float& mean, float& median,
                              float& stdev) const;
+    // Mean, median and deviation of two parameters over the gate from one walk, each as the one above gives
+    // them (-1 where it gives -1), and the number of events the gate holds (-1 as GetEventCount).
+    void CalculateStatistics(const std::string& x, const std::string& y, CZarvoGate* gate, float (&xStats)[3],
+                             float (&yStats)[3], int& events) const;
     virtual float GetDilutionFactor() const { return m_fDilutionFactor; }
     virtual int SetDilutionFactor(float factor);
     virtual float GetOriginalVolume() const { return m_fOriginalVolume; }
@@ -348,6 +352,10 @@ private:
     std::string ReadLog();
     // The values of parameter of the events that take part; false when the parameter or gate is unknown.
     bool CollectValues(const std::string& parameter, CZarvoGate* gate, std::vector<float>& values) const;
+    // Both parameters' values (a list left empty for a parameter the repository lacks, its flag false) and
+    // the events that take part; false when the gate is unknown.
+    bool CollectValues(const std::string& x, const std::string& y, CZarvoGate* gate, std::vector<float>& xs,
+                       std::vector<float>& ys, bool (&known)[2], int& events) const;
 };
 
 #undef ZARVO_LEGACY_ENGINE_CALLBACK

@@ -15,8 +15,11 @@
 #include "legacy/gating/CZarvoHistogramMarker.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <map>
+#include <tuple>
 
 namespace ZarvoLegacy
 {
@@ -130,18 +133,44 @@ std::string CZarvo4ParamSolvanePlusAssayEngine::ResultRow(const std::string& wor
         return text;
     };
     const auto on = [](CZarvoRegion* r) { return r && r->IsActive(); };
-    const auto count = [this](CZarvoGate* g) { return g ? std::max(0, GetEventCount(g)) : 0; };
+    // A gate's count and its X and Y statistics come from one walk over the events, once a row (the
+    // rectangle's gate is also the first quadrant's; a million events take some ten milliseconds a walk).
+    struct Gated
+    {
+        int count = 0;
+        Statistics x, y;
+    };
+    std::map<std::tuple<CZarvoGate*, std::string, std::string>, Gated> known;
+    const auto gated = [&](CZarvoGate* g, const std::string& x, const std::string& y) -> const Gated&
+    {
+        static const Gated kNone;
+        if (!g)
+            return kNone;
+        const auto key = std::make_tuple(g, x, y);
+        if (const auto found = known.find(key); found != known.end())
+            return found->second;
+        float xs[3], ys[3];
+        int events = 0;
+        CalculateStatistics(x, y, g, xs, ys, events);
+        const auto take = [](const float (&stats)[3])
+        {
+            // mean, median, deviation; -1 for a parameter or gate the repository lacks.
+            Statistics s;
+            if (stats[0] == -1.0f && stats[1] == -1.0f && stats[2] == -1.0f)
+                return s;
+            s.mean = stats[0];
+            s.median = stats[1];
+            s.cv = s.mean > 0.0f ? stats[2] / s.mean * 100.0f : 0.0f;
+            return s;
+        };
+        Gated result;
+        result.count = std::max(0, events);
+        result.x = take(xs);
+        result.y = take(ys);
+        return known[key] = result;
+    };
     const auto cells = [&](int n) { return volume > 0.0f ? float(n) * dilution * 1000.0f / volume : 0.0f; };
     const auto percent = [](int part, int whole) { return whole > 0 ? float(part) / float(whole) * 100.0f : 0.0f; };
-    const auto statistics = [this](bool has, const std::string& parameter, CZarvoGate* g)
-    {
-        Statistics s;
-        float stdev = 0.0f;
-        if (!has || !g || !CalculateStatistics(parameter, g, s.mean, s.median, stdev))
-            return Statistics{};
-        s.cv = s.mean > 0.0f ? stdev / s.mean * 100.0f : 0.0f;
-        return s;
-    };
     const auto three = [](const Statistics& s) { return Fixed(s.mean) + Fixed(s.median) + Fixed(s.cv); };
 
     std::string id;
@@ -237,26 +266,29 @@ std::string CZarvo4ParamSolvanePlusAssayEngine::ResultRow(const std::string& wor
             gatedOn = "P1 and P" + other;
         else
             gatedOn = "-?~";
-        const bool gated = gatedOn != "All Events" && gatedOn != "-?~";
+        const bool isGated = gatedOn != "All Events" && gatedOn != "-?~";
         row += " " + gatedOn + ",";
 
         // d. The total population.
-        CZarvoGate* population = gate("Plot " + plot + ": Gating Condition");
-        const int total = count(population);
+        const std::string xName = axes.hasX ? axes.xMax() : std::string();
+        const std::string yName = axes.hasY ? axes.yMax() : std::string();
+        const Gated& population = gated(gate("Plot " + plot + ": Gating Condition"), xName, yName);
+        const int total = population.count;
         row += Int(total) + Fixed(percent(total, events)) + Fixed(cells(total));
-        row += three(statistics(axes.hasX, axes.xMax(), population));
-        row += axes.hasY ? three(statistics(true, axes.yMax(), population)) : Dashes(3);
+        row += three(population.x);
+        row += axes.hasY ? three(population.y) : Dashes(3);
 
         // Count, cells/mL, % of total and % of gated cells, then X's statistics (and Y's) within gate k.
         const auto counted = [&](int k, bool withY)
         {
-            CZarvoGate* g = gate("Plot" + plot + ": Gated Stat Computation " + std::to_string(k));
-            const int c = count(g);
+            const Gated& g = gated(gate("Plot" + plot + ": Gated Stat Computation " + std::to_string(k)), xName,
+                                   withY ? yName : std::string());
+            const int c = g.count;
             std::string text = Int(c) + Fixed(cells(c)) + Fixed(percent(c, events));
-            text += gated ? Fixed(percent(c, total)) : std::string(kDash);
-            text += three(statistics(axes.hasX, axes.xMax(), g));
+            text += isGated ? Fixed(percent(c, total)) : std::string(kDash);
+            text += three(g.x);
             if (withY)
-                text += three(statistics(axes.hasY, axes.yMax(), g));
+                text += three(g.y);
             return text;
         };
 
