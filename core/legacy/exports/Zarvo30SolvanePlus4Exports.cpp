@@ -39,7 +39,7 @@ extern "C"
     ZARVO_EXPORT int32_t Zarvo6Param_GetPlotSettings(ZarvoHandle engine)
     {
         CZarvo4ParamSolvanePlusAssayEngine* assay = Find(engine);
-        return assay ? assay->GetPlotSettings() : 0;
+        return assay ? assay->GetPlotSettings() : -1;
     }
 
     ZARVO_EXPORT int32_t Zarvo13_SetGateDefinition(ZarvoHandle engine, const char* gate, const char* definition)

@@ -141,32 +141,9 @@ protected:
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
     // Appends through the persistence engine as the host does; the result of the append.
-    int Append(const QString& name)
-    {
-        CZarvoCSVFile* csv = nullptr;
-        EXPECT_EQ(engine.GetPersistenceEngine()->OpenCSVFile(Path(name).toStdString(),
-                                                             QFile::exists(Path(name)) ? 2 : 1, csv),
-                  0);
-        const int result = engine.GetPersistenceEngine()->AppendCSVDataset(csv);
-        engine.GetPersistenceEngine()->CloseCSVFile(csv);
-        return result;
-    }
-    QByteArray Bytes(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    // The file's lines without their CR LF; every line must end so.
-    std::vector<std::string> Lines(const QString& name)
-    {
-        const std::string text = Bytes(name).toStdString();
-        std::vector<std::string> lines;
-        size_t at = 0;
-        for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        EXPECT_EQ(at, text.size()) << "a line without CR LF";
-        return lines;
-    }
+    int Append(const QString& name) { return ZarvoLegacyTest::AppendRow(engine, Path(name)); }
+    QByteArray Bytes(const QString& name) const { return ZarvoLegacyTest::FileBytes(Path(name)); }
+    std::vector<std::string> Lines(const QString& name) { return ZarvoLegacyTest::CrLfLines(Path(name)); }
     std::vector<std::string> Row(const QString& name)
     {
         EXPECT_EQ(Append(name), 0);

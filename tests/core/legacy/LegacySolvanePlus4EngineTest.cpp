@@ -127,31 +127,9 @@ protected:
         Gating().EvaluateAllGates();
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
-    int Append(const QString& name)
-    {
-        CZarvoCSVFile* csv = nullptr;
-        EXPECT_EQ(engine.GetPersistenceEngine()->OpenCSVFile(Path(name).toStdString(),
-                                                             QFile::exists(Path(name)) ? 2 : 1, csv),
-                  0);
-        const int result = engine.GetPersistenceEngine()->AppendCSVDataset(csv);
-        engine.GetPersistenceEngine()->CloseCSVFile(csv);
-        return result;
-    }
-    QByteArray Bytes(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    std::vector<std::string> Lines(const QString& name)
-    {
-        const std::string text = Bytes(name).toStdString();
-        std::vector<std::string> lines;
-        size_t at = 0;
-        for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        EXPECT_EQ(at, text.size()) << "a line without CR LF";
-        return lines;
-    }
+    int Append(const QString& name) { return ZarvoLegacyTest::AppendRow(engine, Path(name)); }
+    QByteArray Bytes(const QString& name) const { return ZarvoLegacyTest::FileBytes(Path(name)); }
+    std::vector<std::string> Lines(const QString& name) { return ZarvoLegacyTest::CrLfLines(Path(name)); }
     // The last row's 231 cells and the worklist cell.
     std::vector<std::string> Row(const QString& name)
     {
@@ -649,7 +627,7 @@ TEST_F(LegacySolvanePlus4EngineTest, TheExportsKeepThePlotSettingsOfTheirEngineO
     EXPECT_EQ(Zarvo6Param_GetPlotSettings(handle), 0);
     Zarvo6Param_SetPlotSettings(handle, 5);
     EXPECT_EQ(Zarvo6Param_GetPlotSettings(handle), 5);
-    EXPECT_EQ(Zarvo6Param_GetPlotSettings(handle + 1), 0);
+    EXPECT_EQ(Zarvo6Param_GetPlotSettings(handle + 1), -1);
     Zarvo6Param_SetPlotSettings(0, 3);
     EXPECT_EQ(CreateZarvo4ParamSolvanePlusAssayEngine(12345), 0);
 

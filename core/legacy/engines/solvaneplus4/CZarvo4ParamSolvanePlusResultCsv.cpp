@@ -96,15 +96,9 @@ std::string CZarvo4ParamSolvanePlusAssayEngine::Header(const std::string& workli
     const std::time_t now = std::time(nullptr);
     std::tm today{};
     localtime_r(&now, &today);
-    std::string serial, name, version;
-    if (m_pInstrumentDriver)
-        m_pInstrumentDriver->GetSerialNumber(serial);
-    GetName(name);
-    GetVersion(version);
+    // The software name has no automation suffix: this engine never runs in automation mode.
     std::string header = ZarvoLegacyText::Line("Current Date - " + ZarvoLegacyText::UpperDate(today));
-    header += ZarvoLegacyText::Line("Instrument Serial Number - " + CleanCell(serial));
-    header += ZarvoLegacyText::Line("Software Name - " + CleanCell(name));
-    header += ZarvoLegacyText::Line("Version Number - " + CleanCell(version));
+    header += ZarvoLegacyAssayLayout::IdentificationLines(*this, "", false);
     header += ZarvoLegacyText::Line("");
     return header + TitleRows(!worklist.empty());
 }
