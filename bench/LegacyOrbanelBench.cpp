@@ -2,7 +2,8 @@
 // (nine gates, the PM2 statistics of eight of them with their medians), the annexin row (thirteen gates,
 // PM1 and PM2 statistics of six with their medians), the DNA-fragmentation row (eleven gates, FSC and PM1
 // statistics of three markers) and the viability row, target under 1.5 s each; the single-pair expression row
-// with the FSC vs PM1 gates on (3, 4, 6: four populations' statistics with their medians), under 150 ms.
+// with the FSC vs PM1 gates on (3, 4, 6: four populations' statistics with their medians), under 150 ms; the
+// four-parameter expression row with its three plots dot plots, under 300 ms.
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
@@ -11,6 +12,7 @@
 #include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/engines/solvane/CZarvoSolvaneAssayEngine.h"
+#include "legacy/engines/solvaneplus4/CZarvo4ParamSolvanePlusAssayEngine.h"
 #include "legacy/engines/solvanezod/CZarvoSolvanePlusAssayEngineTivan96.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 #include "legacy/events/CZarvoEvent.h"
@@ -251,6 +253,66 @@ void BM_LegacyFerrowinRowMillionEvents(benchmark::State& state)
         });
 }
 BENCHMARK(BM_LegacyFerrowinRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The four-parameter expression row with all three plots dot plots: plots 2 and 3 gated on plot 1's
+// rectangle, each with its four quadrant gates and its rectangle, the X and Y statistics (medians
+// included) of all of them; target under 300 ms.
+void BM_LegacySolvanePlus4RowMillionEvents(benchmark::State& state)
+{
+    CZarvo4ParamSolvanePlusAssayEngine engine;
+    std::uniform_real_distribution<float> fsc(2.5f, 3.8f);
+    std::normal_distribution<float> negative(1.4f, 0.15f), positive(2.6f, 0.15f);
+    std::bernoulli_distribution bright(0.4);
+    RowBench(
+        state, engine,
+        [](CZarvoRegionGatingEngine& gating)
+        {
+            const auto region = [&gating](const char* name)
+            {
+                CZarvoRegion* found = nullptr;
+                gating.FindRegion(name, found);
+                return found;
+            };
+            const auto define = [&gating](const std::string& name, const std::string& definition)
+            {
+                CZarvoGate* gate = nullptr;
+                gating.FindGate(name, gate);
+                gate->SetDefinition(definition);
+            };
+            for (const char* first : {"Plot 1: Histogram", "Plot 2: Histogram Marker 1", "Plot 3: Histogram Marker 1"})
+                region(first)->SetState(0);
+            static_cast<CZarvoRectRegion*>(region("Plot 1: Rectangular Region"))->SetRect(3.0f, 4.0f, 4.0f, 0.0f);
+            for (const char* plot : {"2", "3"})
+            {
+                const std::string n = plot;
+                static_cast<CZarvoRectRegion*>(region(("Plot " + n + ": Rectangular Region").c_str()))
+                    ->SetRect(1.9f, 4.0f, 4.0f, 0.0f);
+                static_cast<CZarvoDotPlotMarker*>(region(("Plot " + n + ": Quadrant Marker X Axis").c_str()))
+                    ->SetXIntercept(1.9f);
+                static_cast<CZarvoDotPlotMarker*>(region(("Plot " + n + ": Quadrant Marker Y Axis").c_str()))
+                    ->SetXIntercept(1.9f);
+                const std::string x = n == "2" ? "R6" : "R12", y = n == "2" ? "R7" : "R13";
+                const std::string quadrants[4] = {"(NOT " + x + ") AND (NOT " + y + ")", x + " AND (NOT " + y + ")",
+                                                  "(NOT " + x + ") AND " + y, x + " AND " + y};
+                for (int k = 0; k < 4; ++k)
+                    define("Plot" + n + ": Gated Stat Computation " + std::to_string(k + 1), quadrants[k] + " AND R0");
+                define("Plot " + n + ": Gating Condition", "R0");
+            }
+        },
+        [&](CZarvoEvent& event, int, std::mt19937& random)
+        {
+            const float f = fsc(random);
+            event.SetParamValue(0, std::pow(10.0f, f));
+            event.SetParamValue(6, f);
+            for (int pm = 1; pm <= 3; ++pm)
+            {
+                const float decades = bright(random) ? positive(random) : negative(random);
+                event.SetParamValue(pm, std::pow(10.0f, decades));
+                event.SetParamValue(6 + pm, decades);
+            }
+        });
+}
+BENCHMARK(BM_LegacySolvanePlus4RowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The apoptosis-enzyme row over 200,000 events (thirteen gates, PM1 and PM2 statistics of twelve populations
 // with their medians), target under 100 ms.
 void BM_LegacyMultiDrevaneRow200kEvents(benchmark::State& state)

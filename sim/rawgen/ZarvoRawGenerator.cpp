@@ -438,6 +438,31 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name)
             populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", 8000}, {"PM1", c.pm1}, {"PM2", c.pm2}}});
         return populations;
     }
+    // The four-parameter expression assay: a marker on each of PM1, PM2 and PM3, each cell positive or
+    // negative on each independently (PM1 40 %, PM2 30 %, PM3 50 % positive), positive 16 times as bright as
+    // negative; the names say which ("PM1+PM2-PM3+").
+    if (name == QLatin1String("expression4"))
+    {
+        constexpr double negative = 25.0, positive = 400.0;
+        constexpr double share[3] = {0.4, 0.3, 0.5};
+        std::vector<Population> populations;
+        for (int cell = 0; cell < 8; ++cell)
+        {
+            QString label;
+            QHash<QString, double> heights{{QStringLiteral("FSC"), 8000}};
+            double weight = 1.0;
+            for (int pm = 0; pm < 3; ++pm)
+            {
+                const bool on = (cell >> pm) & 1;
+                const QString channel = QStringLiteral("PM%1").arg(pm + 1);
+                label += channel + QLatin1Char(on ? '+' : '-');
+                heights.insert(channel, on ? positive : negative);
+                weight *= on ? share[pm] : 1.0 - share[pm];
+            }
+            populations.push_back({label, weight, heights});
+        }
+        return populations;
+    }
     // The CD3/CD4 counting assay: CD3 on PM2, CD4 (or CD8) on PM1; T-helper cells CD3+CD4+, other T cells
     // CD3+CD4-, the other lymphocytes CD3-, and small debris dim on both; the names say which.
     if (name == QLatin1String("cd4"))

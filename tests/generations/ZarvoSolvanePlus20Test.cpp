@@ -1112,6 +1112,45 @@ TEST(SolvanePlusConversion, EveryConfigurationIntoTheCurrentLayout)
 }
 
 // Version-1.0 voltages reach the detectors only within 250..999; any other value leaves the voltage.
+#ifdef ZARVO_PLUS4_SESSION
+// A session the legacy four-parameter engine wrote: its data sets read as configuration 2 (PM3 declared),
+// and converted into the current layout with every event.
+TEST(SolvanePlusConversion, ALegacyFourParameterSessionReadsAsConfigurationTwo)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("plus4.fcs");
+    const QString destination = dir.filePath("new.fcs");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZARVO_PLUS4_SESSION), source));
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(source, ZarvoRead), 0);
+        ASSERT_EQ(file.ParseDataset(0), 0);
+        EXPECT_EQ(engine.BeginReadFCS(&file), 0);
+        EXPECT_EQ(engine.GetInstrumentType(), 2);
+    }
+    ASSERT_TRUE(engine.ConvertSolvanePlus10FCS(source, destination));
+    const QJsonObject strict = StrictRead(destination);
+    EXPECT_TRUE(strict["valid"].toBool());
+    const QJsonArray sets = strict["datasets"].toArray();
+    ASSERT_EQ(sets.size(), 2);
+    const int totals[2] = {1000, 1001};
+    for (int d = 0; d < 2; ++d)
+    {
+        const QJsonObject keywords = sets[d].toObject()["keywords"].toObject();
+        EXPECT_EQ(keywords["$TOT"].toString().trimmed().toInt(), totals[d]) << d;
+        EXPECT_EQ(keywords["ZRV$ASSAYTYPE"].toString(), "SOLVANEPLUS20");
+        EXPECT_EQ(ReadConverted(destination, d).names.join(' ').toStdString(),
+                  "FSC-HLin GRN-HLog YLW-HLog RED-HLog FSC-HLog GRN-HLin YLW-HLin RED-HLin TIME FSC-W")
+            << d;
+    }
+    engine.Shutdown();
+}
+#endif
+
 TEST(SolvanePlusConversion, OldVoltagesOnlyWithinTheirRange)
 {
     struct Row

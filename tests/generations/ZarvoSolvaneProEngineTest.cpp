@@ -10,7 +10,9 @@
 #include "base/ZarvoLibrary.h"
 #include "exports/ZarvoExports.h"
 #include "events/CZarvoEventDetection.h"
+#include "engine/CZarvoPersistenceEngine.h"
 #include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFCSSession.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "platform/ZarvoIpc.h"
 #include "generations/2011/CZarvoDriverSettings2011.h"
@@ -534,6 +536,54 @@ TEST(SolvaneProConversion, CompatibilityVerdicts)
     QCoreApplication::setApplicationVersion(QString());
     engine.Shutdown();
 }
+
+#ifdef ZARVO_PLUS4_SESSION
+// A session the legacy four-parameter engine wrote (its PM3 parameter declared): taken for analysis after
+// conversion, converted as configuration 2 into this build's names, every event kept.
+TEST(SolvaneProConversion, ALegacyFourParameterSessionConvertsAsConfigurationTwo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plus4.fcs");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZARVO_PLUS4_SESSION), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    CTestInstrumentDriver driver(4, 40000, 12);
+    CZarvoSallowmarAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+        EXPECT_EQ(engine.DetermineFCSAssayCompatibility(&file, false, false), 2);
+        EXPECT_EQ(engine.DetermineFCSAssayCompatibility(&file, true, false), 0);
+    }
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(QFile::encodeName(path).constData(), ZarvoUpdate, session, false, false), 0);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->GetNumDatasets(), 2);
+    std::vector<int> totals;
+    for (int d = 0; d < 2; ++d)
+    {
+        QString total;
+        ASSERT_EQ(session->GetKeywordValue(d, QStringLiteral("$TOT"), total), 0);
+        totals.push_back(total.trimmed().toInt());
+    }
+    EXPECT_EQ(totals, std::vector<int>({1000, 1001}));
+    ASSERT_EQ(engine.ConvertOldFCS(session), 0);
+    EXPECT_EQ(engine.GetCurrentDatasetInstrumentType(), 2);
+    for (int d = 0; d < 2; ++d)
+    {
+        ASSERT_EQ(files->ReadFCSDataset(session, d, true), 0);
+        EXPECT_EQ(engine.GetActiveEventRepository()->GetNumEvents(), totals[size_t(d)]) << d;
+        QString name;
+        ASSERT_EQ(session->GetKeywordValue(d, QStringLiteral("$P2N"), name), 0);
+        EXPECT_EQ(name, "GRN-HLog") << d;
+        ASSERT_EQ(session->GetKeywordValue(d, QStringLiteral("$P4N"), name), 0);
+        EXPECT_EQ(name, "RED-HLog") << d;
+    }
+    EXPECT_EQ(files->CloseFCSSession(session, nullptr), 0);
+    engine.Shutdown();
+}
+#endif
 
 // A file whose second data set cannot be converted (nine parameters where the maps need ten) is refused
 // and left byte for byte as it was, its first data set included.

@@ -6,6 +6,12 @@ target_compile_definitions(test_generation_older_solvaneplus20 PRIVATE
     ZARVO_PLUS10_FILES_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/solvaneplus10_files.py"
     ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
 
+# A session of the legacy four-parameter engine, converted by this build.
+if(TARGET solvaneplus4_session)
+    add_dependencies(test_generation_older_solvaneplus20 solvaneplus4_session)
+    target_compile_definitions(test_generation_older_solvaneplus20 PRIVATE
+        ZARVO_PLUS4_SESSION="${PROJECT_BINARY_DIR}/tests/legacy/solvaneplus4_session.fcs")
+endif()
 # Mutated version-1.0 files and hostile CSV input; runs under the sanitizers as well.
 zarvo_add_test(test_generation_older_solvaneplus20_fuzz
     SOURCES ZarvoSolvanePlus20FuzzTest.cpp

@@ -1152,6 +1152,335 @@ LAYOUTS.update({
                  "dated": "Acquisition Date - ", "groups": ",,,,, Cell Count By Region,"}})
 
 
+# ---- The four-parameter expression row (231 cells and the worklist) ----
+
+def plus4_columns():
+    """Both title rows of the four-parameter CSV, from the column list of its description."""
+    total = ["Count", "% of All Events", "Cells/mL", "x - Mean", "x - Median", "x - %CV", "y - Mean", "y - Median",
+             "y - %CV"]
+    region = ["Count", "Cells/mL", "% of Total Cells", "% of Gated Cells", "x - Mean", "x - Median", "x - %CV",
+              "y - Mean", "y - Median", "y - %CV"]
+    marker = region[:7]
+    groups, titles = [], []
+
+    def add(group, names):
+        groups.extend([group] + [""] * (len(names) - 1))
+        titles.extend(names)
+
+    add("", ["Sample Number", "Sample ID", "Number of Events", "Termination Count", "Count Gate", "Dilution Factor",
+             "Original Volume"])
+    add("Plot 1", ["Type", "Axis"])
+    add("RectRegion Position (Plot 1)", ["X1", "X2", "Y1", "Y2"])
+    add("Histogram Marker Position (Plot 1)", ["Lower Bound", "Upper Bound"])
+    for n in (2, 3):
+        p = " (Plot %d)" % n
+        add("Plot %d" % n, ["Type", "Axis", "Gated On"])
+        add("Total Population" + p, total)
+        for corner in ("LowerLeft", "LowerRight", "UpperLeft", "UpperRight"):
+            add("Quad Stat - %s Region%s" % (corner, p), region)
+        add("QuadStat Marker Position" + p, ["X", "Y", "Angle 1", "Angle 2"])
+        for m in (1, 2, 3):
+            add("Histogram - Marker %d Region%s" % (m, p), marker)
+            add("Marker %d Position%s" % (m, p), ["Lower Bound", "Upper Bound"])
+        add("Rectangular Region" + p, region)
+        add("RectRegion Position" + p, ["X1", "X2", "Y1", "Y2"])
+    add("", ["Cells/\xb5L", "Total Volume (\xb5L)", "Acquisition Time (s)", "Date of Acquisition",
+             "Time of Acquisition", "Date of Analysis", "Time of Analysis"])
+    add("Voltages", ["PM1", "PM2", "PM3"])
+    add("Compensation", ["PM1 - %PM2", "PM1 - %PM3", "PM2 - %PM3", "PM2 - %PM1", "PM3 - %PM1", "PM3 - %PM2"])
+    add("", ["FSC Gain", "Threshold Parameter", "Threshold Value", "Flow Rate (\xb5L/s)", "User Login Name",
+             "User Full Name"])
+    assert len(titles) == 231 and sum(1 for g in groups if g) == 35
+    return "".join(g + "," for g in groups), "".join(t + "," for t in titles)
+
+
+def plus4_position(value, log):
+    v = 10.0 ** float(value) if log else float(value)
+    below = math.floor(v)
+    return int(below + 1 if v - below > 0.5 else below)
+
+
+def plus4_positions_match(got, values, logs):
+    """Positions written from the stored five-decimal values; a value whose power lies at a half either way."""
+    for cell, value, log in zip(got, values, logs):
+        v = 10.0 ** float(value) if log else float(value)
+        near_half = abs(v - math.floor(v) - 0.5) < 1e-3 * max(1.0, abs(v))
+        if cell != str(plus4_position(value, log)) and not (near_half and cell in (str(math.floor(v)),
+                                                                                  str(math.floor(v) + 1))):
+            return False
+    return True
+
+
+class Plus4Gating:
+    """Regions and gates of a data set by name, their events recomputed from the definitions."""
+
+    def __init__(self, ds):
+        self.ds = ds
+        k = ds.k
+        self.regions = {k["ZRV$R%dS" % r]: r - 1 for r in range(1, int(k.get("ZRV$NREGIONS", "0")) + 1)}
+        self.gates = {k["ZRV$G%dS" % g]: g - 1 for g in range(1, int(k.get("ZRV$NGATES", "0")) + 1)}
+
+    def region(self, name):
+        return self.regions.get(name)
+
+    def region_on(self, name):
+        r = self.region(name)
+        return r is not None and self.ds.k["ZRV$R%dACT" % (r + 1)].strip() == "1"
+
+    def kind(self, name):
+        return self.ds.k["ZRV$R%dTYP" % (self.region(name) + 1)]
+
+    def params(self, name):
+        r = self.region(name) + 1
+        return [self.ds.names[int(p[1:]) - 1] for p in self.ds.k["$R%dI" % r].split(",")]
+
+    def definition_of_region(self, name):
+        return [f32(v) for v in self.ds.k["ZRV$R%dDEF" % (self.region(name) + 1)].split(",")]
+
+    def definition(self, name):
+        g = self.gates.get(name)
+        return "" if g is None else self.ds.k["ZRV$G%dDEF" % (g + 1)]
+
+    def mask(self, name):
+        """The events of the gate, or None without the gate."""
+        g = self.gates.get(name)
+        if g is None:
+            return None
+        definition = self.definition(name).strip()
+        if definition == "TRUE":
+            return np.ones(len(self.ds.values), dtype=bool)
+        if definition in ("FALSE", ""):
+            return np.zeros(len(self.ds.values), dtype=bool)
+        return self.ds.gate(g)[0]
+
+
+def plus4_row(ds, row, where):
+    """The four-parameter expression row: 231 cells and the one after the last comma (a worklist's name)."""
+    check(len(row) == 232, "%s: %d fields" % (where, len(row)))
+    if len(row) != 232:
+        return
+    k = ds.k
+    gating = Plus4Gating(ds)
+    events = len(ds.values)
+    dilution = f32(float(k["ZRV$DILUTIONFACTOR"]))
+    check(row[0] == k["$SMNO"].strip(), "%s: sample number %s" % (where, row[0]))
+    check(row[1] == k["ZRV$SAMPLEID"].replace(",", ";"), "%s: sample ID %s" % (where, row[1]))
+    check(row[2] == str(events), "%s: events %s" % (where, row[2]))
+    gate_name, _, count = k["ZRV$TERMINATIONCOUNT"].rpartition(",")
+    check(row[3] == count.strip(), "%s: termination count %s" % (where, row[3]))
+    named = {"": "All Events", "Plot 1: Histogram": "Plot 1", "Plot 1: Rectangular Region": "Plot 1",
+             "Plot2: Gated Stat Computation 1": "Plot 2", "Plot 2: Gating Condition": "Plot 2",
+             "Plot3: Gated Stat Computation 1": "Plot 3", "Plot 3: Gating Condition": "Plot 3"}
+    check(row[4] == named.get(gate_name, gate_name), "%s: count gate %s" % (where, row[4]))
+    check(row[5] == "%.2f" % dilution, "%s: dilution %s" % (where, row[5]))
+    check(row[6] == "%.2f" % f32(float(k["ZRV$ORIGINALVOLUME"])), "%s: original volume %s" % (where, row[6]))
+
+    # The flow volume: one of the raw rates the time step stands for gives every volume cell.
+    candidates = list(volume_cells(ds, events)) or [(0, 0, 0.0, 0.0)]
+    volume = None
+    for _rate, duration, vol, _flow in candidates:
+        per_ul = f32(np.float32(events) / np.float32(vol)) if vol else 0.0
+        if ("%.2f" % per_ul, "%.2f" % vol, "%.1f" % f32(np.float32(duration) / np.float32(1000))) == tuple(row[209:212]):
+            volume = vol
+    check(volume is not None, "%s: events per uL, volume and time %s" % (where, row[209:212]))
+    volume = volume or 0.0
+
+    def cells(n):
+        return f32(np.float32(n) * np.float32(dilution) * np.float32(1000) / np.float32(volume)) if volume > 0 else 0.0
+
+    def percent(part, whole):
+        return f32(np.float32(part) / np.float32(whole) * np.float32(100)) if whole > 0 else 0.0
+
+    def stats(parameter, mask):
+        if parameter is None or mask is None:
+            return [0.0, 0.0, 0.0]
+        mean, median, stdev, _cv, _ = statistics(ds.column(parameter)[mask], 1)
+        cv = f32(np.float32(stdev) / np.float32(mean) * np.float32(100)) if mean > 0 else 0.0
+        return [mean, median, cv]
+
+    def numbers(cells_, values, what):
+        for offset, (cell, value) in enumerate(zip(cells_, values)):
+            number_cell(cell, value, "%s: %s %d" % (where, what, offset))
+
+    def dashes(cells_, what):
+        check(all(c == "---" for c in cells_), "%s: %s %s, expected ---" % (where, what, cells_))
+
+    at = 7
+    for n in (1, 2, 3):
+        # The plot's form: its first histogram marker on makes a histogram.
+        first = "Plot 1: Histogram" if n == 1 else "Plot %d: Histogram Marker 1" % n
+        rect = "Plot %d: Rectangular Region" % n
+        histogram = gating.region(first) is not None and gating.region_on(first)
+        x = y = None
+        x_log = y_log = False
+        if histogram:
+            name = gating.params(first)[0]
+            x, x_log = name[:3], "Log" in name[1:]
+            expected = ["Histogram", "%s(%s)" % (x, "Log" if x_log else "Linear")]
+        elif gating.region(rect) is not None:
+            xn, yn = gating.params(rect)
+            x, y, x_log, y_log = xn[:3], yn[:3], "Log" in xn[1:], "Log" in yn[1:]
+            expected = ["DotPlot", "%s(%s) vs %s(%s)" % (x, "Log" if x_log else "Linear", y, "Log" if y_log else "Linear")]
+        else:
+            expected = ["DotPlot", "-?~ vs -?~"]
+        check(row[at:at + 2] == expected, "%s: plot %d form %s, expected %s" % (where, n, row[at:at + 2], expected))
+        at += 2
+        xs = x + "Max" if x else None
+        ys = y + "Max" if y else None
+        rect_on = not histogram and gating.region_on(rect)
+
+        def rect_position(cells_):
+            left, top, right, bottom = gating.definition_of_region(rect)
+            ok = plus4_positions_match(cells_, [left, right, top, bottom], [x_log, x_log, y_log, y_log])
+            check(ok, "%s: plot %d rectangle %s of %s" % (where, n, cells_, (left, right, top, bottom)))
+
+        def bounds(cells_, marker):
+            if gating.region(marker) is None:
+                check(cells_ == ["0", "0"], "%s: %s bounds %s" % (where, marker, cells_))
+                return
+            lower, upper = gating.definition_of_region(marker)
+            check(plus4_positions_match(cells_, [lower, upper], [x_log, x_log]),
+                  "%s: %s bounds %s of %s" % (where, marker, cells_, (lower, upper)))
+
+        if n == 1:
+            if rect_on:
+                rect_position(row[at:at + 4])
+            else:
+                dashes(row[at:at + 4], "plot 1 rectangle")
+            if histogram:
+                bounds(row[at + 4:at + 6], first)
+            else:
+                dashes(row[at + 4:at + 6], "plot 1 bounds")
+            at += 6
+            continue
+
+        other = 3 if n == 2 else 2
+        d = gating.definition("Plot %d: Gating Condition" % n)
+        h1, r1 = gating.definition("Plot 1: Histogram"), gating.definition("Plot 1: Rectangular Region")
+        ho = gating.definition("Plot %d: Histogram Marker 1" % other)
+        ro = gating.definition("Plot %d: Rectangular Region" % other)
+        if d in ("", "TRUE"):
+            gated_on = "All Events"
+        elif d in (h1, r1):
+            gated_on = "P1"
+        elif d in (ho, ro):
+            gated_on = "P%d" % other
+        elif (h1 + " AND " in d or r1 + " AND " in d) and (ho in d or ro in d):
+            gated_on = "P1 and P%d" % other
+        else:
+            gated_on = "-?~"
+        gated = gated_on not in ("All Events", "-?~")
+        check(row[at] == gated_on, "%s: plot %d gated on %s, expected %s" % (where, n, row[at], gated_on))
+        at += 1
+
+        population = gating.mask("Plot %d: Gating Condition" % n)
+        total = int(np.sum(population)) if population is not None else 0
+        check(row[at] == str(total), "%s: plot %d population %s, expected %d" % (where, n, row[at], total))
+        numbers(row[at + 1:at + 6], [percent(total, events), cells(total)] + stats(xs, population),
+                "plot %d population" % n)
+        if ys and not histogram:
+            numbers(row[at + 6:at + 9], stats(ys, population), "plot %d population y" % n)
+        else:
+            dashes(row[at + 6:at + 9], "plot %d population y" % n)
+        at += 9
+
+        def counted(kk, cells_, with_y):
+            mask = gating.mask("Plot%d: Gated Stat Computation %d" % (n, kk))
+            c = int(np.sum(mask)) if mask is not None else 0
+            check(cells_[0] == str(c), "%s: plot %d gate %d count %s, expected %d" % (where, n, kk, cells_[0], c))
+            numbers(cells_[1:3], [cells(c), percent(c, events)], "plot %d gate %d" % (n, kk))
+            if gated:
+                number_cell(cells_[3], percent(c, total), "%s: plot %d gate %d %% of gated" % (where, n, kk))
+            else:
+                check(cells_[3] == "---", "%s: plot %d gate %d %% of gated %s" % (where, n, kk, cells_[3]))
+            numbers(cells_[4:7], stats(xs, mask), "plot %d gate %d x" % (n, kk))
+            if with_y:
+                numbers(cells_[7:10], stats(ys, mask), "plot %d gate %d y" % (n, kk))
+
+        quad_x, quad_y = "Plot %d: Quadrant Marker X Axis" % n, "Plot %d: Quadrant Marker Y Axis" % n
+        quad_on = not histogram and gating.region_on(quad_x)
+        for kk in range(1, 5):
+            if quad_on:
+                counted(kk, row[at:at + 10], True)
+            else:
+                dashes(row[at:at + 10], "plot %d quadrant %d" % (n, kk))
+            at += 10
+
+        if quad_on:
+            xi, a1 = gating.definition_of_region(quad_x) if gating.region(quad_x) is not None else (0.0, 0.0)
+            yi, a2 = gating.definition_of_region(quad_y) if gating.region(quad_y) is not None else (0.0, 0.0)
+            f = np.float32
+            pi = f(3.1415927)
+            t1, t2 = f(math.tan(f(pi * f(a1) / f(180)))), f(math.tan(f(pi * f(a2) / f(180))))
+            xi, yi = f(xi), f(yi)
+            s = f(1) / f(1023.75)
+            mixed = x_log != y_log
+            if mixed and x_log:
+                yi = f(yi * s)
+            elif mixed:
+                xi = f(xi * s)
+            divisor = f(f(1) - f(t1 * t2))
+            qy = f(f(f(t2 * xi) + yi) / divisor) if divisor != 0 else f(0)
+            qx = f(f(t1 * qy) + xi)
+            if x_log:
+                qx = f(10.0 ** float(qx))
+            if y_log:
+                qy = f(10.0 ** float(qy))
+            if mixed and x_log:
+                qy = f(qy / s)
+            elif mixed:
+                qx = f(qx / s)
+            expected = [plus4_position(v, False) for v in (qx, qy, a1, a2)]
+            check(plus4_positions_match(row[at:at + 4], [qx, qy, a1, a2], [False] * 4),
+                  "%s: plot %d quadrant crossing %s, expected %s" % (where, n, row[at:at + 4], expected))
+        else:
+            dashes(row[at:at + 4], "plot %d quadrant crossing" % n)
+        at += 4
+
+        for kk in (1, 2, 3):
+            if histogram:
+                counted(kk, row[at:at + 7], False)
+                bounds(row[at + 7:at + 9], "Plot %d: Histogram Marker %d" % (n, kk))
+            else:
+                dashes(row[at:at + 9], "plot %d marker %d" % (n, kk))
+            at += 9
+
+        if rect_on:
+            counted(1, row[at:at + 10], True)
+            rect_position(row[at + 10:at + 14])
+        else:
+            dashes(row[at:at + 14], "plot %d rectangle" % n)
+        at += 14
+    check(at == 209, "%s: the plots end at %d" % (where, at))
+
+    check(row[212] == k["$DATE"], "%s: acquisition date %s" % (where, row[212]))
+    check(row[213] == k["$ETIM"], "%s: acquisition time %s" % (where, row[213]))
+    check(row[214] == k["ZRV$ANALYSISDATE"], "%s: analysis date %s" % (where, row[214]))
+    check(row[215] == k["ZRV$ANALYSISTIME"], "%s: analysis time %s" % (where, row[215]))
+    check(all(c.isdigit() for c in row[216:219]), "%s: voltages %s" % (where, row[216:219]))
+    # Rows and columns 0, 1, 2 of the matrix are PM3, PM2, PM1: element (r, c) is "PM(3-r)PM(3-c)".
+    for offset, (r, c) in enumerate(((2, 1), (2, 0), (1, 0), (1, 2), (0, 2), (0, 1))):
+        value = f32(np.float32(-100) * np.float32(float(k["ZRV$COMPENSATIONPM%dPM%d" % (3 - r, 3 - c)])))
+        check(row[219 + offset] == "%2.1f" % value, "%s: compensation %d %s, expected %2.1f" % (where, offset,
+                                                                                           row[219 + offset], value))
+    check(row[225] in [str(2 ** e) for e in range(8)] + ["0"], "%s: FSC gain %s" % (where, row[225]))
+    trigger = k.get("$TR", "").strip()
+    channel, _, level = trigger.partition(",")
+    names = {"FS": "FSC", "FL1": "PM1", "FL2": "PM2", "FL3": "PM3"}
+    check(row[226] == names.get(channel, "-?~"), "%s: threshold parameter %s for %r" % (where, row[226], trigger))
+    check(row[227] == (level.strip() or "0"), "%s: threshold %s" % (where, row[227]))
+    flow = f32(np.float32(float(k["ZRV$FLOWRATECAL"])) * np.float32(int(k["ZRV$PUMPSAMPLESPEED"])))
+    check(row[228] == "%.2f" % flow, "%s: flow rate %s" % (where, row[228]))
+    check(row[229] == k["ZRV$USERNAME"].replace(",", ";") and row[230] == k["ZRV$FULLUSERNAME"].replace(",", ";"),
+          "%s: user names %s" % (where, row[229:231]))
+    check(row[231] == k.get("ZRV$WORKLIST", "").replace(",", ";"), "%s: worklist %s" % (where, row[231]))
+
+
+LAYOUTS.update({
+    "4PARAMSOLVANEPLUS": {"name": "SolvanePlus", "columns": lambda: plus4_columns()[1], "row": plus4_row,
+                          "dated": "Current Date - ", "groups": plus4_columns()[0], "worklist": " WorkList"}})
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("session")
@@ -1191,7 +1520,7 @@ def main(argv):
         del lines[header + 1]
     columns = lines[header + 1]
     wanted = (layout["columns"](), layout["worklist_columns"]() if "worklist_columns" in layout
-              else layout["columns"]() + "WorkList")
+              else layout["columns"]() + layout.get("worklist", "WorkList"))
     check(columns in wanted, "column line %r" % columns)
     check(b"\xb5" in columns.encode("latin-1"), "the micro sign is the byte B5")
     check(b"\xc2" not in raw, "no UTF-8 byte C2 anywhere")

@@ -84,7 +84,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                // The second plate expression edition's protocols.
                                                "zod-adjust", "zod-sampling",
                                                // The CD3/CD4 sampling runs.
-                                               "halbrin4-sampling", "halbrin4-sampling-tivan96"};
+                                               "halbrin4-sampling", "halbrin4-sampling-tivan96",
+                                               // The four-parameter expression protocols.
+                                               "solvaneplus4-adjust", "solvaneplus4-sampling"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

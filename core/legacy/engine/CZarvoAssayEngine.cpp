@@ -463,11 +463,21 @@ int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate) const
 bool CZarvoAssayEngine::CollectValues(const std::string& parameter, CZarvoGate* gate,
                                       std::vector<float>& values) const
 {
-    values.clear();
+    std::vector<float> none;
+    bool known[2] = {};
+    int events = 0;
+    return CollectValues(parameter, std::string(), gate, values, none, known, events) && known[0];
+}
+
+bool CZarvoAssayEngine::CollectValues(const std::string& x, const std::string& y, CZarvoGate* gate,
+                                      std::vector<float>& xs, std::vector<float>& ys, bool (&known)[2],
+                                      int& events) const
+{
+    xs.clear();
+    ys.clear();
+    known[0] = known[1] = false;
+    events = 0;
     if (!m_pActiveEventRepository)
-        return false;
-    const int n = m_pActiveEventRepository->FindParameterNum(parameter);
-    if (n < 0)
         return false;
     int index = -1;
     if (gate)
@@ -476,12 +486,24 @@ bool CZarvoAssayEngine::CollectValues(const std::string& parameter, CZarvoGate* 
         if (index < 0)
             return false;
     }
-    float value = 0.0f;
+    const int nx = x.empty() ? -1 : m_pActiveEventRepository->FindParameterNum(x);
+    const int ny = y.empty() ? -1 : m_pActiveEventRepository->FindParameterNum(y);
+    known[0] = nx >= 0;
+    known[1] = ny >= 0;
+    // The values read in place, both in one walk: a row's statistics walk a million events many times.
     VisitEvents(*m_pActiveEventRepository,
                 [&](const CZarvoEvent* event)
                 {
-                    if ((!gate || event->GetGateCondition(index)) && event->GetParamValue(n, value) == 0)
-                        values.push_back(value);
+                    if (gate && !event->GetGateCondition(index))
+                        return;
+                    ++events;
+                    const float* row = event->Values();
+                    if (!row)
+                        return;
+                    if (nx >= 0 && nx < event->GetNumParams())
+                        xs.push_back(row[nx]);
+                    if (ny >= 0 && ny < event->GetNumParams())
+                        ys.push_back(row[ny]);
                 });
     return true;
 }
@@ -543,6 +565,30 @@ float CZarvoAssayEngine::CalculateStdev(const std::string& parameter, CZarvoGate
         return -1.0f;
     std::vector<float> values;
     return CollectValues(parameter, gate, values) ? StdevOf(values, mean) : 0.0f;
+}
+
+void CZarvoAssayEngine::CalculateStatistics(const std::string& x, const std::string& y, CZarvoGate* gate,
+                                            float (&xStats)[3], float (&yStats)[3], int& events) const
+{
+    std::vector<float> xs, ys;
+    bool known[2] = {};
+    const bool walked = CollectValues(x, y, gate, xs, ys, known, events);
+    if (!walked)
+        events = -1;
+    std::vector<float>* values[2] = {&xs, &ys};
+    float (*out[2])[3] = {&xStats, &yStats};
+    for (int p = 0; p < 2; ++p)
+    {
+        float(&stats)[3] = *out[p];
+        if (!walked || !known[p])
+        {
+            stats[0] = stats[1] = stats[2] = -1.0f;
+            continue;
+        }
+        stats[0] = MeanOf(*values[p]);
+        stats[2] = StdevOf(*values[p], stats[0]);
+        stats[1] = MedianOf(*values[p]);
+    }
 }
 
 bool CZarvoAssayEngine::CalculateStatistics(const std::string& parameter, CZarvoGate* gate, float& mean,

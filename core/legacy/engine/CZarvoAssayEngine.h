@@ -141,6 +141,10 @@ public:
     // Every request from one walk over the events, each as CalculateStatistics gives it: a row of many
     // populations of a million events walks them once.
     void CalculateStatistics(std::vector<StatisticsRequest>& requests) const;
+    // Mean, median and deviation of two parameters over the gate from one walk, each as the one above gives
+    // them (-1 where it gives -1), and the number of events the gate holds (-1 as GetEventCount).
+    void CalculateStatistics(const std::string& x, const std::string& y, CZarvoGate* gate, float (&xStats)[3],
+                             float (&yStats)[3], int& events) const;
     virtual float GetDilutionFactor() const { return m_fDilutionFactor; }
     virtual int SetDilutionFactor(float factor);
     virtual float GetOriginalVolume() const { return m_fOriginalVolume; }
@@ -235,6 +239,13 @@ public:
     // read or written.
     static int WriteFCSKeywordValuePair(CZarvoFCSFile* file, const std::string& keyword, const std::string& value);
     virtual int EndWriteFCS(CZarvoFCSFile* /*file*/) { return 0; }
+    // The detection's colour-correction matrix as "ZRV$CompensationPM%dPM%d" = "%.4f", for every
+    // off-diagonal element of the first channels - 1 colours, behind the TEXT of the data set at the file's
+    // position. 0 (nothing to write without a detection); 1 at the first keyword that cannot be written.
+    int WriteCompensationMatrixFCS(CZarvoFCSFile* file);
+    // Each of those keywords the file's keyword table holds back into its element; elements whose keyword
+    // is absent or not a number stay as they are.
+    void ReadCompensationMatrixFCS(CZarvoFCSFile* file);
     // Regions and gates emptied, then the sample's settings from the file's keyword table.
     virtual int BeginReadFCS(CZarvoFCSFile* file);
     // Readings processed and the termination count; 1 for a termination gate the engine does not know.
@@ -353,6 +364,10 @@ private:
     std::string ReadLog();
     // The values of parameter of the events that take part; false when the parameter or gate is unknown.
     bool CollectValues(const std::string& parameter, CZarvoGate* gate, std::vector<float>& values) const;
+    // Both parameters' values (a list left empty for a parameter the repository lacks, its flag false) and
+    // the events that take part; false when the gate is unknown.
+    bool CollectValues(const std::string& x, const std::string& y, CZarvoGate* gate, std::vector<float>& xs,
+                       std::vector<float>& ys, bool (&known)[2], int& events) const;
 };
 
 #undef ZARVO_LEGACY_ENGINE_CALLBACK

@@ -58,3 +58,9 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/halbrin4/CZarvoHalbrin4SequencerProtocol.cpp
     engines/halbrin4/CZarvoHalbrin4AssayEngine.cpp
 )
+# solvaneplus4/: the four-parameter expression engine, its step machines and its result row.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/solvaneplus4/CZarvo4ParamSolvanePlusProtocols.cpp
+    engines/solvaneplus4/CZarvo4ParamSolvanePlusAssayEngine.cpp
+    engines/solvaneplus4/CZarvo4ParamSolvanePlusResultCsv.cpp
+)

@@ -26,3 +26,5 @@ list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CheckExports.cpp)
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30SolvaneExports.cpp)
 # The CD3/CD4 counting engines' rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30Halbrin4Exports.cpp)
+# The four-parameter expression engine's rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30SolvanePlus4Exports.cpp)

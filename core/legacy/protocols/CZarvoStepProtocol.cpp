@@ -52,6 +52,7 @@ const char* CallName(EZarvoStepCall call)
     case EZarvoStepCall::StartBackFlush: return "StartBackFlush";
     case EZarvoStepCall::LogStepDescription: return "AddLogEntry";
     case EZarvoStepCall::QuickCleanCompleteCallback: return "QuickCleanComplete";
+    case EZarvoStepCall::TerminationZero: return "SetTerminationCount";
     }
     return "";
 }
@@ -457,6 +458,15 @@ int CZarvoStepProtocol::Run(int step, const std::vector<ZarvoStepCall>& calls, b
             if (m_pEngine)
                 if (ZarvoEngineCallback complete = m_pEngine->CallQuickCleanComplete())
                     reinterpret_cast<void (*)(intptr_t)>(complete)(CZarvoLibraryContext::Instance().GetHostContext());
+            break;
+        case EZarvoStepCall::TerminationZero:
+            if (m_pEngine)
+            {
+                int count = 0;
+                CZarvoGate* gate = nullptr;
+                m_pEngine->GetTerminationCount(count, gate);
+                m_pEngine->SetTerminationCount(0, gate);
+            }
             break;
         }
         if (r != 0 && c.tested)

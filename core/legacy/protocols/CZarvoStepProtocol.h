@@ -80,6 +80,7 @@ enum class EZarvoStepCall
     StartBackFlush,
     LogStepDescription,  // STATUS entry of step arg's description, unless the pump reset is pending
     QuickCleanCompleteCallback, // the host's quick-clean-complete call-back, when registered
+    TerminationZero,     // the engine's SetTerminationCount(0, the termination gate it has)
 };
 
 struct ZarvoStepCall

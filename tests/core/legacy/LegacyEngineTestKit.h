@@ -1,4 +1,5 @@
-// What the legacy engines' tests share: a result row's cells and a protocol's first step as the host sees it.
+// What the legacy engines' tests share: a result row's cells, a protocol's first step as the host sees it,
+// and a row appended to a result file as the host appends it.
 #pragma once
 
 #include "legacy/engine/CZarvoAssayEngine.h"

@@ -1395,6 +1395,8 @@ TEST_F(LegacyStepProtocolTest, APlateEnzymeAdjustmentFailureIsAnErrorEntryAndIts
     adjust.OnAbort();
     EXPECT_EQ(run.Count("Abort"), aborts + 1);
     EXPECT_EQ(run.word, CZarvoRunDriver::kIdle);
+}
+
 // The CD3/CD4 sampling runs, single tube and plate: the plate never resets the pump, a capillary run that
 // stops during the acquisition ends the run with 1 on both, the time-out comes at 240 s, and a whole run's
 // log ends with the last step and the assay's completion, "Acquiring" never in it.

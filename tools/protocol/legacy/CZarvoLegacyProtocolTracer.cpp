@@ -14,6 +14,7 @@
 #include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
 #include "legacy/engines/multidrevane/CZarvoMultiDrevaneProtocols.h"
 #include "legacy/engines/solvanezod/CZarvoSolvaneZODProtocols.h"
+#include "legacy/engines/solvaneplus4/CZarvo4ParamSolvanePlusProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/engines/halbrin4/CZarvoHalbrin4Protocols.h"
@@ -96,6 +97,9 @@ const std::vector<TraceEntry>& Registry()
         // The CD3/CD4 sampling runs.
         {"halbrin4-sampling", [] { return new CZarvoHalbrin4SamplingProtocol; }, &StepPending},
         {"halbrin4-sampling-tivan96", [] { return new CZarvoHalbrin4SamplingProtocolTivan96; }, &StepPending},
+        // The four-parameter expression protocols.
+        {"solvaneplus4-adjust", [] { return new CZarvo4ParamSolvanePlusAdjustSettingsProtocol; }, &StepPending},
+        {"solvaneplus4-sampling", [] { return new CZarvo4ParamSolvanePlusSamplingProtocol; }, &StepPending},
     };
     return registry;
 }

@@ -952,10 +952,22 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
     else if (run.plate && !check && run.samples <= 0 && !run.session.isEmpty() && run.readDataset < 0 && status == 0)
         if (recorder.emplace(api, engine).Open(run) != 0)
             status = 1;
+    // A worklist recorded into a session without --start is the sequencer's to run, as a plate host runs it.
+    // Its operator takes the control sample from the first well unless --select says another.
+    QStringList starts = run.starts;
+    if (starts.isEmpty() && recorder && worklist)
+    {
+        starts = {QStringLiteral("Zarvo Sequencer")};
+        if (!g_host.selectionSet)
+        {
+            g_host.selectedRow = g_host.selectedColumn = 1;
+            g_host.selectionSet = true;
+        }
+    }
     if (run.samples > 0 && status == 0)
         status = RunSamples(api, engine, run);
     else
-        for (const QString& protocol : run.starts)
+        for (const QString& protocol : starts)
             for (int n = 0; n < run.runs && status == 0; ++n)
             {
                 if (!check)
