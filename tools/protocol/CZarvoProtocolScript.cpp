@@ -77,7 +77,12 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                "marlo-adjust-tivan96", "marlo-sampling", "marlo-sampling-tivan96",
                                                // The viability-count protocols.
                                                "ferrowin-adjust", "ferrowin-adjust-kemwa", "ferrowin-sampling",
-                                               "ferrowin-sampling-kemwa"};
+                                               "ferrowin-sampling-kemwa",
+                                               // The CFSE cytotoxicity and screening protocols.
+                                               "cfse-vellox-adjust", "cfse-vellox-adjust-tivan96",
+                                               "cfse-vellox-sampling", "cfse-vellox-sampling-tivan96",
+                                               "cfse-screen-adjust", "cfse-screen-adjust-tivan96",
+                                               "cfse-screen-sampling", "cfse-screen-sampling-tivan96"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -109,6 +109,7 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     if (runDriver)
     {
         runDriver->SetPMTstoUse(3);
+        runDriver->SetPM3InUse(false);
         // The driver may outlive this engine: its calls reach the engine only while it is on the list.
         auto live = [this]
         {

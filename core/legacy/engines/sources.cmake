@@ -37,3 +37,11 @@ list(APPEND ZARVO_LEGACY_SOURCES
 )
 # solvane/: the single-pair expression engines and their result row.
 list(APPEND ZARVO_LEGACY_SOURCES engines/solvane/CZarvoSolvaneAssayEngine.cpp)
+# cfse/: the CFSE cytotoxicity and screening engines, their step machines and their rows' source.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/cfse/CZarvoCFSEProtocols.cpp
+    engines/cfse/CZarvoCFSEResultSource.cpp
+    engines/cfse/CZarvoCFSEAssayEngine.cpp
+    engines/cfse/CZarvoCFSEVelloxAssayEngine.cpp
+    engines/cfse/CZarvoCFSEScreenAssayEngine.cpp
+)

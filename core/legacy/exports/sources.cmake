@@ -24,3 +24,5 @@ list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30WorklistExports.cpp)
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CheckExports.cpp)
 # The single-pair expression engines' rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30SolvaneExports.cpp)
+# The CFSE cytotoxicity and screening engines' rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CFSEExports.cpp)

@@ -333,6 +333,27 @@ bool CZarvoStepProtocol::WaitDone(int step, const ZarvoStepRow& row, int& code)
         SyringeCheck();
         return false;
     }
+    case EZarvoStepWait::PlateAcquisitionEndLogged:
+    {
+        int word = 0;
+        // An unreadable word is no proof that the run ended; the step's time still bounds the acquisition.
+        if (!ReadStatus(word))
+            word = CZarvoRunDriver::kCapillaryRun | CZarvoRunDriver::kDetection;
+        if (!(word & CZarvoRunDriver::kCapillaryRun))
+        {
+            Log(kLogWarning, "Pump reached the home limit unexpectedly.");
+            m_bForcedNextStep = true;
+        }
+        const bool timeUp = TimeRanOut(shown);
+        if (!m_bForcedNextStep && !timeUp && (word & CZarvoRunDriver::kDetection))
+        {
+            SyringeCheck();
+            return false;
+        }
+        if (timeUp)
+            Log(kLogWarning, kTimedOut);
+        return true;
+    }
     case EZarvoStepWait::PlateAcquisitionEnd:
     {
         int word = 0;

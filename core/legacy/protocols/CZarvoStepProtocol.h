@@ -38,6 +38,9 @@ enum class EZarvoStepWait
     // The previous step's time while the row's bit is set, the syringe check meanwhile; a set latch holds
     // until NextStep clears it.
     LatchHoldWhileBit,
+    // End of an acquisition, plate form with the engine's log: a stopped capillary run is a WARNING and
+    // ends it; else as the single-tube form (syringe check, the time-out WARNING).
+    PlateAcquisitionEndLogged,
 };
 
 // How the step after a row is chosen.

@@ -1,0 +1,218 @@
+#include "legacy/engines/cfse/CZarvoCFSEProtocols.h"
+
+#include "legacy/protocols/ZarvoStepRows.h"
+
+namespace ZarvoLegacy
+{
+using namespace ZarvoStepRows;
+
+namespace
+{
+// The last row of a table: made current on the clock of the step before, its calls in order.
+ZarvoStepRow Last(std::vector<ZarvoStepCall> calls, bool logged)
+{
+    ZarvoStepRow row = Row(W::Time, std::move(calls), logged);
+    row.keepClock = true;
+    return row;
+}
+} // namespace
+
+// ---- single-tube adjustment ----
+
+void CZarvoCFSEVelloxAdjustSettingsProtocolTivan::BuildTable(std::vector<ZarvoStepRow>& rows)
+{
+    AllocateSteps(17);
+    SetStep(1, "MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample ", 0, false);
+    SetStep(2, "Waste Cycle...", 10000, false);
+    SetStep(3, "Waste Cycle Complete", 1000, false);
+    SetStep(4, "Establishing Steady Flow...", 5000, false);
+    SetStep(5, "Setting Thresholds...", 3000, false);
+    SetStep(6, "Thresholds Set", 100, false);
+    SetStep(7, "Thresholds Set", 100, false);
+    SetStep(8, "Adjust Settings...", 300000, true);
+    SetStep(9, "Settings Adjusted", 1000, false);
+    SetStep(10, "Settings Adjusted", 1000, false);
+    SetStep(11, "Waste Cycle...", 10000, false);
+    SetStep(12, "Waste Cycle Complete", 1000, false);
+    SetStep(13, "Setting Thresholds...", 1000, false);
+    SetStep(14, "Setting Thresholds...", 3000, false);
+    SetStep(15, "Thresholds Set", 100, false);
+    SetStep(16, "Thresholds Set", 100, false);
+    SetStep(17, "Begin a New Data Set", 0, false);
+
+    ZarvoStepRow first = Row(W::None,
+                             Join(Join({Text("Ready for Control Sample")}, LasersAndPMs()),
+                                  {{C::DisableDetection}, {C::DisableCollection}, {C::Abort}, Ignored(C::RawDataRate, 3000)}),
+                             false);
+    first.before = {Text("AdjustSettings Protocol Started")};
+    first.nextRule = EZarvoStepNext::PumpResetPending;
+    first.next = 2;
+    rows = {
+        first,
+        // Without a child the status counts as 4: step 2 waits for the operator to confirm the prompt.
+        Row(W::Child, Join({{C::DropChild}}, Waste(250)), true, 4),
+        Row(W::StatusBit, {{C::Abort}}, true, kWasteBit),
+        Row(W::Time, Capillary(kSpeed)),
+        Row(W::StatusBit, {{C::BaselineStart}}, true, kCapillaryBit),
+        Row(W::TimeTopUp, {{C::BaselineFind}}, false),
+        Row(W::Time, {Ignored(C::RawDataRate, 20000)}),
+        Row(W::Time, {{C::EnableDetection}}),
+        // An emptied syringe switches detection off and holds the live step until the operator goes on.
+        Row(W::LatchHold, {{C::DisableDetection}}, false),
+        Row(W::Time, {{C::Abort}}),
+        Row(W::Time, Waste(250)),
+        Row(W::StatusBit, {{C::Abort}, Ignored(C::RawDataRate, 3000)}, true, kWasteBit),
+        Row(W::Time, Capillary(kSpeed), false),
+        Row(W::TimeStatus, {{C::BaselineStart}}),
+        Row(W::TimeTopUp, {{C::BaselineFind}}, false),
+        Row(W::Time, {}),
+        Last({Ignored(C::Abort), {C::ClearLatch}, Text("AdjustSettings Protocol Completed"), {C::Reinitialize}}, true),
+    };
+}
+
+// ---- plate adjustment ----
+
+CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCFSEVelloxAdjustSettingsProtocolTivan96::Traits() const
+{
+    ZarvoStepTableTraits traits;
+    traits.baselineBytes = kBaselineBytes;
+    return traits;
+}
+
+void CZarvoCFSEVelloxAdjustSettingsProtocolTivan96::BuildTable(std::vector<ZarvoStepRow>& rows)
+{
+    AllocateSteps(16);
+    SetStep(1, "Waste Cycle...", 10000, false);
+    SetStep(2, "Waste Cycle Complete", 1000, false);
+    SetStep(3, "Establishing Steady Flow...", 5000, false);
+    SetStep(4, "Setting Thresholds...", 3000, false);
+    SetStep(5, "Thresholds Set", 100, false);
+    SetStep(6, "Thresholds Set", 100, false);
+    SetStep(7, "Adjust Settings...", 300000, true);
+    SetStep(8, "Settings Adjusted", 1000, false);
+    SetStep(9, "Settings Adjusted", 1000, false);
+    SetStep(10, "Waste Cycle...", 10000, false);
+    SetStep(11, "Waste Cycle Complete", 1000, false);
+    SetStep(12, "Setting Thresholds...", 1000, false);
+    SetStep(13, "Setting Thresholds...", 3000, false);
+    SetStep(14, "Thresholds Set", 100, false);
+    SetStep(15, "Thresholds Set", 100, false);
+    SetStep(16, "Adjust Settings Completed", 0, false);
+
+    ZarvoStepRow first = Row(W::None, Join({{C::Abort}, Ignored(C::RawDataRate, 20000)}, Waste(500)));
+    first.before = {Text("AdjustSettings Protocol Started"), Ignored(C::TerminationOff)};
+    rows = {
+        first,
+        Row(W::StatusBit, {{C::Abort}}, true, kWasteBit),
+        Row(W::Time, Capillary(kSpeed)),
+        Row(W::StatusBit, {{C::BaselineStart}}, true, kCapillaryBit),
+        Row(W::TimeTopUp, {{C::BaselineFind}}),
+        Row(W::Time, {Ignored(C::RawDataRate, 20000)}, false),
+        Row(W::Time, {{C::EnableDetection}}),
+        // The live step ends with its time, the operator's next step or the capillary run.
+        Row(W::StatusBit, {{C::DisableDetection}}, true, kCapillaryBit),
+        Row(W::Time, {{C::Abort}}, false),
+        Row(W::Time, Waste(500)),
+        Row(W::StatusBit, {{C::Abort}, Ignored(C::RawDataRate, 3000)}, true, kWasteBit),
+        Row(W::Time, Capillary(kSpeed)),
+        Row(W::TimeStatus, {{C::BaselineStart}}, false),
+        Row(W::TimeTopUp, {{C::BaselineFind}}),
+        Row(W::Time, {}, false),
+        Last({Ignored(C::Abort), {C::LogDescription}, {C::Reinitialize}, {C::AdjustCompleteCallback},
+              Text("AdjustSettings Protocol Completed")},
+             false),
+    };
+}
+
+// ---- single-tube sampling ----
+
+int CZarvoCFSEVelloxSamplingProtocol::GetProtocolVersion(std::string& version) const
+{
+    version = "1.3";
+    return 0;
+}
+
+CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCFSEVelloxSamplingProtocol::Traits() const
+{
+    ZarvoStepTableTraits traits;
+    traits.sampling = true;
+    traits.pumpResetText = "Pump Reset protocol to start";
+    return traits;
+}
+
+void CZarvoCFSEVelloxSamplingProtocol::BuildTable(std::vector<ZarvoStepRow>& rows)
+{
+    AllocateSteps(10);
+    SetStep(1, "Start of Experiment", 1000, false);
+    SetStep(2, "Purging System...", 3000, false);
+    SetStep(3, "Establishing Steady Flow", 5000, false);
+    SetStep(4, "Acquiring", 10, false);
+    SetStep(5, "Acquiring...", static_cast<int>(AcquiringMs()), true);
+    SetStep(6, "Acquisition Complete", 1000, false);
+    SetStep(7, "Calculating...", 1000, false);
+    SetStep(8, "Waste Cycle", 10000, false);
+    SetStep(9, "End of Waste Cycle", 1000, false);
+    SetStep(10, "Ready for Next Sample", 0, false);
+
+    ZarvoStepRow first = Row(W::None, Join(LasersAndPMs(), {{C::DisableDetection}, {C::DisableCollection}, {C::Abort},
+                                                           Ignored(C::RawDataRate, 20000), Ignored(C::MotorPosition)}));
+    first.nextRule = EZarvoStepNext::PumpResetRule;
+    first.next = 2;
+    rows = {
+        first,
+        Row(W::Child, Join({{C::DropChild}}, Capillary(25))), // no child: 0, starts at once
+        Row(W::Time, Capillary(kSpeed)),
+        Row(W::Time, {}, false),
+        Row(W::Time, Join(Capillary(kSpeed), {{C::EnableDetection}})),
+        Row(W::TubeAcquisitionEnd, {{C::DisableDetection}}),
+        Row(W::Time, {{C::Abort}}),
+        Row(W::Time, Waste(250)),
+        Row(W::StatusBit, {{C::Abort}}, true, kWasteBit),
+        Last({{C::Reinitialize}, Text("Sampling Protocol Completed")}, true),
+    };
+}
+
+// ---- plate sampling ----
+
+int CZarvoCFSEVelloxSamplingProtocolTivan96::GetProtocolVersion(std::string& version) const
+{
+    version = "1.3";
+    return 0;
+}
+
+CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCFSEVelloxSamplingProtocolTivan96::Traits() const
+{
+    ZarvoStepTableTraits traits;
+    traits.sampling = true;
+    traits.sampleNumberOffset = 1;
+    return traits;
+}
+
+void CZarvoCFSEVelloxSamplingProtocolTivan96::BuildTable(std::vector<ZarvoStepRow>& rows)
+{
+    AllocateSteps(10);
+    SetStep(1, "Loading Sample...", 1000, false);
+    SetStep(2, "Purging System...", 3000, false);
+    SetStep(3, "Establishing Steady Flow...", 5000, false);
+    SetStep(4, "Acquiring...", 10, false);
+    SetStep(5, "Acquiring...", static_cast<int>(AcquiringMs()), true);
+    SetStep(6, "Acquisition Complete", 1000, false);
+    SetStep(7, "Calculating...", 1000, false);
+    SetStep(8, "Waste Cycle...", 10000, false);
+    SetStep(9, "Waste Cycle Complete", 1000, false);
+    SetStep(10, "Current Sample Acquired", 0, false);
+
+    rows = {
+        Row(W::None, {{C::Abort}, Ignored(C::RawDataRate, 20000)}),
+        Row(W::Child, Join({{C::DropChild}}, Capillary(15))), // never a child: starts on the tick after step 1
+        Row(W::Time, Capillary(kSpeed)),
+        Row(W::Time, {}, false),
+        Row(W::Time, Join(Capillary(kSpeed), {{C::EnableDetection}})),
+        Row(W::PlateAcquisitionEndLogged, {{C::DisableDetection}}),
+        Row(W::Time, {{C::Abort}}),
+        Row(W::Time, Waste(500)),
+        Row(W::StatusBit, {{C::Abort}}, true, kWasteBit),
+        Last({Text("Sampling Protocol Completed"), {C::Reinitialize}}, true),
+    };
+}
+} // namespace ZarvoLegacy
