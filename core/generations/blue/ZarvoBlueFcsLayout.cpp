@@ -4,6 +4,7 @@
 #include "files/CZarvoFile.h"
 #include "files/ZarvoFcsFormat.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
+#include "generations/blue/ZarvoCompensationKeywords.h"
 #include "gating/CZarvoKeywordWriter.h"
 
 #include <QDateTime>
@@ -300,11 +301,13 @@ QByteArray CompensationKeywords(int channels, const std::function<float(int, int
     if (m == 4)
         m = 3;
     QByteArray out;
-    for (int i = 0; i < m; ++i)
-        for (int j = 0; j < m; ++j)
-            if (i != j)
-                out += Pair("ZRV$CompensationPM" + QByteArray::number(m - i) + "PM" + QByteArray::number(m - j),
-                            QByteArray::number(element(i, j), 'f', 4));
+    ZarvoCompensationKeywords::ForEach(m,
+                                       [&](int i, int j, const std::string& keyword)
+                                       {
+                                           out += Pair(QByteArray::fromStdString(keyword),
+                                                       QByteArray::number(element(i, j), 'f', 4));
+                                           return true;
+                                       });
     return out;
 }
 

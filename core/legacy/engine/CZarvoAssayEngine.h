@@ -223,6 +223,13 @@ public:
     // read or written.
     static int WriteFCSKeywordValuePair(CZarvoFCSFile* file, const std::string& keyword, const std::string& value);
     virtual int EndWriteFCS(CZarvoFCSFile* /*file*/) { return 0; }
+    // The detection's colour-correction matrix as "ZRV$CompensationPM%dPM%d" = "%.4f", for every
+    // off-diagonal element of the first channels - 1 colours, behind the TEXT of the data set at the file's
+    // position. 0 (nothing to write without a detection); 1 at the first keyword that cannot be written.
+    int WriteCompensationMatrixFCS(CZarvoFCSFile* file);
+    // Each of those keywords the file's keyword table holds back into its element; elements whose keyword
+    // is absent or not a number stay as they are.
+    void ReadCompensationMatrixFCS(CZarvoFCSFile* file);
     // Regions and gates emptied, then the sample's settings from the file's keyword table.
     virtual int BeginReadFCS(CZarvoFCSFile* file);
     // Readings processed and the termination count; 1 for a termination gate the engine does not know.

@@ -3,6 +3,7 @@
 
 #include "files/CZarvoFileException.h"
 #include "files/ZarvoFcsFormat.h"
+#include "generations/blue/ZarvoCompensationKeywords.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
@@ -142,6 +144,40 @@ int CZarvoAssayEngine::WriteFCSKeywordValuePair(CZarvoFCSFile* file, const std::
         });
     file->seek(p);
     return r == 0 ? 1 : 0;
+}
+
+int CZarvoAssayEngine::WriteCompensationMatrixFCS(CZarvoFCSFile* file)
+{
+    if (!m_pEventDetection)
+        return 0;
+    const CZarvoEventDetection& detection = *m_pEventDetection;
+    const bool all = ZarvoCompensationKeywords::ForEach(
+        detection.GetNumChannels() - 1,
+        [&](int i, int j, const std::string& keyword)
+        {
+            // The writer answers 1 when it wrote.
+            return WriteFCSKeywordValuePair(file, keyword,
+                                            Format("%.4f", double(detection.GetColorCorrectionMatrixElement(i, j)))) ==
+                   1;
+        });
+    return all ? 0 : 1;
+}
+
+void CZarvoAssayEngine::ReadCompensationMatrixFCS(CZarvoFCSFile* file)
+{
+    if (!m_pEventDetection || !file)
+        return;
+    CZarvoEventDetection& detection = *m_pEventDetection;
+    ZarvoCompensationKeywords::ForEach(detection.GetNumChannels() - 1,
+                                       [&](int i, int j, const std::string& keyword)
+                                       {
+                                           QString text;
+                                           float value = 0.0f;
+                                           if (file->GetKeywordValue(QString::fromStdString(keyword), text) == 0 &&
+                                               std::sscanf(text.toLatin1().constData(), "%f", &value) == 1)
+                                               detection.SetColorCorrectionMatrixElement(i, j, value);
+                                           return true;
+                                       });
 }
 
 int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)

@@ -11,6 +11,8 @@
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
+#include "legacy/files/CZarvoFCSFile.h"
+#include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
@@ -79,6 +81,18 @@ public:
         }
     }
     void Bind(ZarvoLegacy::CZarvoInstrumentDriver* driver) { m_pInstrumentDriver = driver; }
+    // A detection of that many channels over the repository, its matrix element (i, j) = (10 i + j) / 100.
+    void Detect(int channels)
+    {
+        Build({});
+        m_pEventDetection = new ZarvoLegacy::CZarvoEventDetection;
+        ASSERT_EQ(m_pEventDetection->Initialize(m_pDefaultEventRepository, channels, channels, 64, 12,
+                                                GetDetectionListener()),
+                  0);
+        for (int i = 0; i < channels; ++i)
+            for (int j = 0; j < channels; ++j)
+                m_pEventDetection->SetColorCorrectionMatrixElement(i, j, float(10 * i + j) / 100.0f);
+    }
 
     CZarvoGate* gate = nullptr;
 };
@@ -283,6 +297,109 @@ TEST(LegacyAssayEngineTest, FlowFollowsTheRunDriver)
     engine.GetActiveEventRepository()->SetNumReadingsProcessed(19240 * 3 + 1);
     EXPECT_EQ(engine.CalculateFlowDuration(), 3000);
     EXPECT_FLOAT_EQ(engine.CalculateFlowVolume(), 3000 * 0.199f / 1000);
+    CZarvoLibraryContext::Instance().Reset();
+}
+
+TEST(LegacyAssayEngineTest, CompensationKeywordsNumberTheChannelsFromTheEndAndReadBack)
+{
+    const struct
+    {
+        int channels;
+        const char* keywords;
+    } cases[] = {
+        {4, "ZRV$CompensationPM3PM2=0.0100 ZRV$CompensationPM3PM1=0.0200 ZRV$CompensationPM2PM3=0.1000 "
+            "ZRV$CompensationPM2PM1=0.1200 ZRV$CompensationPM1PM3=0.2000 ZRV$CompensationPM1PM2=0.2100 "},
+        {3, "ZRV$CompensationPM2PM1=0.0100 ZRV$CompensationPM1PM2=0.1000 "},
+        {2, ""},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases)
+    {
+        CZarvoLibraryContext::Instance().Reset();
+        const QString path = dir.filePath(QString("c%1.fcs").arg(c.channels));
+        {
+            CTestEngine engine;
+            engine.Detect(c.channels);
+            ZarvoLegacy::CZarvoFCSFile file;
+            ASSERT_EQ(file.Open(path, 1), 0);
+            ZarvoLegacyDataset::Begin(file, 0, true, "c", "sys");
+            file.seek(0);
+            EXPECT_EQ(engine.WriteCompensationMatrixFCS(&file), 0);
+            file.close();
+        }
+        ZarvoLegacy::CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, 0), 0);
+        ASSERT_EQ(file.ParseDataset(0), 0);
+        std::vector<std::pair<std::string, std::string>> pairs;
+        file.GetKeywords(pairs);
+        std::string written;
+        for (const auto& [keyword, value] : pairs)
+            if (keyword.rfind("ZRV$Compensation", 0) == 0)
+                written += keyword + "=" + value + " ";
+        EXPECT_EQ(written, c.keywords) << c.channels;
+
+        // Read into a fresh matrix: the off-diagonal elements come back, the diagonal stays.
+        CTestEngine reader;
+        reader.Detect(c.channels);
+        ZarvoLegacy::CZarvoEventDetection& detection = *reader.GetEventDetectionEngine();
+        for (int i = 0; i < c.channels; ++i)
+            for (int j = 0; j < c.channels; ++j)
+                detection.SetColorCorrectionMatrixElement(i, j, -1.0f);
+        reader.ReadCompensationMatrixFCS(&file);
+        for (int i = 0; i < c.channels; ++i)
+            for (int j = 0; j < c.channels; ++j)
+                EXPECT_FLOAT_EQ(detection.GetColorCorrectionMatrixElement(i, j),
+                                i != j && i < c.channels - 1 && j < c.channels - 1 ? float(10 * i + j) / 100.0f
+                                                                                   : -1.0f)
+                    << c.channels << ": " << i << "," << j;
+    }
+    CZarvoLibraryContext::Instance().Reset();
+}
+
+TEST(LegacyAssayEngineTest, CompensationKeywordsReportAFailedWriteAndLeaveUnreadableValues)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    CTestEngine engine;
+    // Without a detection there is nothing to write, and nothing fails.
+    EXPECT_EQ(engine.WriteCompensationMatrixFCS(nullptr), 0);
+    engine.ReadCompensationMatrixFCS(nullptr);
+    engine.Detect(4);
+    engine.ReadCompensationMatrixFCS(nullptr);
+
+    // The disk refuses a write: reported, not taken for success.
+    QTemporaryDir dir;
+    {
+        ZarvoLegacy::CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(dir.filePath("refused.fcs"), 1), 0);
+        ZarvoLegacyDataset::Begin(file, 0, true, "r", "sys");
+        file.seek(0);
+        int writes = 0;
+        CZarvoFile::SetFaultHook([&writes](ZarvoFileStep step, const QString&, qint64 bytes)
+                                 { return step == ZarvoFileStep::Write && writes++ == 0 ? 0 : bytes; });
+        EXPECT_EQ(engine.WriteCompensationMatrixFCS(&file), 1);
+        CZarvoFile::SetFaultHook(nullptr);
+        EXPECT_GT(writes, 0);
+    }
+
+    // A value that is no number leaves its element; a present one is taken.
+    const QString path = dir.filePath("text.fcs");
+    {
+        ZarvoLegacy::CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, 1), 0);
+        ZarvoLegacyDataset::Begin(file, 0, true, "t", "sys");
+        file.seek(0);
+        ASSERT_EQ(ZarvoLegacy::CZarvoAssayEngine::WriteFCSKeywordValuePair(&file, "ZRV$CompensationPM3PM2", "abc"), 1);
+        ASSERT_EQ(ZarvoLegacy::CZarvoAssayEngine::WriteFCSKeywordValuePair(&file, "ZRV$CompensationPM1PM2", "-0.5"), 1);
+        file.close();
+    }
+    ZarvoLegacy::CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, 0), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    engine.ReadCompensationMatrixFCS(&file);
+    ZarvoLegacy::CZarvoEventDetection& detection = *engine.GetEventDetectionEngine();
+    EXPECT_FLOAT_EQ(detection.GetColorCorrectionMatrixElement(0, 1), 0.01f);
+    EXPECT_FLOAT_EQ(detection.GetColorCorrectionMatrixElement(2, 1), -0.5f);
+    EXPECT_FLOAT_EQ(detection.GetColorCorrectionMatrixElement(1, 0), 0.10f);
     CZarvoLibraryContext::Instance().Reset();
 }
 
