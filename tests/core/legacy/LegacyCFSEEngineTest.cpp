@@ -13,10 +13,12 @@
 #include "legacy/engines/cfse/CZarvoCFSEProtocols.h"
 #include "legacy/engines/cfse/CZarvoCFSEScreenAssayEngine.h"
 #include "legacy/engines/cfse/CZarvoCFSEVelloxAssayEngine.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/exports/Zarvo30Engines.h"
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
+#include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRectRegion.h"
@@ -427,4 +429,68 @@ TEST_F(LegacyCFSEEngineTest, KeywordsOfEachAssayAndTheDisplayEventsExport)
     EXPECT_EQ(g_calls, 2);
     ShutdownZarvoAssayEngine(vellox);
     ShutdownZarvoAssayEngine(screen);
+}
+
+// The screening data sets carry the compensation matrix and give it back on reading; the cytotoxicity ones
+// carry none.
+TEST_F(LegacyCFSEEngineTest, TheScreeningDataSetsCarryTheCompensationMatrix)
+{
+    CZarvoCFSEScreenAssayEngine screen;
+    CZarvoCFSEVelloxAssayEngine vellox;
+    ASSERT_EQ(screen.Initialize(&instrument), 0);
+    ASSERT_EQ(vellox.Initialize(&instrument), 0);
+    screen.GetEventDetectionEngine()->SetColorCorrectionMatrixElement(2, 0, -0.125f);
+    screen.GetEventDetectionEngine()->SetColorCorrectionMatrixElement(0, 2, -0.25f);
+    WriteSession(screen, Path("c.fcs"));
+    WriteSession(vellox, Path("cv.fcs"));
+    const int n = screen.GetEventDetectionEngine()->GetNumChannels() - 1;
+    const std::string k20 = "ZRV$CompensationPM" + std::to_string(n - 2) + "PM" + std::to_string(n);
+    const std::string k02 = "ZRV$CompensationPM" + std::to_string(n) + "PM" + std::to_string(n - 2);
+    EXPECT_EQ(Keyword(Path("c.fcs"), k20.c_str()), "-0.1250");
+    EXPECT_EQ(Keyword(Path("c.fcs"), k02.c_str()), "-0.2500");
+    EXPECT_EQ(Keyword(Path("cv.fcs"), k20.c_str()), "(none)");
+    screen.GetEventDetectionEngine()->SetColorCorrectionMatrixElement(2, 0, 0.0f);
+    screen.GetEventDetectionEngine()->SetColorCorrectionMatrixElement(0, 2, 0.0f);
+    ASSERT_EQ(ReadSession(screen, Path("c.fcs")), 0);
+    EXPECT_FLOAT_EQ(screen.GetEventDetectionEngine()->GetColorCorrectionMatrixElement(2, 0), -0.125f);
+    EXPECT_FLOAT_EQ(screen.GetEventDetectionEngine()->GetColorCorrectionMatrixElement(0, 2), -0.25f);
+    screen.Shutdown();
+    vellox.Shutdown();
+}
+
+// The base's keywords could not be written, or there is no file: both engines pass the failure on instead of
+// their own keywords' success; a data set whose instrument type is no decimal number reads as type 1.
+TEST_F(LegacyCFSEEngineTest, TheBasesFailuresArePassedOnAndAnOddTypeReadsAsOne)
+{
+    CZarvoCFSEVelloxAssayEngine vellox;
+    CZarvoCFSEScreenAssayEngine screen;
+    ASSERT_EQ(vellox.Initialize(&instrument), 0);
+    ASSERT_EQ(screen.Initialize(&instrument), 0);
+    for (ZarvoLegacy::CZarvoAssayEngine* engine : std::vector<ZarvoLegacy::CZarvoAssayEngine*>{&vellox, &screen})
+    {
+        CZarvoFCSFile dataset;
+        ASSERT_EQ(dataset.Open(QString::fromStdString(Path("o.fcs")), 1), 0);
+        ZarvoLegacyDataset::Begin(dataset, 0, true, "o", "sys");
+        dataset.seek(0);
+        int refused = 0;
+        CZarvoFile::SetFaultHook([&refused](ZarvoFileStep step, const QString&, qint64 bytes)
+                                 { return step == ZarvoFileStep::Write && refused++ == 0 ? 0 : bytes; });
+        EXPECT_NE(engine->BeginWriteFCS(&dataset), 0);
+        CZarvoFile::SetFaultHook(nullptr);
+        dataset.close();
+        QFile::remove(QString::fromStdString(Path("o.fcs")));
+        EXPECT_NE(engine->BeginWriteFCS(nullptr), 0);
+        EXPECT_NE(engine->BeginReadFCS(nullptr), 0);
+    }
+    Marker(true);
+    CTypedEngine writer;
+    ASSERT_EQ(writer.Initialize(&instrument), 0);
+    writer.type = "2x";
+    WriteSession(writer, Path("odd.fcs"));
+    writer.Shutdown();
+    ASSERT_EQ(ReadSession(vellox, Path("odd.fcs")), 0);
+    EXPECT_EQ(vellox.GetDataInstrumentType(), 1);
+    EXPECT_EQ(vellox.GetRunDriver()->GetPMTstoUse(), 3);
+    vellox.Shutdown();
+    screen.Shutdown();
 }

@@ -82,8 +82,9 @@ std::string CZarvoCFSEScreenAssayEngine::Fill(const char* text, const Dyes& dyes
     return s;
 }
 
-int CZarvoCFSEScreenAssayEngine::EndOwnRead(CZarvoFCSFile* /*file*/)
+int CZarvoCFSEScreenAssayEngine::EndOwnRead(CZarvoFCSFile* file)
 {
+    ReadCompensationMatrixFCS(file);
     return 0;
 }
 
@@ -94,9 +95,12 @@ int CZarvoCFSEScreenAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     const qint64 start = file->pos();
     if (const int base = CZarvoAssayEngine::BeginWriteFCS(file); base != 0)
         return base;
-    return ZarvoLegacyAssayLayout::AddAssayType(file, start, "QUENMOR",
-                                                {{"ZRV$INSTRUMENTTYPE", Format("%d", GetDataInstrumentType())},
-                                                 {"ZRV$SOLVANEDOTPLOTAXIS", Format("%d", GetDotPlotAxis())}});
+    if (const int own = ZarvoLegacyAssayLayout::AddAssayType(
+            file, start, "QUENMOR",
+            {{"ZRV$INSTRUMENTTYPE", Format("%d", GetDataInstrumentType())},
+             {"ZRV$SOLVANEDOTPLOTAXIS", Format("%d", GetDotPlotAxis())}}))
+        return own;
+    return WriteCompensationMatrixFCS(file);
 }
 
 int CZarvoCFSEScreenAssayEngine::WriteCSV(CZarvoCSVFile* file)

@@ -29,6 +29,7 @@ protected:
     const std::vector<ZarvoBlueLayout::ParameterRow>& ParameterRows() const override;
     const std::vector<ZarvoBlueLayout::RegionRow>& RegionRows() const override;
     std::string Fill(const char* text, const Dyes& dyes) const override;
+    // The compensation matrix, once the host has been told of the layout.
     int EndOwnRead(CZarvoFCSFile* file) override;
 };
 
