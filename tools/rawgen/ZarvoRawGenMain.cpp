@@ -49,7 +49,8 @@ int main(int argc, char** argv)
                                                         "quadrants, sybrath, annexin, dna, proliferation, cytotoxicity, fragmentation or viability; with "
                                                         "--early cells, beads (the instrument check's), "
                                                         "brastel, sybrath, expression (PM1 and PM2 positive cells), or annexin, dna, fragmentation and "
-                                                        "viability on PM1 and PM2."),
+                                                        "viability on PM1 and PM2, cytotoxicity and quadrants with the (first) dye on PM1, "
+                                                        "cytotoxicity-pm3 and quadrants-pm3 with it on PM3."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),
                                         QStringLiteral("Write the frames only, without a header."));
