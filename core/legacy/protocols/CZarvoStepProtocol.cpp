@@ -52,6 +52,7 @@ const char* CallName(EZarvoStepCall call)
     case EZarvoStepCall::StartBackFlush: return "StartBackFlush";
     case EZarvoStepCall::LogStepDescription: return "AddLogEntry";
     case EZarvoStepCall::QuickCleanCompleteCallback: return "QuickCleanComplete";
+    case EZarvoStepCall::MaskPMsOn: return "SetPMParameterState";
     }
     return "";
 }
@@ -387,6 +388,10 @@ int CZarvoStepProtocol::Run(int step, const std::vector<ZarvoStepCall>& calls, b
         {
         case EZarvoStepCall::LaserOn: r = run.SetLaserLineState(c.arg, true); break;
         case EZarvoStepCall::PMOn: r = run.SetPMParameterState(c.arg, true); break;
+        case EZarvoStepCall::MaskPMsOn:
+            if ((run.GetPMTstoUse() >> c.arg) & 1)
+                r = run.SetPMParameterState(c.arg, true);
+            break;
         case EZarvoStepCall::DisableDetection: r = run.DisableEventDetection(); break;
         case EZarvoStepCall::DisableCollection: r = run.DisableRawDataCollection(); break;
         case EZarvoStepCall::Abort: r = run.Abort(); break;

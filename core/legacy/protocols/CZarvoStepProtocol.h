@@ -83,6 +83,7 @@ enum class EZarvoStepCall
     StartBackFlush,
     LogStepDescription,  // STATUS entry of step arg's description, unless the pump reset is pending
     QuickCleanCompleteCallback, // the host's quick-clean-complete call-back, when registered
+    MaskPMsOn,           // SetPMParameterState(arg, on) when arg is in the run driver's mask; nothing otherwise
 };
 
 struct ZarvoStepCall

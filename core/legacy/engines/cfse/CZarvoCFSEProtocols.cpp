@@ -8,6 +8,15 @@ using namespace ZarvoStepRows;
 
 namespace
 {
+// The laser, PM1 and PM2, each photomultiplier only when it is in the run driver's mask: the type-2
+// instrument's mask (PM2, PM3) has no PM1, which a driver that keeps to its mask refuses, and every run would
+// end at its first step.
+const std::vector<ZarvoStepCall>& LaserAndDyePMs()
+{
+    static const std::vector<ZarvoStepCall> calls = {{C::LaserOn, 0}, {C::MaskPMsOn, 0}, {C::MaskPMsOn, 1}};
+    return calls;
+}
+
 // The last row of a table: made current on the clock of the step before, its calls in order.
 ZarvoStepRow Last(std::vector<ZarvoStepCall> calls, bool logged)
 {
@@ -41,7 +50,7 @@ void CZarvoCFSEVelloxAdjustSettingsProtocolTivan::BuildTable(std::vector<ZarvoSt
     SetStep(17, "Begin a New Data Set", 0, false);
 
     ZarvoStepRow first = Row(W::None,
-                             Join(Join({Text("Ready for Control Sample")}, LasersAndPMs()),
+                             Join(Join({Text("Ready for Control Sample")}, LaserAndDyePMs()),
                                   {{C::DisableDetection}, {C::DisableCollection}, {C::Abort}, Ignored(C::RawDataRate, 3000)}),
                              false);
     first.before = {Text("AdjustSettings Protocol Started")};
@@ -154,7 +163,7 @@ void CZarvoCFSEVelloxSamplingProtocol::BuildTable(std::vector<ZarvoStepRow>& row
     SetStep(9, "End of Waste Cycle", 1000, false);
     SetStep(10, "Ready for Next Sample", 0, false);
 
-    ZarvoStepRow first = Row(W::None, Join(LasersAndPMs(), {{C::DisableDetection}, {C::DisableCollection}, {C::Abort},
+    ZarvoStepRow first = Row(W::None, Join(LaserAndDyePMs(), {{C::DisableDetection}, {C::DisableCollection}, {C::Abort},
                                                            Ignored(C::RawDataRate, 20000), Ignored(C::MotorPosition)}));
     first.nextRule = EZarvoStepNext::PumpResetRule;
     first.next = 2;
