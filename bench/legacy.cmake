@@ -32,3 +32,6 @@ target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)
 target_sources(zarvo_bench_legacy PRIVATE LegacyTivanBench.cpp)
 target_compile_definitions(zarvo_bench_legacy PRIVATE ZARVO_SIM_CARD_DIR="$<TARGET_FILE_DIR:zarvo_sim_card>")
 add_dependencies(zarvo_bench_legacy zarvo_sim_card)
+
+# The CFSE cytotoxicity row over a million events with all gates on.
+target_sources(zarvo_bench_legacy PRIVATE LegacyCFSEBench.cpp)
