@@ -30,53 +30,20 @@ ZarvoStepRow Last(std::vector<ZarvoStepCall> calls, bool logged)
 
 void CZarvoCFSEVelloxAdjustSettingsProtocolTivan::BuildTable(std::vector<ZarvoStepRow>& rows)
 {
-    AllocateSteps(17);
-    SetStep(1, "MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample ", 0, false);
-    SetStep(2, "Waste Cycle...", 10000, false);
-    SetStep(3, "Waste Cycle Complete", 1000, false);
+    // The single-pair expression adjustment's steps with texts of their own, the dyes' photomultipliers and
+    // the last step made current on the clock of the one before.
+    CZarvoSolvaneAdjustSettingsProtocol::BuildTable(rows);
+    for (int step : {2, 11})
+        SetStep(step, "Waste Cycle...", 10000, false);
+    for (int step : {3, 12})
+        SetStep(step, "Waste Cycle Complete", 1000, false);
     SetStep(4, "Establishing Steady Flow...", 5000, false);
-    SetStep(5, "Setting Thresholds...", 3000, false);
-    SetStep(6, "Thresholds Set", 100, false);
-    SetStep(7, "Thresholds Set", 100, false);
-    SetStep(8, "Adjust Settings...", 300000, true);
-    SetStep(9, "Settings Adjusted", 1000, false);
-    SetStep(10, "Settings Adjusted", 1000, false);
-    SetStep(11, "Waste Cycle...", 10000, false);
-    SetStep(12, "Waste Cycle Complete", 1000, false);
-    SetStep(13, "Setting Thresholds...", 1000, false);
-    SetStep(14, "Setting Thresholds...", 3000, false);
-    SetStep(15, "Thresholds Set", 100, false);
-    SetStep(16, "Thresholds Set", 100, false);
-    SetStep(17, "Begin a New Data Set", 0, false);
-
-    ZarvoStepRow first = Row(W::None,
-                             Join(Join({Text("Ready for Control Sample")}, LaserAndDyePMs()),
-                                  {{C::DisableDetection}, {C::DisableCollection}, {C::Abort}, Ignored(C::RawDataRate, 3000)}),
-                             false);
-    first.before = {Text("AdjustSettings Protocol Started")};
-    first.nextRule = EZarvoStepNext::PumpResetPending;
-    first.next = 2;
-    rows = {
-        first,
-        // Without a child the status counts as 4: step 2 waits for the operator to confirm the prompt.
-        Row(W::Child, Join({{C::DropChild}}, Waste(250)), true, 4),
-        Row(W::StatusBit, {{C::Abort}}, true, kWasteBit),
-        Row(W::Time, Capillary(kSpeed)),
-        Row(W::StatusBit, {{C::BaselineStart}}, true, kCapillaryBit),
-        Row(W::TimeTopUp, {{C::BaselineFind}}, false),
-        Row(W::Time, {Ignored(C::RawDataRate, 20000)}),
-        Row(W::Time, {{C::EnableDetection}}),
-        // An emptied syringe switches detection off and holds the live step until the operator goes on.
-        Row(W::LatchHold, {{C::DisableDetection}}, false),
-        Row(W::Time, {{C::Abort}}),
-        Row(W::Time, Waste(250)),
-        Row(W::StatusBit, {{C::Abort}, Ignored(C::RawDataRate, 3000)}, true, kWasteBit),
-        Row(W::Time, Capillary(kSpeed), false),
-        Row(W::TimeStatus, {{C::BaselineStart}}),
-        Row(W::TimeTopUp, {{C::BaselineFind}}, false),
-        Row(W::Time, {}),
-        Last({Ignored(C::Abort), {C::ClearLatch}, Text("AdjustSettings Protocol Completed"), {C::Reinitialize}}, true),
-    };
+    for (int step : {9, 10})
+        SetStep(step, "Settings Adjusted", 1000, false);
+    rows[0].calls = Join(Join({Text("Ready for Control Sample")}, LaserAndDyePMs()),
+                         {{C::DisableDetection}, {C::DisableCollection}, {C::Abort}, Ignored(C::RawDataRate, 3000)});
+    rows[16] = Last({Ignored(C::Abort), {C::ClearLatch}, Text("AdjustSettings Protocol Completed"), {C::Reinitialize}},
+                    true);
 }
 
 // ---- plate adjustment ----
@@ -151,34 +118,14 @@ CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCFSEVelloxSamplingProtocol::Trait
 
 void CZarvoCFSEVelloxSamplingProtocol::BuildTable(std::vector<ZarvoStepRow>& rows)
 {
-    AllocateSteps(10);
-    SetStep(1, "Start of Experiment", 1000, false);
-    SetStep(2, "Purging System...", 3000, false);
-    SetStep(3, "Establishing Steady Flow", 5000, false);
-    SetStep(4, "Acquiring", 10, false);
+    // The single-pair expression sampling run's steps with this assay's acquisition time and last text, the
+    // dyes' photomultipliers and the last step made current on the clock of the one before.
+    CZarvoSolvaneSamplingProtocol::BuildTable(rows);
     SetStep(5, "Acquiring...", static_cast<int>(AcquiringMs()), true);
-    SetStep(6, "Acquisition Complete", 1000, false);
-    SetStep(7, "Calculating...", 1000, false);
-    SetStep(8, "Waste Cycle", 10000, false);
-    SetStep(9, "End of Waste Cycle", 1000, false);
     SetStep(10, "Ready for Next Sample", 0, false);
-
-    ZarvoStepRow first = Row(W::None, Join(LaserAndDyePMs(), {{C::DisableDetection}, {C::DisableCollection}, {C::Abort},
-                                                           Ignored(C::RawDataRate, 20000), Ignored(C::MotorPosition)}));
-    first.nextRule = EZarvoStepNext::PumpResetRule;
-    first.next = 2;
-    rows = {
-        first,
-        Row(W::Child, Join({{C::DropChild}}, Capillary(25))), // no child: 0, starts at once
-        Row(W::Time, Capillary(kSpeed)),
-        Row(W::Time, {}, false),
-        Row(W::Time, Join(Capillary(kSpeed), {{C::EnableDetection}})),
-        Row(W::TubeAcquisitionEnd, {{C::DisableDetection}}),
-        Row(W::Time, {{C::Abort}}),
-        Row(W::Time, Waste(250)),
-        Row(W::StatusBit, {{C::Abort}}, true, kWasteBit),
-        Last({{C::Reinitialize}, Text("Sampling Protocol Completed")}, true),
-    };
+    rows[0].calls = Join(LaserAndDyePMs(), {{C::DisableDetection}, {C::DisableCollection}, {C::Abort},
+                                            Ignored(C::RawDataRate, 20000), Ignored(C::MotorPosition)});
+    rows[9] = Last({{C::Reinitialize}, Text("Sampling Protocol Completed")}, true);
 }
 
 // ---- plate sampling ----
