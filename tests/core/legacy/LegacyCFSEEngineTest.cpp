@@ -494,3 +494,20 @@ TEST_F(LegacyCFSEEngineTest, TheBasesFailuresArePassedOnAndAnOddTypeReadsAsOne)
     vellox.Shutdown();
     screen.Shutdown();
 }
+
+// Reading a data set declares the parameters of its type again but keeps the trigger the data set names.
+TEST_F(LegacyCFSEEngineTest, ADataSetsTriggerSurvivesTheParametersDeclaredAgain)
+{
+    CZarvoCFSEScreenAssayEngine writer;
+    ASSERT_EQ(writer.Initialize(&instrument), 0);
+    ASSERT_EQ(writer.GetEventDetectionEngine()->SetMasterThreshold(80), 0);
+    WriteSession(writer, Path("t.fcs"));
+    writer.Shutdown();
+    EXPECT_EQ(Keyword(Path("t.fcs"), "$TR"), "FS,80");
+    CZarvoCFSEScreenAssayEngine reader;
+    ASSERT_EQ(reader.Initialize(&instrument), 0);
+    EXPECT_EQ(reader.GetEventDetectionEngine()->GetMasterThreshold(), 50);
+    ASSERT_EQ(ReadSession(reader, Path("t.fcs")), 0);
+    EXPECT_EQ(reader.GetEventDetectionEngine()->GetMasterThreshold(), 80);
+    reader.Shutdown();
+}

@@ -156,13 +156,14 @@ int CZarvoCFSEAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     if (!Keyword(file, "ZRV$INSTRUMENTTYPE", value) || !Decimal(value, type) || type < INT16_MIN || type > INT16_MAX)
         type = 1;
     m_nDataInstrumentType = static_cast<int16_t>(type);
-    PrepareEventDetection();
+    // The parameters again; the trigger stays the one the data set named.
+    DeclareParameters();
     SelectDetectors(m_nDataInstrumentType);
     CallDisplayUpdate(m_nDataInstrumentType);
     return EndOwnRead(file);
 }
 
-int CZarvoCFSEAssayEngine::PrepareEventDetection()
+int CZarvoCFSEAssayEngine::DeclareParameters()
 {
     CZarvoEventRepository* repository = m_pActiveEventRepository;
     if (!repository)
@@ -176,6 +177,13 @@ int CZarvoCFSEAssayEngine::PrepareEventDetection()
             return 1;
     }
     CZarvoLegacyEngineList::Instance().parameterRepository = repository;
+    return 0;
+}
+
+int CZarvoCFSEAssayEngine::PrepareEventDetection()
+{
+    if (const int result = DeclareParameters())
+        return result;
     return ZarvoLegacyAssayLayout::SetForwardScatterTrigger(m_pEventDetection);
 }
 
@@ -218,7 +226,7 @@ int CZarvoCFSEAssayEngine::PrepareRegions()
 int CZarvoCFSEAssayEngine::ResetAssayParams()
 {
     m_nDataInstrumentType = m_nInstrumentType;
-    PrepareEventDetection();
+    DeclareParameters();
     SelectDetectors(m_nInstrumentType);
     const Dyes dyes = DyesOf(m_nInstrumentType);
     for (const ZarvoBlueLayout::RegionRow& row : RegionRows())

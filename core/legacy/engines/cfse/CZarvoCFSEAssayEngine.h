@@ -43,7 +43,7 @@ public:
     int ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file) override;
     void SetDotPlotAxis(int axis) override { m_nDotPlotAxis = static_cast<int16_t>(axis); }
     int GetDotPlotAxis() const override { return m_nDotPlotAxis; }
-    // The ten parameters with the dyes of the data's instrument type.
+    // The ten parameters with the dyes of the data's instrument type, and the forward-scatter trigger.
     int PrepareEventDetection() override;
     // The four regions on the dyes of the instrument type; 1 without a gating engine.
     int PrepareRegions() override;
@@ -77,6 +77,8 @@ protected:
     virtual void ReadOwnKeywords(CZarvoFCSFile* /*file*/) {}
     virtual int EndOwnRead(CZarvoFCSFile* /*file*/) { return 0; }
 
+    // The ten parameters alone, by the data's instrument type.
+    int DeclareParameters();
     // The mask of a type; none for a type the engine does not know.
     void SelectDetectors(int16_t type);
     // The call-back's result, 0 when none is registered.
