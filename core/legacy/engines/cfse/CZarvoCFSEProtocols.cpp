@@ -57,47 +57,17 @@ CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCFSEVelloxAdjustSettingsProtocolT
 
 void CZarvoCFSEVelloxAdjustSettingsProtocolTivan96::BuildTable(std::vector<ZarvoStepRow>& rows)
 {
-    AllocateSteps(16);
-    SetStep(1, "Waste Cycle...", 10000, false);
+    // The single-pair expression plate adjustment's steps without the laser and photomultiplier calls, the
+    // raw rate at the start and 3,000 after the second waste cycle, the second baseline's start reading the
+    // status, and the last step made current on the clock of the one before, logged after the abort.
+    CZarvoSolvaneAdjustSettingsProtocolKemwa::BuildTable(rows);
     SetStep(2, "Waste Cycle Complete", 1000, false);
-    SetStep(3, "Establishing Steady Flow...", 5000, false);
-    SetStep(4, "Setting Thresholds...", 3000, false);
-    SetStep(5, "Thresholds Set", 100, false);
-    SetStep(6, "Thresholds Set", 100, false);
-    SetStep(7, "Adjust Settings...", 300000, true);
-    SetStep(8, "Settings Adjusted", 1000, false);
-    SetStep(9, "Settings Adjusted", 1000, false);
-    SetStep(10, "Waste Cycle...", 10000, false);
-    SetStep(11, "Waste Cycle Complete", 1000, false);
-    SetStep(12, "Setting Thresholds...", 1000, false);
-    SetStep(13, "Setting Thresholds...", 3000, false);
-    SetStep(14, "Thresholds Set", 100, false);
-    SetStep(15, "Thresholds Set", 100, false);
-    SetStep(16, "Adjust Settings Completed", 0, false);
-
-    ZarvoStepRow first = Row(W::None, Join({{C::Abort}, Ignored(C::RawDataRate, 20000)}, Waste(500)));
-    first.before = {Text("AdjustSettings Protocol Started"), Ignored(C::TerminationOff)};
-    rows = {
-        first,
-        Row(W::StatusBit, {{C::Abort}}, true, kWasteBit),
-        Row(W::Time, Capillary(kSpeed)),
-        Row(W::StatusBit, {{C::BaselineStart}}, true, kCapillaryBit),
-        Row(W::TimeTopUp, {{C::BaselineFind}}),
-        Row(W::Time, {Ignored(C::RawDataRate, 20000)}, false),
-        Row(W::Time, {{C::EnableDetection}}),
-        // The live step ends with its time, the operator's next step or the capillary run.
-        Row(W::StatusBit, {{C::DisableDetection}}, true, kCapillaryBit),
-        Row(W::Time, {{C::Abort}}, false),
-        Row(W::Time, Waste(500)),
-        Row(W::StatusBit, {{C::Abort}, Ignored(C::RawDataRate, 3000)}, true, kWasteBit),
-        Row(W::Time, Capillary(kSpeed)),
-        Row(W::TimeStatus, {{C::BaselineStart}}, false),
-        Row(W::TimeTopUp, {{C::BaselineFind}}),
-        Row(W::Time, {}, false),
-        Last({Ignored(C::Abort), {C::LogDescription}, {C::Reinitialize}, {C::AdjustCompleteCallback},
-              Text("AdjustSettings Protocol Completed")},
-             false),
-    };
+    rows[0].calls = Join({{C::Abort}, Ignored(C::RawDataRate, 20000)}, Waste(500));
+    rows[10].calls = {{C::Abort}, Ignored(C::RawDataRate, 3000)};
+    rows[12].wait = W::TimeStatus;
+    rows[15] = Last({Ignored(C::Abort), {C::LogDescription}, {C::Reinitialize}, {C::AdjustCompleteCallback},
+                     Text("AdjustSettings Protocol Completed")},
+                    false);
 }
 
 // ---- single-tube sampling ----
