@@ -42,3 +42,6 @@ target_sources(zarvo_bench_legacy PRIVATE LegacyHalbrin4Bench.cpp)
 target_include_directories(zarvo_bench_legacy PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/legacy)
 target_compile_definitions(zarvo_bench_legacy PRIVATE
     ZARVO_WORKLIST_TOOL="${PROJECT_SOURCE_DIR}/tests/tools/worklist_reader.py")
+
+# The CFSE cytotoxicity row over a million events with all gates on.
+target_sources(zarvo_bench_legacy PRIVATE LegacyCFSEBench.cpp)

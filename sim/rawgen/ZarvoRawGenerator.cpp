@@ -438,6 +438,54 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name)
             populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", 8000}, {"PM1", c.pm1}, {"PM2", c.pm2}}});
         return populations;
     }
+    // The CFSE assays of the oldest library: the cytotoxicity's orange target label against the red dead-cell
+    // dye, and the screening's two dyes in quadrants, positive 16 times as bright as negative. "-pm3": the
+    // type-2 instrument's layout, the label (the first dye) on PM3 and the second dye on PM1.
+    if (name == QLatin1String("cytotoxicity") || name == QLatin1String("cytotoxicity-pm3"))
+    {
+        constexpr double dim = 25.0, bright = 400.0;
+        const bool pm3 = name.endsWith(QLatin1String("-pm3"));
+        struct Cells
+        {
+            const char* name;
+            double weight, fsc, label, dead;
+        };
+        static const Cells kCells[] = {{"LiveEffector", 0.40, 8000, dim, dim},
+                                       {"LiveTarget", 0.25, 8000, bright, dim},
+                                       {"DeadTarget", 0.15, 8000, bright, bright},
+                                       {"DeadEffector", 0.10, 8000, dim, bright},
+                                       {"Debris", 0.10, 1800, dim, dim}};
+        std::vector<Population> populations;
+        for (const Cells& c : kCells)
+            populations.push_back({QString::fromLatin1(c.name), c.weight,
+                                   {{"FSC", c.fsc},
+                                    {pm3 ? "PM3" : "PM1", c.label},
+                                    {pm3 ? "PM1" : "PM3", dim},
+                                    {"PM2", c.dead}}});
+        return populations;
+    }
+    if (name == QLatin1String("quadrants") || name == QLatin1String("quadrants-pm3"))
+    {
+        constexpr double dim = 25.0, bright = 400.0;
+        const bool pm3 = name.endsWith(QLatin1String("-pm3"));
+        struct Cells
+        {
+            const char* name;
+            double weight, first, second;
+        };
+        static const Cells kCells[] = {{"DoubleNegative", 0.30, dim, dim},
+                                       {"FirstPositive", 0.25, bright, dim},
+                                       {"SecondPositive", 0.25, dim, bright},
+                                       {"DoublePositive", 0.20, bright, bright}};
+        std::vector<Population> populations;
+        for (const Cells& c : kCells)
+            populations.push_back({QString::fromLatin1(c.name), c.weight,
+                                   {{"FSC", 8000},
+                                    {pm3 ? "PM3" : "PM1", c.first},
+                                    {pm3 ? "PM1" : "PM2", c.second},
+                                    {pm3 ? "PM2" : "PM3", dim}}});
+        return populations;
+    }
     // The four-parameter expression assay: a marker on each of PM1, PM2 and PM3, each cell positive or
     // negative on each independently (PM1 40 %, PM2 30 %, PM3 50 % positive), positive 16 times as bright as
     // negative; the names say which ("PM1+PM2-PM3+").

@@ -83,7 +83,8 @@ std::vector<Population> PopulationsNamed(const QString& name);
 // The early plate instrument's sets: "cells" (the default) or "brastel", "expression" (the single-pair
 // set: PM1- and PM2-positive cells by name, "PM1+PM2-" and so on), "zod" (the apoptosis-enzyme quadrants
 // and debris), "cd4" (CD3 on PM2, CD4 on PM1, debris), "expression4" (the four-parameter set: positive or
-// negative on each of PM1 to PM3, "PM1+PM2-PM3+" and so on), and "annexin", "dna", "fragmentation"
+// negative on each of PM1 to PM3, "PM1+PM2-PM3+" and so on), "cytotoxicity" and "quadrants" (the CFSE dyes,
+// the first on PM1; "-pm3": on PM3), and "annexin", "dna", "fragmentation"
 // and "viability" moved onto PM1 and PM2; empty for any other name.
 std::vector<Population> EarlyPopulationsNamed(const QString& name);
 // The cells of a name for the early plate (its own sets first, then the named set, whose channel names fit

@@ -11,12 +11,17 @@ the ungated and gated quadrant counts, % of targets killed, concentrations, perc
         --rect0 X1,Y1,X2,Y2 --rect3 X1,Y1,X2,Y2 --gating pm1|pm2|none --truth LL,LR,UR,UL [--debris N]
 
 The truth counts are the generated events of each quadrant; the debris (in LL) lies outside the gating
-rectangles, so the gated counts are compared with the truth less the debris.
+rectangles, so the gated counts are compared with the truth less the debris. Without --truth the counts
+are recomputed only.
+
+--legacy: the oldest library's session and row: parameters by their long names ("$PnS": "PM1LogMax",
+"FSCMax"), dates "%d-%b-%Y" in capitals and times "%H:%M:%S".
 """
 
 import argparse
 import math
 import os
+import re
 import statistics
 import sys
 
@@ -61,13 +66,14 @@ def main():
     ap.add_argument("--rect0", required=True)
     ap.add_argument("--rect3", required=True)
     ap.add_argument("--gating", required=True)
-    ap.add_argument("--truth", required=True)
+    ap.add_argument("--truth")
+    ap.add_argument("--legacy", action="store_true")
     ap.add_argument("--debris", type=int, default=0)
     a = ap.parse_args()
     p1, a1 = (float(v) for v in a.marker1.split(","))
     p2, a2 = (float(v) for v in a.marker2.split(","))
     rect = {0: [float(v) for v in a.rect0.split(",")], 3: [float(v) for v in a.rect3.split(",")]}
-    truth = [int(v) for v in a.truth.split(",")]
+    truth = [int(v) for v in a.truth.split(",")] if a.truth else None
 
     raw = open(a.csv, "rb").read()
     if b"\n" in raw.replace(b"\r\n", b""):
@@ -98,10 +104,23 @@ def main():
         if row.count(",") != 158 or cells[-1] != "":
             fail("row has %d cells" % row.count(","))
         kw = ds["keywords"]
-        names = [kw.get("$P%dN" % (i + 1)) for i in range(ds["par"])]
+        if a.legacy:
+            # The long names; the short ones as the blue builds name them.
+            names = [kw.get("$P%dS" % (i + 1)) for i in range(ds["par"])]
+            long = {"FL1": "PM1", "FL2": "PM2", "FL3": "PM3", "FS": "FSC"}
+            suffix = {"PL": "LogMax", "P": "Max"}
+
+            def name_of(short):
+                detector, kind = short.split("-")
+                return long[detector] + suffix[kind]
+        else:
+            names = [kw.get("$P%dN" % (i + 1)) for i in range(ds["par"])]
+
+            def name_of(short):
+                return short
         channel = "FL1" if a.label == "PM1" else "FL3"
         col = {n: i for i, n in enumerate(names)}
-        lab, pm2, fsc = col[channel + "-PL"], col["FL2-PL"], col["FS-PL"]
+        lab, pm2, fsc = col[name_of(channel + "-PL")], col[name_of("FL2-PL")], col[name_of("FS-PL")]
         events = ds["values"]
         k1 = math.tan(math.radians(a1)) if a1 else 0.0
         k2 = math.tan(math.radians(a2)) if a2 else 0.0
@@ -136,7 +155,7 @@ def main():
         expected = [len(sets[q]) for q in order]
         if counts != expected:
             fail("ungated counts %s, recomputed %s" % (counts, expected))
-        for got, want in zip(counts[:4], truth):
+        for got, want in zip(counts[:4], truth or []):
             if abs(got - want) > 0.03 * want:
                 fail("count %d is not within 3 %% of the truth %d" % (got, want))
         ur, lr = expected[2], expected[1]
@@ -148,7 +167,7 @@ def main():
             close(float(cells[10 + i]), fixed(expected[i] * 1000.0 / volume if volume else 0.0), "conc " + q,
                   rounding)
             close(float(cells[15 + i]), fixed(100.0 * expected[i] / n), "percent " + q)
-        linear = {"lab": col[channel + "-P"], "pm2": col["FL2-P"], "fsc": col["FS-P"]}
+        linear = {"lab": col[name_of(channel + "-P")], "pm2": col[name_of("FL2-P")], "fsc": col[name_of("FS-P")]}
 
         def stats_of(group, base):
             k = base
@@ -176,7 +195,7 @@ def main():
             gexpected = [len(gsets[q]) for q in order]
             if gcounts != gexpected:
                 fail("gated counts %s, recomputed %s" % (gcounts, gexpected))
-            for got, want in zip(gcounts[:4], [truth[0] - a.debris] + truth[1:]):
+            for got, want in zip(gcounts[:4], [truth[0] - a.debris] + truth[1:] if truth else []):
                 if abs(got - want) > 0.03 * want:
                     fail("gated count %d is not within 3 %% of the truth %d" % (got, want))
             if int(cells[76]) != g:
@@ -194,6 +213,13 @@ def main():
         want = [half_down(10 ** x), half_down(10 ** y), int(a1), int(a2)]
         if [int(c) for c in cells[139:143]] != want:
             fail("marker position %s, recomputed %s" % (cells[139:143], want))
+        if a.legacy:
+            for c in (cells[147], cells[149]):
+                if not re.fullmatch(r" \d\d-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-\d{4}", c):
+                    fail("date %r is not %%d-%%b-%%Y in capitals" % c)
+            for c in (cells[148], cells[150]):
+                if not re.fullmatch(r" \d\d:\d\d:\d\d", c):
+                    fail("time %r is not %%H:%%M:%%S" % c)
     print("%d passed, 0 failed" % len(rows))
 
 

@@ -14,7 +14,11 @@ data set must hold the six compensation keywords in their order, and the rows of
         --rect3 X1,Y1,X2,Y2 --gating first|second|none [--truth LL,LR,UR,UL [--debris N]]
 
 The truth counts are the generated events of each quadrant; the debris (in LL) lies outside the gating
-rectangles, so the gated counts are compared with the truth less the debris.
+rectangles, so the gated counts are compared with the truth less the debris. A row of a worklist run ends
+with the worklist's name in its last cell, under the column "WorkList".
+
+--legacy: the oldest library's session and row: parameters by their long names ("$PnS": "PM1LogMax",
+"FSCMax"), dates "%d-%b-%Y" in capitals and times "%H:%M:%S"; only its type 2 reads the dyes on PM3 and PM1.
 """
 
 import argparse
@@ -33,8 +37,11 @@ QUADRANTS = ["LL", "LR", "UR", "UL"]
 COMPENSATION = ["PM3PM2", "PM3PM1", "PM2PM3", "PM2PM1", "PM1PM3", "PM1PM2"]
 
 
+LEGACY = False
+
+
 def dyes_of(kind):
-    if kind in (2, 4):
+    if kind == 2 or (kind == 4 and not LEGACY):
         return ("FL3", "PM3", "Green"), ("FL1", "PM1", "Orange")
     return ("FL1", "PM1", "Orange"), ("FL2", "PM2", "Red")
 
@@ -57,7 +64,7 @@ def check_dataset(ds, cells, a, rect, truth):
     kind = int(kw.get("ZRV$INSTRUMENTTYPE", "1"))
     (c1, pm1, _), (c2, pm2, _) = dyes_of(kind)
     width = 107 if kind == 1 else 109
-    if len(cells) - 1 != width or cells[-1] != "":
+    if len(cells) - 1 != width or (cells[-1] != "") == (not a.worklist):
         fail("row has %d cells, type %d wants %d" % (len(cells) - 1, kind, width))
     # In the written case and order; the reader keeps values under upper-case names.
     keys = [k for k in ds["keyword_order"] if re.match(r"^ZRV\$COMPENSATIONPM\dPM\d$", k, re.IGNORECASE)]
@@ -67,10 +74,22 @@ def check_dataset(ds, cells, a, rect, truth):
     if any(not re.match(r"^-?\d+\.\d{4}$", v) for v in values.values()):
         fail("compensation values %s" % values)
 
-    names = [kw.get("$P%dN" % (i + 1)) for i in range(ds["par"])]
+    if LEGACY:
+        # The long names ("PM3LogMax") of the short ones.
+        names = [kw.get("$P%dS" % (i + 1)) for i in range(ds["par"])]
+        long = {"FL1": "PM1", "FL2": "PM2", "FL3": "PM3", "FS": "FSC"}
+
+        def name_of(short):
+            detector, kind_ = short.split("-")
+            return long[detector] + {"PL": "LogMax", "P": "Max"}[kind_]
+    else:
+        names = [kw.get("$P%dN" % (i + 1)) for i in range(ds["par"])]
+
+        def name_of(short):
+            return short
     col = {n: i for i, n in enumerate(names)}
-    f, s, fsc = col[c1 + "-PL"], col[c2 + "-PL"], col["FS-PL"]
-    lin = {"first": col[c1 + "-P"], "second": col[c2 + "-P"]}
+    f, s, fsc = col[name_of(c1 + "-PL")], col[name_of(c2 + "-PL")], col[name_of("FS-PL")]
+    lin = {"first": col[name_of(c1 + "-P")], "second": col[name_of(c2 + "-P")]}
     events = ds["values"]
     p1, a1 = a.marker1
     p2, a2 = a.marker2
@@ -177,6 +196,13 @@ def check_dataset(ds, cells, a, rect, truth):
     want = [half_down(10 ** x), half_down(10 ** y), int(a1), int(a2)]
     if [int(c) for c in cells[88:92]] != want:
         fail("marker position %s, recomputed %s" % (cells[88:92], want))
+    if LEGACY:
+        for c in (cells[96], cells[98]):
+            if not re.fullmatch(r" \d\d-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-\d{4}", c):
+                fail("date %r is not %%d-%%b-%%Y in capitals" % c)
+        for c in (cells[97], cells[99]):
+            if not re.fullmatch(r" \d\d:\d\d:\d\d", c):
+                fail("time %r is not %%H:%%M:%%S" % c)
     if kind != 1:
         for c, key in zip(cells[102:104], ("PM1PM3", "PM3PM1")):
             if abs(float(c) - (-100.0 * float(values[key]))) > 0.051:
@@ -195,7 +221,10 @@ def main():
     ap.add_argument("--gating", required=True, choices=["first", "second", "none"])
     ap.add_argument("--truth")
     ap.add_argument("--debris", type=int, default=0)
+    ap.add_argument("--legacy", action="store_true")
     a = ap.parse_args()
+    global LEGACY
+    LEGACY = a.legacy
     a.marker1 = [float(v) for v in a.marker1.split(",")]
     a.marker2 = [float(v) for v in a.marker2.split(",")]
     rect = {0: [float(v) for v in a.rect0.split(",")], 3: [float(v) for v in a.rect3.split(",")]}
@@ -211,6 +240,7 @@ def main():
     if lines[2] != "Software Name - Quenmor" or lines[4] != "":
         fail("header block: %r" % lines[2:5])
     caption, columns, rows = lines[5], lines[6], [line for line in lines[7:] if line]
+    a.worklist = columns.endswith(",WorkList")
     if b"Total Cells/\xb5L" not in raw:
         fail("the micro sign is not the Latin-1 byte B5")
 

@@ -86,7 +86,12 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                // The CD3/CD4 sampling runs.
                                                "halbrin4-sampling", "halbrin4-sampling-tivan96",
                                                // The four-parameter expression protocols.
-                                               "solvaneplus4-adjust", "solvaneplus4-sampling"};
+                                               "solvaneplus4-adjust", "solvaneplus4-sampling",
+                                               // The CFSE cytotoxicity and screening protocols.
+                                               "cfse-vellox-adjust", "cfse-vellox-adjust-tivan96",
+                                               "cfse-vellox-sampling", "cfse-vellox-sampling-tivan96",
+                                               "cfse-screen-adjust", "cfse-screen-adjust-tivan96",
+                                               "cfse-screen-sampling", "cfse-screen-sampling-tivan96"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -50,7 +50,8 @@ int main(int argc, char** argv)
                                                         "--early cells, beads (the instrument check's), "
                                                         "brastel, sybrath, expression (PM1 and PM2 positive cells), zod (live, mid, late and dead cells "
                                                         "on PM1 and PM2, debris on FSC), or annexin, dna, fragmentation and "
-                                                        "viability on PM1 and PM2, zod2 (the zod cells on PM3 and PM1), cd4 (CD3 on PM2, CD4 on PM1), expression4 (PM1 to PM3)."),
+                                                        "viability on PM1 and PM2, zod2 (the zod cells on PM3 and PM1), cd4 (CD3 on PM2, CD4 on PM1), expression4 (PM1 to PM3), "
+                                                        "cytotoxicity and quadrants with the (first) dye on PM1, cytotoxicity-pm3 and quadrants-pm3 with it on PM3."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),
                                         QStringLiteral("Write the frames only, without a header."));

@@ -11,6 +11,7 @@
 #include "generations/blue/ZarvoBlueCompatibility.h"
 #include "generations/blue/ZarvoBlueDetectorMaps.h"
 #include "generations/blue/ZarvoBlueLayout.h"
+#include "generations/blue/ZarvoFynloreAssay.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 
 namespace
@@ -22,43 +23,9 @@ const ZarvoBlueCompatibility::Rule kCompatibility{"FYNLORE", ZarvoBlueCompatibil
 
 using namespace ZarvoBlueLayout;
 
-// "label" stands for the label channel ("FL1" or "FL3"), "LABEL" for its text ("PM1" or "PM3").
-const std::vector<ParameterRow> kParameters = {
-    {"FSCMax", "FS-P", true, false},          {"FSCWidth", "FS-W", true, true},
-    {"LABELMax", "label-P", true, false},     {"LABELWidth", "label-W", true, true},
-    {"PM2Max", "FL2-P", true, false},         {"PM2Width", "FL2-W", true, true},
-    {"TimeMax", "TIME", true, false},         {"FSCLogMax", "FS-PL", false, false},
-    {"LABELLogMax", "label-PL", false, false}, {"PM2LogMax", "FL2-PL", false, false},
-};
-
-const std::vector<RegionRow> kRegions = {
-    {"FSCvsPM1 Orange", RegionKind::Rectangle, "FS-PL", "label-PL"},
-    {"Orange PM1", RegionKind::DotPlotMarker, "label-PL", "FL2-PL"},
-    {"Red PM2", RegionKind::DotPlotMarker, "FL2-PL", "label-PL"},
-    {"FSCvsPM2 Red", RegionKind::Rectangle, "FS-PL", "FL2-PL"},
-};
-
-const std::vector<GateRow> kGates = {
-    {"FSCvsPM1 Orange", "R0"},
-    {"UL", "(NOT R1) AND R2"},
-    {"UL FSCvsPM1 Dot Plot Gated", "R0 AND (NOT R1) AND R2"},
-    {"UR", "R1 AND R2"},
-    {"UR FSCvsPM1 Dot Plot Gated", "R0 AND R1 AND R2"},
-    {"LL", "(NOT R1) AND (NOT R2)"},
-    {"LL FSCvsPM1 Dot Plot Gated", "R0 AND (NOT R1) AND (NOT R2)"},
-    {"LR", "R1 AND (NOT R2)"},
-    {"LR FSCvsPM1 Dot Plot Gated", "R0 AND R1 AND (NOT R2)"},
-    {"LR plus UR", "R1"},
-    {"LR plus UR FSCvsPM1 Dot Plot Gated", "R0 AND R1"},
-    {"NOT USED", nullptr},
-    {"NOT USED", nullptr},
-    {"FSCvsPM2 Red", "R3"},
-    {"UL FSCvsPM2 Dot Plot Gated", "R3 AND (NOT R1) AND R2"},
-    {"UR FSCvsPM2 Dot Plot Gated", "R3 AND R1 AND R2"},
-    {"LL FSCvsPM2 Dot Plot Gated", "R3 AND (NOT R1) AND (NOT R2)"},
-    {"LR FSCvsPM2 Dot Plot Gated", "R3 AND R1 AND (NOT R2)"},
-    {"LR plus UR FSCvsPM2 Dot Plot Gated", "R3 AND R1"},
-};
+using ZarvoFynloreAssay::kGates;
+using ZarvoFynloreAssay::kParameters;
+using ZarvoFynloreAssay::kRegions;
 
 TextFilter Labelled(const CZarvoFynloreAssayEngine::Label& label)
 {

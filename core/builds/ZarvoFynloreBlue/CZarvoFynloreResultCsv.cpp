@@ -1,88 +1,15 @@
-// The cytotoxicity result row: killed targets, the four quadrant populations ungated and gated, gate and
-// marker positions, volume, time and detector settings.
+// The cytotoxicity result row of this build: the shared writer over this engine's gates, statistics,
+// regions and texts.
 #include "CZarvoFynloreAssayEngine.h"
 
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
+#include "generations/blue/CZarvoBlueDyeResultSource.h"
 #include "generations/blue/ZarvoBlueResultText.h"
-#include "gating/CZarvoDotPlotMarker.h"
+#include "generations/blue/ZarvoFynloreResultRow.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 
-#include <array>
-
 using namespace ZarvoBlueResultText;
-
-namespace
-{
-constexpr const char* kDash = "---";
-constexpr const char* kFive = " Live Effector Cells, Live Target Cells, Dead Target Cells, Dead Effector Cells,"
-                              " All Target Cells,";
-
-// Quadrant gates in column order: live effector (LL), live target (LR), dead target (UR), dead effector (UL),
-// all targets (LR plus UR).
-struct Quadrants
-{
-    std::array<int, 5> gates;
-};
-constexpr Quadrants kTotal{{5, 7, 3, 1, 9}};
-constexpr Quadrants kGatedPM1{{6, 8, 4, 2, 10}};
-constexpr Quadrants kGatedPM2{{16, 17, 15, 14, 18}};
-enum
-{
-    LL,
-    LR,
-    UR,
-    UL,
-    All
-};
-
-QString Caption(const QString& label)
-{
-    const QString groups = QStringLiteral(
-        ",,,,, Total Cell Count By Region,,,,,Total Cell Concentration By Region,,,,,"
-        " Total Population (Percent of Total),,,,,"
-        " Mean Fluorescence for %1 Signal (Total Population),,,,,"
-        " Median Fluorescence for %1 Signal (Total Population),,,,,"
-        "%CV Fluorescence for %1 Signal (Total Population),,,,,"
-        " Mean Fluorescence for %2 Signal (Total Population),,,,,"
-        " Median Fluorescence for %2 Signal (Total Population),,,,,"
-        " %CV Fluorescence for %2 Signal (Total Population),,,,,"
-        " FSC Mean (Total Population),,,,, FSC  Median (Total Population),,,,, FSC %CV (Total Population),,,,,"
-        " , Gated Cell Count By Region,,,,, Gated Cell Concentration By Region,,,,,"
-        " , Gated Population (Percent of Gated),,,,, , Gated Population (Percent of Total),,,,,"
-        " Mean Fluorescence for %1 Signal (Gated Population),,,,,"
-        " Median Fluorescence for %1 Signal (Gated Population),,,,,"
-        " %CV Fluorescence for %1 Signal (Gated Population),,,,,"
-        " Mean Fluorescence for %2 Signal (Gated Population),,,,,"
-        " Median Fluorescence for %2 Signal (Gated Population),,,,,"
-        " %CV Fluorescence for %2 Signal (Gated Population),,,,,"
-        " FSC Mean (Gated Population),,,,, FSC  Median (Gated Population),,,,, FSC %CV (Gated Population),,,,,,,"
-        " Dot Plot Gate Position,,,, Quadrant Marker Position,, Quadrant Marker Position,,,,,,,,,, Voltages,,,,\r\n");
-    return QString(groups).replace(QLatin1String("%1"), label).replace(QLatin1String("%2"), QLatin1String("PM2"));
-}
-
-QString ColumnNames(const QString& label, const QString& worklist)
-{
-    QString text = QStringLiteral(" Sample No., Sample ID, No. of Events, Gated, % of Targets Killed (Total),");
-    text += QLatin1String(kFive);
-    for (int i = 0; i < 11; ++i)
-        text += QLatin1String(kFive);
-    text += QStringLiteral(" % of Targets Killed (Gated),") + QLatin1String(kFive);
-    text += QLatin1String(kFive);
-    text += QStringLiteral(" Cell Count(Gated),") + QLatin1String(kFive);
-    text += QStringLiteral(" Cell Count(Total),") + QLatin1String(kFive);
-    for (int i = 0; i < 9; ++i)
-        text += QLatin1String(kFive);
-    text += QStringLiteral("  % Inside Gate, % Outside Gate, X1, Y1, X2, Y2, X, Y, Angle X, Angle Y,");
-    text += QString::fromUtf8(" Total Cells/µL, Gated Cells/µL, Total Volume (µL), Acquisition Time (s),"
-                              " Date of Acquisition, Time of Acquisition, Date of Analysis, Time of Analysis,");
-    text += QStringLiteral(" %1, PM2, FSC Gain, FSC Threshold,").arg(label) + QString::fromUtf8(" Flow Rate (µL/s),");
-    text += QStringLiteral(" User Login Name, User Full Name,");
-    if (!worklist.isEmpty())
-        text += QStringLiteral("WorkList");
-    return text + QStringLiteral("\r\n");
-}
-} // namespace
 
 int CZarvoFynloreAssayEngine::WriteCSV(CZarvoCSVFile* file)
 {
@@ -90,136 +17,16 @@ int CZarvoFynloreAssayEngine::WriteCSV(CZarvoCSVFile* file)
     CZarvoEventRepository* repository = GetActiveEventRepository();
     if (!file || !gating || !repository || !GetEventDetectionEngine())
         return 1;
-    std::array<CZarvoGate*, 19> gates{};
-    for (int g = 0; g < 19; ++g)
-        if (gating->GetGateAt(g, gates[g]) != 0 || !gates[g])
-            return 1;
-    std::array<CZarvoRegion*, 4> regions{};
-    for (int r = 0; r < 4; ++r)
-        if ((gating->GetRegionAt(r, regions[r]) != 0 || !regions[r]) && r < 3)
-            return 1;
-
-    const Label& label = CurrentLabel();
-    const QString labelText = QLatin1String(label.text);
-    const QString labelParameter = QLatin1String(label.channel) + QStringLiteral("-P");
     const QString worklist = WorklistName(*this);
+    CZarvoBlueDyeResultSource source(*this, *gating, *repository, worklist);
+    if (!source.Complete(ZarvoFynloreResultRow::kGateCount))
+        return 1;
+    const Label& current = CurrentLabel();
+    const QByteArray parameter = QByteArray(current.channel) + "-P";
+    const ZarvoFynloreResultRow::Label label{current.text, parameter.constData(), GetInstrumentType() == 1 ? 0 : 2};
     if (file->GetLength() == 0)
-        file->WriteString(HeaderBlock(*this, {true, false}) + Caption(labelText) + ColumnNames(labelText, worklist));
-
-    const bool pm1Gating = gates[0]->IsActive();
-    const bool pm2Gating = gates[13]->IsActive();
-    const bool anyGating = pm1Gating || pm2Gating;
-    const bool byPM2 = !pm1Gating && pm2Gating;
-    const Quadrants& gated = byPM2 ? kGatedPM2 : kGatedPM1;
-    CZarvoGate* gatingGate = gates[byPM2 ? 13 : 0];
-    CZarvoRegion* gatingRect = regions[byPM2 ? 3 : 0];
-    const bool quadrantsOn = gates[gated.gates[LL]]->IsActive() && gates[gated.gates[LR]]->IsActive() &&
-                             gates[gated.gates[UR]]->IsActive() && gates[gated.gates[UL]]->IsActive();
-
-    auto counts = [&](const Quadrants& q)
-    {
-        std::array<double, 4> c{};
-        for (int i = LL; i <= UL; ++i)
-            c[i] = GetEventCount(gates[q.gates[i]]);
-        return c;
-    };
-    const double N = GetEventCount(nullptr);
-    const double E = repository->GetNumEvents();
-    const double G = GetEventCount(gatingGate);
-    const double V = CalculateFlowVolume();
-    const double R = CalculateFlowRate();
-
-    CRow row;
-    QString sampleID;
-    GetSampleID(sampleID);
-    row.Int(GetSampleCounter()).Text(Clean(sampleID)).Int(static_cast<long long>(E));
-    if (pm1Gating)
-        row.Raw(QStringLiteral("FSC vs %1 gated,").arg(labelText));
-    else if (pm2Gating)
-        row.Raw(QStringLiteral("FSC vs PM2 gated,"));
-    else
-        row.Raw(QStringLiteral("No,"));
-
-    auto killedAndCounts = [&](const std::array<double, 4>& c)
-    {
-        row.Fixed(Ratio(c[UR], c[UR] + c[LR], 100.0), 2);
-        for (int i = LL; i <= UL; ++i)
-            row.Int(static_cast<long long>(c[i]));
-        row.Int(static_cast<long long>(c[UR] + c[LR]));
-    };
-    // count x scale / whole for the four quadrants, then the dead and live targets' values added.
-    auto shares = [&](const std::array<double, 4>& c, double whole, double scale)
-    {
-        std::array<double, 4> v{};
-        for (int i = LL; i <= UL; ++i)
-        {
-            v[i] = Ratio(c[i], whole, scale);
-            row.Fixed(v[i], 2);
-        }
-        row.Fixed(v[UR] + v[LR], 2);
-    };
-    // Mean, median and %CV of the label, PM2 and forward scatter, each over the five gates.
-    const QStringList parameters{labelParameter, QStringLiteral("FL2-P"), QStringLiteral("FS-P")};
-    auto statistics = [&](const Quadrants& q)
-    {
-        std::array<std::vector<ParameterStatistics>, 5> stats;
-        for (int i = LL; i <= All; ++i)
-            CalculateStatistics(parameters, gates[q.gates[i]], stats[i]);
-        for (size_t p = 0; p < 3; ++p)
-        {
-            for (int i = LL; i <= All; ++i)
-                row.Fixed(stats[i][p].mean, 2);
-            for (int i = LL; i <= All; ++i)
-                row.Fixed(stats[i][p].median, 2);
-            for (int i = LL; i <= All; ++i)
-                row.Fixed(PercentCV(stats[i][p].mean, stats[i][p].stdev), 2);
-        }
-    };
-
-    const std::array<double, 4> total = counts(kTotal);
-    killedAndCounts(total);
-    shares(total, V, 1000.0);
-    shares(total, N, 100.0);
-    statistics(kTotal);
-
-    const std::array<double, 4> inGate = counts(gated);
-    if (quadrantsOn)
-    {
-        killedAndCounts(inGate);
-        shares(inGate, V, 1000.0);
-    }
-    else
-        row.Dashes(6, kDash).Dashes(5, kDash);
-    if (anyGating)
-        row.Int(static_cast<long long>(G));
-    else
-        row.Dashes(1, kDash);
-    if (quadrantsOn)
-        shares(inGate, G, 100.0);
-    else
-        row.Dashes(5, kDash);
-    row.Int(static_cast<long long>(N));
-    if (quadrantsOn)
-        shares(inGate, N, 100.0);
-    else
-        row.Dashes(5, kDash);
-    if (anyGating)
-    {
-        statistics(gated);
-        const double inside = Ratio(G, E, 100.0);
-        row.Fixed(inside, 2).Fixed(E == 0.0 ? 0.0 : 100.0 - inside, 2);
-    }
-    else
-        row.Dashes(45, kDash).Dashes(2, kDash);
-
-    GatingCorners(row, *this, gatingGate->IsActive() ? gatingRect : nullptr);
-    MarkerCross(row, dynamic_cast<CZarvoDotPlotMarker*>(regions[1]), dynamic_cast<CZarvoDotPlotMarker*>(regions[2]),
-                AngleRule::Truncate);
-    TimesAndVolume(row, *this, anyGating ? &G : nullptr);
-
-    row.Int(HighVoltage(*this, GetInstrumentType() == 1 ? 0 : 2)).Int(HighVoltage(*this, 1));
-    row.Int(ForwardScatterGain(*this)).Int(MasterThreshold(*this)).Fixed(R, 2);
-    UsersAndWorklist(row, *this, worklist);
-    file->WriteString(row.Line());
+        file->WriteString(HeaderBlock(*this, {true, false}) + ZarvoFynloreResultRow::Caption(label) +
+                          ZarvoFynloreResultRow::ColumnNames(label, worklist));
+    file->WriteString(ZarvoFynloreResultRow::Row(source, label));
     return 0;
 }

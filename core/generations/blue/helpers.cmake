@@ -13,3 +13,11 @@ list(APPEND ZARVO_BLUE_SOURCES
     generations/blue/ZarvoSybrathAssay.cpp
     generations/blue/ZarvoBrastelResultRow.cpp
 )
+# The dye assays' rows (cytotoxicity, dye tracking), which the oldest library shares, and their source over
+# a blue engine.
+list(APPEND ZARVO_BLUE_SOURCES
+    generations/blue/ZarvoDyeResultSource.cpp
+    generations/blue/ZarvoFynloreResultRow.cpp
+    generations/blue/ZarvoQuenmorResultRow.cpp
+    generations/blue/CZarvoBlueDyeResultSource.cpp
+)

@@ -146,6 +146,9 @@ public:
         return 0;
     }
     uint16_t GetPMTstoUse() const { return m_pmtMask; }
+    // Whether an engine reads a third photomultiplier; kept for the host, nothing in the driver acts on it.
+    void SetPM3InUse(bool inUse) { m_bPM3InUse = inUse; }
+    bool GetPM3InUse() const { return m_bPM3InUse; }
 
 protected:
     // The photomultipliers an index may name: the mask's among the six lowest, or 0 and 1 in the forms that
@@ -167,6 +170,7 @@ protected:
     }
 
     uint16_t m_pmtMask = 0;
+    bool m_bPM3InUse = false;
     EngineHooks m_hooks;
 };
 } // namespace ZarvoLegacy

@@ -103,6 +103,18 @@ int CZarvoAssayEngine::GetVersion(std::string& version) const
     return 0;
 }
 
+void CZarvoAssayEngine::SetPM3InUse(bool inUse)
+{
+    if (CZarvoRunDriver* run = GetRunDriver())
+        run->SetPM3InUse(inUse);
+}
+
+bool CZarvoAssayEngine::GetPM3InUse() const
+{
+    const CZarvoRunDriver* run = GetRunDriver();
+    return run && run->GetPM3InUse();
+}
+
 int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
 {
     RegisterDisplayFCSLogMsgCallback(nullptr);
@@ -113,6 +125,7 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     {
         if (CZarvoLegacyClasses::Current().Traits().releaseRunDriverOperations)
             runDriver->SetPMTstoUse(3);
+        runDriver->SetPM3InUse(false);
         // The driver may outlive this engine: its calls reach the engine only while it is on the list.
         auto live = [this]
         {
@@ -138,7 +151,6 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
                                            engine->AddLogEntry(8, text);
                                    }});
     }
-    m_bPM3InUse = false;
     auto fail = [this]
     {
         Shutdown();

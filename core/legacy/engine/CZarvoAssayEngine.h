@@ -271,9 +271,9 @@ public:
     int GetCurrentDatasetNum() const { return m_nCurrentDatasetNum; }
     void SetWorklistFileName(const std::string& name) { m_strWorklistFileName = name; }
     void GetWorklistFileName(std::string& name) const { name = m_strWorklistFileName; }
-    // Whether the third photomultiplier channel is in use (engines with three fluorescence channels).
-    void SetPM3InUse(bool inUse) { m_bPM3InUse = inUse; }
-    bool GetPM3InUse() const { return m_bPM3InUse; }
+    // The run driver's third-channel flag (engines with three fluorescence channels); false without a driver.
+    void SetPM3InUse(bool inUse);
+    bool GetPM3InUse() const;
     unsigned GetAcquisitionTimer() const { return m_nAcqTimerId; }
     void SetAutomationMode(bool on) { m_bAutomationMode = on; }
     bool GetAutomationMode() const { return m_bAutomationMode; }
@@ -354,7 +354,6 @@ protected:
     int m_nLastEventCntTE = 0;
     int m_nSatisfiedEventCntTE = 0;
     bool m_bTerminationReached = false;
-    bool m_bPM3InUse = false;
     std::string m_strUserLoginName;
     std::string m_strUserFullName;
     std::string m_strAnalysisDate;

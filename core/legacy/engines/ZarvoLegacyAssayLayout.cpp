@@ -153,7 +153,10 @@ int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout
             return 1;
         gate->Create(gating);
         gate->SetName(row.name);
-        if (gate->SetDefinition(row.definition) != 0 || gating->AddGate(gate) != 0)
+        // A placeholder row (no or a blank definition) keeps the numbers of the gates after it; this gating
+        // takes no empty definition, so it holds no event.
+        const bool placeholder = !row.definition || std::strspn(row.definition, " ") == std::strlen(row.definition);
+        if (gate->SetDefinition(placeholder ? "FALSE" : row.definition) != 0 || gating->AddGate(gate) != 0)
         {
             delete gate;
             result = 1;

@@ -64,3 +64,11 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/solvaneplus4/CZarvo4ParamSolvanePlusAssayEngine.cpp
     engines/solvaneplus4/CZarvo4ParamSolvanePlusResultCsv.cpp
 )
+# cfse/: the CFSE cytotoxicity and screening engines, their step machines and their rows' source.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/cfse/CZarvoCFSEProtocols.cpp
+    engines/cfse/CZarvoCFSEResultSource.cpp
+    engines/cfse/CZarvoCFSEAssayEngine.cpp
+    engines/cfse/CZarvoCFSEVelloxAssayEngine.cpp
+    engines/cfse/CZarvoCFSEScreenAssayEngine.cpp
+)

@@ -19,4 +19,5 @@ constexpr ZarvoLegacyParameter kLegacyParameters[kLegacyParameterCount] = {
 constexpr int kFscChannel = 3;
 constexpr int kPm1Channel = 2;
 constexpr int kPm2Channel = 1;
+constexpr int kPm3Channel = 0;
 } // namespace ZarvoLegacy

@@ -28,3 +28,5 @@ list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30SolvaneExports.cpp)
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30Halbrin4Exports.cpp)
 # The four-parameter expression engine's rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30SolvanePlus4Exports.cpp)
+# The CFSE cytotoxicity and screening engines' rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CFSEExports.cpp)

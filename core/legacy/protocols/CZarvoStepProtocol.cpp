@@ -53,6 +53,7 @@ const char* CallName(EZarvoStepCall call)
     case EZarvoStepCall::LogStepDescription: return "AddLogEntry";
     case EZarvoStepCall::QuickCleanCompleteCallback: return "QuickCleanComplete";
     case EZarvoStepCall::TerminationZero: return "SetTerminationCount";
+    case EZarvoStepCall::MaskPMsOn: return "SetPMParameterState";
     }
     return "";
 }
@@ -334,6 +335,27 @@ bool CZarvoStepProtocol::WaitDone(int step, const ZarvoStepRow& row, int& code)
         SyringeCheck();
         return false;
     }
+    case EZarvoStepWait::PlateAcquisitionEndLogged:
+    {
+        int word = 0;
+        // An unreadable word is no proof that the run ended; the step's time still bounds the acquisition.
+        if (!ReadStatus(word))
+            word = CZarvoRunDriver::kCapillaryRun | CZarvoRunDriver::kDetection;
+        if (!(word & CZarvoRunDriver::kCapillaryRun))
+        {
+            Log(kLogWarning, "Pump reached the home limit unexpectedly.");
+            m_bForcedNextStep = true;
+        }
+        const bool timeUp = TimeRanOut(shown);
+        if (!m_bForcedNextStep && !timeUp && (word & CZarvoRunDriver::kDetection))
+        {
+            SyringeCheck();
+            return false;
+        }
+        if (timeUp)
+            Log(kLogWarning, kTimedOut);
+        return true;
+    }
     case EZarvoStepWait::PlateAcquisitionEnd:
     {
         int word = 0;
@@ -367,6 +389,10 @@ int CZarvoStepProtocol::Run(int step, const std::vector<ZarvoStepCall>& calls, b
         {
         case EZarvoStepCall::LaserOn: r = run.SetLaserLineState(c.arg, true); break;
         case EZarvoStepCall::PMOn: r = run.SetPMParameterState(c.arg, true); break;
+        case EZarvoStepCall::MaskPMsOn:
+            if ((run.GetPMTstoUse() >> c.arg) & 1)
+                r = run.SetPMParameterState(c.arg, true);
+            break;
         case EZarvoStepCall::DisableDetection: r = run.DisableEventDetection(); break;
         case EZarvoStepCall::DisableCollection: r = run.DisableRawDataCollection(); break;
         case EZarvoStepCall::Abort: r = run.Abort(); break;

@@ -38,6 +38,9 @@ enum class EZarvoStepWait
     // The previous step's time while the row's bit is set, the syringe check meanwhile; a set latch holds
     // until NextStep clears it.
     LatchHoldWhileBit,
+    // End of an acquisition, plate form with the engine's log: a stopped capillary run is a WARNING and
+    // ends it; else as the single-tube form (syringe check, the time-out WARNING).
+    PlateAcquisitionEndLogged,
 };
 
 // How the step after a row is chosen.
@@ -81,6 +84,7 @@ enum class EZarvoStepCall
     LogStepDescription,  // STATUS entry of step arg's description, unless the pump reset is pending
     QuickCleanCompleteCallback, // the host's quick-clean-complete call-back, when registered
     TerminationZero,     // the engine's SetTerminationCount(0, the termination gate it has)
+    MaskPMsOn,           // SetPMParameterState(arg, on) when arg is in the run driver's mask; nothing otherwise
 };
 
 struct ZarvoStepCall

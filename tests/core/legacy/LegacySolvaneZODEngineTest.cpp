@@ -355,9 +355,10 @@ TEST_F(LegacySolvaneZODEngineTest, AfterInitializeParametersRegionsAndGatesAreTh
 
 TEST_F(LegacySolvaneZODEngineTest, TheSecondEditionSelectsPM1AndPM3UnlessTheBaseFails)
 {
+    // The third-channel flag is the run driver's, which both editions here share: the second set it last.
     EXPECT_EQ(instrument.run.GetPMTstoUse(), 5);
     EXPECT_TRUE(second.GetPM3InUse());
-    EXPECT_FALSE(first.GetPM3InUse());
+    EXPECT_TRUE(instrument.run.GetPM3InUse());
     class CFailing : public CZarvoSolvanePlusv2AssayEngineTivan96
     {
     public:
@@ -372,6 +373,7 @@ TEST_F(LegacySolvaneZODEngineTest, TheSecondEditionSelectsPM1AndPM3UnlessTheBase
     CSettingsInstrument third;
     ASSERT_EQ(plain.Initialize(&third), 0);
     EXPECT_EQ(third.run.GetPMTstoUse(), 3);
+    EXPECT_FALSE(plain.GetPM3InUse()) << "the first edition reads no third channel";
     plain.Shutdown();
 }
 

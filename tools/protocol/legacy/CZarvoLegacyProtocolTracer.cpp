@@ -9,6 +9,7 @@
 #include "legacy/engines/check/CZarvoCheckProtocols.h"
 #include "legacy/engines/marlo/CZarvoMarloProtocols.h"
 #include "legacy/engines/tramo/CZarvoTramoProtocols.h"
+#include "legacy/engines/cfse/CZarvoCFSEProtocols.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 #include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
@@ -100,6 +101,15 @@ const std::vector<TraceEntry>& Registry()
         // The four-parameter expression protocols.
         {"solvaneplus4-adjust", [] { return new CZarvo4ParamSolvanePlusAdjustSettingsProtocol; }, &StepPending},
         {"solvaneplus4-sampling", [] { return new CZarvo4ParamSolvanePlusSamplingProtocol; }, &StepPending},
+        // The CFSE cytotoxicity and screening protocols.
+        {"cfse-vellox-adjust", [] { return new CZarvoCFSEVelloxAdjustSettingsProtocolTivan; }, &StepPending},
+        {"cfse-vellox-adjust-tivan96", [] { return new CZarvoCFSEVelloxAdjustSettingsProtocolTivan96; }, &StepPending},
+        {"cfse-vellox-sampling", [] { return new CZarvoCFSEVelloxSamplingProtocol; }, &StepPending},
+        {"cfse-vellox-sampling-tivan96", [] { return new CZarvoCFSEVelloxSamplingProtocolTivan96; }, &StepPending},
+        {"cfse-screen-adjust", [] { return new CZarvoCFSEScreenAdjustSettingsProtocolTivan; }, &StepPending},
+        {"cfse-screen-adjust-tivan96", [] { return new CZarvoCFSEScreenAdjustSettingsProtocolTivan96; }, &StepPending},
+        {"cfse-screen-sampling", [] { return new CZarvoCFSEScreenSamplingProtocol; }, &StepPending},
+        {"cfse-screen-sampling-tivan96", [] { return new CZarvoCFSEScreenSamplingProtocolTivan96; }, &StepPending},
     };
     return registry;
 }

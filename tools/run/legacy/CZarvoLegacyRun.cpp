@@ -264,7 +264,36 @@ void TrayCommand(const QByteArray& command)
     if (g_host.trayBadCrcAt.Matches(text))
         g_host.sim->SetTrayWrongCrc(1);
 }
+// The CFSE engines' parameter layout changed to this instrument type.
+int32_t DisplayUpdate(intptr_t, int16_t type)
+{
+    Callback(QStringLiteral("DisplayUpdate %1").arg(type));
+    return 0;
+}
 } // namespace Callbacks
+
+namespace
+{
+// The CFSE engines' own call-back, registered as their hosts do right after making them; the functions
+// of each assay by the factory's name (the Zarvo25 builds have none).
+struct CfseFunctions
+{
+    int16_t (*type)(intptr_t) = nullptr;
+    int32_t (*reset)(intptr_t) = nullptr;
+    void (*registerUpdate)(intptr_t, ZarvoCFSEDisplayUpdateCallback) = nullptr;
+};
+
+CfseFunctions CfseOf(const ZarvoLegacyLoader::Functions& api, const QByteArray& factoryName)
+{
+    if (factoryName.contains("Vellox"))
+        return {api.ZarvoCFSEVelloxAssayEngine_GetInstrumentType, api.ZarvoCFSEVelloxAssayEngine_ResetAssayParams,
+                api.ZarvoCFSEVelloxAssayEngine_RegisterDisplayUpdateCallback};
+    if (factoryName.contains("CFSEScreen"))
+        return {api.ZarvoQuenmorAssayEngine_GetInstrumentType, api.ZarvoQuenmorAssayEngine_ResetAssayParams,
+                api.ZarvoQuenmorAssayEngine_RegisterDisplayUpdateCallback};
+    return {};
+}
+} // namespace
 
 template <typename F>
 ZarvoLegacyEngineCallback Untyped(F* callback)
@@ -849,6 +878,12 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
     if (!engine)
         return 1;
     RegisterHost(api, engine, run.plate);
+    const CfseFunctions cfse = CfseOf(api, factoryName);
+    if (cfse.registerUpdate && cfse.type)
+    {
+        cfse.registerUpdate(engine, &Callbacks::DisplayUpdate);
+        Print(QStringLiteral("instrument type %1").arg(cfse.type(engine)));
+    }
     PrintErrors(api, engine);
     if (run.plate)
     {
@@ -993,7 +1028,12 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
             Print(QStringLiteral("session close %1").arg(api.ZarvoAssayEngine_CloseFCSSession(engine, checkSession, nullptr)));
     }
     if (run.readDataset >= 0 && status == 0)
+    {
         status = ReadDataset(api, engine, run);
+        // A CFSE engine is then set back to its own instrument's layout, as its host does.
+        if (status == 0 && cfse.reset)
+            Print(QStringLiteral("reset assay params %1").arg(cfse.reset(engine)));
+    }
     if (status == 0)
         status = RunCalls(api, run.calls.after, engine, driver);
     Print(QStringLiteral("events %1 status 0x%2")

@@ -23,11 +23,6 @@
 
 namespace ZarvoLegacy
 {
-namespace
-{
-constexpr int kPm3Channel = 0;
-} // namespace
-
 CZarvo4ParamSolvanePlusAssayEngine::~CZarvo4ParamSolvanePlusAssayEngine() = default;
 
 int CZarvo4ParamSolvanePlusAssayEngine::GetName(std::string& name) const

@@ -4,6 +4,7 @@
 #include "legacy/engines/ZarvoLegacyAssayLayout.h"
 #include "legacy/engines/solvanezod/CZarvoSolvaneZODProtocols.h"
 #include "legacy/events/CZarvoEvent.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/protocols/CZarvoBackFlushProtocolKemwa.h"
 #include "legacy/protocols/CZarvoPumpResetProtocol.h"
 #include "legacy/protocols/CZarvoQuickCleanProtocolTivan96.h"
@@ -16,7 +17,6 @@ namespace ZarvoLegacy
 namespace
 {
 // The frame's first channel is PM3 (PM3, PM2, PM1, FSC); its peak and log peak go where the base puts PM2's.
-constexpr int kPm3Channel = 0;
 constexpr int kPm3Slot = 4;
 constexpr int kPm3LogSlot = 9;
 } // namespace
