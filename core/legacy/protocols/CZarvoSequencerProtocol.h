@@ -92,6 +92,8 @@ protected:
     bool m_hold = false;
     bool m_stopRequested = false;
     int m_word = 0; // the tray's status word as TrayAllows read it last
+    // The containers in acquisition order; a form may run containers the worklist's tray does not list.
+    std::vector<CZarvoSampleContainer*> m_runList;
 
 private:
     int RunState();
@@ -113,7 +115,6 @@ private:
     bool m_isCleanAndShutdownEngine = false;
     bool m_isCheckEngine = false;
     bool m_trayMoveStarted = false;
-    std::vector<CZarvoSampleContainer*> m_runList;
     bool m_pauseRequested = false;
     CZarvoSampleContainer* m_pCurrentContainer = nullptr;
     int m_samplesRun = 0;

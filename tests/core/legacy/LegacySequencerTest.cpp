@@ -8,6 +8,7 @@
 #include "legacy/protocols/CZarvoSequencerProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "legacy/worklist/CZarvoWorklist.h"
+#include "protocols/ZarvoWorklistLog.h"
 
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
@@ -106,6 +107,19 @@ public:
 private:
     int m_ticks = 0;
 };
+
+// The sequencer given a container beyond the worklist's sample tubes, as a form may run one.
+class CDirectSequencer : public CZarvoSequencerProtocol
+{
+public:
+    void Give(CZarvoSampleContainer* container) { m_runList.push_back(container); }
+};
+
+std::vector<std::string> g_worklistLog;
+void LogWorklist(int, const char* text)
+{
+    g_worklistLog.push_back(text);
+}
 
 class CSequencerEngine : public ZarvoLegacy::CZarvoAssayEngine
 {
@@ -255,7 +269,7 @@ protected:
     CTrayLoader& m_loader = m_instrument.trayLoader;
     CSequencerEngine m_engine;
     CZarvoWorklist m_worklist;
-    CZarvoSequencerProtocol m_sequencer;
+    CDirectSequencer m_sequencer;
     CStubProtocol m_sampling{"Sampling Protocol", &m_sequencer};
     CStubProtocol m_quickClean{"Quick Clean Protocol", &m_sequencer};
 };
@@ -618,5 +632,32 @@ TEST_F(LegacySequencerTest, InAutomationTheTrayIsHomedOnceReadyAndNothingPauses)
     EXPECT_EQ(Trace()[1], "initialize");
     EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "eject"), 0);
     EXPECT_EQ(m_sampling.ran, (std::vector<std::string>{"A01"}));
+    EXPECT_EQ(g_host.completed, 1);
+}
+
+// A well's begin and loading texts name its column with two digits, its acquisition line with one; a wash
+// position is "w" and its number past the sample tubes in both texts.
+TEST_F(LegacySequencerTest, WellsAndWashTubesAreNamedInTheirBeginLoadingAndAcquisitionTexts)
+{
+    g_worklistLog.clear();
+    ZarvoTivan96_RegisterLogWorklistMessageCallback(&LogWorklist);
+    ASSERT_EQ(m_worklist.Create(CZarvoTray::ZarvoPlate96, 16), 0);
+    m_worklist.SetMixerState(false);
+    Mark(2, 3);
+    CZarvoTray* tray = nullptr;
+    m_worklist.GetTray(tray);
+    CZarvoTube* washTube = nullptr;
+    ASSERT_EQ(tray->GetTube(12, washTube), 0);
+    ASSERT_EQ(m_engine.protocols.StartProtocol(&m_sequencer), 0);
+    RunTo(6);
+    m_sequencer.Give(washTube);
+    Run();
+    ZarvoTivan96_RegisterLogWorklistMessageCallback(nullptr);
+    EXPECT_EQ(m_sampling.ran.size(), 2u);
+    for (const char* entry : {"STATUS \nBegin Well B03", "STATUS Loading Well B03", "STATUS \nBegin Tube w2",
+                              "STATUS Loading Tube w2"})
+        EXPECT_TRUE(m_engine.Logged(entry)) << entry;
+    for (const char* line : {"*** STATUS: Acquisition starting for well B3.", "*** STATUS: Acquisition starting for tube T12."})
+        EXPECT_NE(std::find(g_worklistLog.begin(), g_worklistLog.end(), line), g_worklistLog.end()) << line;
     EXPECT_EQ(g_host.completed, 1);
 }

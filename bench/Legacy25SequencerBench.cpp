@@ -1,0 +1,194 @@
+// The 2004 Zarvo25 build's worklist sequencer over a whole plate: 96 wells (mixer on, a quick clean every
+// 12 samples) from the independent writer's file, against a loader that answers at once, with children
+// that end on their first tick, on the manual clock through the protocol engine's timers; target <= 5 s wall.
+#include "RecordingPlateDrivers.h"
+#include "legacy/base/CZarvoTimerService.h"
+#include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
+#include "legacy/gen25/ZarvoLegacy25Forms.h"
+#include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/runner/CZarvoProtocolEngine.h"
+
+#include "base/ZarvoLibrary.h"
+#include "platform/ZarvoClock.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+using namespace ZarvoLegacy;
+
+class CBenchLoader : public ZarvoLegacyTest::CRecordingLoader
+{
+public:
+    int EjectTray() override
+    {
+        word |= 0x08;
+        return 0;
+    }
+    int HomeTray() override
+    {
+        word &= ~0x08;
+        return 0;
+    }
+    int GetTrayPosition(int& row, int& column, char&) override
+    {
+        row = column = 1;
+        return 0;
+    }
+};
+
+class CBenchInstrument : public ZarvoLegacyTest::CRecordingPlateInstrument
+{
+public:
+    CBenchLoader bench;
+    CZarvoLoadDriver* GetLoadDriver() override { return &bench; }
+};
+
+// A child protocol that ends on its first tick.
+class COneTickChild : public CZarvoProtocol
+{
+public:
+    explicit COneTickChild(std::string n) : m_name(std::move(n)) {}
+    int GetProtocolName(std::string& out) const override
+    {
+        out = m_name;
+        return 0;
+    }
+    int GetProtocolVersion(std::string& out) const override
+    {
+        out = "1.3";
+        return 0;
+    }
+    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
+    int OnService() override
+    {
+        SetStatus(kIdle);
+        return 0;
+    }
+
+private:
+    std::string m_name;
+};
+
+// The plate engine with its own sequencer and one-tick children in place of its adjustment, sampling and
+// quick clean.
+class CBenchEngine : public CZarvoMultiDrevaneAssayEngineTivan96
+{
+public:
+    void Replace(const std::string& name)
+    {
+        for (CZarvoProtocol*& p : m_Protocols)
+        {
+            std::string n;
+            p->GetProtocolName(n);
+            if (n == name)
+            {
+                delete p;
+                p = new COneTickChild(name);
+            }
+        }
+    }
+};
+
+std::string g_file;
+int g_samples = 0;
+bool FileName(intptr_t, char* buffer, int size)
+{
+    if (int(g_file.size()) >= size)
+        return false;
+    std::strcpy(buffer, g_file.c_str());
+    return true;
+}
+bool NewSession(intptr_t, intptr_t* session, intptr_t* csv)
+{
+    *session = *csv = 0;
+    return true;
+}
+void SampleInfo(intptr_t, int, const char*, int, bool, float, float)
+{
+    ++g_samples;
+}
+bool LoadSample(intptr_t)
+{
+    return true;
+}
+void PauseText(intptr_t, int) {}
+
+void BM_Legacy25SequencerWholePlate(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
+    InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo25);
+    g_file = dir.filePath(QStringLiteral("plate.zwl")).toStdString();
+    std::string wells;
+    for (int w = 0; w < 96; ++w)
+    {
+        char name[8];
+        std::snprintf(name, sizeof name, "%c%02d", 'A' + w / 12, w % 12 + 1);
+        wells += std::string(wells.empty() ? "" : ", ") + "\"" + name + "\": {\"id\": \"S" + std::to_string(w) + "\"}";
+    }
+    // Assay 3 is MultiDrevane in the 2004 layout.
+    const std::string command = std::string("/usr/bin/python3 ") + ZARVO_WORKLIST_TOOL + " write-25-json 2004 '" +
+                                g_file + "' '{\"assay\": 3, \"quick_clean\": 12, \"wells\": {" + wells + "}}'";
+    if (std::system(command.c_str()) != 0)
+    {
+        state.SkipWithError("the worklist cannot be written");
+        InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
+        return;
+    }
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    CZarvoLibraryContext::Instance().Reset();
+    CBenchInstrument instrument;
+    instrument.bench.word = 0x01;
+    {
+        CBenchEngine engine;
+        if (engine.Initialize(&instrument) != 0)
+            state.SkipWithError("the engine cannot be initialized");
+        for (const char* name : {"Adjust Settings Protocol", "Sampling Protocol", "Quick Clean Protocol"})
+            engine.Replace(name);
+        engine.RegisterLoadSampleMsgCallback(reinterpret_cast<ZarvoEngineCallback>(&LoadSample));
+        engine.RegisterGetWorklistFileNameCallback(reinterpret_cast<ZarvoEngineCallback>(&FileName));
+        engine.RegisterStartNewSessionCallback(reinterpret_cast<ZarvoEngineCallback>(&NewSession));
+        engine.RegisterSetSampleInfoCallback(reinterpret_cast<ZarvoEngineCallback>(&SampleInfo));
+        engine.RegisterSetPauseResumeBtnTextCallback(reinterpret_cast<ZarvoEngineCallback>(&PauseText));
+        CZarvoProtocol* sequencer = nullptr;
+        engine.FindProtocol("Zarvo Sequencer", sequencer);
+        CZarvoProtocolEngine* protocols = engine.GetProtocolEngine();
+        for (auto _ : state)
+        {
+            g_samples = 0;
+            if (!sequencer || protocols->StartProtocol(sequencer) != 0)
+            {
+                state.SkipWithError("the sequencer does not start");
+                break;
+            }
+            for (int ticks = 0; ticks < 200000 && protocols->IsServiced(sequencer); ++ticks)
+            {
+                clock.Advance(100);
+                CZarvoTimerService::ForThisThread().Service();
+                if (sequencer->GetStatus() == CZarvoProtocol::kSuspended)
+                    protocols->ResumeProtocol(sequencer);
+            }
+            if (protocols->IsServiced(sequencer) || g_samples != 96)
+                state.SkipWithError("the run did not end after 96 samples");
+        }
+        state.counters["samples"] = g_samples;
+        engine.Shutdown();
+    }
+    CZarvoPersistenceEngine::ReleaseRawDataFile();
+    CZarvoLibraryContext::Instance().Reset();
+    ZarvoClock::SetSource(nullptr);
+    InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
+    qunsetenv("ZARVO_ROOT");
+}
+BENCHMARK(BM_Legacy25SequencerWholePlate)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
