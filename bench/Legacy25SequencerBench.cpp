@@ -1,12 +1,11 @@
 // The 2004 Zarvo25 build's worklist sequencer over a whole plate: 96 wells (mixer on, a quick clean every
 // 12 samples) from the independent writer's file, against a loader that answers at once, with children
 // that end on their first tick, on the manual clock through the protocol engine's timers; target <= 5 s wall.
-#include "RecordingPlateDrivers.h"
+#include "SequencerRunKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
 #include "legacy/gen25/ZarvoLegacy25Forms.h"
-#include "legacy/runner/CZarvoProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 
 #include "base/ZarvoLibrary.h"
@@ -25,78 +24,8 @@ namespace
 {
 using namespace ZarvoLegacy;
 
-class CBenchLoader : public ZarvoLegacyTest::CRecordingLoader
-{
-public:
-    int EjectTray() override
-    {
-        word |= 0x08;
-        return 0;
-    }
-    int HomeTray() override
-    {
-        word &= ~0x08;
-        return 0;
-    }
-    int GetTrayPosition(int& row, int& column, char&) override
-    {
-        row = column = 1;
-        return 0;
-    }
-};
-
-class CBenchInstrument : public ZarvoLegacyTest::CRecordingPlateInstrument
-{
-public:
-    CBenchLoader bench;
-    CZarvoLoadDriver* GetLoadDriver() override { return &bench; }
-};
-
-// A child protocol that ends on its first tick.
-class COneTickChild : public CZarvoProtocol
-{
-public:
-    explicit COneTickChild(std::string n) : m_name(std::move(n)) {}
-    int GetProtocolName(std::string& out) const override
-    {
-        out = m_name;
-        return 0;
-    }
-    int GetProtocolVersion(std::string& out) const override
-    {
-        out = "1.3";
-        return 0;
-    }
-    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
-    int OnService() override
-    {
-        SetStatus(kIdle);
-        return 0;
-    }
-
-private:
-    std::string m_name;
-};
-
-// The plate engine with its own sequencer and one-tick children in place of its adjustment, sampling and
-// quick clean.
-class CBenchEngine : public CZarvoMultiDrevaneAssayEngineTivan96
-{
-public:
-    void Replace(const std::string& name)
-    {
-        for (CZarvoProtocol*& p : m_Protocols)
-        {
-            std::string n;
-            p->GetProtocolName(n);
-            if (n == name)
-            {
-                delete p;
-                p = new COneTickChild(name);
-            }
-        }
-    }
-};
+// One-tick children in place of the engine's adjustment, sampling and quick clean.
+using CBenchEngine = ZarvoLegacyTest::CStubbedEngine<CZarvoMultiDrevaneAssayEngineTivan96>;
 
 std::string g_file;
 int g_samples = 0;
@@ -147,14 +76,14 @@ void BM_Legacy25SequencerWholePlate(benchmark::State& state)
     CZarvoManualClock clock;
     ZarvoClock::SetSource(&clock);
     CZarvoLibraryContext::Instance().Reset();
-    CBenchInstrument instrument;
-    instrument.bench.word = 0x01;
+    ZarvoLegacyTest::CTrayInstrument<> instrument;
+    instrument.trayLoader.word = 0x01;
     {
         CBenchEngine engine;
         if (engine.Initialize(&instrument) != 0)
             state.SkipWithError("the engine cannot be initialized");
         for (const char* name : {"Adjust Settings Protocol", "Sampling Protocol", "Quick Clean Protocol"})
-            engine.Replace(name);
+            engine.Replace(name, 1);
         engine.RegisterLoadSampleMsgCallback(reinterpret_cast<ZarvoEngineCallback>(&LoadSample));
         engine.RegisterGetWorklistFileNameCallback(reinterpret_cast<ZarvoEngineCallback>(&FileName));
         engine.RegisterStartNewSessionCallback(reinterpret_cast<ZarvoEngineCallback>(&NewSession));

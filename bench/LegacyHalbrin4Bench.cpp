@@ -1,7 +1,7 @@
 // The CD3/CD4 worklist sequencer over a whole plate: 96 wells of 2 replicates each (mixer on, a quick clean
 // every 12 samples) against a loader that answers at once and children that end after a few ticks, on the
 // manual clock through the protocol engine's timers; target under 2 s wall.
-#include "RecordingPlateDrivers.h"
+#include "SequencerRunKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/halbrin4/CZarvoHalbrin4AssayEngine.h"
@@ -23,75 +23,8 @@ namespace
 {
 using namespace ZarvoLegacy;
 
-class CBenchLoader : public ZarvoLegacyTest::CRecordingLoader
-{
-public:
-    int EjectTray() override
-    {
-        word |= 0x08;
-        return 0;
-    }
-    int HomeTray() override
-    {
-        word &= ~0x08;
-        return 0;
-    }
-    int GetTrayPosition(int& row, int& column, char&) override
-    {
-        row = column = 1;
-        return 0;
-    }
-};
-
-class CBenchInstrument : public ZarvoLegacyTest::CRecordingPlateInstrument
-{
-public:
-    CBenchLoader bench;
-    CZarvoLoadDriver* GetLoadDriver() override { return &bench; }
-};
-
-class CQuickChild : public CZarvoProtocol
-{
-public:
-    explicit CQuickChild(std::string n) : m_name(std::move(n)) {}
-    int GetProtocolName(std::string& out) const override
-    {
-        out = m_name;
-        return 0;
-    }
-    int GetProtocolVersion(std::string& out) const override
-    {
-        out = "1.3";
-        return 0;
-    }
-    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
-    int OnService() override
-    {
-        SetStatus(kIdle);
-        return 0;
-    }
-
-private:
-    std::string m_name;
-};
-
-class CBenchEngine : public CZarvoHalbrin4AssayEngineTivan96
-{
-public:
-    void Replace(const std::string& name)
-    {
-        for (CZarvoProtocol*& p : m_Protocols)
-        {
-            std::string n;
-            p->GetProtocolName(n);
-            if (n == name)
-            {
-                delete p;
-                p = new CQuickChild(name);
-            }
-        }
-    }
-};
+// Children that end on their first tick in place of the engine's adjustment, sampling and quick clean.
+using CBenchEngine = ZarvoLegacyTest::CStubbedEngine<CZarvoHalbrin4AssayEngineTivan96>;
 
 std::string g_file;
 bool FileName(intptr_t, char* buffer, int size)
@@ -137,8 +70,8 @@ void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
     CZarvoManualClock clock;
     ZarvoClock::SetSource(&clock);
     CZarvoLibraryContext::Instance().Reset();
-    CBenchInstrument instrument;
-    instrument.bench.word = 0x01;
+    ZarvoLegacyTest::CTrayInstrument<> instrument;
+    instrument.trayLoader.word = 0x01;
     CBenchEngine engine;
     if (engine.Initialize(&instrument) != 0)
     {
@@ -146,7 +79,7 @@ void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
         return;
     }
     for (const char* name : {"Adjust Settings Protocol", "Sampling Protocol", "Quick Clean Protocol"})
-        engine.Replace(name);
+        engine.Replace(name, 1);
     engine.RegisterLoadSampleMsgCallback(reinterpret_cast<ZarvoEngineCallback>(&LoadSample));
     engine.RegisterGetWorklistFileNameCallback(reinterpret_cast<ZarvoEngineCallback>(&FileName));
     engine.RegisterStartNewSessionCallback(reinterpret_cast<ZarvoEngineCallback>(&NewSession));

@@ -3,7 +3,7 @@
 // after a few ticks, worklists from the independent writer in each build's layout. The assay-name rule of
 // each build, the host's worklist left to the host, the sample information each build needs, the loader's
 // initialisation each build waits for, a declined adjustment and the worklist log's bound.
-#include "RecordingPlateDrivers.h"
+#include "SequencerRunKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
@@ -32,25 +32,13 @@ using namespace ZarvoLegacy;
 namespace
 {
 constexpr int kReady = 0x01;
-constexpr int kEjected = 0x08;
 constexpr int kReadingLocation = 0x80;
 
-class CTrayLoader : public ZarvoLegacyTest::CRecordingLoader
+// The tray loader whose restart may leave the tray's place unreported.
+class CLocationLoader : public ZarvoLegacyTest::CTrayLoader
 {
 public:
-    bool locationUnanswered = false; // the loader's restart never reports where the tray is
-    int EjectTray() override
-    {
-        trace.push_back("eject");
-        word |= kEjected;
-        return 0;
-    }
-    int HomeTray() override
-    {
-        trace.push_back("home");
-        word &= ~kEjected;
-        return 0;
-    }
+    bool locationUnanswered = false;
     int Initialize() override
     {
         trace.push_back("initialize");
@@ -58,79 +46,11 @@ public:
             word |= kReadingLocation;
         return 0;
     }
-    int UnloadTray() override
-    {
-        trace.push_back("unload");
-        return 0;
-    }
-    int GetTrayPosition(int& row, int& column, char&) override
-    {
-        row = column = 1;
-        return 0;
-    }
 };
 
-class CInstrument : public ZarvoLegacyTest::CRecordingPlateInstrument
-{
-public:
-    CTrayLoader trayLoader;
-    CZarvoLoadDriver* GetLoadDriver() override { return &trayLoader; }
-};
-
-class CStub : public CZarvoProtocol
-{
-public:
-    explicit CStub(std::string n) : name(std::move(n)) {}
-    std::string name;
-    int runs = 0;
-    int GetProtocolName(std::string& out) const override
-    {
-        out = name;
-        return 0;
-    }
-    int GetProtocolVersion(std::string& out) const override
-    {
-        out = "1.3";
-        return 0;
-    }
-    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
-    int OnStart() override
-    {
-        m_ticks = 0;
-        ++runs;
-        return CZarvoProtocol::OnStart();
-    }
-    int OnService() override
-    {
-        if (++m_ticks >= 3)
-            SetStatus(kIdle);
-        return 0;
-    }
-
-private:
-    int m_ticks = 0;
-};
-
-class CPlateEngine : public CZarvoMultiDrevaneAssayEngineTivan96
-{
-public:
-    CStub* Replace(const std::string& name)
-    {
-        for (CZarvoProtocol*& p : m_Protocols)
-        {
-            std::string n;
-            p->GetProtocolName(n);
-            if (n == name)
-            {
-                delete p;
-                auto* stub = new CStub(name);
-                p = stub;
-                return stub;
-            }
-        }
-        return nullptr;
-    }
-};
+using CInstrument = ZarvoLegacyTest::CTrayInstrument<CLocationLoader>;
+using CPlateEngine = ZarvoLegacyTest::CStubbedEngine<CZarvoMultiDrevaneAssayEngineTivan96>;
+using ZarvoLegacyTest::CStubChild;
 
 struct Host
 {
@@ -197,11 +117,11 @@ protected:
     QTemporaryDir dir;
     CZarvoManualClock clock;
     CInstrument instrument;
-    CTrayLoader& loader = instrument.trayLoader;
+    CLocationLoader& loader = instrument.trayLoader;
     std::unique_ptr<CPlateEngine> engine;
     CZarvoSequencerProtocol25* sequencer = nullptr;
-    CStub* adjust = nullptr;
-    CStub* sampling = nullptr;
+    CStubChild* adjust = nullptr;
+    CStubChild* sampling = nullptr;
 
     void SetUp() override
     {

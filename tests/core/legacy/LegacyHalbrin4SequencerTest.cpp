@@ -3,7 +3,7 @@
 // few ticks: worklists written by the independent writer, the reagents stamped per sample, the two
 // adjustments of a mixed worklist, refusals, cancelled prompts, stop, quick cleans; and the run list and
 // mixing rules.
-#include "RecordingPlateDrivers.h"
+#include "SequencerRunKit.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
@@ -34,102 +34,25 @@ using namespace ZarvoLegacy;
 namespace
 {
 constexpr int kReady = 0x01;
-constexpr int kEjected = 0x08;
 
-class CTrayLoader : public ZarvoLegacyTest::CRecordingLoader
+// The tray loader whose link restarts are recorded too.
+class CTrayLoader : public ZarvoLegacyTest::CTrayLoader
 {
 public:
-    int EjectTray() override
-    {
-        trace.push_back("eject");
-        word |= kEjected;
-        return 0;
-    }
-    int HomeTray() override
-    {
-        trace.push_back("home");
-        word &= ~kEjected;
-        return 0;
-    }
-    int UnloadTray() override
-    {
-        trace.push_back("unload");
-        return 0;
-    }
     int RestartTrayLink() override
     {
         trace.push_back("restart link");
         return 0;
     }
-    int GetTrayPosition(int& row, int& column, char&) override
-    {
-        row = column = 1;
-        return 0;
-    }
 };
 
-class CInstrument : public ZarvoLegacyTest::CRecordingPlateInstrument
-{
-public:
-    CTrayLoader trayLoader;
-    CZarvoLoadDriver* GetLoadDriver() override { return &trayLoader; }
-};
-
-class CStub : public CZarvoProtocol
-{
-public:
-    explicit CStub(std::string n) : name(std::move(n)) {}
-    std::string name;
-    int runs = 0;
-    int ticksToRun = 3;
-    int GetProtocolName(std::string& out) const override
-    {
-        out = name;
-        return 0;
-    }
-    int GetProtocolVersion(std::string& out) const override
-    {
-        out = "1.3";
-        return 0;
-    }
-    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
-    int OnStart() override
-    {
-        m_ticks = 0;
-        ++runs;
-        return CZarvoProtocol::OnStart();
-    }
-    int OnService() override
-    {
-        if (++m_ticks >= ticksToRun)
-            SetStatus(kIdle);
-        return 0;
-    }
-
-private:
-    int m_ticks = 0;
-};
+using CInstrument = ZarvoLegacyTest::CTrayInstrument<CTrayLoader>;
+using CStub = ZarvoLegacyTest::CStubChild;
 
 // The plate engine with stand-ins for the children its sequencer starts.
-class CPlateEngine : public CZarvoHalbrin4AssayEngineTivan96
+class CPlateEngine : public ZarvoLegacyTest::CStubbedEngine<CZarvoHalbrin4AssayEngineTivan96>
 {
 public:
-    CStub* Replace(const std::string& name)
-    {
-        for (CZarvoProtocol*& p : m_Protocols)
-        {
-            std::string n;
-            p->GetProtocolName(n);
-            if (n == name)
-            {
-                delete p;
-                auto* stub = new CStub(name);
-                p = stub;
-                return stub;
-            }
-        }
-        return nullptr;
-    }
     CZarvoHalbrin4SequencerProtocol* Sequencer()
     {
         CZarvoProtocol* p = nullptr;
