@@ -1,6 +1,7 @@
 // The 2004 Zarvo25 build's worklist sequencer over a whole plate: 96 wells (mixer on, a quick clean every
 // 12 samples) from the independent writer's file, against a loader that answers at once, with children
 // that end on their first tick, on the manual clock through the protocol engine's timers; target <= 5 s wall.
+#include "LegacyWorklistBenchHost.h"
 #include "SequencerRunKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
@@ -27,29 +28,7 @@ using namespace ZarvoLegacy;
 // One-tick children in place of the engine's adjustment, sampling and quick clean.
 using CBenchEngine = ZarvoLegacyTest::CStubbedEngine<CZarvoMultiDrevaneAssayEngineTivan96>;
 
-std::string g_file;
-int g_samples = 0;
-bool FileName(intptr_t, char* buffer, int size)
-{
-    if (int(g_file.size()) >= size)
-        return false;
-    std::strcpy(buffer, g_file.c_str());
-    return true;
-}
-bool NewSession(intptr_t, intptr_t* session, intptr_t* csv)
-{
-    *session = *csv = 0;
-    return true;
-}
-void SampleInfo(intptr_t, int, const char*, int, bool, float, float)
-{
-    ++g_samples;
-}
-bool LoadSample(intptr_t)
-{
-    return true;
-}
-void PauseText(intptr_t, int) {}
+using namespace ZarvoBenchWorklistHost;
 
 void BM_Legacy25SequencerWholePlate(benchmark::State& state)
 {
@@ -84,31 +63,17 @@ void BM_Legacy25SequencerWholePlate(benchmark::State& state)
             state.SkipWithError("the engine cannot be initialized");
         for (const char* name : {"Adjust Settings Protocol", "Sampling Protocol", "Quick Clean Protocol"})
             engine.Replace(name, 1);
-        engine.RegisterLoadSampleMsgCallback(reinterpret_cast<ZarvoEngineCallback>(&LoadSample));
-        engine.RegisterGetWorklistFileNameCallback(reinterpret_cast<ZarvoEngineCallback>(&FileName));
-        engine.RegisterStartNewSessionCallback(reinterpret_cast<ZarvoEngineCallback>(&NewSession));
-        engine.RegisterSetSampleInfoCallback(reinterpret_cast<ZarvoEngineCallback>(&SampleInfo));
-        engine.RegisterSetPauseResumeBtnTextCallback(reinterpret_cast<ZarvoEngineCallback>(&PauseText));
+        Register(engine);
         CZarvoProtocol* sequencer = nullptr;
         engine.FindProtocol("Zarvo Sequencer", sequencer);
         CZarvoProtocolEngine* protocols = engine.GetProtocolEngine();
         for (auto _ : state)
         {
-            g_samples = 0;
-            if (!sequencer || protocols->StartProtocol(sequencer) != 0)
+            if (!RunToEnd(protocols, sequencer, clock) || g_samples != 96)
             {
-                state.SkipWithError("the sequencer does not start");
+                state.SkipWithError("the run did not end after 96 samples");
                 break;
             }
-            for (int ticks = 0; ticks < 200000 && protocols->IsServiced(sequencer); ++ticks)
-            {
-                clock.Advance(100);
-                CZarvoTimerService::ForThisThread().Service();
-                if (sequencer->GetStatus() == CZarvoProtocol::kSuspended)
-                    protocols->ResumeProtocol(sequencer);
-            }
-            if (protocols->IsServiced(sequencer) || g_samples != 96)
-                state.SkipWithError("the run did not end after 96 samples");
         }
         state.counters["samples"] = g_samples;
         engine.Shutdown();

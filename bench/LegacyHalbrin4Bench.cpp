@@ -1,6 +1,7 @@
 // The CD3/CD4 worklist sequencer over a whole plate: 96 wells of 2 replicates each (mixer on, a quick clean
 // every 12 samples) against a loader that answers at once and children that end after a few ticks, on the
 // manual clock through the protocol engine's timers; target under 2 s wall.
+#include "LegacyWorklistBenchHost.h"
 #include "SequencerRunKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
@@ -26,25 +27,7 @@ using namespace ZarvoLegacy;
 // Children that end on their first tick in place of the engine's adjustment, sampling and quick clean.
 using CBenchEngine = ZarvoLegacyTest::CStubbedEngine<CZarvoHalbrin4AssayEngineTivan96>;
 
-std::string g_file;
-bool FileName(intptr_t, char* buffer, int size)
-{
-    if (int(g_file.size()) >= size)
-        return false;
-    std::strcpy(buffer, g_file.c_str());
-    return true;
-}
-bool NewSession(intptr_t, intptr_t* session, intptr_t* csv)
-{
-    *session = *csv = 0;
-    return true;
-}
-void SampleInfo(intptr_t, int, const char*, int, bool, float, float) {}
-bool LoadSample(intptr_t)
-{
-    return true;
-}
-void PauseText(intptr_t, int) {}
+using namespace ZarvoBenchWorklistHost;
 
 void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
 {
@@ -80,11 +63,7 @@ void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
     }
     for (const char* name : {"Adjust Settings Protocol", "Sampling Protocol", "Quick Clean Protocol"})
         engine.Replace(name, 1);
-    engine.RegisterLoadSampleMsgCallback(reinterpret_cast<ZarvoEngineCallback>(&LoadSample));
-    engine.RegisterGetWorklistFileNameCallback(reinterpret_cast<ZarvoEngineCallback>(&FileName));
-    engine.RegisterStartNewSessionCallback(reinterpret_cast<ZarvoEngineCallback>(&NewSession));
-    engine.RegisterSetSampleInfoCallback(reinterpret_cast<ZarvoEngineCallback>(&SampleInfo));
-    engine.RegisterSetPauseResumeBtnTextCallback(reinterpret_cast<ZarvoEngineCallback>(&PauseText));
+    Register(engine);
     CZarvoProtocol* found = nullptr;
     engine.FindProtocol("Zarvo Sequencer", found);
     auto* sequencer = dynamic_cast<CZarvoHalbrin4SequencerProtocol*>(found);
@@ -92,21 +71,12 @@ void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
     int samples = 0;
     for (auto _ : state)
     {
-        if (!sequencer || protocols->StartProtocol(sequencer) != 0)
+        if (!RunToEnd(protocols, sequencer, clock))
         {
-            state.SkipWithError("the sequencer does not start");
+            state.SkipWithError("the run did not end");
             break;
         }
-        for (int ticks = 0; ticks < 200000 && protocols->IsServiced(sequencer); ++ticks)
-        {
-            clock.Advance(100);
-            CZarvoTimerService::ForThisThread().Service();
-            if (sequencer->GetStatus() == CZarvoProtocol::kSuspended)
-                protocols->ResumeProtocol(sequencer);
-        }
         samples = sequencer->SampleCount();
-        if (protocols->IsServiced(sequencer))
-            state.SkipWithError("the run did not end");
     }
     state.counters["samples"] = samples;
     engine.Shutdown();

@@ -13,6 +13,8 @@ both prompts confirmed. Written from the procedure's tables, not from the librar
 
 import sys
 
+from walk_compare import compare
+
 # Steps: description and allotted time, step n at n - 1.
 STEPS = [("Ready to Start End of Session Cleaning", 0)] * 3 + [
     ("Cleaning Mixer", 15000), ("Cleaning Mixer", 15000), ("Rinsing Mixer", 15000), ("Rinsing Mixer", 15000),
@@ -306,17 +308,7 @@ def main(argv):
     if len(argv) == 2:
         print("\n".join(expected))
         return 0
-    with open(argv[2]) as f:
-        actual = f.read().splitlines()
-    for n, (a, e) in enumerate(zip(actual, expected), 1):
-        if a != e:
-            print("line %d differs:\n  trace:    %s\n  expected: %s" % (n, a, e))
-            return 1
-    if len(actual) != len(expected):
-        print("the trace has %d lines, the walk %d" % (len(actual), len(expected)))
-        return 1
-    print("the trace is the walk's: %d lines" % len(expected))
-    return 0
+    return compare(expected, argv[2])
 
 
 if __name__ == "__main__":

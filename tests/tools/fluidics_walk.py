@@ -15,6 +15,8 @@ the shapes and the step tables, not from the library.
 
 import sys
 
+from walk_compare import compare
+
 IDLE, BACKFLUSH, CAPILLARY, WASTE = 0x01, 0x02, 0x04, 0x08
 MOVES = {"waste": (500, "PrepareForWaste", "StartWaste", WASTE),
          "capillary": (20, "PrepareForCapillaryRun", "StartCapillaryRun", CAPILLARY),
@@ -137,17 +139,7 @@ def main(argv):
     if len(argv) == 3:
         print("\n".join(expected))
         return 0
-    with open(argv[3]) as f:
-        actual = f.read().splitlines()
-    for n, (a, e) in enumerate(zip(actual, expected), 1):
-        if a != e:
-            print("line %d differs:\n  trace:    %s\n  expected: %s" % (n, a, e))
-            return 1
-    if len(actual) != len(expected):
-        print("the trace has %d lines, the walk %d" % (len(actual), len(expected)))
-        return 1
-    print("the trace is the walk's: %d lines" % len(expected))
-    return 0
+    return compare(expected, argv[3])
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 // worklist against a loader that records its commands (tray out and in, mixing, forward mixing, loading,
 // replicates, the quick clean, unloading), its mixing and washing rules and texts, pause, stop and abort,
 // and the ways a run ends early.
-#include "RecordingPlateDrivers.h"
+#include "SequencerRunKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/protocols/CZarvoSequencerProtocol.h"
@@ -25,33 +25,15 @@ using ZarvoLegacyTest::CRecordingPlateInstrument;
 namespace
 {
 constexpr int kReady = 0x01;
-constexpr int kEjected = 0x08;
 
-// The recording loader with a tray that goes out and in, and a wash that can find no tube.
-class CTrayLoader : public ZarvoLegacyTest::CRecordingLoader
+// The tray loader whose restarts are recorded, with a wash that can find no tube.
+class CTrayLoader : public ZarvoLegacyTest::CTrayLoader
 {
 public:
     int washResult = 0;
-    int EjectTray() override
-    {
-        trace.push_back("eject");
-        word |= kEjected;
-        return 0;
-    }
-    int HomeTray() override
-    {
-        trace.push_back("home");
-        word &= ~kEjected;
-        return 0;
-    }
     int Initialize() override
     {
         trace.push_back("initialize");
-        return 0;
-    }
-    int UnloadTray() override
-    {
-        trace.push_back("unload");
         return 0;
     }
     int WashCapillary(int tube) override
@@ -61,12 +43,7 @@ public:
     }
 };
 
-class CInstrument : public CRecordingPlateInstrument
-{
-public:
-    CTrayLoader trayLoader;
-    ZarvoLegacy::CZarvoLoadDriver* GetLoadDriver() override { return &trayLoader; }
-};
+using CInstrument = ZarvoLegacyTest::CTrayInstrument<CTrayLoader>;
 
 // A child that ends after a few ticks and notes which container the sequencer was running.
 class CStubProtocol : public ZarvoLegacy::CZarvoProtocol
