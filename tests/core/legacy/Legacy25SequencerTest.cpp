@@ -54,7 +54,6 @@ using ZarvoLegacyTest::CStubChild;
 
 struct Host
 {
-    std::deque<std::string> files;
     bool displayAnswer = true;
     int aborted = 0, completed = 0;
     std::vector<std::string> samples, worklistLog;
@@ -72,14 +71,6 @@ void AbortProtocol(intptr_t)
 void Completed(intptr_t, bool)
 {
     ++g_host.completed;
-}
-bool FileName(intptr_t, char* buffer, int size)
-{
-    if (g_host.files.empty() || int(g_host.files.front().size()) >= size)
-        return false;
-    std::strcpy(buffer, g_host.files.front().c_str());
-    g_host.files.pop_front();
-    return true;
 }
 bool NewSession(intptr_t, intptr_t* session, intptr_t* csv)
 {
@@ -132,6 +123,7 @@ protected:
         CZarvoTimerService::InstrumentMs();
         clock.Advance(1000000);
         g_host = Host{};
+        ZarvoLegacyTest::g_worklistFiles.clear();
         loader.word = kReady;
         engine = std::make_unique<CPlateEngine>();
         ASSERT_EQ(engine->Initialize(&instrument), 0);
@@ -145,7 +137,7 @@ protected:
         engine->RegisterLoadSampleMsgCallback(Untyped(&LoadSample));
         engine->RegisterAbortProtocolCallback(Untyped(&AbortProtocol));
         engine->RegisterSequencerProtocolCompleteCallback(Untyped(&Completed));
-        engine->RegisterGetWorklistFileNameCallback(Untyped(&FileName));
+        engine->RegisterGetWorklistFileNameCallback(Untyped(&ZarvoLegacyTest::NextWorklistFile));
         engine->RegisterStartNewSessionCallback(Untyped(&NewSession));
         engine->RegisterSetSampleInfoCallback(Untyped(&SampleInfo));
         engine->RegisterSetPauseResumeBtnTextCallback(Untyped(&PauseText));
@@ -228,7 +220,7 @@ TEST_P(Legacy25SequencerTest, RunsTheWorklistItLoadsAndLeavesTheHostsOwnToTheHos
     auto* hosts = new CZarvoWorklist;
     ASSERT_EQ(hosts->Create(CZarvoTray::ZarvoPlate96, 10), 0);
     engine->SetWorklist(hosts);
-    g_host.files = {Write()};
+    ZarvoLegacyTest::g_worklistFiles = {Write()};
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run();
     EXPECT_FALSE(engine->GetProtocolEngine()->IsServiced(sequencer));
@@ -249,7 +241,7 @@ TEST_P(Legacy25SequencerTest, RunsTheWorklistItLoadsAndLeavesTheHostsOwnToTheHos
 TEST_P(Legacy25SequencerTest, WithoutTheSampleInformationCallBackOnly2003Samples)
 {
     engine->RegisterSetSampleInfoCallback(nullptr);
-    g_host.files = {Write()};
+    ZarvoLegacyTest::g_worklistFiles = {Write()};
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run();
     EXPECT_FALSE(engine->GetProtocolEngine()->IsServiced(sequencer));
@@ -263,7 +255,7 @@ TEST_P(Legacy25SequencerTest, WithoutTheSampleInformationCallBackOnly2003Samples
 TEST_P(Legacy25SequencerTest, Only2004WaitsForTheRestartedLoadersLocation)
 {
     loader.locationUnanswered = true;
-    g_host.files = {Write()};
+    ZarvoLegacyTest::g_worklistFiles = {Write()};
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run(200);
     if (Is2003())
@@ -284,7 +276,7 @@ TEST_P(Legacy25SequencerTest, Only2004WaitsForTheRestartedLoadersLocation)
 TEST_P(Legacy25SequencerTest, ADeclinedAdjustmentEndsTheRunAndTellsTheHost)
 {
     g_host.displayAnswer = false;
-    g_host.files = {Write()};
+    ZarvoLegacyTest::g_worklistFiles = {Write()};
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run();
     EXPECT_FALSE(engine->GetProtocolEngine()->IsServiced(sequencer));
@@ -298,7 +290,7 @@ TEST_P(Legacy25SequencerTest, ADeclinedAdjustmentEndsTheRunAndTellsTheHost)
 TEST_P(Legacy25SequencerTest, ALongFileNameIsLoggedCutAt511Characters)
 {
     const std::string name = dir.path().toStdString() + "/" + std::string(1000 - dir.path().size() - 1, 'n');
-    g_host.files = {name};
+    ZarvoLegacyTest::g_worklistFiles = {name};
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run();
     ASSERT_FALSE(g_host.worklistLog.empty());

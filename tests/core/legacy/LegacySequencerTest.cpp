@@ -46,43 +46,20 @@ public:
 using CInstrument = ZarvoLegacyTest::CTrayInstrument<CTrayLoader>;
 
 // A child that ends after a few ticks and notes which container the sequencer was running.
-class CStubProtocol : public ZarvoLegacy::CZarvoProtocol
+class CStubProtocol : public ZarvoLegacyTest::CStubChild
 {
 public:
-    CStubProtocol(std::string n, CZarvoSequencerProtocol* s) : name(std::move(n)), sequencer(s) {}
-    std::string name;
+    CStubProtocol(std::string n, CZarvoSequencerProtocol* s) : CStubChild(std::move(n)), sequencer(s) {}
     CZarvoSequencerProtocol* sequencer;
     std::vector<std::string> ran;
-    int ticksToRun = 3;
-    int GetProtocolName(std::string& out) const override
-    {
-        out = name;
-        return 0;
-    }
-    int GetProtocolVersion(std::string& out) const override
-    {
-        out = "1.0";
-        return 0;
-    }
-    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
     int OnStart() override
     {
-        m_ticks = 0;
         std::string id = "-";
         if (CZarvoSampleContainer* container = sequencer->GetRunningContainer())
             container->GetSampleID(id);
         ran.push_back(id);
-        return ZarvoLegacy::CZarvoProtocol::OnStart();
+        return CStubChild::OnStart();
     }
-    int OnService() override
-    {
-        if (++m_ticks >= ticksToRun)
-            SetStatus(kIdle);
-        return 0;
-    }
-
-private:
-    int m_ticks = 0;
 };
 
 // The sequencer given a container beyond the worklist's sample tubes, as a form may run one.

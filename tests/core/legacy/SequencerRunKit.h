@@ -1,11 +1,14 @@
 // What a worklist run on the test clock stands on: a recording loader whose tray goes out and in and stands
-// at A01, the recording instrument with it, children that end after a few ticks, and a plate engine whose
-// adjustment, sampling and quick clean such children replace.
+// at A01, the recording instrument with it, children that end after a few ticks, a plate engine whose
+// adjustment, sampling and quick clean such children replace, and the host's answers to the file question.
 #pragma once
 
 #include "RecordingPlateDrivers.h"
 #include "legacy/runner/CZarvoProtocol.h"
 
+#include <cstdint>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -103,4 +106,14 @@ public:
         return nullptr;
     }
 };
+// The worklist files the host names, one per question; with none left the operator cancels.
+inline std::deque<std::string> g_worklistFiles;
+inline bool NextWorklistFile(intptr_t, char* buffer, int size)
+{
+    if (g_worklistFiles.empty() || int(g_worklistFiles.front().size()) >= size)
+        return false;
+    std::strcpy(buffer, g_worklistFiles.front().c_str());
+    g_worklistFiles.pop_front();
+    return true;
+}
 } // namespace ZarvoLegacyTest
