@@ -13,7 +13,7 @@ both prompts confirmed. Written from the procedure's tables, not from the librar
 
 import sys
 
-from walk_compare import compare
+from walk_compare import Transcript, compare
 
 # Steps: description and allotted time, step n at n - 1.
 STEPS = [("Ready to Start End of Session Cleaning", 0)] * 3 + [
@@ -263,41 +263,15 @@ class Walk:
 
 def transcript(pump, limit=2000000):
     walk = Walk(pump)
-    lines = ["run 1", "  OnStart = 0"]
-    last = (-1, -1, None)
-    last_tick, repeats, repeat_ms = [], 0, 0
-
-    def flush():
-        nonlocal repeats
-        if repeats:
-            lines.append("%8d ms  the same for %d more ticks" % (repeat_ms, repeats))
-        repeats = 0
-
+    out = Transcript()
     while walk.running and walk.now <= limit:
         walk.now += 100
         walk.out.clear()
         walk.run.advance(walk.now)
         result = walk.tick()
-        tick = list(walk.out)
         description = STEPS[walk.shown - 1][0] if walk.shown else ""
-        now = (walk.state, walk.shown, description)
-        moved = now != last
-        if not moved and result == 0 and tick and tick == last_tick:
-            repeats += 1
-            repeat_ms = walk.now
-        elif tick or moved or result:
-            flush()
-            last_tick = tick
-            lines.append('%8d ms  pending %d  shown %d  "%s"  tick %d' % (walk.now, walk.state, walk.shown,
-                                                                          description, result))
-            lines.extend(tick)
-        else:
-            flush()
-            last_tick = []
-        last = now
-    flush()
-    lines.append("  status 0")
-    return lines
+        out.tick(walk.now, walk.state, walk.shown, description, list(walk.out), result)
+    return out.finish()
 
 
 def main(argv):

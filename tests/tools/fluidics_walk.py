@@ -15,7 +15,7 @@ the shapes and the step tables, not from the library.
 
 import sys
 
-from walk_compare import compare
+from walk_compare import Transcript, compare
 
 IDLE, BACKFLUSH, CAPILLARY, WASTE = 0x01, 0x02, 0x04, 0x08
 MOVES = {"waste": (500, "PrepareForWaste", "StartWaste", WASTE),
@@ -99,36 +99,14 @@ class Walk:
 
 def transcript(name, pump):
     walk = Walk(name, pump)
-    lines = ["run 1", "  OnStart = 0"]
-    last, last_tick, repeats, repeat_ms = None, [], 0, 0
-
-    def flush():
-        nonlocal repeats
-        if repeats:
-            lines.append("%8d ms  the same for %d more ticks" % (repeat_ms, repeats))
-        repeats = 0
-
+    out = Transcript()
     while walk.running:
         walk.now += 100
         walk.out = []
         walk.tick()
         description = walk.steps[walk.shown - 1][0] if walk.shown else ""
-        now = (walk.state, walk.shown, description)
-        if now == last and walk.out and walk.out == last_tick:
-            repeats += 1
-            repeat_ms = walk.now
-        elif walk.out or now != last:
-            flush()
-            last_tick = walk.out
-            lines.append('%8d ms  pending %d  shown %d  "%s"  tick 0' % (walk.now, walk.state, walk.shown, description))
-            lines.extend(walk.out)
-        else:
-            flush()
-            last_tick = []
-        last = now
-    flush()
-    lines.append("  status 0")
-    return lines
+        out.tick(walk.now, walk.state, walk.shown, description, walk.out)
+    return out.finish()
 
 
 def main(argv):
