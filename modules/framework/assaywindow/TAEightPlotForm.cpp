@@ -1,4 +1,5 @@
 #include "TAEightPlotForm.h"
+#include "TEventBlock.h"
 #include "TResultsBox.h"
 
 #include "app/THard.h"
@@ -1830,7 +1831,6 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
     const int32_t N = engine ? core.Zarvo13_GetNumEvents(engine) : 0;
     const int X = p.XParam, Y = p.YParam, g = p.GateIndex;
     const bool markers = p.HasMarkers();
-    auto passes = [&](int32_t e) { return g == -1 || core.Zarvo13_GetGateCondition(engine, e, g); };
     // The names the engine is asked by, made once a draw rather than once an event.
     // Kept last to first, as they are asked, with the texts' addresses and the call taken once too.
     std::vector<QByteArray> markerNames;
@@ -1851,6 +1851,20 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
             if (r != kOutsideColour)
                 return r;
         }
+        return kOutsideColour;
+    };
+    // The events are read a block at a time, each value, bit and colour of a block with one call: the
+    // engine is not asked several times an event.
+    TEventBlock block;
+    auto readBlock = [&](int32_t start, int32_t count, bool withY, bool withColours) {
+        block.Read(core, engine, start, count, X, withY ? Y : -1, g, p.BackGateIndex);
+        if (withColours)
+            block.ReadColours(core, engine, enginePlot, start, count, askedNames);
+    };
+    auto blockColour = [&](int32_t i) {
+        for (const std::vector<int32_t>& colours : block.colours)
+            if (colours[size_t(i)] != kOutsideColour)
+                return colours[size_t(i)];
         return kOutsideColour;
     };
     if (full)
@@ -1874,24 +1888,24 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
             const bool logX = p.AxeX->Logarithmic(), logY = p.AxeY->Logarithmic();
             const long double maxX = logX ? std::log10((double)p.AxeX->GetMaxValue()) : p.AxeX->GetMaxValue();
             const long double maxY = logY ? std::log10((double)p.AxeY->GetMaxValue()) : p.AxeY->GetMaxValue();
-            const auto paramValue = core.Zarvo13_GetParamValue;
             TKrelCourbe32& curve = *p.Curve;
             if (full && curve.MaxDatas <= 0)
                 curve.Data().Reserve(N - curve.Data().AddedCount);
-            for (int32_t e = curve.Data().AddedCount; e < N; ++e)
+            for (int32_t start = curve.Data().AddedCount; start < N; start += TEventBlock::kSize)
             {
-                if (thin && e % 100 >= p.DotsPercent)
-                    continue;
-                if (!passes(e))
-                    continue;
-                // The back gate's colour covers the markers': they are asked only outside it.
-                const int32_t c = p.BackGateIndex != -1 && core.Zarvo13_GetGateCondition(engine, e, p.BackGateIndex)
-                                      ? p.BackGateColor
-                                      : (markers ? markerColour(e) : kPlainColour);
-                // Both values first: no extended value has to outlive a call into the library.
-                const float x = paramValue(engine, e, X);
-                const float y = paramValue(engine, e, Y);
-                curve.AddPoint(logX, logY, c, std::min<long double>(x, maxX), std::min<long double>(y, maxY));
+                const int32_t count = std::min(TEventBlock::kSize, N - start);
+                readBlock(start, count, true, markers);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    if (thin && (start + i) % 100 >= p.DotsPercent)
+                        continue;
+                    if (!block.Passes(i))
+                        continue;
+                    // The back gate's colour covers the markers'.
+                    const int32_t c = block.InBackGate(i) ? p.BackGateColor : (markers ? blockColour(i) : kPlainColour);
+                    curve.AddPoint(logX, logY, c, std::min<long double>(block.x[size_t(i)], maxX),
+                                   std::min<long double>(block.y[size_t(i)], maxY));
+                }
             }
         }
         p.Curve->Data().AddedCount = N;
@@ -1945,24 +1959,29 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
     // A bin takes the colour of its last event: outside the refresh window only that event is asked.
     std::array<int32_t, kBinCount> lastEvent;
     lastEvent.fill(-1);
-    for (int32_t e = p.BinnedEvents; e < N; ++e)
+    for (int32_t start = p.BinnedEvents; start < N; start += TEventBlock::kSize)
     {
-        if (!passes(e))
-            continue;
-        const int bin = BinOf(core.Zarvo13_GetParamValue(engine, e, X), w);
-        if (bin < 0 || bin >= kBinCount)
-            continue;
-        ++p.Bins[size_t(bin)].Count;
-        if (!windowed)
+        const int32_t count = std::min(TEventBlock::kSize, N - start);
+        readBlock(start, count, false, windowed && coloured);
+        for (int32_t i = 0; i < count; ++i)
         {
-            lastEvent[size_t(bin)] = e;
-            continue;
+            if (!block.Passes(i))
+                continue;
+            const int bin = BinOf(block.x[size_t(i)], w);
+            if (bin < 0 || bin >= kBinCount)
+                continue;
+            ++p.Bins[size_t(bin)].Count;
+            if (!windowed)
+            {
+                lastEvent[size_t(bin)] = start + i;
+                continue;
+            }
+            const int32_t c = coloured ? blockColour(i) : base;
+            p.Bins[size_t(bin)].Color = c;
+            if (TDotBuffer::TDotNode* dropped = p.DotBuffer->AddDot(bin, 0, c))
+                if (dropped->X >= 0 && dropped->X < kBinCount && p.Bins[size_t(dropped->X)].Count > 0)
+                    --p.Bins[size_t(dropped->X)].Count;
         }
-        const int32_t c = coloured ? markerColour(e) : base;
-        p.Bins[size_t(bin)].Color = c;
-        if (TDotBuffer::TDotNode* dropped = p.DotBuffer->AddDot(bin, 0, c))
-            if (dropped->X >= 0 && dropped->X < kBinCount && p.Bins[size_t(dropped->X)].Count > 0)
-                --p.Bins[size_t(dropped->X)].Count;
     }
     for (int j = 0; j < kBinCount; ++j)
         if (lastEvent[size_t(j)] >= 0)
