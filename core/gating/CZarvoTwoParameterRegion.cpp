@@ -4,6 +4,8 @@
 #include "gating/CZarvoKeywordReader.h"
 #include "gating/CZarvoKeywordWriter.h"
 
+#include <cmath>
+
 int CZarvoTwoParameterRegion::SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& xName,
                                                      const QString& yName)
 {
@@ -66,11 +68,28 @@ CZarvoTwoParameterRegion::DisplayAxis CZarvoTwoParameterRegion::DisplayRule(int 
         axis.multiplier = 4095.0;
         axis.divisor = repository->GetTimeScale();
     }
+    else if (IsLogHeight(parameter))
+    {
+        // Decades: the plots' 0..4095 run over the decades up to the full scale, as their logarithmic axes
+        // draw them. Divided by the linear rule instead, every event of a plot would lie within one or two
+        // units of the centre, and an ellipse drawn there would hold them all.
+        const int full = repository->GetLinearScale();
+        axis.multiplier = 4095.0;
+        axis.divisor = full > 1 ? std::log10(static_cast<double>(full)) : 4.0;
+    }
     else
     {
         axis.divisor = m_fScale;
     }
     return axis;
+}
+
+bool CZarvoTwoParameterRegion::IsLogHeight(int parameter) const
+{
+    CZarvoEventRepository* repository = Repository();
+    QString longName, shortName;
+    return repository && repository->GetParameterName(parameter, longName, shortName) == 0 &&
+           shortName.endsWith(QLatin1String("-HLog"), Qt::CaseInsensitive);
 }
 
 int CZarvoTwoParameterRegion::LookUp(const QString& name) const

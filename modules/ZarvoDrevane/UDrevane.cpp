@@ -405,10 +405,17 @@ void TADrevane::FormShow()
         Plots[n].SavedYParam = std::max(Plots[n].YParam, 0);
         OnPlotResize(n);
     }
-    // The left panel stays in place: its toggle goes. The analysis buttons keep their toggle, so that the
-    // results table beside plot 2 stays in sight on a wide window.
-    BtnShowLeftPanel->hide();
-    BtnShowLeftPanel->resize(0, 0);
+    // Slid out and back, the left panel ends as it started with its controls laid out; the buttons slide in
+    // and stay, 30 pixels further right. Neither can be slid again: both toggles go.
+    OnShowLeftPanelClicked();
+    OnShowLeftPanelClicked();
+    OnShowButtonGroupClicked();
+    GBButtonGroup->move(GBButtonGroup->x() + 30, GBButtonGroup->y());
+    for (QWidget* toggle : {static_cast<QWidget*>(BtnShowLeftPanel), static_cast<QWidget*>(BtnShowButtonGroup)})
+    {
+        toggle->hide();
+        toggle->resize(0, 0);
+    }
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     // The library asks which well Adjust Settings samples; the window takes the first.
     if (Core().ZarvoAssayEngine_RegisterTraySelection)
@@ -634,81 +641,24 @@ void TADrevane::UpdateDisplays()
     SetBusy(false);
 }
 
-void TADrevane::ProtocolStopped()
-{
-    TAEightPlotForm::ProtocolStopped();
-    ResetPlots();
-    SetPlotCursorsActive(HasFullAccess());
-}
+void TADrevane::ProtocolStopped() { SampleProtocolStopped(); }
 
-void TADrevane::SequenceStarted(QObject* sender)
-{
-    if (mInSequenceStart)
-        return;
-    mInSequenceStart = true;
-    TAEightPlotForm::SequenceStarted(sender);
-    SetPlotCursorsActive(Adjusting && HasFullAccess());
-    ResetPlots();
-    mInSequenceStart = false;
-}
+void TADrevane::SequenceStarted(QObject* sender) { SampleSequenceStarted(sender); }
 
-void TADrevane::SequenceFinished(QObject* sender)
-{
-    TAEightPlotForm::SequenceFinished(sender);
-    if (mSampling && !Aborted)
-        setProperty("acquiredSamples", property("acquiredSamples").toInt() + 1);
-    mSampling = false;
-    SetPlotCursorsActive(HasFullAccess());
-    ClearDotBuffers();
-    for (int n = 1; n <= kPlotCount; ++n)
-        Plots[n].BinnedEvents = 0;
-}
+void TADrevane::SequenceFinished(QObject* sender) { SampleSequenceFinished(sender); }
 
-void TADrevane::ActionStartExecute()
-{
-    ApplyMasterChannel(GetSelectedChannel(false));
-    ApplyAcquisitionSettings();
-    mSampling = true;
-    TAEightPlotForm::ActionStartExecute();
-}
+void TADrevane::ActionStartExecute() { SampleActionStart(); }
 
-void TADrevane::ActionThresholdExecute(QObject* sender)
-{
-    if (EngineHandle)
-        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
-    TAEightPlotForm::ActionThresholdExecute(sender);
-    // The plate form only starts the protocol: the window enters adjust mode once it runs.
-    if (IsProtocolRunning() && !Adjusting)
-    {
-        Adjusting = true;
-        SetAdjustMode(true);
-        Aborted = false;
-        PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
-    }
-    UpdateLoaderButtons();
-}
+void TADrevane::ActionThresholdExecute(QObject* sender) { SampleActionThreshold(sender); }
 
 void TADrevane::ShowCurrentSample()
 {
-    MarkRedrawing(true);
-    SetBusy(true);
-    PAppClient->setUpdatesEnabled(false);
-    if (EngineHandle)
-    {
+    ShowSampleInFull([this] {
         // A data set of another configuration shows its own channels.
-        InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
-        const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
-        ChannelCount = config.channelCount;
-        if (config.ssc >= 0)
-            HasSSCChannel = config.ssc == 1;
-        LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    }
-    UpdateAnalysisControls();
-    TAEightPlotForm::ShowCurrentSample();
-    PAppClient->setUpdatesEnabled(true);
-    SetBusy(false);
-    MarkRedrawing(false);
-    setProperty("shownSample", CurrentDataset + 1);
+        if (EngineHandle)
+            ReadInstrumentConfig();
+        UpdateAnalysisControls();
+    });
 }
 
 void TADrevane::BtnAcqAnalysisClick()

@@ -631,6 +631,85 @@ void TAEightPlotForm::FormHide()
     TADAQFormDevice::FormHide();
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Run steps
+
+void TAEightPlotForm::SampleProtocolStopped()
+{
+    TADAQFormDevice::ProtocolStopped();
+    ResetPlots();
+    SetPlotCursorsActive(HasFullAccess());
+}
+
+void TAEightPlotForm::SampleSequenceStarted(QObject* sender, const std::function<void()>& during)
+{
+    if (mInSequenceStart)
+        return;
+    mInSequenceStart = true;
+    TADAQFormDevice::SequenceStarted(sender);
+    SetPlotCursorsActive(Adjusting && HasFullAccess());
+    ResetPlots();
+    if (during)
+        during();
+    mInSequenceStart = false;
+}
+
+void TAEightPlotForm::SampleSequenceFinished(QObject* sender)
+{
+    TADAQFormDevice::SequenceFinished(sender);
+    // The samples this window acquired, for scripts that wait on a sample however fast it ran.
+    if (mSampling && !Aborted)
+        setProperty("acquiredSamples", property("acquiredSamples").toInt() + 1);
+    mSampling = false;
+    SetPlotCursorsActive(HasFullAccess());
+    ClearDotBuffers();
+    for (int n = 1; n <= kPlotCount; ++n)
+        Plots[n].BinnedEvents = 0;
+}
+
+void TAEightPlotForm::SampleActionStart()
+{
+    ApplyMasterChannel(GetSelectedChannel(false));
+    ApplyAcquisitionSettings();
+    mSampling = true;
+    TADAQFormDevice::ActionStartExecute();
+}
+
+void TAEightPlotForm::EnterAdjustMode()
+{
+    Adjusting = true;
+    SetAdjustMode(true);
+    Aborted = false;
+    PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
+}
+
+void TAEightPlotForm::SampleActionThreshold(QObject* sender, const std::function<bool()>& before)
+{
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
+    if (before && !before())
+        return;
+    TADAQFormDevice::ActionThresholdExecute(sender);
+    // The plate form only starts the protocol: the window enters adjust mode once it runs.
+    if (IsProtocolRunning() && !Adjusting)
+        EnterAdjustMode();
+    UpdateLoaderButtons();
+}
+
+void TAEightPlotForm::ShowSampleInFull(const std::function<void()>& prepare)
+{
+    MarkRedrawing(true);
+    SetBusy(true);
+    PAppClient->setUpdatesEnabled(false);
+    prepare();
+    TADAQFormDevice::ShowCurrentSample();
+    PAppClient->setUpdatesEnabled(true);
+    SetBusy(false);
+    MarkRedrawing(false);
+    // The sample now drawn in full, for scripts: set only once its plots are complete.
+    setProperty("shownSample", CurrentDataset + 1);
+}
+
 bool TAEightPlotForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FSCFineCtrlTrack)
@@ -1886,8 +1965,9 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
         {
             const bool thin = full && !IsProtocolRunning() && p.DotsPercent != 100;
             const bool logX = p.AxeX->Logarithmic(), logY = p.AxeY->Logarithmic();
-            const long double maxX = logX ? std::log10((double)p.AxeX->GetMaxValue()) : p.AxeX->GetMaxValue();
-            const long double maxY = logY ? std::log10((double)p.AxeY->GetMaxValue()) : p.AxeY->GetMaxValue();
+            // The axes' ends are whole values or their decades: clamped in double, the points keep them exactly.
+            const double maxX = logX ? std::log10((double)p.AxeX->GetMaxValue()) : double(p.AxeX->GetMaxValue());
+            const double maxY = logY ? std::log10((double)p.AxeY->GetMaxValue()) : double(p.AxeY->GetMaxValue());
             TKrelCourbe32& curve = *p.Curve;
             if (full && curve.MaxDatas <= 0)
                 curve.Data().Reserve(N - curve.Data().AddedCount);
@@ -1903,8 +1983,8 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
                         continue;
                     // The back gate's colour covers the markers'.
                     const int32_t c = block.InBackGate(i) ? p.BackGateColor : (markers ? blockColour(i) : kPlainColour);
-                    curve.AddPoint(logX, logY, c, std::min<long double>(block.x[size_t(i)], maxX),
-                                   std::min<long double>(block.y[size_t(i)], maxY));
+                    curve.AddPoint(logX, logY, c, std::min<double>(block.x[size_t(i)], maxX),
+                                   std::min<double>(block.y[size_t(i)], maxY));
                 }
             }
         }

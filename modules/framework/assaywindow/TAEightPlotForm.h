@@ -419,6 +419,26 @@ protected:
     bool InstallMarker(int plot, int slot, int kind, const QString& name, bool isNew);
     void ShowMarkerMessage(const QString& text);
     ZarvoHandle Driver() const;
+
+    // The run steps of the protein-expression and apoptosis windows (the quantitation window has its own).
+    // The stopped protocol: the plots reset, the cursors by access.
+    void SampleProtocolStopped();
+    // The sequence's start, once however often it is raised: cursors while adjusting, plots reset; `during`
+    // runs last, still inside.
+    void SampleSequenceStarted(QObject* sender, const std::function<void()>& during = {});
+    // The sequence's end: an acquired sample counted, cursors by access, dot buffers and bins emptied.
+    void SampleSequenceFinished(QObject* sender);
+    // Start: the master channel and the acquisition settings applied first; the sample counts at its end.
+    void SampleActionStart();
+    // Adjust Settings: no termination count while adjusting; `before` (false: stop) runs ahead of the
+    // framework's start, and the window enters adjust mode once the protocol runs.
+    void SampleActionThreshold(QObject* sender, const std::function<bool()>& before = {});
+    void EnterAdjustMode();
+    // The current sample drawn in full: `prepare` reads its settings with the redraw marked and updates off.
+    void ShowSampleInFull(const std::function<void()>& prepare);
+    bool mInSequenceStart = false;
+    bool mSampling = false;
+
     bool mInRedraw = false;
     bool mRedrawAgain = false;
     bool mAnalysisControlsAgain = false;
