@@ -405,17 +405,11 @@ void TADrevane::FormShow()
         Plots[n].SavedYParam = std::max(Plots[n].YParam, 0);
         OnPlotResize(n);
     }
-    // Slid out and back, the left panel ends as it started with its controls laid out; the buttons slide in
-    // and stay, 30 pixels further right. Neither can be slid again: both toggles go.
-    OnShowLeftPanelClicked();
-    OnShowLeftPanelClicked();
-    OnShowButtonGroupClicked();
-    GBButtonGroup->move(GBButtonGroup->x() + 30, GBButtonGroup->y());
-    for (QWidget* toggle : {static_cast<QWidget*>(BtnShowLeftPanel), static_cast<QWidget*>(BtnShowButtonGroup)})
-    {
-        toggle->hide();
-        toggle->resize(0, 0);
-    }
+    // The left panel stays in place beside the plot area: slid out and back as the older form did, it would
+    // lie over the reagent, axis and marker groups, and the slid-in analysis buttons over the results
+    // table. Its toggle goes; the analysis buttons keep theirs, so that the results stay in sight.
+    BtnShowLeftPanel->hide();
+    BtnShowLeftPanel->resize(0, 0);
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     // The library asks which well Adjust Settings samples; the window takes the first.
     if (Core().ZarvoAssayEngine_RegisterTraySelection)
