@@ -381,15 +381,7 @@ void TADrevane::FormShow()
     // "1000 events" is shown, but no point limit applies before the first Adjust Settings.
     Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
     RefreshEventCount = 0;
-    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
-    CountGateName.clear();
-    cbUpsamplingFilter->hide();
-    CBUpsamplingCutOff->hide();
-    FlowGroup->button(1)->setChecked(true);
-    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
-    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
-    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
-    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, TimeScale);
+    ShowSamplingDefaults();
 
     TAEightPlotForm::FormShow();
 
@@ -411,13 +403,7 @@ void TADrevane::FormShow()
     BtnShowLeftPanel->hide();
     BtnShowLeftPanel->resize(0, 0);
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
-    // The library asks which well Adjust Settings samples; the window takes the first.
-    if (Core().ZarvoAssayEngine_RegisterTraySelection)
-        Core().ZarvoAssayEngine_RegisterTraySelection(EngineHandle, [](intptr_t, long* row, long* column) {
-            *row = 1;
-            *column = 1;
-            return true;
-        });
+    AdjustOnFirstWell();
     OnDrevaneOptionChanged(nullptr, 0);
     QuadPositionEdited = false;
     if (LPeakNb)
@@ -830,38 +816,18 @@ void TADrevane::ApplyPlotParams()
 void TADrevane::FillChannelMenu()
 {
     RememberedItems.fill(nullptr);
-    size_t next = 0;
-    for (int i = 0; i < int(ParamInfo.size()); ++i)
-    {
-        const TChannelParamInfo& info = ParamInfo[size_t(i)];
-        const QString& name = info.ShortName;
-        if (name.isEmpty() || info.Kind != 0 || name == QLatin1String("NIR-HLog"))
-            continue;
-        if (!info.IsLog && name != QLatin1String("FSC-HLin") && name != QLatin1String("SSC-HLin"))
-            continue;
-        if (next == ChannelMenuItems.size())
-        {
-            QAction* item = pmChannelSelector->addAction(QString());
-            item->setObjectName(QStringLiteral("Param%1").arg(next + 1));
-            connect(item, &QAction::triggered, this, [this, item] {
-                SetPlotAxisParameter(AxisPlot, item->data().toInt(), true, ChannelMenuAxis);
-            });
-            ChannelMenuItems.push_back(item);
-        }
-        QAction* item = ChannelMenuItems[next++];
-        item->setText(QString(info.LongName).replace(QLatin1Char('&'), QLatin1String("&&")));
-        item->setData(i);
-        item->setVisible(true);
-        for (size_t k = 0; k < kRemembered.size(); ++k)
-            if (name == QLatin1String(kRemembered[k]))
-                RememberedItems[k] = item;
-    }
-    for (; next < ChannelMenuItems.size(); ++next)
-    {
-        ChannelMenuItems[next]->setText(QStringLiteral("blank"));
-        ChannelMenuItems[next]->setData(0);
-        ChannelMenuItems[next]->setVisible(false);
-    }
+    FillChannelMenuWith(
+        [](const TChannelParamInfo& info) {
+            const QString& name = info.ShortName;
+            if (name.isEmpty() || info.Kind != 0 || name == QLatin1String("NIR-HLog"))
+                return false;
+            return info.IsLog || name == QLatin1String("FSC-HLin") || name == QLatin1String("SSC-HLin");
+        },
+        [this](QAction* item, const TChannelParamInfo& info) {
+            for (size_t k = 0; k < kRemembered.size(); ++k)
+                if (info.ShortName == QLatin1String(kRemembered[k]))
+                    RememberedItems[k] = item;
+        });
 }
 
 void TADrevane::OnAxisClicked(int plot, int axis)

@@ -294,15 +294,7 @@ void TASallowmar::FormShow()
     const int rate = StoredRefreshRate();
     if (rate >= 0 && rate < CBAcqMode->count())
         Vcl::SetItemIndexQuietly(*CBAcqMode, rate);
-    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
-    CountGateName.clear();
-    cbUpsamplingFilter->hide();
-    CBUpsamplingCutOff->hide();
-    FlowGroup->button(1)->setChecked(true);
-    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
-    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
-    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
-    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, TimeScale);
+    ShowSamplingDefaults();
 
     TAEightPlotForm::FormShow();
 
@@ -318,13 +310,7 @@ void TASallowmar::FormShow()
     OnPAppClientResize();
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(&TASallowmar::OnUpdateGainAndVoltage);
-    // The library asks which well Adjust Settings samples; the window takes the first.
-    if (Core().ZarvoAssayEngine_RegisterTraySelection)
-        Core().ZarvoAssayEngine_RegisterTraySelection(EngineHandle, [](intptr_t, long* row, long* column) {
-            *row = 1;
-            *column = 1;
-            return true;
-        });
+    AdjustOnFirstWell();
     if (AutoLoader)
     {
         AutoLoader->SetTrayType(4);

@@ -634,6 +634,29 @@ void TAEightPlotForm::FormHide()
 // ---------------------------------------------------------------------------------------------------------
 // Run steps
 
+void TAEightPlotForm::ShowSamplingDefaults()
+{
+    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
+    CountGateName.clear();
+    cbUpsamplingFilter->hide();
+    CBUpsamplingCutOff->hide();
+    FlowGroup->button(1)->setChecked(true);
+    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
+    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
+    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
+    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, TimeScale);
+}
+
+void TAEightPlotForm::AdjustOnFirstWell()
+{
+    if (Core().ZarvoAssayEngine_RegisterTraySelection)
+        Core().ZarvoAssayEngine_RegisterTraySelection(EngineHandle, [](intptr_t, long* row, long* column) {
+            *row = 1;
+            *column = 1;
+            return true;
+        });
+}
+
 void TAEightPlotForm::SampleProtocolStopped()
 {
     TADAQFormDevice::ProtocolStopped();
@@ -1508,10 +1531,17 @@ void TAEightPlotForm::LoadChannelNames()
 void TAEightPlotForm::FillChannelMenu()
 {
     // One item per named parameter, however many the engine has.
+    FillChannelMenuWith([](const TChannelParamInfo& info) { return !info.ShortName.isEmpty(); });
+}
+
+void TAEightPlotForm::FillChannelMenuWith(const std::function<bool(const TChannelParamInfo&)>& used,
+                                          const std::function<void(QAction*, const TChannelParamInfo&)>& filled)
+{
     size_t next = 0;
     for (int i = 0; i < int(ParamInfo.size()); ++i)
     {
-        if (ParamInfo[size_t(i)].ShortName.isEmpty())
+        const TChannelParamInfo& info = ParamInfo[size_t(i)];
+        if (!used(info))
             continue;
         if (next == ChannelMenuItems.size())
         {
@@ -1523,9 +1553,11 @@ void TAEightPlotForm::FillChannelMenu()
             ChannelMenuItems.push_back(item);
         }
         QAction* item = ChannelMenuItems[next++];
-        item->setText(QString(ParamInfo[size_t(i)].LongName).replace(QLatin1Char('&'), QLatin1String("&&")));
+        item->setText(QString(info.LongName).replace(QLatin1Char('&'), QLatin1String("&&")));
         item->setData(i);
         item->setVisible(true);
+        if (filled)
+            filled(item, info);
     }
     for (; next < ChannelMenuItems.size(); ++next)
     {
