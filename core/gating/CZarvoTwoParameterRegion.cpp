@@ -59,6 +59,19 @@ bool CZarvoTwoParameterRegion::IsTimeParameter(int parameter) const
     return repository && repository->GetParamType(parameter, type) == 0 && type == 1;
 }
 
+namespace
+{
+// A logarithmic height ("-HLog"), whose values are decades.
+bool IsLogHeight(const CZarvoEventRepository& repository, int parameter)
+{
+    QString longName, shortName;
+    return repository.GetParameterName(parameter, longName, shortName) == 0 &&
+           shortName.endsWith(QLatin1String("-HLog"), Qt::CaseInsensitive);
+}
+} // namespace
+
+// Time over the time scale, decades over the decades of the full scale, any other value over the linear
+// scale: each to the plots' 0..4095.
 CZarvoTwoParameterRegion::DisplayAxis CZarvoTwoParameterRegion::DisplayRule(int parameter) const
 {
     DisplayAxis axis;
@@ -68,7 +81,7 @@ CZarvoTwoParameterRegion::DisplayAxis CZarvoTwoParameterRegion::DisplayRule(int 
         axis.multiplier = 4095.0;
         axis.divisor = repository->GetTimeScale();
     }
-    else if (IsLogHeight(parameter))
+    else if (repository && IsLogHeight(*repository, parameter))
     {
         // Decades: the plots' 0..4095 run over the decades up to the full scale, as their logarithmic axes
         // draw them. Divided by the linear rule instead, every event of a plot would lie within one or two
@@ -84,13 +97,7 @@ CZarvoTwoParameterRegion::DisplayAxis CZarvoTwoParameterRegion::DisplayRule(int 
     return axis;
 }
 
-bool CZarvoTwoParameterRegion::IsLogHeight(int parameter) const
-{
-    CZarvoEventRepository* repository = Repository();
-    QString longName, shortName;
-    return repository && repository->GetParameterName(parameter, longName, shortName) == 0 &&
-           shortName.endsWith(QLatin1String("-HLog"), Qt::CaseInsensitive);
-}
+
 
 int CZarvoTwoParameterRegion::LookUp(const QString& name) const
 {

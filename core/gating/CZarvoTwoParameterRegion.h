@@ -18,8 +18,7 @@ public:
     void SetScaleFromRepository();
 
 protected:
-    // Converts one axis to the plots' 0..4095 display units: time over the time scale, decades over the
-    // decades of the full scale, any other value over the linear scale.
+    // Converts one axis to the plots' 0..4095 display units.
     struct DisplayAxis
     {
         double multiplier = 1.0;
@@ -41,8 +40,6 @@ protected:
     DisplayAxis DisplayRule(int parameter) const;
     // 1 when the parameter is the time parameter of the engine's repository.
     bool IsTimeParameter(int parameter) const;
-    // A logarithmic height ("-HLog"), whose values are decades.
-    bool IsLogHeight(int parameter) const;
     int LookUp(const QString& name) const;
 
     int m_nXParam = -1;

@@ -945,6 +945,9 @@ void TADrevane::OnDrevaneOptionChanged(QObject* sender, int index)
         Plots[3].GroupBox->show();
         Plots[3].Minimised = false;
         ShowAsDotPlot(3, true);
+        // Laid out while hidden, plot 3 has had no resize of its own: its plot area is measured now, so that
+        // its gate label and buttons stand above it as on the other plots.
+        Plots[3].BasePlot->Resize();
         OnPlotResize(3);
         if (sender)
             for (int n = 1; n <= 3; ++n)
