@@ -50,6 +50,7 @@ TASallowmar& Window()
         });
         SallowmarStub::Engine("zarvo_bench_solvanepro_window");
         auto& t = TZarvoCore::Instance().Table();
+        TZarvoCore::BlocksThroughSingleRows(t);
         t.ZarvoAssayEngine_EvaluateMarker = [](ZarvoHandle, int32_t plot, int32_t e, const char* name) {
             const std::vector<BenchMarker>& list = markers[size_t(plot)];
             const int k = MarkerIndex(name);

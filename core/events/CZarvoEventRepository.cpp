@@ -304,6 +304,21 @@ int CZarvoEventRepository::GetEvent(int index, float*& row)
     return 0;
 }
 
+void CZarvoEventRepository::GetParamValues(long long first, int count, int parameter, float* values)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    const long long events = m_nEvents.load(std::memory_order_relaxed);
+    const bool known = m_pEvents && parameter >= 0 && parameter < m_nParameters;
+    for (int i = 0; i < count; ++i)
+    {
+        const long long event = first + i;
+        values[i] = known && event >= 0 && event < events
+                        ? m_pEvents[static_cast<std::size_t>(event) * static_cast<std::size_t>(m_nParameters) +
+                                    static_cast<std::size_t>(parameter)]
+                        : 0.0f;
+    }
+}
+
 int CZarvoEventRepository::ClearAllEvents()
 {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);

@@ -37,6 +37,9 @@ public:
 
     int CreateEventA(float*& row);
     int GetEvent(int index, float*& row);
+    // One parameter's values of events first .. first + count - 1 under one hold of the lock; an event or
+    // parameter the repository does not have reads 0, as through GetEvent.
+    void GetParamValues(long long first, int count, int parameter, float* values);
     int ClearAllEvents();
     int TruncateEvents(int count);
     int GetNumEvents();

@@ -549,6 +549,43 @@ extern "C"
         return row[parameter];
     }
 
+    // The per-event calls over a block of events first .. first + count - 1, each entry what that call
+    // gives for its event: a window draws a plot with a few calls instead of several per event. The
+    // result is count, or -1 (nothing written) for a bad handle, a negative count or no buffer.
+    ZARVO_EXPORT int32_t Zarvo13_GetParamValues(ZarvoHandle engine, int32_t first, int32_t count,
+                                                int32_t parameter, float* values)
+    {
+        CZarvoEventRepository* repository = Repository(engine);
+        if (!repository || count < 0 || (count > 0 && !values))
+            return -1;
+        repository->GetParamValues(first, count, parameter, values);
+        return count;
+    }
+
+    ZARVO_EXPORT int32_t Zarvo13_GetGateConditions(ZarvoHandle engine, int32_t first, int32_t count, int32_t gate,
+                                                   uint8_t* passes)
+    {
+        CZarvoEventRepository* repository = Repository(engine);
+        if (!repository || count < 0 || (count > 0 && !passes))
+            return -1;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int64_t event = int64_t(first) + i;
+            passes[i] = event <= INT_MAX && repository->GetGateCondition(int(event), gate) ? 1 : 0;
+        }
+        return count;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_EvaluateMarkers(ZarvoHandle engine, int32_t plot, int32_t first,
+                                                          int32_t count, const char* name, int32_t* colours)
+    {
+        CZarvoRegionGatingEngine* gating = Gating(engine);
+        if (!gating || count < 0 || (count > 0 && !colours))
+            return -1;
+        gating->EvaluateMarkers(plot, first, count, QLatin1StringView(name ? name : ""), colours);
+        return count;
+    }
+
     ZARVO_EXPORT int32_t Zarvo13_SetGateState(ZarvoHandle engine, const char* gate, bool active)
     {
         return WithGate(engine, gate,

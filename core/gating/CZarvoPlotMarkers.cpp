@@ -8,6 +8,7 @@
 #include "gating/CZarvoQuadstatMarker.h"
 #include "gating/CZarvoRectRegion.h"
 #include "gating/CZarvoRegionGateLists.h"
+#include "gating/ZarvoEventRows.h"
 #include "gating/ZarvoGatingItems.h"
 
 #include <algorithm>
@@ -738,6 +739,51 @@ int CZarvoPlotMarkers::EvaluateMarker(int plot, int event, QLatin1StringView nam
     CZarvoQuadstatMarker* quadrants = nullptr;
     const ZarvoPlotMarker* slot = FindMemoSlot(plot, name, quadrants);
     return slot ? EvaluateSlot(*slot, quadrants, event) : -1;
+}
+
+void CZarvoPlotMarkers::EvaluateMarkers(int plot, long long first, int count, QLatin1StringView name, int* colours)
+{
+    CZarvoQuadstatMarker* quadrants = nullptr;
+    const ZarvoPlotMarker* slot = FindMemoSlot(plot, name, quadrants);
+    CZarvoEventRepository* repository = m_Lists.GetEventRepository();
+    const long long events = repository ? repository->GetNumEvents() : 0;
+    int color = 0;
+    if (slot)
+        slot->region->GetColor(color);
+    std::vector<quint8> flags;
+    for (int i = 0; i < count;)
+    {
+        const long long event = first + i;
+        if (!slot || event < 0 || event >= events)
+        {
+            colours[i++] = -1;
+            continue;
+        }
+        const int run = static_cast<int>(std::min<long long>({count - i, events - event, kZarvoEventChunk}));
+        ZarvoEventRows rows;
+        if (slot->global || !ZarvoFetchEventRows(*repository, static_cast<int>(event), run, rows))
+        {
+            for (int k = 0; k < run; ++k)
+                colours[i + k] = EvaluateSlot(*slot, quadrants, static_cast<int>(event) + k);
+        }
+        else
+        {
+            flags.resize(static_cast<std::size_t>(run));
+            if (quadrants)
+            {
+                const bool lines = quadrants->QuadrantsOfRows(rows, flags.data());
+                for (int k = 0; k < run; ++k)
+                    colours[i + k] = lines ? quadrants->GetQuadrantColor(flags[static_cast<std::size_t>(k)]) : -1;
+            }
+            else
+            {
+                slot->region->IsInsideRows(rows, flags.data());
+                for (int k = 0; k < run; ++k)
+                    colours[i + k] = flags[static_cast<std::size_t>(k)] ? color : kOutside;
+            }
+        }
+        i += run;
+    }
 }
 
 namespace

@@ -113,6 +113,8 @@ public:
     // The same for a name in 8-bit characters, as a plot's draw asks it for every event and marker: no text
     // is made and the marker is found through the plot's memo.
     int EvaluateMarker(int plot, int event, QLatin1StringView name);
+    // EvaluateMarker's answers for events first .. first + count - 1, the events read a run at a time.
+    void EvaluateMarkers(int plot, long long first, int count, QLatin1StringView name, int* colours);
     bool IsRegionNameInUse(const QString& name) const;
     int GetPlotNumberForRegion(int region) const;
 

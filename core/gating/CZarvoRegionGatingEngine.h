@@ -111,6 +111,7 @@ public:
     using CZarvoPlotMarkers::AddQuadstatMarkerToPlot;
     using CZarvoPlotMarkers::AddRectMarkerToPlot;
     using CZarvoPlotMarkers::EvaluateMarker;
+    using CZarvoPlotMarkers::EvaluateMarkers;
     using CZarvoPlotMarkers::GetCSVSettingsForMarker;
     using CZarvoPlotMarkers::GetEllipticalMarkerPos;
     using CZarvoPlotMarkers::GetHistogramMarkerPos;

@@ -4,6 +4,8 @@
 #include "gating/CZarvoKeywordReader.h"
 #include "gating/CZarvoKeywordWriter.h"
 
+#include <cmath>
+
 int CZarvoTwoParameterRegion::SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& xName,
                                                      const QString& yName)
 {
@@ -57,6 +59,19 @@ bool CZarvoTwoParameterRegion::IsTimeParameter(int parameter) const
     return repository && repository->GetParamType(parameter, type) == 0 && type == 1;
 }
 
+namespace
+{
+// A logarithmic height ("-HLog"), whose values are decades.
+bool IsLogHeight(const CZarvoEventRepository& repository, int parameter)
+{
+    QString longName, shortName;
+    return repository.GetParameterName(parameter, longName, shortName) == 0 &&
+           shortName.endsWith(QLatin1String("-HLog"), Qt::CaseInsensitive);
+}
+} // namespace
+
+// Time over the time scale, decades over the decades of the full scale, any other value over the linear
+// scale: each to the plots' 0..4095.
 CZarvoTwoParameterRegion::DisplayAxis CZarvoTwoParameterRegion::DisplayRule(int parameter) const
 {
     DisplayAxis axis;
@@ -66,12 +81,23 @@ CZarvoTwoParameterRegion::DisplayAxis CZarvoTwoParameterRegion::DisplayRule(int 
         axis.multiplier = 4095.0;
         axis.divisor = repository->GetTimeScale();
     }
+    else if (repository && IsLogHeight(*repository, parameter))
+    {
+        // Decades: the plots' 0..4095 run over the decades up to the full scale, as their logarithmic axes
+        // draw them. Divided by the linear rule instead, every event of a plot would lie within one or two
+        // units of the centre, and an ellipse drawn there would hold them all.
+        const int full = repository->GetLinearScale();
+        axis.multiplier = 4095.0;
+        axis.divisor = full > 1 ? std::log10(static_cast<double>(full)) : 4.0;
+    }
     else
     {
         axis.divisor = m_fScale;
     }
     return axis;
 }
+
+
 
 int CZarvoTwoParameterRegion::LookUp(const QString& name) const
 {

@@ -381,15 +381,7 @@ void TADrevane::FormShow()
     // "1000 events" is shown, but no point limit applies before the first Adjust Settings.
     Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
     RefreshEventCount = 0;
-    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
-    CountGateName.clear();
-    cbUpsamplingFilter->hide();
-    CBUpsamplingCutOff->hide();
-    FlowGroup->button(1)->setChecked(true);
-    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
-    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
-    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
-    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, TimeScale);
+    ShowSamplingDefaults();
 
     TAEightPlotForm::FormShow();
 
@@ -405,18 +397,13 @@ void TADrevane::FormShow()
         Plots[n].SavedYParam = std::max(Plots[n].YParam, 0);
         OnPlotResize(n);
     }
-    // The left panel stays in place: its toggle goes. The analysis buttons keep their toggle, so that the
-    // results table beside plot 2 stays in sight on a wide window.
+    // The left panel stays in place beside the plot area: slid out and back as the older form did, it would
+    // lie over the reagent, axis and marker groups, and the slid-in analysis buttons over the results
+    // table. Its toggle goes; the analysis buttons keep theirs, so that the results stay in sight.
     BtnShowLeftPanel->hide();
     BtnShowLeftPanel->resize(0, 0);
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
-    // The library asks which well Adjust Settings samples; the window takes the first.
-    if (Core().ZarvoAssayEngine_RegisterTraySelection)
-        Core().ZarvoAssayEngine_RegisterTraySelection(EngineHandle, [](intptr_t, long* row, long* column) {
-            *row = 1;
-            *column = 1;
-            return true;
-        });
+    AdjustOnFirstWell();
     OnDrevaneOptionChanged(nullptr, 0);
     QuadPositionEdited = false;
     if (LPeakNb)
@@ -634,81 +621,24 @@ void TADrevane::UpdateDisplays()
     SetBusy(false);
 }
 
-void TADrevane::ProtocolStopped()
-{
-    TAEightPlotForm::ProtocolStopped();
-    ResetPlots();
-    SetPlotCursorsActive(HasFullAccess());
-}
+void TADrevane::ProtocolStopped() { SampleProtocolStopped(); }
 
-void TADrevane::SequenceStarted(QObject* sender)
-{
-    if (mInSequenceStart)
-        return;
-    mInSequenceStart = true;
-    TAEightPlotForm::SequenceStarted(sender);
-    SetPlotCursorsActive(Adjusting && HasFullAccess());
-    ResetPlots();
-    mInSequenceStart = false;
-}
+void TADrevane::SequenceStarted(QObject* sender) { SampleSequenceStarted(sender); }
 
-void TADrevane::SequenceFinished(QObject* sender)
-{
-    TAEightPlotForm::SequenceFinished(sender);
-    if (mSampling && !Aborted)
-        setProperty("acquiredSamples", property("acquiredSamples").toInt() + 1);
-    mSampling = false;
-    SetPlotCursorsActive(HasFullAccess());
-    ClearDotBuffers();
-    for (int n = 1; n <= kPlotCount; ++n)
-        Plots[n].BinnedEvents = 0;
-}
+void TADrevane::SequenceFinished(QObject* sender) { SampleSequenceFinished(sender); }
 
-void TADrevane::ActionStartExecute()
-{
-    ApplyMasterChannel(GetSelectedChannel(false));
-    ApplyAcquisitionSettings();
-    mSampling = true;
-    TAEightPlotForm::ActionStartExecute();
-}
+void TADrevane::ActionStartExecute() { SampleActionStart(); }
 
-void TADrevane::ActionThresholdExecute(QObject* sender)
-{
-    if (EngineHandle)
-        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
-    TAEightPlotForm::ActionThresholdExecute(sender);
-    // The plate form only starts the protocol: the window enters adjust mode once it runs.
-    if (IsProtocolRunning() && !Adjusting)
-    {
-        Adjusting = true;
-        SetAdjustMode(true);
-        Aborted = false;
-        PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
-    }
-    UpdateLoaderButtons();
-}
+void TADrevane::ActionThresholdExecute(QObject* sender) { SampleActionThreshold(sender); }
 
 void TADrevane::ShowCurrentSample()
 {
-    MarkRedrawing(true);
-    SetBusy(true);
-    PAppClient->setUpdatesEnabled(false);
-    if (EngineHandle)
-    {
+    ShowSampleInFull([this] {
         // A data set of another configuration shows its own channels.
-        InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
-        const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
-        ChannelCount = config.channelCount;
-        if (config.ssc >= 0)
-            HasSSCChannel = config.ssc == 1;
-        LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    }
-    UpdateAnalysisControls();
-    TAEightPlotForm::ShowCurrentSample();
-    PAppClient->setUpdatesEnabled(true);
-    SetBusy(false);
-    MarkRedrawing(false);
-    setProperty("shownSample", CurrentDataset + 1);
+        if (EngineHandle)
+            ReadInstrumentConfig();
+        UpdateAnalysisControls();
+    });
 }
 
 void TADrevane::BtnAcqAnalysisClick()
@@ -886,38 +816,18 @@ void TADrevane::ApplyPlotParams()
 void TADrevane::FillChannelMenu()
 {
     RememberedItems.fill(nullptr);
-    size_t next = 0;
-    for (int i = 0; i < int(ParamInfo.size()); ++i)
-    {
-        const TChannelParamInfo& info = ParamInfo[size_t(i)];
-        const QString& name = info.ShortName;
-        if (name.isEmpty() || info.Kind != 0 || name == QLatin1String("NIR-HLog"))
-            continue;
-        if (!info.IsLog && name != QLatin1String("FSC-HLin") && name != QLatin1String("SSC-HLin"))
-            continue;
-        if (next == ChannelMenuItems.size())
-        {
-            QAction* item = pmChannelSelector->addAction(QString());
-            item->setObjectName(QStringLiteral("Param%1").arg(next + 1));
-            connect(item, &QAction::triggered, this, [this, item] {
-                SetPlotAxisParameter(AxisPlot, item->data().toInt(), true, ChannelMenuAxis);
-            });
-            ChannelMenuItems.push_back(item);
-        }
-        QAction* item = ChannelMenuItems[next++];
-        item->setText(QString(info.LongName).replace(QLatin1Char('&'), QLatin1String("&&")));
-        item->setData(i);
-        item->setVisible(true);
-        for (size_t k = 0; k < kRemembered.size(); ++k)
-            if (name == QLatin1String(kRemembered[k]))
-                RememberedItems[k] = item;
-    }
-    for (; next < ChannelMenuItems.size(); ++next)
-    {
-        ChannelMenuItems[next]->setText(QStringLiteral("blank"));
-        ChannelMenuItems[next]->setData(0);
-        ChannelMenuItems[next]->setVisible(false);
-    }
+    FillChannelMenuWith(
+        [](const TChannelParamInfo& info) {
+            const QString& name = info.ShortName;
+            if (name.isEmpty() || info.Kind != 0 || name == QLatin1String("NIR-HLog"))
+                return false;
+            return info.IsLog || name == QLatin1String("FSC-HLin") || name == QLatin1String("SSC-HLin");
+        },
+        [this](QAction* item, const TChannelParamInfo& info) {
+            for (size_t k = 0; k < kRemembered.size(); ++k)
+                if (info.ShortName == QLatin1String(kRemembered[k]))
+                    RememberedItems[k] = item;
+        });
 }
 
 void TADrevane::OnAxisClicked(int plot, int axis)
@@ -1035,6 +945,9 @@ void TADrevane::OnDrevaneOptionChanged(QObject* sender, int index)
         Plots[3].GroupBox->show();
         Plots[3].Minimised = false;
         ShowAsDotPlot(3, true);
+        // Laid out while hidden, plot 3 has had no resize of its own: its plot area is measured now, so that
+        // its gate label and buttons stand above it as on the other plots.
+        Plots[3].BasePlot->Resize();
         OnPlotResize(3);
         if (sender)
             for (int n = 1; n <= 3; ++n)

@@ -163,7 +163,5 @@ private:
                               std::array<double, 4>& values);
 
     TACommonZarvo& mCommon;
-    bool mSampling = false;
-    bool mInSequenceStart = false;
     bool mPlot1AxesAnswer = true;
 };

@@ -161,6 +161,7 @@ ZarvoHandle Engine()
         };
         t.ZarvoAssayEngine_GetPlotNumberForRegion = [](ZarvoHandle, int32_t region) { return int32_t(region == 0 ? 0 : -1); };
         // Events inside a marker: the bright population's share on dot plots; none else.
+        TZarvoCore::BlocksThroughSingleRows(t);
         t.ZarvoAssayEngine_EvaluateMarker = [](ZarvoHandle, int32_t plot, int32_t e, const char* name) {
             Marker* m = find(plot, name);
             if (!m)

@@ -120,36 +120,21 @@ void TASallowmar::ShowFlowInfo()
 
 void TASallowmar::ProtocolStopped()
 {
-    TAEightPlotForm::ProtocolStopped();
-    ResetPlots();
-    SetPlotCursorsActive(HasFullAccess());
+    SampleProtocolStopped();
     ShowResultsBoxes(true);
 }
 
 void TASallowmar::SequenceStarted(QObject* sender)
 {
-    if (mInSequenceStart)
-        return;
-    mInSequenceStart = true;
-    TAEightPlotForm::SequenceStarted(sender);
-    SetPlotCursorsActive(Adjusting && HasFullAccess());
-    ResetPlots();
-    if (!QuickCleanRunning && !BackflushRunning)
-        ShowResultsBoxes(false);
-    mInSequenceStart = false;
+    SampleSequenceStarted(sender, [this] {
+        if (!QuickCleanRunning && !BackflushRunning)
+            ShowResultsBoxes(false);
+    });
 }
 
 void TASallowmar::SequenceFinished(QObject* sender)
 {
-    TAEightPlotForm::SequenceFinished(sender);
-    // The samples this window acquired, for scripts that wait on a sample however fast it ran.
-    if (mSampling && !Aborted)
-        setProperty("acquiredSamples", property("acquiredSamples").toInt() + 1);
-    mSampling = false;
-    SetPlotCursorsActive(HasFullAccess());
-    ClearDotBuffers();
-    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
-        Plots[n].BinnedEvents = 0;
+    SampleSequenceFinished(sender);
     ShowResultsBoxes(true);
 }
 
@@ -161,42 +146,23 @@ void TASallowmar::ApplyTerminationCount()
     ApplyAcquisitionSettings();
 }
 
-void TASallowmar::ActionStartExecute()
-{
-    ApplyMasterChannel(GetSelectedChannel(false));
-    ApplyAcquisitionSettings();
-    mSampling = true;
-    TAEightPlotForm::ActionStartExecute();
-}
+void TASallowmar::ActionStartExecute() { SampleActionStart(); }
 
 void TASallowmar::ActionThresholdExecute(QObject* sender)
 {
-    if (EngineHandle)
-        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
-    // The small-tube instrument has no sequencer to report the adjust run: the window enters adjust mode
-    // itself, once the sample before is kept.
-    if (Vimo2Instrument)
-    {
+    SampleActionThreshold(sender, [this] {
+        // The small-tube instrument has no sequencer to report the adjust run: the window enters adjust
+        // mode itself, once the sample before is kept.
+        if (!Vimo2Instrument)
+            return true;
         if (!SaveCurrentSample())
-            return;
+            return false;
         Vcl::SetCheckedQuietly(*CBAutoLoader, false);
-        Adjusting = true;
-        SetAdjustMode(true);
-        Aborted = false;
+        EnterAdjustMode();
         ResetPlots();
         ClearResults();
-        PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
-    }
-    TAEightPlotForm::ActionThresholdExecute(sender);
-    // The plate form only starts the protocol: the window enters adjust mode once it runs.
-    if (IsProtocolRunning() && !Adjusting)
-    {
-        Adjusting = true;
-        SetAdjustMode(true);
-        Aborted = false;
-        PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
-    }
-    UpdateLoaderButtons();
+        return true;
+    });
 }
 
 void TASallowmar::ActionEscapeExecute()
@@ -268,23 +234,14 @@ void TASallowmar::AutoLoaderBtMaybeCleanClick()
 
 void TASallowmar::ShowCurrentSample()
 {
-    MarkRedrawing(true);
-    SetBusy(true);
-    PAppClient->setUpdatesEnabled(false);
-    if (EngineHandle)
-    {
+    ShowSampleInFull([this] {
         // A data set of another configuration shows its own channels.
-        GainPanel->setVisible(ReadInstrumentConfig().gainPanel);
-    }
-    UpdateAnalysisControls();
-    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
-        Plots[n].BasePlot->setVisible(true);
-    TAEightPlotForm::ShowCurrentSample();
-    PAppClient->setUpdatesEnabled(true);
-    SetBusy(false);
-    MarkRedrawing(false);
-    // The sample now drawn in full, for scripts: set only once its plots are complete.
-    setProperty("shownSample", CurrentDataset + 1);
+        if (EngineHandle)
+            GainPanel->setVisible(ReadInstrumentConfig().gainPanel);
+        UpdateAnalysisControls();
+        for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+            Plots[n].BasePlot->setVisible(true);
+    });
 }
 
 void TASallowmar::BtnAcqAnalysisClick()
@@ -337,15 +294,7 @@ void TASallowmar::FormShow()
     const int rate = StoredRefreshRate();
     if (rate >= 0 && rate < CBAcqMode->count())
         Vcl::SetItemIndexQuietly(*CBAcqMode, rate);
-    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
-    CountGateName.clear();
-    cbUpsamplingFilter->hide();
-    CBUpsamplingCutOff->hide();
-    FlowGroup->button(1)->setChecked(true);
-    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
-    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
-    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
-    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, TimeScale);
+    ShowSamplingDefaults();
 
     TAEightPlotForm::FormShow();
 
@@ -361,13 +310,7 @@ void TASallowmar::FormShow()
     OnPAppClientResize();
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(&TASallowmar::OnUpdateGainAndVoltage);
-    // The library asks which well Adjust Settings samples; the window takes the first.
-    if (Core().ZarvoAssayEngine_RegisterTraySelection)
-        Core().ZarvoAssayEngine_RegisterTraySelection(EngineHandle, [](intptr_t, long* row, long* column) {
-            *row = 1;
-            *column = 1;
-            return true;
-        });
+    AdjustOnFirstWell();
     if (AutoLoader)
     {
         AutoLoader->SetTrayType(4);

@@ -64,6 +64,4 @@ protected:
 
 private:
     TACommonZarvo& mCommon;
-    bool mInSequenceStart = false;
-    bool mSampling = false;
 };

@@ -61,6 +61,7 @@ ZarvoHandle Engine(const char* application, bool engineKeepsPlotKinds)
         auto& t = core.Table();
         t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return Shown; };
         t.Zarvo13_GetParamValue = [](ZarvoHandle, int32_t e, int32_t p) { return Value(e, p); };
+        TZarvoCore::BlocksThroughSingleRows(t);
         t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t, const char*) { return int32_t(0); };
         // The plots kept here: an engine without a sample refuses parameters.
         engineSetPlotType = t.ZarvoAssayEngine_SetPlotType;

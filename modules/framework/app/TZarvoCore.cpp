@@ -22,6 +22,32 @@ QString TZarvoCore::MissingText(const QString& libraryFile, const QStringList& m
     return QStringLiteral("%1 lacks the functions this program calls:\n%2").arg(libraryFile, missing.join(QLatin1Char('\n')));
 }
 
+void TZarvoCore::BlocksThroughSingleRows(Functions& table)
+{
+    table.Zarvo13_GetParamValues = [](ZarvoHandle engine, int32_t first, int32_t count, int32_t parameter, float* values) {
+        if (count < 0 || (count > 0 && !values))
+            return int32_t(-1);
+        for (int32_t i = 0; i < count; ++i)
+            values[i] = Instance().Table().Zarvo13_GetParamValue(engine, first + i, parameter);
+        return count;
+    };
+    table.Zarvo13_GetGateConditions = [](ZarvoHandle engine, int32_t first, int32_t count, int32_t gate, uint8_t* passes) {
+        if (count < 0 || (count > 0 && !passes))
+            return int32_t(-1);
+        for (int32_t i = 0; i < count; ++i)
+            passes[i] = Instance().Table().Zarvo13_GetGateCondition(engine, first + i, gate) ? 1 : 0;
+        return count;
+    };
+    table.ZarvoAssayEngine_EvaluateMarkers = [](ZarvoHandle engine, int32_t plot, int32_t first, int32_t count,
+                                                const char* name, int32_t* colours) {
+        if (count < 0 || (count > 0 && !colours))
+            return int32_t(-1);
+        for (int32_t i = 0; i < count; ++i)
+            colours[i] = Instance().Table().ZarvoAssayEngine_EvaluateMarker(engine, plot, first + i, name);
+        return count;
+    };
+}
+
 bool TZarvoCore::LibraryVersion(uint16_t parts[4]) const
 {
     parts[0] = parts[1] = parts[2] = parts[3] = 0;

@@ -27,6 +27,9 @@ public:
     template <class Lookup> bool ResolveWith(Lookup lookup, QStringList* missing = nullptr);
     // What stops the start when rows are missing: the library and the names, one per line.
     static QString MissingText(const QString& libraryFile, const QStringList& missing);
+    // The block rows answered through the single-event rows of the table as it is at the call: a test
+    // that fakes values, gate bits or marker colours per event fakes the blocks with them.
+    static void BlocksThroughSingleRows(Functions& table);
 
     Functions& Table() { return mTable; }
     const Functions& Table() const { return mTable; }

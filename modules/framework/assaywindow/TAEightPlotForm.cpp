@@ -1,4 +1,5 @@
 #include "TAEightPlotForm.h"
+#include "TEventBlock.h"
 #include "TResultsBox.h"
 
 #include "app/THard.h"
@@ -628,6 +629,108 @@ void TAEightPlotForm::showEvent(QShowEvent* event)
 void TAEightPlotForm::FormHide()
 {
     TADAQFormDevice::FormHide();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Run steps
+
+void TAEightPlotForm::ShowSamplingDefaults()
+{
+    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
+    CountGateName.clear();
+    cbUpsamplingFilter->hide();
+    CBUpsamplingCutOff->hide();
+    FlowGroup->button(1)->setChecked(true);
+    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
+    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
+    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
+    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, TimeScale);
+}
+
+void TAEightPlotForm::AdjustOnFirstWell()
+{
+    if (Core().ZarvoAssayEngine_RegisterTraySelection)
+        Core().ZarvoAssayEngine_RegisterTraySelection(EngineHandle, [](intptr_t, long* row, long* column) {
+            *row = 1;
+            *column = 1;
+            return true;
+        });
+}
+
+void TAEightPlotForm::SampleProtocolStopped()
+{
+    TADAQFormDevice::ProtocolStopped();
+    ResetPlots();
+    SetPlotCursorsActive(HasFullAccess());
+}
+
+void TAEightPlotForm::SampleSequenceStarted(QObject* sender, const std::function<void()>& during)
+{
+    if (mInSequenceStart)
+        return;
+    mInSequenceStart = true;
+    TADAQFormDevice::SequenceStarted(sender);
+    SetPlotCursorsActive(Adjusting && HasFullAccess());
+    ResetPlots();
+    if (during)
+        during();
+    mInSequenceStart = false;
+}
+
+void TAEightPlotForm::SampleSequenceFinished(QObject* sender)
+{
+    TADAQFormDevice::SequenceFinished(sender);
+    // The samples this window acquired, for scripts that wait on a sample however fast it ran.
+    if (mSampling && !Aborted)
+        setProperty("acquiredSamples", property("acquiredSamples").toInt() + 1);
+    mSampling = false;
+    SetPlotCursorsActive(HasFullAccess());
+    ClearDotBuffers();
+    for (int n = 1; n <= kPlotCount; ++n)
+        Plots[n].BinnedEvents = 0;
+}
+
+void TAEightPlotForm::SampleActionStart()
+{
+    ApplyMasterChannel(GetSelectedChannel(false));
+    ApplyAcquisitionSettings();
+    mSampling = true;
+    TADAQFormDevice::ActionStartExecute();
+}
+
+void TAEightPlotForm::EnterAdjustMode()
+{
+    Adjusting = true;
+    SetAdjustMode(true);
+    Aborted = false;
+    PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
+}
+
+void TAEightPlotForm::SampleActionThreshold(QObject* sender, const std::function<bool()>& before)
+{
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
+    if (before && !before())
+        return;
+    TADAQFormDevice::ActionThresholdExecute(sender);
+    // The plate form only starts the protocol: the window enters adjust mode once it runs.
+    if (IsProtocolRunning() && !Adjusting)
+        EnterAdjustMode();
+    UpdateLoaderButtons();
+}
+
+void TAEightPlotForm::ShowSampleInFull(const std::function<void()>& prepare)
+{
+    MarkRedrawing(true);
+    SetBusy(true);
+    PAppClient->setUpdatesEnabled(false);
+    prepare();
+    TADAQFormDevice::ShowCurrentSample();
+    PAppClient->setUpdatesEnabled(true);
+    SetBusy(false);
+    MarkRedrawing(false);
+    // The sample now drawn in full, for scripts: set only once its plots are complete.
+    setProperty("shownSample", CurrentDataset + 1);
 }
 
 bool TAEightPlotForm::eventFilter(QObject* watched, QEvent* event)
@@ -1428,10 +1531,17 @@ void TAEightPlotForm::LoadChannelNames()
 void TAEightPlotForm::FillChannelMenu()
 {
     // One item per named parameter, however many the engine has.
+    FillChannelMenuWith([](const TChannelParamInfo& info) { return !info.ShortName.isEmpty(); });
+}
+
+void TAEightPlotForm::FillChannelMenuWith(const std::function<bool(const TChannelParamInfo&)>& used,
+                                          const std::function<void(QAction*, const TChannelParamInfo&)>& filled)
+{
     size_t next = 0;
     for (int i = 0; i < int(ParamInfo.size()); ++i)
     {
-        if (ParamInfo[size_t(i)].ShortName.isEmpty())
+        const TChannelParamInfo& info = ParamInfo[size_t(i)];
+        if (!used(info))
             continue;
         if (next == ChannelMenuItems.size())
         {
@@ -1443,9 +1553,11 @@ void TAEightPlotForm::FillChannelMenu()
             ChannelMenuItems.push_back(item);
         }
         QAction* item = ChannelMenuItems[next++];
-        item->setText(QString(ParamInfo[size_t(i)].LongName).replace(QLatin1Char('&'), QLatin1String("&&")));
+        item->setText(QString(info.LongName).replace(QLatin1Char('&'), QLatin1String("&&")));
         item->setData(i);
         item->setVisible(true);
+        if (filled)
+            filled(item, info);
     }
     for (; next < ChannelMenuItems.size(); ++next)
     {
@@ -1830,7 +1942,6 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
     const int32_t N = engine ? core.Zarvo13_GetNumEvents(engine) : 0;
     const int X = p.XParam, Y = p.YParam, g = p.GateIndex;
     const bool markers = p.HasMarkers();
-    auto passes = [&](int32_t e) { return g == -1 || core.Zarvo13_GetGateCondition(engine, e, g); };
     // The names the engine is asked by, made once a draw rather than once an event.
     // Kept last to first, as they are asked, with the texts' addresses and the call taken once too.
     std::vector<QByteArray> markerNames;
@@ -1853,6 +1964,20 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
         }
         return kOutsideColour;
     };
+    // The events are read a block at a time, each value, bit and colour of a block with one call: the
+    // engine is not asked several times an event.
+    TEventBlock block;
+    auto readBlock = [&](int32_t start, int32_t count, bool withY, bool withColours) {
+        block.Read(core, engine, start, count, X, withY ? Y : -1, g, p.BackGateIndex);
+        if (withColours)
+            block.ReadColours(core, engine, enginePlot, start, count, askedNames);
+    };
+    auto blockColour = [&](int32_t i) {
+        for (const std::vector<int32_t>& colours : block.colours)
+            if (colours[size_t(i)] != kOutsideColour)
+                return colours[size_t(i)];
+        return kOutsideColour;
+    };
     if (full)
     {
         p.Curve->Data().Clear();
@@ -1872,26 +1997,27 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
         {
             const bool thin = full && !IsProtocolRunning() && p.DotsPercent != 100;
             const bool logX = p.AxeX->Logarithmic(), logY = p.AxeY->Logarithmic();
-            const long double maxX = logX ? std::log10((double)p.AxeX->GetMaxValue()) : p.AxeX->GetMaxValue();
-            const long double maxY = logY ? std::log10((double)p.AxeY->GetMaxValue()) : p.AxeY->GetMaxValue();
-            const auto paramValue = core.Zarvo13_GetParamValue;
+            // The axes' ends are whole values or their decades: clamped in double, the points keep them exactly.
+            const double maxX = logX ? std::log10((double)p.AxeX->GetMaxValue()) : double(p.AxeX->GetMaxValue());
+            const double maxY = logY ? std::log10((double)p.AxeY->GetMaxValue()) : double(p.AxeY->GetMaxValue());
             TKrelCourbe32& curve = *p.Curve;
             if (full && curve.MaxDatas <= 0)
                 curve.Data().Reserve(N - curve.Data().AddedCount);
-            for (int32_t e = curve.Data().AddedCount; e < N; ++e)
+            for (int32_t start = curve.Data().AddedCount; start < N; start += TEventBlock::kSize)
             {
-                if (thin && e % 100 >= p.DotsPercent)
-                    continue;
-                if (!passes(e))
-                    continue;
-                // The back gate's colour covers the markers': they are asked only outside it.
-                const int32_t c = p.BackGateIndex != -1 && core.Zarvo13_GetGateCondition(engine, e, p.BackGateIndex)
-                                      ? p.BackGateColor
-                                      : (markers ? markerColour(e) : kPlainColour);
-                // Both values first: no extended value has to outlive a call into the library.
-                const float x = paramValue(engine, e, X);
-                const float y = paramValue(engine, e, Y);
-                curve.AddPoint(logX, logY, c, std::min<long double>(x, maxX), std::min<long double>(y, maxY));
+                const int32_t count = std::min(TEventBlock::kSize, N - start);
+                readBlock(start, count, true, markers);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    if (thin && (start + i) % 100 >= p.DotsPercent)
+                        continue;
+                    if (!block.Passes(i))
+                        continue;
+                    // The back gate's colour covers the markers'.
+                    const int32_t c = block.InBackGate(i) ? p.BackGateColor : (markers ? blockColour(i) : kPlainColour);
+                    curve.AddPoint(logX, logY, c, std::min<double>(block.x[size_t(i)], maxX),
+                                   std::min<double>(block.y[size_t(i)], maxY));
+                }
             }
         }
         p.Curve->Data().AddedCount = N;
@@ -1945,24 +2071,29 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
     // A bin takes the colour of its last event: outside the refresh window only that event is asked.
     std::array<int32_t, kBinCount> lastEvent;
     lastEvent.fill(-1);
-    for (int32_t e = p.BinnedEvents; e < N; ++e)
+    for (int32_t start = p.BinnedEvents; start < N; start += TEventBlock::kSize)
     {
-        if (!passes(e))
-            continue;
-        const int bin = BinOf(core.Zarvo13_GetParamValue(engine, e, X), w);
-        if (bin < 0 || bin >= kBinCount)
-            continue;
-        ++p.Bins[size_t(bin)].Count;
-        if (!windowed)
+        const int32_t count = std::min(TEventBlock::kSize, N - start);
+        readBlock(start, count, false, windowed && coloured);
+        for (int32_t i = 0; i < count; ++i)
         {
-            lastEvent[size_t(bin)] = e;
-            continue;
+            if (!block.Passes(i))
+                continue;
+            const int bin = BinOf(block.x[size_t(i)], w);
+            if (bin < 0 || bin >= kBinCount)
+                continue;
+            ++p.Bins[size_t(bin)].Count;
+            if (!windowed)
+            {
+                lastEvent[size_t(bin)] = start + i;
+                continue;
+            }
+            const int32_t c = coloured ? blockColour(i) : base;
+            p.Bins[size_t(bin)].Color = c;
+            if (TDotBuffer::TDotNode* dropped = p.DotBuffer->AddDot(bin, 0, c))
+                if (dropped->X >= 0 && dropped->X < kBinCount && p.Bins[size_t(dropped->X)].Count > 0)
+                    --p.Bins[size_t(dropped->X)].Count;
         }
-        const int32_t c = coloured ? markerColour(e) : base;
-        p.Bins[size_t(bin)].Color = c;
-        if (TDotBuffer::TDotNode* dropped = p.DotBuffer->AddDot(bin, 0, c))
-            if (dropped->X >= 0 && dropped->X < kBinCount && p.Bins[size_t(dropped->X)].Count > 0)
-                --p.Bins[size_t(dropped->X)].Count;
     }
     for (int j = 0; j < kBinCount; ++j)
         if (lastEvent[size_t(j)] >= 0)

@@ -405,6 +405,10 @@ protected:
     void BuildPlots();
     void BuildMenus();
     void SetupAxis(TKrelAxes32& axis, int parameter);
+    // The channel selector: an item for each parameter `used` takes, in order (`filled` sees each item
+    // made), the rest "blank" and hidden.
+    void FillChannelMenuWith(const std::function<bool(const TChannelParamInfo&)>& used,
+                             const std::function<void(QAction*, const TChannelParamInfo&)>& filled = {});
     QString PlotParamTitle(int parameter) const;
     // UpdateAnalysisControls' work; false when the window went away while messages ran.
     bool LoadAnalysisControls();
@@ -419,6 +423,31 @@ protected:
     bool InstallMarker(int plot, int slot, int kind, const QString& name, bool isNew);
     void ShowMarkerMessage(const QString& text);
     ZarvoHandle Driver() const;
+
+    // The run steps of the protein-expression and apoptosis windows (the quantitation window has its own).
+    // The stopped protocol: the plots reset, the cursors by access.
+    void SampleProtocolStopped();
+    // At the show: counting all events, up-sampling on at cut-off 1 and hidden, flow rate "Medium",
+    // micro-stepping on, the engine's time scale the window's.
+    void ShowSamplingDefaults();
+    // The library asks which well Adjust Settings samples: the window takes the first.
+    void AdjustOnFirstWell();
+    // The sequence's start, once however often it is raised: cursors while adjusting, plots reset; `during`
+    // runs last, still inside.
+    void SampleSequenceStarted(QObject* sender, const std::function<void()>& during = {});
+    // The sequence's end: an acquired sample counted, cursors by access, dot buffers and bins emptied.
+    void SampleSequenceFinished(QObject* sender);
+    // Start: the master channel and the acquisition settings applied first; the sample counts at its end.
+    void SampleActionStart();
+    // Adjust Settings: no termination count while adjusting; `before` (false: stop) runs ahead of the
+    // framework's start, and the window enters adjust mode once the protocol runs.
+    void SampleActionThreshold(QObject* sender, const std::function<bool()>& before = {});
+    void EnterAdjustMode();
+    // The current sample drawn in full: `prepare` reads its settings with the redraw marked and updates off.
+    void ShowSampleInFull(const std::function<void()>& prepare);
+    bool mInSequenceStart = false;
+    bool mSampling = false;
+
     bool mInRedraw = false;
     bool mRedrawAgain = false;
     bool mAnalysisControlsAgain = false;

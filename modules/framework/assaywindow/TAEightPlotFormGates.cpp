@@ -10,6 +10,7 @@
 #include "plot/KrelAxes32.h"
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
+#include "TEventBlock.h"
 #include "TResultsBox.h"
 
 #include "app/TZarvoCore.h"
@@ -277,7 +278,7 @@ void TAEightPlotForm::DrawOverlays(int n)
         auto curve = std::make_unique<TKrelCourbe32>();
         curve->SetGraph(p.Graph.get());
         const int32_t events = core.Zarvo13_GetNumEvents(engine);
-        auto passes = [&](int32_t e) { return gate < 0 || core.Zarvo13_GetGateCondition(engine, e, gate); };
+        TEventBlock block;
         if (!p.IsHistogram)
         {
             curve->Fast = true;
@@ -289,10 +290,15 @@ void TAEightPlotForm::DrawOverlays(int n)
             {
                 const long double maxX = logX ? std::log10((double)p.AxeX->GetMaxValue()) : p.AxeX->GetMaxValue();
                 const long double maxY = logY ? std::log10((double)p.AxeY->GetMaxValue()) : p.AxeY->GetMaxValue();
-                for (int32_t e = 0; e < events; ++e)
-                    if (passes(e))
-                        curve->AddPoint(logX, logY, line, std::min<long double>(core.Zarvo13_GetParamValue(engine, e, p.XParam), maxX),
-                                        std::min<long double>(core.Zarvo13_GetParamValue(engine, e, p.YParam), maxY));
+                for (int32_t start = 0; start < events; start += TEventBlock::kSize)
+                {
+                    const int32_t count = std::min(TEventBlock::kSize, events - start);
+                    block.Read(core, engine, start, count, p.XParam, p.YParam, gate < 0 ? -1 : gate, -1);
+                    for (int32_t i = 0; i < count; ++i)
+                        if (block.Passes(i))
+                            curve->AddPoint(logX, logY, line, std::min<long double>(block.x[size_t(i)], maxX),
+                                            std::min<long double>(block.y[size_t(i)], maxY));
+                }
             }
         }
         else
@@ -308,13 +314,18 @@ void TAEightPlotForm::DrawOverlays(int n)
                                   : BinWidth(logX, LinearScale);
             std::array<int32_t, kBinCount> counts{};
             if (ValidParameter(p.XParam))
-                for (int32_t e = 0; e < events; ++e)
-                    if (passes(e))
-                    {
-                        const int bin = BinOf(core.Zarvo13_GetParamValue(engine, e, p.XParam), w);
-                        if (bin >= 0 && bin < kBinCount)
-                            ++counts[size_t(bin)];
-                    }
+                for (int32_t start = 0; start < events; start += TEventBlock::kSize)
+                {
+                    const int32_t count = std::min(TEventBlock::kSize, events - start);
+                    block.Read(core, engine, start, count, p.XParam, -1, gate < 0 ? -1 : gate, -1);
+                    for (int32_t i = 0; i < count; ++i)
+                        if (block.Passes(i))
+                        {
+                            const int bin = BinOf(block.x[size_t(i)], w);
+                            if (bin >= 0 && bin < kBinCount)
+                                ++counts[size_t(bin)];
+                        }
+                }
             for (int j = 0; j < kBinCount; ++j)
                 curve->Data().AddPoint(false, false, fill, j * w, counts[size_t(j)]);
         }

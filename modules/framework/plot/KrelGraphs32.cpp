@@ -22,14 +22,15 @@ namespace
 // A pixel coordinate from a float: finite and well inside the integers, so that drawing far outside the
 // area stays harmless. Clamped after the conversion to double, which gives the same, and inline: the dot
 // plots ask for it twice per point.
-inline int Pixel(long double value, bool round)
+inline int Pixel(double d, bool round)
 {
-    double d = double(value);
     if (!std::isfinite(d))
         return 0;
     d = std::clamp(d, -1e6, 1e6);
     return round ? int(std::nearbyint(d)) : int(d);
 }
+
+inline int Pixel(long double value, bool round) { return Pixel(double(value), round); }
 
 long double LogEnd(long double value)
 {
@@ -379,6 +380,38 @@ void TKrelCourbe32::FastDrawRange(TCanvas& canvas, TRect area, bool printing, in
     auto row = [bits, stride](int y) { return reinterpret_cast<uint32_t*>(bits + y * stride); };
     QPoint last;
     const TCoupleXY* const points = mData.Points();
+    auto dot = [&](int px, int py, uint32_t value) {
+        if (!squares)
+        {
+            if (px >= 0 && py >= 0 && px < w && py < h)
+                row(py)[px] = value;
+            return;
+        }
+        const int x0 = std::max(px - s, 0), x1 = std::min(px + s, w);
+        const int y0 = std::max(py - s, 0), y1 = std::min(py + s, h);
+        for (int y = y0; y < y1; ++y)
+        {
+            uint32_t* line = row(y);
+            for (int x = x0; x < x1; ++x)
+                line[x] = value;
+        }
+    };
+    if (image && !lines)
+    {
+        // The dot plots' hundreds of thousands of points: reckoned in double, finer than any pixel.
+        const double maxX = double(r.maxX), maxY = double(r.maxY), sx = double(scaleX), sy = double(scaleY);
+        const double right = area.Right, top = area.Top;
+        for (int i = from; i <= to; ++i)
+        {
+            const TCoupleXY& p = points[i];
+            const int px = Pixel(right - (maxX - double(r.logX ? p.RawX : p.X)) * sx, false);
+            int py = Pixel(top - (maxY - double(r.logY ? p.RawY : p.Y)) * sy, false);
+            if (py == area.Bottom)
+                --py;
+            dot(px, py, ToRgb32(p.Tag));
+        }
+        return;
+    }
     for (int i = from; i <= to; ++i)
     {
         const TCoupleXY& p = points[i];
@@ -405,22 +438,7 @@ void TKrelCourbe32::FastDrawRange(TCanvas& canvas, TRect area, bool printing, in
         }
         if (image)
         {
-            // Straight into the image: the dot plots' thousands of points.
-            const uint32_t value = ToRgb32(p.Tag);
-            if (!squares)
-            {
-                if (px >= 0 && py >= 0 && px < w && py < h)
-                    row(py)[px] = value;
-                continue;
-            }
-            const int x0 = std::max(px - s, 0), x1 = std::min(px + s, w);
-            const int y0 = std::max(py - s, 0), y1 = std::min(py + s, h);
-            for (int y = y0; y < y1; ++y)
-            {
-                uint32_t* line = row(y);
-                for (int x = x0; x < x1; ++x)
-                    line[x] = value;
-            }
+            dot(px, py, ToRgb32(p.Tag));
             continue;
         }
         canvas.Brush.Color = p.Tag;

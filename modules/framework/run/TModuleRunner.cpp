@@ -406,7 +406,9 @@ private:
         if (line.command == QLatin1String("answer"))
         {
             const int arrow = line.rest.indexOf(QLatin1String("->"));
-            mAnswers.push_back({line.rest.left(arrow).trimmed(), line.rest.mid(arrow + 2).trimmed()});
+            QString reply = line.rest.mid(arrow + 2).trimmed();
+            reply.replace(QLatin1String("@ROOT@"), mRoot);
+            mAnswers.push_back({line.rest.left(arrow).trimmed(), reply});
         }
         else if (line.command == QLatin1String("within"))
         {
@@ -837,8 +839,10 @@ int RunModuleDemo(const TModuleProgram& program, int argc, char** argv)
         Fail(QStringLiteral("the script did not end within %1 s").arg(timeout));
     });
     deadline.start(int(timeout * 1000));
-    const QString rootFolder = qEnvironmentVariableIsSet("ZARVO_ROOT") ? qEnvironmentVariable("ZARVO_ROOT")
-                                                                        : QDir::currentPath();
+    // Without --root the programs' own: the folder their Samples are in, where --prepare lays its files.
+    const QString rootFolder = qEnvironmentVariableIsSet("ZARVO_ROOT")
+                                   ? qEnvironmentVariable("ZARVO_ROOT")
+                                   : QFileInfo(ZarvoSystem::SamplesFolder()).absolutePath();
     TRunner runner(program, lines, rootFolder, QString::fromLocal8Bit(argv[0]));
     return runner.Run();
 }

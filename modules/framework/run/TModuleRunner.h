@@ -7,7 +7,8 @@
 //   start ARGS                        starts the program with ARGS
 //   answer TEXT -> REPLY              the next dialog whose title or text holds TEXT gets REPLY (a button's
 //                                     caption, or the file or text a file or text question takes; a
-//                                     relative file found in the root is the root's)
+//                                     relative file found in the root is the root's; "@ROOT@" in it
+//                                     stands for the root)
 //   click OBJECTNAME                  clicks a button (or triggers an action)
 //   click OBJECTNAME X Y              presses and releases the mouse at a point of a control
 //   set OBJECTNAME VALUE              an edit's text, a box's value or item, a check box's state (1/0),

@@ -27,7 +27,9 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -644,6 +646,83 @@ TEST_F(ExportsGatingTest, GateStatisticsFollowTheRegions)
     EXPECT_EQ(GetEventCountForGate(m_engine, "Both"), 2);
     EXPECT_EQ(GetEventCountForGate(m_engine, ""), 2);
     EXPECT_EQ(GetEventCountForGate(m_engine, "Unknown"), -1);
+}
+
+// A block of events, reaching before the first and past the last, reads per event what the single calls
+// read: values, gate bits and marker colours alike; a bad handle, count or buffer writes nothing.
+TEST_F(ExportsGatingTest, BlockCallsGiveWhatTheSingleCallsGive)
+{
+    CZarvoEventRepository* repository = m_assay->GetActiveEventRepository();
+    const float values[3][4] = {{3, 3, 0, 0}, {9, 2, 1, 1}, {2, 4, 2, 2}};
+    for (const auto& v : values)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(repository->CreateEventA(row), 0);
+        std::memcpy(row, v, sizeof v);
+    }
+    ASSERT_EQ(ZarvoAssayEngine_AddGate(m_engine, "Box only", "R1"), 0);
+    ASSERT_EQ(Zarvo13_SetGateState(m_engine, "Box only", true), 0);
+    ASSERT_EQ(EvaluateRegionAllEvents(m_engine, "Box"), 0);
+    ASSERT_EQ(ReEvaluateAllActiveGates(m_engine), 0);
+    const int gate = Zarvo13_FindGateNumber(m_engine, "Box only");
+    ASSERT_GE(gate, 0);
+    const int32_t first = -2, count = 7;
+    for (int parameter : {0, 1, 3, -1, 99})
+    {
+        std::vector<float> got(count, -7.0f);
+        ASSERT_EQ(Zarvo13_GetParamValues(m_engine, first, count, parameter, got.data()), count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(got[size_t(i)], Zarvo13_GetParamValue(m_engine, first + i, parameter)) << parameter << " " << i;
+    }
+    int inside = 0;
+    for (int g : {gate, -1, 31, 40})
+    {
+        std::vector<uint8_t> got(count, 9);
+        ASSERT_EQ(Zarvo13_GetGateConditions(m_engine, first, count, g, got.data()), count);
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(bool(got[size_t(i)]), Zarvo13_GetGateCondition(m_engine, first + i, g)) << g << " " << i;
+            inside += g == gate && got[size_t(i)];
+        }
+    }
+    EXPECT_EQ(inside, 2);
+    // A global region, a plot's own rectangle and a quadrant marker.
+    ASSERT_EQ(ZarvoAssayEngine_AddRectMarkerToPlot(m_engine, 0, "Own", 2.5f, 2.5f, 9.5f, 9.5f, 12), 0);
+    ASSERT_EQ(ZarvoAssayEngine_AddQuadstatMarkerToPlot(m_engine, 0, "Quad", 2.5f, 3.5f, 10, 0), 0);
+    ASSERT_EQ(ZarvoAssayEngine_SetQuadstatMarkerColor(m_engine, 0, "Quad", 1, 2, 3, 4), 0);
+    std::set<int32_t> seen;
+    for (int plot : {0, 1, 9})
+        for (const char* name : {"Box", "Own", "Quad", "Band", "None"})
+        {
+            std::vector<int32_t> got(count, 7);
+            ASSERT_EQ(ZarvoAssayEngine_EvaluateMarkers(m_engine, plot, first, count, name, got.data()), count);
+            for (int i = 0; i < count; ++i)
+            {
+                EXPECT_EQ(got[size_t(i)], ZarvoAssayEngine_EvaluateMarker(m_engine, plot, first + i, name))
+                    << plot << " " << name << " " << i;
+                seen.insert(got[size_t(i)]);
+            }
+        }
+    // Every kind of answer met: none, outside, the rectangles' colours and the lower right and upper left
+    // quadrants.
+    EXPECT_EQ(seen, (std::set<int32_t>{-1, 2, 3, 12, 255, 32768}));
+    float value = -7.0f;
+    uint8_t passes = 9;
+    int32_t colour = 7;
+    EXPECT_EQ(Zarvo13_GetParamValues(0, 0, 1, 0, &value), -1);
+    EXPECT_EQ(Zarvo13_GetParamValues(m_engine, 0, -1, 0, &value), -1);
+    EXPECT_EQ(Zarvo13_GetParamValues(m_engine, 0, 1, 0, nullptr), -1);
+    EXPECT_EQ(Zarvo13_GetGateConditions(0, 0, 1, gate, &passes), -1);
+    EXPECT_EQ(Zarvo13_GetGateConditions(m_engine, 0, 1, gate, nullptr), -1);
+    EXPECT_EQ(ZarvoAssayEngine_EvaluateMarkers(0, 0, 0, 1, "Box", &colour), -1);
+    EXPECT_EQ(ZarvoAssayEngine_EvaluateMarkers(m_engine, 0, 0, -3, "Box", &colour), -1);
+    EXPECT_EQ(value, -7.0f);
+    EXPECT_EQ(passes, 9);
+    EXPECT_EQ(colour, 7);
+    EXPECT_EQ(Zarvo13_GetParamValues(m_engine, INT32_MAX - 1, 3, 0, nullptr), -1);
+    std::vector<float> far(3, -7.0f);
+    EXPECT_EQ(Zarvo13_GetParamValues(m_engine, INT32_MAX - 1, 3, 0, far.data()), 3);
+    EXPECT_EQ(far, std::vector<float>(3, 0.0f));
 }
 
 TEST_F(ExportsGatingTest, WholePlotStatisticsForAnEmptyMarkerName)

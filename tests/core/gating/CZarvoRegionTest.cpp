@@ -201,6 +201,45 @@ TEST_F(RegionShapeTest, EllipseAndOctagonCompareInDisplayUnitsOfTheLinearScale)
     EXPECT_TRUE(octagon->IsInside(At(2, 2))); // vertices and event scale alike
 }
 
+struct LogEllipseCase
+{
+    float x;
+    float y;
+    bool inside;
+};
+
+// Heights in decades are compared as the plots draw them: four decades of the full scale 10000 over 0..4095,
+// so an ellipse of semi-axes 1000 and 600 centred at two decades covers what its outline shows, not every
+// event of the plot.
+TEST_F(RegionShapeTest, EllipseOnLogarithmicHeightsComparesInThePlotsDecades)
+{
+    repository.SetLinearScale(10000);
+    ASSERT_EQ(repository.SetParameterName(kFsc, "FSC-HLog", "FSC-HLog", false, false), 0);
+    ASSERT_EQ(repository.SetParameterName(kSsc, "SSC-HLog", "SSC-HLog", false, false), 0);
+    auto ellipse = Make<CZarvoEllipticalRegion>("FSC-HLog", "SSC-HLog");
+    ellipse->SetSettings(2.0f, 2.0f, 1000, 600, 0);
+    const LogEllipseCase cases[] = {
+        {2.0f, 2.0f, true},
+        {2.9f, 2.0f, true},   // 921 units right
+        {3.0f, 2.0f, false},  // 1024 units right
+        {1.1f, 2.0f, true},
+        {2.0f, 2.58f, true},  // 594 units up
+        {2.0f, 2.6f, false},  // 614 units up
+        {0.5f, 3.5f, false},  // far corner: held only while decades were divided by the linear scale
+        {3.9f, 0.1f, false},
+    };
+    for (const LogEllipseCase& c : cases)
+        EXPECT_EQ(ellipse->IsInside(At(c.x, c.y)), c.inside) << c.x << ", " << c.y;
+    // One axis in decades, the other linear: each converts by its own rule.
+    auto mixed = Make<CZarvoEllipticalRegion>("FSC-HLog", "FL1");
+    mixed->SetSettings(2.0f, 4000.0f, 1000, 600, 0);
+    AddEvent(2.9f, 0, 4000.0f);
+    AddEvent(2.0f, 0, 5500.0f); // 614 units up
+    const int last = repository.GetNumEvents() - 1;
+    EXPECT_TRUE(mixed->IsInside(last - 1));
+    EXPECT_FALSE(mixed->IsInside(last));
+}
+
 struct OctagonCase
 {
     float x;

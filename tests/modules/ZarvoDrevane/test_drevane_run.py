@@ -52,16 +52,16 @@ class DrevaneRun(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.root = cls.tmp.name
-        with open(SCRIPT, encoding="utf-8") as f:
-            script = f.read().replace("@ROOT@", cls.root)
-        cls.script = os.path.join(cls.root, "run.txt")
-        with open(cls.script, "w", encoding="utf-8") as f:
-            f.write(script)
+        # The plain run: nothing prepared, the script as it stands, on a machine whose technician is its
+        # administrator (the gate on plot 1 is drawn with full access only); the program's root is the
+        # temporary one, so that nothing lands in the tree.
+        os.makedirs(os.path.join(cls.root, "AccessRights"))
+        open(os.path.join(cls.root, "AccessRights", "Administrator.txt"), "w").close()
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
                    ZARVO_SIM_CHANNELS="6", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_POPULATIONS="apoptosis",
-                   ZARVO_IPC_NAMESPACE="drvdemo%d_" % os.getpid())
-        cls.result = subprocess.run([DEMO, "--prepare", "--root", cls.root, "--script", cls.script, "--time-scale",
-                                     "200", "--timeout", "500"], env=env, capture_output=True, text=True,
+                   ZARVO_ROOT=cls.root, ZARVO_IPC_NAMESPACE="drvdemo%d_" % os.getpid())
+        cls.result = subprocess.run([DEMO, "--script", os.path.abspath(SCRIPT), "--time-scale", "200", "--timeout",
+                                     "500"], env=env, capture_output=True, text=True,
                                     encoding="utf-8", errors="replace", timeout=560)
         cls.lines = cls.result.stdout.splitlines()
         cls.samples = os.path.join(cls.root, "Samples")
@@ -141,6 +141,31 @@ class DrevaneRun(unittest.TestCase):
                 self.assertEqual(got[3:], expected[2:])
                 self.assertLessEqual(abs(float(got[2]) - drevane_results.cells_per_ml(want[0], volume)),
                                      0.006 * max(1.0, float(got[2])))
+
+    def test_the_ellipse_of_plot_three_holds_what_its_outline_shows(self):
+        # Drawn new in mode 2 on "RED-HLog" x "YLW-HLog": centred at two of the plots' four decades (read back
+        # through the plot's pixels, so within a hundredth of a decade), semi-axes 1000 and 600 of their
+        # 0..4095, ungated. Decades compare over that 0..4095, halves rounded down.
+        table = dumps(self.lines, "gbAnalysisResults")[1]
+        row = [r for r in table if r[0] == "Plot 3 - M1"][0]
+        ds = self.read("drevane1.DVN.FCS")["datasets"][0]
+        kw = ds["keywords"]
+        names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+        xi, yi = names.index("RED-HLog"), names.index("YLW-HLog")
+        unit = 4095 / math.log10(float(kw["$P1R"]))
+
+        def whole(value):
+            low = math.floor(value)
+            return low if value - low <= 0.5 else low + 1
+
+        def inside(centre):
+            return sum(1 for v in ds["values"] if (whole((v[xi] - centre) * unit) / 1000) ** 2 +
+                       (whole((v[yi] - centre) * unit) / 600) ** 2 <= 1)
+
+        count, total = int(row[1]), len(ds["values"])
+        self.assertTrue(inside(2.01) <= count <= inside(1.99), (count, inside(2.01), inside(1.99)))
+        self.assertLess(inside(1.99), total)
+        self.assertEqual(row[3], "%3.2f%%" % (count / total * 100))
 
     def test_the_result_csv_has_the_same_counts_and_its_file_rules(self):
         with open(os.path.join(self.samples, "drevane1.DVN.CSV"), "rb") as handle:

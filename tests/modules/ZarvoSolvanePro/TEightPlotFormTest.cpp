@@ -125,6 +125,7 @@ struct EightPlotFormTest : ::testing::Test
         t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return fake.events; };
         t.Zarvo13_GetParamValue = [](ZarvoHandle, int32_t e, int32_t p) { return fake.values[size_t(e)][size_t(p)]; };
         t.Zarvo13_GetGateCondition = [](ZarvoHandle, int32_t e, int32_t) { return bool(fake.gate0[size_t(e)]); };
+        TZarvoCore::BlocksThroughSingleRows(t);
         t.ZarvoAssayEngine_IsOverlayEnabled = [](ZarvoHandle, int32_t) { return false; };
         t.ZarvoAssayEngine_GetPlotType = [](ZarvoHandle, int32_t) { return fake.plotType; };
         t.ZarvoAssayEngine_GetDotplotParams = [](ZarvoHandle, int32_t, int32_t* x, int32_t* y) {

@@ -1223,6 +1223,7 @@ void FakeOverlays()
     // Sample s has s + 1 events, at 100 x (s + 1); the current sample has none.
     t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return int32_t(overlay.loaded + 1); };
     t.Zarvo13_GetParamValue = [](ZarvoHandle, int32_t, int32_t) { return float(100 * (overlay.loaded + 1)); };
+    TZarvoCore::BlocksThroughSingleRows(t);
     t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t type, const char* text) {
         overlay.log.emplace_back(type, text);
         return int32_t(0);
