@@ -7,6 +7,7 @@
 
 namespace ZarvoLegacy
 {
+class CZarvoAssayEngine;
 class CZarvoEventDetection;
 class CZarvoEventRepository;
 
@@ -78,6 +79,9 @@ public:
     virtual ZarvoLegacyTraits Traits() const { return {}; }
     virtual CZarvoEventDetection* CreateEventDetection() const;
     virtual CZarvoEventRepository* CreateEventRepository() const;
+    // The form's own engine where it has one for the exported factory named factory; null where the
+    // factory's Zarvo30 class serves.
+    virtual CZarvoAssayEngine* CreateEngine(const char* /*factory*/) const { return nullptr; }
 
     // The classes a build installed, else Zarvo30's.
     static const CZarvoLegacyClasses& Current();
