@@ -347,6 +347,182 @@ TEST_P(Legacy25FamiliesTest, EachFamilyHoldsItsRowOfTheTable)
         }
 }
 
+// Events on log FSC, PM1 and PM2 spread over the viability plot: the stand-in labels them by its cuts.
+void FillViability(LegacyEngine& engine, int count)
+{
+    CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
+    repository.ClearAllEvents();
+    for (int i = 0; i < count; ++i)
+    {
+        CZarvoEvent* event = nullptr;
+        ASSERT_EQ(repository.CreateEventA(event), 0);
+        event->SetParamValue(7, 1.0f + float(i % 3));
+        event->SetParamValue(8, 1.0f + float(i % 4) * 0.7f);
+        event->SetParamValue(9, 2.0f);
+    }
+    engine.GetRegionGatingEngine()->EvaluateAllRegions();
+    engine.GetRegionGatingEngine()->EvaluateAllGates();
+}
+
+// A new plain engine reports lot "0" and dilution 20.0; after a sample the 2003 clustering engines cluster
+// whatever "Live via Clustering" says, the 2004 ones only while it is on.
+TEST_P(Legacy25FamiliesTest, ViabilityEnginesStartWithTheirReagentAndClusterByTheirBuildsRule)
+{
+    for (const Family& family : Families())
+    {
+        if (std::string(family.name) != "Ferrowin")
+            continue;
+        SCOPED_TRACE(family.factory);
+        LegacyEngine& engine = Start(family);
+        auto& ferrowin = dynamic_cast<CZarvoFerrowinAssayEngine&>(engine);
+        std::string lot;
+        ferrowin.GetReagentLotNumber(lot);
+        EXPECT_EQ(lot, "0");
+        EXPECT_FLOAT_EQ(ferrowin.GetDilutionFactor(), 20.0f);
+        auto* clustering = dynamic_cast<CZarvoFerrowinClusteringAssayEngine*>(&engine);
+        if (!clustering)
+            continue;
+        clustering->SetClusteringCallbacks(nullptr, CountCall);
+        FillViability(engine, 400);
+        CZarvoGate* live = nullptr;
+        ASSERT_EQ(engine.FindGate("Live via Clustering", live), 0);
+        for (const int on : {0, 1, 0})
+        {
+            live->SetState(std::uint8_t(on));
+            g_clusterCalls = 0;
+            EXPECT_EQ(engine.EvaluateSpecialGates(), 0);
+            EXPECT_EQ(g_clusterCalls, on || Build2003() ? 1 : 0) << "gate " << on;
+        }
+    }
+}
+
+// The 2004 CD4 engine keeps its reagent type in "ZRV$REAGENTTYPE" (no lot or expiry); a data set without
+// it leaves the type. The 2003 engine writes no reagent keyword at all.
+TEST_P(Legacy25FamiliesTest, TheCd4EngineKeepsTheReagentTypeIn2004Only)
+{
+    const Family* cd4 = nullptr;
+    const std::vector<Family> families = Families();
+    for (const Family& family : families)
+        if (std::string(family.name) == "Halbrin4")
+            cd4 = &family;
+    ASSERT_NE(cd4, nullptr);
+    auto& engine = dynamic_cast<CZarvoHalbrin4AssayEngine&>(Start(*cd4));
+    const std::string with = Path("cd4.fcs"), without = Path("none.fcs");
+    const auto write = [&](const std::string& path)
+    {
+        CZarvoFCSSession* s = nullptr;
+        ASSERT_EQ(engine.GetPersistenceEngine()->OpenFCSSession(path, 3, s), 0);
+        ASSERT_EQ(engine.GetPersistenceEngine()->AppendFCSDataset(s, true), 0);
+        ASSERT_EQ(engine.GetPersistenceEngine()->CloseFCSSession(s, std::string()), 0);
+    };
+    engine.SetReagentType("CD4");
+    engine.SetReagentLotNumber("L-1");
+    write(with);
+    {
+        CZarvoFCSSession read;
+        ASSERT_EQ(read.Open(QString::fromStdString(with), 0), 0);
+        QString value;
+        EXPECT_EQ(read.GetKeywordValue(0, QStringLiteral("ZRV$REAGENTTYPE"), value) == 0, !Build2003());
+        EXPECT_EQ(value.toStdString(), Build2003() ? "" : "CD4");
+        EXPECT_NE(read.GetKeywordValue(0, QStringLiteral("ZRV$LOTNUMBER"), value), 0) << "no lot in either build";
+    }
+
+    const auto readBack = [&](const std::string& path)
+    {
+        CZarvoFCSSession* s = nullptr;
+        ASSERT_EQ(engine.GetPersistenceEngine()->OpenFCSSession(path, 0, s), 0);
+        ASSERT_EQ(engine.GetPersistenceEngine()->ReadFCSDataset(s, 0), 0);
+        engine.GetPersistenceEngine()->CloseFCSSession(s, std::string());
+    };
+    engine.SetReagentType("CD8");
+    readBack(with);
+    std::string type;
+    engine.GetReagentType(type);
+    EXPECT_EQ(type, Build2003() ? "CD8" : "CD4");
+    // A data set of the Zarvo30 engine without the keyword: the type stays.
+    {
+        std::unique_ptr<LegacyEngine> other(Make<CZarvoMarloAssayEngine>()(GetParam()));
+        ASSERT_EQ(other->Initialize(&instrument), 0);
+        CZarvoFCSSession* s = nullptr;
+        ASSERT_EQ(other->GetPersistenceEngine()->OpenFCSSession(without, 3, s), 0);
+        ASSERT_EQ(other->GetPersistenceEngine()->AppendFCSDataset(s, true), 0);
+        ASSERT_EQ(other->GetPersistenceEngine()->CloseFCSSession(s, std::string()), 0);
+        other->Shutdown();
+    }
+    engine.SetReagentType("CD8");
+    readBack(without);
+    engine.GetReagentType(type);
+    EXPECT_EQ(type, "CD8");
+}
+
+// The 2004 build's reagent exports: the setter marks the data modified even for the same text; the getter
+// copies only into a buffer longer than the text, else leaves it and answers -1.
+TEST(Legacy25Cd4ExportsTest, TheReagentTypeExportsOfThe2004Build)
+{
+    InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo25);
+    const ZarvoHandle engine = CreateZarvoHalbrin4AssayEngineTivan(0);
+    ASSERT_NE(engine, 0);
+    LegacyEngine* found = FindEngine(engine);
+    ASSERT_NE(dynamic_cast<CZarvoHalbrin4AssayEngine2004*>(found), nullptr);
+    EXPECT_EQ(ZarvoHalbrin4AssayEngine_SetReagentType(engine, "CD4"), 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        found->SetDataModifiedFlag(false);
+        EXPECT_EQ(ZarvoHalbrin4AssayEngine_SetReagentType(engine, "CD4"), 0);
+        EXPECT_TRUE(found->GetDataModifiedFlag()) << "the same text still marks the data";
+    }
+    char exact[3] = {'x', 'y', 'z'};
+    EXPECT_EQ(ZarvoHalbrin4AssayEngine_GetReagentType(engine, exact, 3), -1);
+    EXPECT_EQ(std::string(exact, 3), "xyz");
+    char room[4] = {};
+    EXPECT_EQ(ZarvoHalbrin4AssayEngine_GetReagentType(engine, room, 4), 0);
+    EXPECT_STREQ(room, "CD4");
+    ShutdownZarvoAssayEngine(engine);
+    InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
+}
+
+// The plate expression engine's dot-plot axis: 2004 reads it back (0 for a data set without it), 2003 keeps
+// its own.
+TEST_P(Legacy25FamiliesTest, ThePlateExpressionAxisIsReadBackIn2004Only)
+{
+    const std::vector<Family> families = Families();
+    const Family* zod = nullptr;
+    for (const Family& family : families)
+        if (std::string(family.code) == "ZOD")
+            zod = &family;
+    ASSERT_NE(zod, nullptr);
+    LegacyEngine& engine = Start(*zod);
+    const std::string path = Path("axis.fcs"), plain = Path("plain.fcs");
+    const auto write = [&](LegacyEngine& writer, const std::string& file)
+    {
+        CZarvoFCSSession* s = nullptr;
+        ASSERT_EQ(writer.GetPersistenceEngine()->OpenFCSSession(file, 3, s), 0);
+        ASSERT_EQ(writer.GetPersistenceEngine()->AppendFCSDataset(s, true), 0);
+        ASSERT_EQ(writer.GetPersistenceEngine()->CloseFCSSession(s, std::string()), 0);
+    };
+    const auto read = [&](const std::string& file)
+    {
+        CZarvoFCSSession* s = nullptr;
+        ASSERT_EQ(engine.GetPersistenceEngine()->OpenFCSSession(file, 0, s), 0);
+        ASSERT_EQ(engine.GetPersistenceEngine()->ReadFCSDataset(s, 0), 0);
+        engine.GetPersistenceEngine()->CloseFCSSession(s, std::string());
+    };
+    engine.SetDotPlotAxis(3);
+    write(engine, path);
+    {
+        std::unique_ptr<LegacyEngine> other(Make<CZarvoMarloAssayEngine>()(GetParam()));
+        ASSERT_EQ(other->Initialize(&instrument), 0);
+        write(*other, plain);
+        other->Shutdown();
+    }
+    engine.SetDotPlotAxis(5);
+    read(path);
+    EXPECT_EQ(engine.GetDotPlotAxis(), Build2003() ? 5 : 3);
+    engine.SetDotPlotAxis(5);
+    read(plain);
+    EXPECT_EQ(engine.GetDotPlotAxis(), Build2003() ? 5 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Legacy25FamiliesTest,
                          testing::Values(EZarvoLegacyForm::Zarvo25, EZarvoLegacyForm::Zarvo25_2003), EachBuild);
 } // namespace
