@@ -14,6 +14,7 @@
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -43,6 +44,19 @@ std::string Repeat(const char* piece, int times)
     for (int i = 0; i < times; ++i)
         text += piece;
     return text;
+}
+
+// 10 to the power decades in single precision, as the line's other values, rounded with an exact half going
+// down and kept within the int range (a line far out would overflow it).
+int Position(float decades)
+{
+    const float value = std::pow(10.0f, decades);
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT_MAX;
+    const float below = std::floor(value);
+    return static_cast<int>(below) + (value - below > 0.5f ? 1 : 0);
 }
 
 std::string Dashes(int cells)
@@ -296,8 +310,8 @@ bool CZarvoSolvanePlusAssayEngineTivan96_2003::SampleLine(std::string& line) con
         float x = 0.0f, y = 0.0f;
         CZarvoTramoAssayEngine::CursorCrossing(xLine->GetXIntercept(), xLine->GetRotation(), yLine->GetXIntercept(),
                                                yLine->GetRotation(), x, y);
-        line += Format(" %d, %d, %d, %d,", ZarvoSolvaneZODEngine::CrossingPosition(x),
-                       ZarvoSolvaneZODEngine::CrossingPosition(y), int(xLine->GetRotation()), int(yLine->GetRotation()));
+        line += Format(" %d, %d, %d, %d,", Position(x), Position(y), int(xLine->GetRotation()),
+                       int(yLine->GetRotation()));
     }
     else
         line += Dashes(4);

@@ -20,8 +20,11 @@
 #include "legacy/exports/Zarvo30Engines.h"
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
+#include "legacy/files/ZarvoLegacyText.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
+#include "legacy/gating/CZarvoHistogramMarker.h"
+#include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gen25/CZarvoFerrowinAssayEngine25.h"
 #include "legacy/gen25/CZarvoHalbrin4AssayEngine25.h"
 #include "legacy/gen25/CZarvoSolvanePlusAssayEngine25.h"
@@ -30,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -42,6 +46,7 @@ using namespace ZarvoLegacy;
 using LegacyEngine = ZarvoLegacy::CZarvoAssayEngine;
 using ZarvoLegacyTest::CrlfLines;
 using ZarvoLegacyTest::FileBytes;
+using ZarvoLegacyTest::Fields;
 using ZarvoLegacyTest::FirstStep;
 
 namespace
@@ -521,6 +526,356 @@ TEST_P(Legacy25FamiliesTest, ThePlateExpressionAxisIsReadBackIn2004Only)
     engine.SetDotPlotAxis(5);
     read(plain);
     EXPECT_EQ(engine.GetDotPlotAxis(), Build2003() ? 5 : 0);
+}
+
+
+// The 2003 plate expression engine with the flow volume, user names and worklist a test sets.
+class CPlus2003 : public CZarvoSolvanePlusAssayEngineTivan96_2003
+{
+public:
+    float volume = 50.0f;
+    float CalculateFlowVolume() const override { return volume; }
+    void Names(const std::string& login, const std::string& full)
+    {
+        m_strUserLoginName = login;
+        m_strUserFullName = full;
+    }
+};
+
+// The sample line's fields (as Fields splits it) where each piece begins.
+enum Field : size_t
+{
+    kGating = 3,
+    kTotalCounts = 4,
+    kGatedCounts = 10,
+    kGatedConcentrations = 16,
+    kTotalConcentrations = 22,
+    kGatedTotal = 28,
+    kAllEvents = 35,
+    kGatedStatistics = 48,
+    kTotalStatistics = 84,
+    kHistogram = 120,
+    kPosition = 132,
+    kCrossing = 136,
+    kPerMicrolitre = 140,
+    kUsers = 152,
+    kWorklist = 154,
+};
+
+class Legacy25PlateExpressionLineTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    CZarvoInstrumentDriverDetached instrument;
+    CPlus2003 engine;
+
+    void SetUp() override
+    {
+        InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo25_2003);
+        qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
+        CZarvoLibraryContext::Instance().Reset();
+        QCoreApplication::setApplicationVersion("2.5.0.3");
+        ASSERT_EQ(engine.Initialize(&instrument), 0);
+        Fill();
+    }
+    void TearDown() override
+    {
+        CZarvoFile::SetFaultHook(nullptr);
+        engine.Shutdown();
+        CZarvoPersistenceEngine::ReleaseRawDataFile();
+        CZarvoLibraryContext::Instance().Reset();
+        InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
+        qunsetenv("ZARVO_ROOT");
+    }
+    template <class Region> Region* At(int index)
+    {
+        CZarvoRegion* region = nullptr;
+        engine.GetRegionGatingEngine()->GetRegion(index, region);
+        return dynamic_cast<Region*>(region);
+    }
+    CZarvoGate* G(int number)
+    {
+        CZarvoGate* gate = nullptr;
+        engine.GetRegionGatingEngine()->GetGate(number - 1, gate);
+        return gate;
+    }
+    // Twelve events: FSC 3 decades for the first ten (inside region 0), 1 for the last two; PM1 2.5 decades
+    // for events 0-4, PM2 for events 3-6, 1.5 otherwise. The FSCvsPM2 rectangle (region 3) leaves out the
+    // bright PM2 events, so that its gates count other events than the FSC vs PM1 ones.
+    void Fill()
+    {
+        At<CZarvoRectRegion>(0)->SetRect(2.0f, 4.0f, 4.0f, 0.0f);
+        At<CZarvoRectRegion>(3)->SetRect(2.0f, 2.0f, 4.0f, 0.0f);
+        At<CZarvoDotPlotMarker>(1)->SetXIntercept(2.0f);
+        At<CZarvoDotPlotMarker>(2)->SetXIntercept(2.0f);
+        At<CZarvoHistogramMarker>(4)->SetLowerBound(100.0f);
+        At<CZarvoHistogramMarker>(4)->SetUpperBound(1000.0f);
+        CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
+        repository.ClearAllEvents();
+        const int pm1 = repository.FindParameterNum("PM1Max"), pm2 = repository.FindParameterNum("PM2Max");
+        const int pm1Log = repository.FindParameterNum("PM1LogMax"), pm2Log = repository.FindParameterNum("PM2LogMax");
+        ASSERT_TRUE(pm1 >= 0 && pm2 >= 0 && pm1Log >= 0 && pm2Log >= 0);
+        for (int i = 0; i < 12; ++i)
+        {
+            CZarvoEvent* event = nullptr;
+            ASSERT_EQ(repository.CreateEventA(event), 0);
+            const bool g = i <= 4, r = i >= 3 && i <= 6;
+            event->SetParamValue(pm1, g ? 316.0f + float(i) : 31.6f);
+            event->SetParamValue(pm2, r ? 316.0f : 31.6f + float(i));
+            event->SetParamValue(pm1Log, g ? 2.5f : 1.5f);
+            event->SetParamValue(pm2Log, r ? 2.5f : 1.5f);
+            event->SetParamValue(7, i < 10 ? 3.0f : 1.0f);
+        }
+        repository.SetTimeStamp(1700000000);
+        Evaluate();
+    }
+    void Evaluate()
+    {
+        engine.GetRegionGatingEngine()->EvaluateAllRegions();
+        engine.GetRegionGatingEngine()->EvaluateAllGates();
+    }
+    std::vector<std::string> Line()
+    {
+        std::string line;
+        EXPECT_TRUE(engine.SampleLine(line));
+        EXPECT_EQ(line.substr(line.size() < 2 ? 0 : line.size() - 2), "\r\n");
+        return Fields(line.substr(0, line.size() - 2));
+    }
+    std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+};
+
+std::string Cells(const std::vector<std::string>& row, size_t first, size_t count)
+{
+    return ZarvoLegacyTest::Slice(row, first, count);
+}
+
+std::string Dash(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += i ? "|-" : "-";
+    return text;
+}
+
+// The gates the line takes by index are the engine's 23, in their order.
+TEST_F(Legacy25PlateExpressionLineTest, TheEngineHoldsTheTwentyThreeGatesInTheLinesOrder)
+{
+    const char* const names[] = {"Events of Interest",
+                                 "Dead Cells",
+                                 "Dead Cells Dot Plot Gated",
+                                 "Late Apoptotic and Dying Cells",
+                                 "Late Apoptotic and Dying Cells Dot Plot Gated",
+                                 "Live Cells",
+                                 "Live Cells Dot Plot Gated",
+                                 "Mid Apoptotic Cells",
+                                 "Mid Apoptotic Cells Dot Plot Gated",
+                                 "SR-VAD-FMK Positive",
+                                 "SR-VAD-FMK Positive Dot Plot Gated",
+                                 "7-AAD Positive",
+                                 "7-AAD Positive Dot Plot Gated",
+                                 "FSCvsPM2 Events of Interest",
+                                 "Dead Cells FSCvsPM2 Dot Plot Gated",
+                                 "Late Apoptotic and Dying Cells FSCvsPM2 Dot Plot Gated",
+                                 "Live Cells FSCvsPM2 Dot Plot Gated",
+                                 "Mid Apoptotic Cells FSCvsPM2 Dot Plot Gated",
+                                 "SR-VAD-FMK Positive FSCvsPM2 Dot Plot Gated",
+                                 "7-AAD Positive FSCvsPM2 Dot Plot Gated",
+                                 "PM1 Histogram Gated",
+                                 "FSC vs PM1 Dot Plot Gated PM1 Histogram Gated",
+                                 "FSC vs PM2 Dot Plot Gated PM1 Histogram Gated"};
+    ASSERT_EQ(engine.GetRegionGatingEngine()->GetNumGates(), 23);
+    for (int n = 1; n <= 23; ++n)
+    {
+        std::string name;
+        G(n)->GetName(name);
+        EXPECT_EQ(name, names[n - 1]) << "G" << n;
+    }
+}
+
+// The header only into an empty file; the column line has 154 cells and "WorkList", the title line its
+// groups; a sample line has 155 fields; sample ID, user names and worklist are cells made safe.
+TEST_F(Legacy25PlateExpressionLineTest, TheHeaderGoesOnlyIntoAnEmptyFileAndOutsideTextsAreSafeCells)
+{
+    engine.SetSampleID("A,B");
+    engine.Names("=cmd", "Smith, J\r\n");
+    engine.SetWorklistFileName("@plate.zwl");
+    const QString path = QString::fromStdString(Path("p.csv"));
+    ASSERT_EQ(ZarvoLegacyTest::AppendRow(engine, path), 0);
+    ASSERT_EQ(ZarvoLegacyTest::AppendRow(engine, path), 0);
+    bool whole = false;
+    const std::vector<std::string> lines = CrlfLines(FileBytes(path), whole);
+    EXPECT_TRUE(whole);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "Instrument Serial Number - N/A");
+    EXPECT_EQ(lines[1], "Software Name - Solvane Plus");
+    EXPECT_EQ(lines[2], "Version Number - 2.5.0.3");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4].rfind(",,,, Total Cell Count By Region,,,,,, Gated Cell Count By Region,,,,,,", 0), 0u);
+    EXPECT_NE(lines[4].find(" Dot Plot Gate Position,,,, Apoptosis Discriminator,, Apoptosis Discriminator,,,,,,,,,"
+                            " Voltages,,,,"),
+              std::string::npos);
+    const std::vector<std::string> columns = Fields(lines[5]);
+    ASSERT_EQ(columns.size(), 155u);
+    EXPECT_EQ(columns[154], "WorkList");
+    EXPECT_EQ(columns[kHistogram], "%PositivePM1");
+    EXPECT_EQ(columns[kPerMicrolitre], "Total Cells/\xB5L");
+    for (const size_t at : {size_t(6), size_t(7)})
+    {
+        const std::vector<std::string> row = Fields(lines[at]);
+        ASSERT_EQ(row.size(), 155u);
+        EXPECT_EQ(row[1], "A;B");
+        EXPECT_EQ(Cells(row, kUsers, 3), "'=cmd|Smith; J|'@plate.zwl");
+    }
+    std::string login;
+    engine.GetUserLoginName(login);
+    EXPECT_EQ(login, "=cmd") << "the engine keeps its own names";
+
+    // A file that holds anything gets the line alone.
+    const QString other = QString::fromStdString(Path("o.csv"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x\r\n");
+    }
+    ASSERT_EQ(ZarvoLegacyTest::AppendRow(engine, other), 0);
+    const std::vector<std::string> appended = CrlfLines(FileBytes(other), whole);
+    ASSERT_EQ(appended.size(), 2u);
+    EXPECT_EQ(Fields(appended[1]).size(), 155u);
+}
+
+// A write that fails leaves the file as it was: the line goes out whole or not at all.
+TEST_F(Legacy25PlateExpressionLineTest, AFailedWriteLeavesNoPartOfALine)
+{
+    const QString path = QString::fromStdString(Path("f.csv"));
+    CZarvoFile::SetFaultHook([](ZarvoFileStep step, const QString&, qint64 bytes)
+                             { return step == ZarvoFileStep::Write ? bytes / 2 : bytes; });
+    EXPECT_NE(ZarvoLegacyTest::AppendRow(engine, path), 0);
+    CZarvoFile::SetFaultHook(nullptr);
+    EXPECT_EQ(FileBytes(path).size(), 0);
+    ASSERT_EQ(ZarvoLegacyTest::AppendRow(engine, path), 0);
+    const QByteArray before = FileBytes(path);
+    CZarvoFile::SetFaultHook([](ZarvoFileStep step, const QString&, qint64 bytes)
+                             { return step == ZarvoFileStep::Write ? bytes - 1 : bytes; });
+    EXPECT_NE(ZarvoLegacyTest::AppendRow(engine, path), 0);
+    CZarvoFile::SetFaultHook(nullptr);
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+// With G1 off and G14 on the gated columns are the FSCvsPM2 gates' (G14-G20), the gate position still
+// region 0's; with G1 on they are the FSC vs PM1 gates'.
+TEST_F(Legacy25PlateExpressionLineTest, WithG1OffAndG14OnTheGatedColumnsAreTheFscVsPm2Gates)
+{
+    struct Case
+    {
+        bool g1;
+        int gated[4]; // the gates of LL, LR, UR, UL
+        int total;    // the gated total's gate
+    } const cases[] = {{true, {7, 9, 5, 3}, 1}, {false, {17, 18, 16, 15}, 14}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.g1 ? "G1 on" : "G1 off, G14 on");
+        G(1)->SetState(c.g1 ? 1 : 0);
+        G(14)->SetState(1);
+        for (int n : {21, 22, 23})
+            G(n)->SetState(0);
+        Evaluate();
+        const std::vector<std::string> row = Line();
+        std::string counts;
+        int cells[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            cells[i] = engine.GetEventCount(G(c.gated[i]));
+            counts += std::to_string(cells[i]) + "|";
+        }
+        counts += std::to_string(cells[1] + cells[2]) + "|" + std::to_string(cells[2] + cells[3]);
+        EXPECT_EQ(Cells(row, kGatedCounts, 6), counts);
+        EXPECT_EQ(row[kGatedTotal], std::to_string(engine.GetEventCount(G(c.total))));
+        EXPECT_EQ(row[kGating], "Yes");
+        EXPECT_EQ(Cells(row, kPosition, 4), "100.00|10000.00|10000.00|1.00") << "region 0 on log FSC: all powers";
+    }
+    // The two sets differ in these events, so the case above tells them apart.
+    EXPECT_NE(engine.GetEventCount(G(1)), engine.GetEventCount(G(14)));
+}
+
+// The PM1 histogram's pieces and the quadrant marker exclude each other: none of G21-G23 on gives twelve
+// dashes and the marker, any of them on gives the histogram and four dashes; its gates by the rule.
+TEST_F(Legacy25PlateExpressionLineTest, TheHistogramAndTheQuadrantMarkerExcludeEachOther)
+{
+    struct Case
+    {
+        bool g21, g22, g23;
+        int positive; // the positive gate; its all-events gate is none, G1 or G14
+    } const cases[] = {{false, false, false, 0}, {true, true, true, 21}, {false, true, true, 22}, {false, false, true, 23}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.g21 << c.g22 << c.g23);
+        G(21)->SetState(c.g21);
+        G(22)->SetState(c.g22);
+        G(23)->SetState(c.g23);
+        Evaluate();
+        const std::vector<std::string> row = Line();
+        if (!c.positive)
+        {
+            EXPECT_EQ(Cells(row, kHistogram, 12), Dash(12));
+            EXPECT_EQ(Cells(row, kCrossing, 4), "100|100|0|0");
+            continue;
+        }
+        EXPECT_EQ(Cells(row, kCrossing, 4), Dash(4));
+        const int positive = engine.GetEventCount(G(c.positive));
+        EXPECT_EQ(row[kHistogram + 5], std::to_string(positive));
+        EXPECT_EQ(row[kHistogram], ZarvoLegacyText::Format("%.1f", positive * 100.0 / 12));
+        CZarvoGate* const all = c.positive == 21 ? nullptr : c.positive == 22 ? G(1) : G(14);
+        float mean = 0, median = 0, sd = 0;
+        engine.CalculateStatistics("PM1Max", all, mean, median, sd);
+        EXPECT_EQ(row[kHistogram + 1], ZarvoLegacyText::Format("%.2f", double(mean)));
+        EXPECT_EQ(Cells(row, kHistogram + 10, 2), "100.00|1000.00");
+    }
+}
+
+// A flow volume of 0 gives 0.00 concentrations and 0.0 events per microlitre.
+TEST_F(Legacy25PlateExpressionLineTest, AFlowVolumeOfZeroGivesZeroConcentrations)
+{
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 9})
+        G(n)->SetState(1);
+    engine.volume = 0.0f;
+    Evaluate();
+    const std::vector<std::string> row = Line();
+    EXPECT_EQ(Cells(row, kGatedConcentrations, 12), "0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00");
+    EXPECT_EQ(Cells(row, kPerMicrolitre, 2), "0.0|0.0");
+    engine.volume = 50.0f;
+    EXPECT_EQ(Line()[kPerMicrolitre], "0.2") << "12 events in 50 uL";
+}
+
+// The crossing of the quadrant lines as powers of ten: an exact half down, above it up, far out kept in the
+// int range; parallel lines (1 - b·a is 0) cross at y = 0.
+TEST_F(Legacy25PlateExpressionLineTest, TheQuadrantCrossingRoundsHalvesDownAndStaysInRange)
+{
+    for (int n : {21, 22, 23})
+        G(n)->SetState(0);
+    struct Case
+    {
+        float x0, ax, y0, ay;
+        const char* cells;
+    } const cases[] = {
+        {0.39794001f, 0.0f, 0.39967373f, 0.0f, "2|3|0|0"},   // 10^x 2.5, 10^y 2.51
+        {12.0f, 0.0f, -12.0f, 0.0f, "2147483647|0|0|0"},   // past the int range; far below 1
+        {1.0f, 45.0f, 1.0f, 45.0f, "10|1|45|45"},           // parallel: y 0, x = x0
+        {1.0f, -30.7f, 0.5f, 12.9f, nullptr},               // angles truncated towards zero
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x0 << "@" << c.ax << " " << c.y0 << "@" << c.ay);
+        At<CZarvoDotPlotMarker>(1)->SetXIntercept(c.x0);
+        At<CZarvoDotPlotMarker>(1)->SetRotation(c.ax);
+        At<CZarvoDotPlotMarker>(2)->SetXIntercept(c.y0);
+        At<CZarvoDotPlotMarker>(2)->SetRotation(c.ay);
+        Evaluate();
+        const std::vector<std::string> row = Line();
+        if (c.cells)
+            EXPECT_EQ(Cells(row, kCrossing, 4), c.cells);
+        else
+            EXPECT_EQ(Cells(row, kCrossing + 2, 2), "-30|12");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Legacy25FamiliesTest,
