@@ -810,6 +810,15 @@ def zod_titles(second):
     return text
 
 
+def gate_position(ds):
+    """Region 0's rectangle as the plate expression rows write it: powers of ten, the X ones only when its X
+    parameter is a log one."""
+    x1, y1, x2, y2 = [np.float32(v) for v in ds.k["ZRV$R1DEF"].split(",")]
+    logx = "Log" in ds.names[int(ds.k["$R1I"].split(",")[0][1:]) - 1]
+    power = lambda v: f32(np.float32(10) ** np.float32(v))
+    return [power(x1) if logx else f32(x1), power(y1), power(x2) if logx else f32(x2), power(y2)]
+
+
 def zod_row(ds, row, where):
     second = zod_second(ds)
     dash = "---" if second else "-"
@@ -958,10 +967,7 @@ def zod_row(ds, row, where):
     else:
         dashes(24, "histogram")
     if on[eoi]:
-        x1, y1, x2, y2 = [np.float32(v) for v in k["ZRV$R1DEF"].split(",")]
-        logx = "Log" in ds.names[int(k["$R1I"].split(",")[0][1:]) - 1]
-        power = lambda v: f32(np.float32(10) ** np.float32(v))
-        floats([power(x1) if logx else f32(x1), power(y1), power(x2) if logx else f32(x2), power(y2)], "rectangle")
+        floats(gate_position(ds), "rectangle")
     else:
         dashes(4, "rectangle")
     if not histogram:
@@ -1618,10 +1624,7 @@ def zod2003_row(ds, row, where):
     else:
         dashes(12, "histogram")
     if on[g1]:
-        x1, y1, x2, y2 = [np.float32(v) for v in k["ZRV$R1DEF"].split(",")]
-        logx = "Log" in ds.names[int(k["$R1I"].split(",")[0][1:]) - 1]
-        power = lambda v: f32(np.float32(10) ** np.float32(v))
-        floats([power(x1) if logx else f32(x1), power(y1), power(x2) if logx else f32(x2), power(y2)], "gate position")
+        floats(gate_position(ds), "gate position")
     else:
         dashes(4, "gate position")
     if not histogram:
