@@ -307,6 +307,18 @@ TEST_P(Legacy25FamiliesTest, EachFamilyHoldsItsRowOfTheTable)
             if (name == "Quick Clean Protocol" || name == "Back Flush Protocol")
                 EXPECT_EQ(FirstStep(list[i]).empty(), plate) << name;
         }
+        // A plate sampling run of an engine that has counted no sample yet is the run of sample 1.
+        if (plate)
+        {
+            ASSERT_EQ(engine.GetSampleCounter(), 0);
+            std::string log;
+            engine.ResetLogFile();
+            ASSERT_EQ(list[2]->OnStart(), 0);
+            list[2]->OnAbort();
+            list[2]->ReinitializeProtocolState();
+            engine.GetAllLogEntries(2, log);
+            EXPECT_NE(log.find("Sampling Protocol Started for Sample # 1"), std::string::npos) << log;
+        }
 
         // The header whatever automation setting the host asks for: the 2.5 builds have none.
         engine.SetAutomationMode(true);
