@@ -133,6 +133,16 @@ class RunLegacy25FamiliesTest(unittest.TestCase):
                     if name is None:
                         self.assertEqual(header[:2], ["Instrument Serial Number - N/A", software])
 
+    def test_only_the_2004_build_exports_the_cd4_reagent_type(self):
+        names = {"ZarvoHalbrin4AssayEngine_GetReagentType", "ZarvoHalbrin4AssayEngine_SetReagentType",
+                 "ZarvoAssayEngine_ReadLastHalbrinxFCSDatasetNumber"}
+        for form, lib in BUILDS.items():
+            with self.subTest(form=form):
+                symbols = subprocess.run(["nm", "-D", "--defined-only", lib], check=True, capture_output=True,
+                                         text=True, timeout=60).stdout
+                exported = {line.split()[-1] for line in symbols.splitlines() if line.split()}
+                self.assertEqual(names & exported, names if form == "2004" else set())
+
     def test_the_apoptosis_enzyme_files_pass_their_layout_on_both_builds(self):
         for form in BUILDS:
             with self.subTest(form=form):
