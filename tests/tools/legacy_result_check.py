@@ -810,6 +810,30 @@ def zod_titles(second):
     return text
 
 
+class RowCells:
+    """A row read from the left: cells taken in turn and checked as placeholders, integers or numbers."""
+
+    def __init__(self, row, where, dash):
+        self.row, self.where, self.dash, self.at = row, where, dash, 0
+
+    def take(self, count):
+        cells = self.row[self.at:self.at + count]
+        self.at += count
+        return cells
+
+    def dashes(self, count, name):
+        cells = self.take(count)
+        check(cells == [self.dash] * count, "%s: %s placeholders %s" % (self.where, name, cells))
+
+    def ints(self, expected, name):
+        cells = self.take(len(expected))
+        check(cells == [str(v) for v in expected], "%s: %s %s, expected %s" % (self.where, name, cells, expected))
+
+    def floats(self, expected, name, places=2):
+        for i, (cell, value) in enumerate(zip(self.take(len(expected)), expected)):
+            number_cell(cell, value, "%s: %s %d" % (self.where, name, i), places)
+
+
 def gate_position(ds):
     """Region 0's rectangle as the plate expression rows write it: powers of ten, the X ones only when its X
     parameter is a log one."""
@@ -840,24 +864,8 @@ def zod_row(ds, row, where):
     six = quadrant and on[srpos] and on[aadpos]
     histogram = on[20] or on[21] or on[22]
     dotplot = on[0] or on[13]
-    at = [0]
-
-    def take(count):
-        cells = row[at[0]:at[0] + count]
-        at[0] += count
-        return cells
-
-    def dashes(count, name):
-        cells = take(count)
-        check(cells == [dash] * count, "%s: %s placeholders %s" % (where, name, cells))
-
-    def ints(expected, name):
-        cells = take(len(expected))
-        check(cells == [str(v) for v in expected], "%s: %s %s, expected %s" % (where, name, cells, expected))
-
-    def floats(expected, name, places=2):
-        for i, (cell, value) in enumerate(zip(take(len(expected)), expected)):
-            number_cell(cell, value, "%s: %s %d" % (where, name, i), places)
+    reader = RowCells(row, where, dash)
+    take, dashes, ints, floats = reader.take, reader.dashes, reader.ints, reader.floats
 
     def pct(part, whole):
         return f32(np.float32(part) * np.float32(100) / np.float32(whole)) if whole else 0.0
@@ -1011,7 +1019,7 @@ def zod_row(ds, row, where):
     users = take(2)
     check(users == [k["ZRV$USERNAME"].replace(",", ";"), k["ZRV$FULLUSERNAME"].replace(",", ";")],
           "%s: user names %s" % (where, users))
-    check(at[0] == width, "%s: %d cells read of %d" % (where, at[0], width))
+    check(reader.at == width, "%s: %d cells read of %d" % (where, reader.at, width))
 
 
 LAYOUTS.update({
@@ -1519,24 +1527,8 @@ def zod2003_row(ds, row, where):
     total_six = total_complete and on[10] and on[12]
     gated_six = gated_complete and on[gated[4]] and on[gated[5]]
     histogram = on[21] or on[22] or on[23]
-    at = [0]
-
-    def take(count):
-        cells = row[at[0]:at[0] + count]
-        at[0] += count
-        return cells
-
-    def dashes(count, name):
-        cells = take(count)
-        check(cells == ["-"] * count, "%s: %s placeholders %s" % (where, name, cells))
-
-    def ints(expected, name):
-        cells = take(len(expected))
-        check(cells == [str(v) for v in expected], "%s: %s %s, expected %s" % (where, name, cells, expected))
-
-    def floats(expected, name, places=2):
-        for i, (cell, value) in enumerate(zip(take(len(expected)), expected)):
-            number_cell(cell, value, "%s: %s %d" % (where, name, i), places)
+    reader = RowCells(row, where, "-")
+    take, dashes, ints, floats = reader.take, reader.dashes, reader.ints, reader.floats
 
     def count(g):
         return int(np.sum(mask[g])) if g else n
@@ -1653,7 +1645,7 @@ def zod2003_row(ds, row, where):
           "%s: user names %s" % (where, users))
     worklist = take(1)[0]
     check(worklist == clean_cell(k.get("ZRV$WORKLIST", "").strip()), "%s: worklist %s" % (where, worklist))
-    check(at[0] == 155, "%s: %d cells read of 155" % (where, at[0]))
+    check(reader.at == 155, "%s: %d cells read of 155" % (where, reader.at))
 
 
 def clean_cell(text):
