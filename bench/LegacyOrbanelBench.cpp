@@ -299,45 +299,8 @@ BENCHMARK(BM_LegacyMultiDrevaneRow200kEvents)->Unit(benchmark::kMillisecond)->It
 
 // The plate expression rows of both editions over 1,000,000 events with every gate on: the gated quadrant
 // populations' fluorescence (twelve statistics with their medians) and the histogram groups over all events,
-// the marker's and the dot plot's populations; target under 300 ms each. Live, mid, late and dead cells a
-// decade apart on the two fluorescence log parameters, nine in ten inside the rectangles.
-void ZodRowBench(benchmark::State& state, ZarvoLegacy::CZarvoAssayEngine& engine, int green, int red, int greenLog,
-                 int redLog)
-{
-    std::uniform_int_distribution<int> kind(0, 3);
-    std::normal_distribution<float> spread(0.0f, 0.1f);
-    std::uniform_real_distribution<float> fsc(2.1f, 4.0f);
-    RowBench(
-        state, engine,
-        [](CZarvoRegionGatingEngine& gating)
-        {
-            CZarvoRegion* region = nullptr;
-            for (int r : {0, 3})
-            {
-                gating.GetRegion(r, region);
-                static_cast<CZarvoRectRegion*>(region)->SetRect(2.3f, 4.0f, 4.0f, 0.0f);
-            }
-            for (int r : {1, 2})
-            {
-                gating.GetRegion(r, region);
-                static_cast<CZarvoDotPlotMarker*>(region)->SetXIntercept(2.0f);
-            }
-            gating.GetRegion(4, region);
-            static_cast<CZarvoHistogramMarker*>(region)->SetLowerBound(100.0f);
-            static_cast<CZarvoHistogramMarker*>(region)->SetUpperBound(4000.0f);
-        },
-        [&](CZarvoEvent& event, int, std::mt19937& random)
-        {
-            const int k = kind(random); // live, mid (green), late (both), dead (red)
-            const float g = (k == 1 || k == 2 ? 2.5f : 1.5f) + spread(random);
-            const float r = (k == 2 || k == 3 ? 2.5f : 1.5f) + spread(random);
-            event.SetParamValue(green, std::pow(10.0f, g));
-            event.SetParamValue(red, std::pow(10.0f, r));
-            event.SetParamValue(greenLog, g);
-            event.SetParamValue(redLog, r);
-            event.SetParamValue(7, fsc(random));
-        });
-}
+// the marker's and the dot plot's populations; target under 300 ms each.
+using ZarvoLegacyRowBench::ZodRowBench;
 
 void BM_LegacySolvaneZODRowMillionEvents(benchmark::State& state)
 {

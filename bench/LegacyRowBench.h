@@ -8,6 +8,9 @@
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
+#include "legacy/gating/CZarvoDotPlotMarker.h"
+#include "legacy/gating/CZarvoHistogramMarker.h"
+#include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 
 #include "base/ZarvoLibrary.h"
@@ -17,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -75,5 +79,47 @@ inline void RowBench(benchmark::State& state, ZarvoLegacy::CZarvoAssayEngine& en
     CZarvoPersistenceEngine::ReleaseRawDataFile();
     CZarvoLibraryContext::Instance().Reset();
     qunsetenv("ZARVO_ROOT");
+}
+
+// A plate expression engine's row (either edition, the parameters of its green and red signals by index):
+// live, mid, late and dead cells a decade apart on the two fluorescence log parameters, nine in ten inside
+// the rectangles (regions 0 and 3), the quadrant markers at 2 decades, the histogram marker from 100 to 4000.
+inline void ZodRowBench(benchmark::State& state, ZarvoLegacy::CZarvoAssayEngine& engine, int green, int red,
+                        int greenLog, int redLog, int events = kEvents)
+{
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::normal_distribution<float> spread(0.0f, 0.1f);
+    std::uniform_real_distribution<float> fsc(2.1f, 4.0f);
+    RowBench(
+        state, engine,
+        [](CZarvoRegionGatingEngine& gating)
+        {
+            CZarvoRegion* region = nullptr;
+            for (int r : {0, 3})
+            {
+                gating.GetRegion(r, region);
+                static_cast<CZarvoRectRegion*>(region)->SetRect(2.3f, 4.0f, 4.0f, 0.0f);
+            }
+            for (int r : {1, 2})
+            {
+                gating.GetRegion(r, region);
+                static_cast<CZarvoDotPlotMarker*>(region)->SetXIntercept(2.0f);
+            }
+            gating.GetRegion(4, region);
+            static_cast<CZarvoHistogramMarker*>(region)->SetLowerBound(100.0f);
+            static_cast<CZarvoHistogramMarker*>(region)->SetUpperBound(4000.0f);
+        },
+        [&](CZarvoEvent& event, int, std::mt19937& random)
+        {
+            const int k = kind(random); // live, mid (green), late (both), dead (red)
+            const float g = (k == 1 || k == 2 ? 2.5f : 1.5f) + spread(random);
+            const float r = (k == 2 || k == 3 ? 2.5f : 1.5f) + spread(random);
+            event.SetParamValue(green, std::pow(10.0f, g));
+            event.SetParamValue(red, std::pow(10.0f, r));
+            event.SetParamValue(greenLog, g);
+            event.SetParamValue(redLog, r);
+            event.SetParamValue(7, fsc(random));
+        },
+        events);
 }
 } // namespace ZarvoLegacyRowBench

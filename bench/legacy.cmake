@@ -18,8 +18,9 @@ target_link_libraries(zarvo_bench_legacy_tray PRIVATE zarvo_build_Zarvo30_static
 add_executable(zarvo_bench_legacy_trace BenchMain.cpp LegacyTraceBench.cpp)
 target_link_libraries(zarvo_bench_legacy_trace PRIVATE zarvo_protocol_trace_legacy_lib benchmark::benchmark Qt6::Widgets)
 
-# The Zarvo25 forms' detection, event lists, gating and data-set reading.
-add_executable(zarvo_bench_legacy25 BenchMain.cpp Legacy25Bench.cpp Legacy25EngineBench.cpp)
+# The Zarvo25 forms' detection, event lists, gating and data-set reading; the 2003 plate expression line.
+add_executable(zarvo_bench_legacy25 BenchMain.cpp Legacy25Bench.cpp Legacy25EngineBench.cpp
+    Legacy25FamiliesBench.cpp)
 target_link_libraries(zarvo_bench_legacy25 PRIVATE zarvo_legacy25_static zarvo_build_Zarvo30_static
     benchmark::benchmark Qt6::Widgets)
 target_compile_definitions(zarvo_bench_legacy25 PRIVATE

@@ -8,7 +8,9 @@ every event itself and recomputes every cell of the row: counts, texts and posit
 the library's rules (median of the two middle values, deviation over n - 1, single precision) to print
 precision, one unit of the last place allowed where single-precision rounding can flip it.
 
-    legacy_result_check.py SESSION.FCS RESULT.CSV
+    legacy_result_check.py SESSION.FCS RESULT.CSV [--layout NAME]
+
+--layout names a layout where a build writes an assay type its own way (SOLVANEAFP2004, SOLVANEAFP2003).
 
 Each assay has its row layout in LAYOUTS, chosen by the data sets' "ZRV$ASSAYTYPE". Standard library and numpy.
 """
@@ -808,6 +810,39 @@ def zod_titles(second):
     return text
 
 
+class RowCells:
+    """A row read from the left: cells taken in turn and checked as placeholders, integers or numbers."""
+
+    def __init__(self, row, where, dash):
+        self.row, self.where, self.dash, self.at = row, where, dash, 0
+
+    def take(self, count):
+        cells = self.row[self.at:self.at + count]
+        self.at += count
+        return cells
+
+    def dashes(self, count, name):
+        cells = self.take(count)
+        check(cells == [self.dash] * count, "%s: %s placeholders %s" % (self.where, name, cells))
+
+    def ints(self, expected, name):
+        cells = self.take(len(expected))
+        check(cells == [str(v) for v in expected], "%s: %s %s, expected %s" % (self.where, name, cells, expected))
+
+    def floats(self, expected, name, places=2):
+        for i, (cell, value) in enumerate(zip(self.take(len(expected)), expected)):
+            number_cell(cell, value, "%s: %s %d" % (self.where, name, i), places)
+
+
+def gate_position(ds):
+    """Region 0's rectangle as the plate expression rows write it: powers of ten, the X ones only when its X
+    parameter is a log one."""
+    x1, y1, x2, y2 = [np.float32(v) for v in ds.k["ZRV$R1DEF"].split(",")]
+    logx = "Log" in ds.names[int(ds.k["$R1I"].split(",")[0][1:]) - 1]
+    power = lambda v: f32(np.float32(10) ** np.float32(v))
+    return [power(x1) if logx else f32(x1), power(y1), power(x2) if logx else f32(x2), power(y2)]
+
+
 def zod_row(ds, row, where):
     second = zod_second(ds)
     dash = "---" if second else "-"
@@ -829,24 +864,8 @@ def zod_row(ds, row, where):
     six = quadrant and on[srpos] and on[aadpos]
     histogram = on[20] or on[21] or on[22]
     dotplot = on[0] or on[13]
-    at = [0]
-
-    def take(count):
-        cells = row[at[0]:at[0] + count]
-        at[0] += count
-        return cells
-
-    def dashes(count, name):
-        cells = take(count)
-        check(cells == [dash] * count, "%s: %s placeholders %s" % (where, name, cells))
-
-    def ints(expected, name):
-        cells = take(len(expected))
-        check(cells == [str(v) for v in expected], "%s: %s %s, expected %s" % (where, name, cells, expected))
-
-    def floats(expected, name, places=2):
-        for i, (cell, value) in enumerate(zip(take(len(expected)), expected)):
-            number_cell(cell, value, "%s: %s %d" % (where, name, i), places)
+    reader = RowCells(row, where, dash)
+    take, dashes, ints, floats = reader.take, reader.dashes, reader.ints, reader.floats
 
     def pct(part, whole):
         return f32(np.float32(part) * np.float32(100) / np.float32(whole)) if whole else 0.0
@@ -956,10 +975,7 @@ def zod_row(ds, row, where):
     else:
         dashes(24, "histogram")
     if on[eoi]:
-        x1, y1, x2, y2 = [np.float32(v) for v in k["ZRV$R1DEF"].split(",")]
-        logx = "Log" in ds.names[int(k["$R1I"].split(",")[0][1:]) - 1]
-        power = lambda v: f32(np.float32(10) ** np.float32(v))
-        floats([power(x1) if logx else f32(x1), power(y1), power(x2) if logx else f32(x2), power(y2)], "rectangle")
+        floats(gate_position(ds), "rectangle")
     else:
         dashes(4, "rectangle")
     if not histogram:
@@ -1003,7 +1019,7 @@ def zod_row(ds, row, where):
     users = take(2)
     check(users == [k["ZRV$USERNAME"].replace(",", ";"), k["ZRV$FULLUSERNAME"].replace(",", ";")],
           "%s: user names %s" % (where, users))
-    check(at[0] == width, "%s: %d cells read of %d" % (where, at[0], width))
+    check(reader.at == width, "%s: %d cells read of %d" % (where, reader.at, width))
 
 
 LAYOUTS.update({
@@ -1476,6 +1492,176 @@ def plus4_row(ds, row, where):
     check(row[231] == k.get("ZRV$WORKLIST", "").replace(",", ";"), "%s: worklist %s" % (where, row[231]))
 
 
+# The 2003 build's plate expression rows ("SOLVANEAFP" data sets of the first edition, written "Solvane Plus"),
+# from that layout's rules alone: 155 fields, gates G1-G23 by index, the FSCvsPM2 gates (G14-G20) standing for
+# G1, G3, ..., G13 when G1 is off and G14 on, the complete and six-gate conditions, the PM1 histogram's gates
+# (G21, else G22 with G1, else G14 with G23), the dot-plot position and the quadrant crossing, halves down.
+def zod2003_columns():
+    quadrants = " LL, LR, UR, UL, LR + UR, UL + UR,"
+    text = " Sample No., Sample ID, No. of Events, Gated," + quadrants + quadrants * 3
+    text += " Cell Count Gated," + quadrants + " Cell Count Total," + quadrants + quadrants * 13
+    text += (" %PositivePM1, PM1 All Events Mean, PM1 All Events Median, PM1 All Events Std Dev, PM1 All Events %CV,"
+             "  PM1 Gated Events Count, PM1 Gated Events Mean, PM1 Gated Events Median, PM1 Gated Events Std Dev,"
+             " PM1 Gated Events %CV,  PM1 Lower Bound, PM1 Upper Bound, X1, Y1, X2, Y2, X, Y, Angle X, Angle Y,")
+    text += (" Total Cells/\xb5L, Gated Cells/\xb5L, Acquisition Time (s), Date of Acquisition, Time of Acquisition,"
+             " Date of Analysis, Time of Analysis, PM1, PM2, FSC Gain, FSC Threshold, Flow Rate (\xb5L/s),"
+             " User Login Name, User Full Name,")
+    return text
+
+
+def zod2003_row(ds, row, where):
+    check(len(row) == 155, "%s: %d fields" % (where, len(row)))
+    if len(row) != 155:
+        return
+    k = ds.k
+    gates = [None] + [ds.gate(g) for g in range(23)]  # G[1] to G[23]
+    on = [False] + [g[1] for g in gates[1:]]
+    mask = [None] + [g[0] for g in gates[1:]]
+    n = len(ds.values)
+    swap = not on[1] and on[14]
+    g1 = 14 if swap else 1
+    gated = [17, 18, 16, 15, 19, 20] if swap else [7, 9, 5, 3, 11, 13]
+    total = [6, 8, 4, 2, 10, 12]
+    total_complete = all(on[g] for g in (2, 4, 6, 8))
+    gated_complete = all(on[g] for g in gated[:4])
+    total_six = total_complete and on[10] and on[12]
+    gated_six = gated_complete and on[gated[4]] and on[gated[5]]
+    histogram = on[21] or on[22] or on[23]
+    reader = RowCells(row, where, "-")
+    take, dashes, ints, floats = reader.take, reader.dashes, reader.ints, reader.floats
+
+    def count(g):
+        return int(np.sum(mask[g])) if g else n
+
+    def pct(part, whole):
+        return f32(np.float32(part) * np.float32(100) / np.float32(whole)) if whole else 0.0
+
+    def with_sums(v):
+        return v + [f32(np.float32(v[1]) + np.float32(v[2])), f32(np.float32(v[2]) + np.float32(v[3]))]
+
+    def stats(g):
+        values = ds.column("PM1Max")[mask[g]] if g else ds.column("PM1Max")
+        return statistics(values, 1)[:4]
+
+    # The flow volume: the raw rate whose events per uL and acquisition time the row gives.
+    candidates = [c for c in volume_cells(ds, n)
+                  if "%.1f" % (f32(np.float32(n) / np.float32(c[2])) if c[2] else 0.0) == row[140]
+                  and "%.1f" % f32(np.float32(c[1]) / np.float32(1000)) == row[142]]
+    check(candidates, "%s: no raw rate gives %s events per uL in %s s" % (where, row[140], row[142]))
+    # Several raw rates round to those cells: the first concentration the row gives picks the one.
+    for first, cell in ((gated[0], row[16]), (total[0], row[22])):
+        if cell != "-" and candidates:
+            c = int(np.sum(mask[first]))
+            candidates.sort(key=lambda v: abs((f32(np.float32(c) * np.float32(1000) / np.float32(v[2]))
+                                               if v[2] else 0.0) - float(cell)))
+            break
+    volume, duration, flow = (candidates[0][2], candidates[0][1], candidates[0][3]) if candidates else (0.0, 0, 0.0)
+
+    def conc(c):
+        return f32(np.float32(c) * np.float32(1000) / np.float32(volume)) if volume else 0.0
+
+    ints([int(k["$SMNO"].strip())], "sample number")
+    sample = take(1)[0]
+    check(sample == clean_cell(k["ZRV$SAMPLEID"]), "%s: sample ID %s" % (where, sample))
+    ints([n], "events")
+    yes = on[gated[3]] or on[14] or on[22] or on[23]
+    check(take(1) == ["Yes" if yes else "No"], "%s: gating in use" % where)
+    tc = [count(g) for g in total[:4]]
+    gc = [count(g) for g in gated[:4]]
+    all_events = n
+    for complete, values, name in ((total_complete, tc, "total counts"), (gated_complete, gc, "gated counts")):
+        if complete:
+            ints(values + [values[1] + values[2], values[2] + values[3]], name)
+        else:
+            dashes(6, name)
+    for complete, values, name in ((gated_complete, gc, "gated concentrations"),
+                                   (total_complete, tc, "total concentrations")):
+        if complete:
+            floats(with_sums([conc(v) for v in values]), name)
+        else:
+            dashes(6, name)
+    if gated_complete:
+        ints([count(g1)], "gated total")
+        floats(with_sums([pct(v, count(g1)) for v in gc]), "percent of gated")
+    else:
+        dashes(7, "percent of gated")
+    ints([all_events], "all events")
+    for complete, values, name in ((gated_complete, gc, "gated percent of all"),
+                                   (total_complete, tc, "total percent of all")):
+        if complete:
+            floats(with_sums([pct(v, all_events) for v in values]), name)
+        else:
+            dashes(6, name)
+    for condition, groups, name in ((on[gated[3]] and gated_six, gated, "gated fluorescence"),
+                                    (on[2] and total_six, total, "total fluorescence")):
+        if condition:
+            for parameter in ("PM1Max", "PM2Max"):
+                s = [statistics(ds.column(parameter)[mask[g]], 1) for g in groups]
+                floats([x[0] for x in s], "%s %s mean" % (name, parameter))
+                floats([x[1] for x in s], "%s %s median" % (name, parameter))
+                floats([x[3] for x in s], "%s %s cv" % (name, parameter))
+        else:
+            dashes(36, name)
+    if histogram:
+        base, positive = (None, 21) if on[21] else (g1, 22) if on[22] else (14, 23)
+        mean, median, stdev, cv = stats(base)
+        floats([pct(count(positive), all_events)], "percent positive", 1)
+        floats([mean, median, stdev], "histogram all")
+        floats([cv], "histogram all cv", 1)
+        ints([count(positive)], "histogram positive count")
+        mean, median, stdev, cv = stats(positive)
+        floats([mean, median, stdev], "histogram positive")
+        floats([cv], "histogram positive cv", 1)
+        floats([f32(v) for v in k["ZRV$R5DEF"].split(",")], "histogram bounds")
+    else:
+        dashes(12, "histogram")
+    if on[g1]:
+        floats(gate_position(ds), "gate position")
+    else:
+        dashes(4, "gate position")
+    if not histogram:
+        x, y, a1, a2 = marker_crossing(k)
+        clamp = lambda v: max(-2 ** 31, min(2 ** 31 - 1, v))
+        ints([clamp(round_cursor(f32(10 ** np.float64(x)))), clamp(round_cursor(f32(10 ** np.float64(y)))),
+              int(a1), int(a2)], "crossing")
+    else:
+        dashes(4, "crossing")
+    floats([f32(np.float32(n) / np.float32(volume)) if volume else 0.0,
+            f32(np.float32(count(g1)) / np.float32(volume)) if volume else 0.0,
+            f32(np.float32(duration) / np.float32(1000))], "per uL and time", 1)
+    texts = take(4)
+    check(texts == [k["$DATE"], k["$ETIM"], k["ZRV$ANALYSISDATE"], k["ZRV$ANALYSISTIME"]],
+          "%s: dates and times %s" % (where, texts))
+    volts = take(2)
+    check(all(v.isdigit() for v in volts), "%s: voltages %s" % (where, volts))
+    gain = take(1)[0]
+    check(gain in [str(2 ** e) for e in range(8)] + ["0"], "%s: FSC gain %s" % (where, gain))
+    threshold = take(1)[0]
+    check(threshold == k["$TR"].split(",")[-1].strip() if k.get("$TR", "").strip() else threshold == "0",
+          "%s: threshold %s" % (where, threshold))
+    floats([flow], "flow rate")
+    users = take(2)
+    check(users == [clean_cell(k["ZRV$USERNAME"]), clean_cell(k["ZRV$FULLUSERNAME"])],
+          "%s: user names %s" % (where, users))
+    worklist = take(1)[0]
+    check(worklist == clean_cell(k.get("ZRV$WORKLIST", "").strip()), "%s: worklist %s" % (where, worklist))
+    check(reader.at == 155, "%s: %d cells read of 155" % (where, reader.at))
+
+
+def clean_cell(text):
+    """An outside text as a cell: "," to ";", line ends dropped, a leading formula sign behind "'"."""
+    cell = text.replace("\r", "").replace("\n", "").replace(",", ";")
+    return "'" + cell if cell[:1] in ("=", "+", "-", "@") else cell
+
+
+LAYOUTS.update({
+    "SOLVANEAFP2004": dict(LAYOUTS["SOLVANEAFP1"], name="Solvane ZOD"),
+    "SOLVANEAFP2003": {"name": "Solvane Plus", "columns": zod2003_columns, "row": zod2003_row,
+                       "groups": ",,,, Total Cell Count By Region,,,,,, Gated Cell Count By Region,,,,,, Gated Cell"
+                                 " Concentration By Region (cells/mL),,,,,, Total Cell Concentration By Region"
+                                 " (cells/mL),,,,,,,"}})
+
+
 LAYOUTS.update({
     "4PARAMSOLVANEPLUS": {"name": "SolvanePlus", "columns": lambda: plus4_columns()[1], "row": plus4_row,
                           "dated": "Current Date - ", "groups": plus4_columns()[0], "worklist": " WorkList"}})
@@ -1485,6 +1671,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("session")
     parser.add_argument("csv")
+    parser.add_argument("--layout", help="the layout by its name in LAYOUTS, where the assay type has several")
     args = parser.parse_args(argv)
     with open(args.session, "rb") as handle:
         session = fcs_reader.read_fcs(handle.read(), with_values=True)
@@ -1494,9 +1681,9 @@ def main(argv):
     kinds = {ds.k.get("ZRV$ASSAYTYPE") for ds in datasets}
     if not check(len(kinds) == 1 and kinds <= set(LAYOUTS), "assay types %s" % kinds):
         return 1
-    layout = LAYOUTS[kinds.pop()]
+    layout = LAYOUTS[args.layout if args.layout else kinds.pop()]
     # One assay type for two layouts: the data sets tell which.
-    if "variant" in layout:
+    if "variant" in layout and not args.layout:
         layout = LAYOUTS[layout["variant"](datasets[0])]
     with open(args.csv, "rb") as handle:
         raw = handle.read()

@@ -293,7 +293,8 @@ public:
     bool GetPM3InUse() const;
     unsigned GetAcquisitionTimer() const { return m_nAcqTimerId; }
     void SetAutomationMode(bool on) { m_bAutomationMode = on; }
-    bool GetAutomationMode() const { return m_bAutomationMode; }
+    // A form without automation never runs in it, whatever the host set: no automation text or timing.
+    bool GetAutomationMode() const { return m_bAutomationMode && CZarvoLegacyClasses::Current().Traits().automation; }
     void SetPlateBarcode(const std::string& barcode) { m_strPlateBarcode = barcode; }
     void GetPlateBarcode(std::string& barcode) const { barcode = m_strPlateBarcode; }
     // 5 for a speed not above 0.

@@ -52,12 +52,15 @@ namespace
 // The identification lines: the serial number led by first, the name and version by lead, the barcode line
 // in automation mode.
 std::string Identification(const CZarvoAssayEngine& engine, const std::string& first, const std::string& lead,
-                           bool automation)
+                           bool automation, const std::string* softwareName = nullptr)
 {
     std::string serial, name, version;
     if (CZarvoInstrumentDriver* driver = engine.GetInstrumentDriver())
         driver->GetSerialNumber(serial);
-    engine.GetName(name);
+    if (softwareName)
+        name = *softwareName;
+    else
+        engine.GetName(name);
     engine.GetVersion(version);
     if (automation)
         name += " for ZarvoLink Automation Server";
@@ -85,6 +88,12 @@ std::string HeaderBlock(const CZarvoAssayEngine& engine, bool indented)
 std::string IdentificationLines(const CZarvoAssayEngine& engine, const char* lead, bool automation)
 {
     return Identification(engine, lead, lead, automation);
+}
+
+std::string IdentificationLines(const CZarvoAssayEngine& engine, const char* lead, bool automation,
+                                const std::string& softwareName)
+{
+    return Identification(engine, lead, lead, automation, &softwareName);
 }
 
 std::string WorklistName(const CZarvoAssayEngine& engine)

@@ -50,6 +50,9 @@ ZARVO_EXPORT std::string HeaderBlock(const CZarvoAssayEngine& engine, bool inden
 // name (" for ZarvoLink Automation Server" behind it when automation), its version, and in automation
 // mode the "Plate Barcode - " line; the texts made safe for a cell, each line ended by CR LF.
 ZARVO_EXPORT std::string IdentificationLines(const CZarvoAssayEngine& engine, const char* lead, bool automation);
+// The same lines with softwareName in place of the engine's name.
+ZARVO_EXPORT std::string IdentificationLines(const CZarvoAssayEngine& engine, const char* lead, bool automation,
+                                             const std::string& softwareName);
 // The engine's worklist's file name, else the one the host gave.
 ZARVO_EXPORT std::string WorklistName(const CZarvoAssayEngine& engine);
 // "ZRV$ASSAYTYPE" with the value, then the engine's further keywords, behind the keywords already written

@@ -7,6 +7,7 @@
 
 namespace ZarvoLegacy
 {
+class CZarvoAssayEngine;
 class CZarvoEventDetection;
 class CZarvoEventRepository;
 class CZarvoProtocol;
@@ -81,6 +82,9 @@ public:
     virtual CZarvoEventRepository* CreateEventRepository() const;
     // The plate engines' worklist sequencer (defined with Zarvo30's in protocols/); null when out of memory.
     virtual CZarvoProtocol* CreateSequencerProtocol() const;
+    // The form's own engine where it has one for the exported factory named factory; null where the
+    // factory's Zarvo30 class serves.
+    virtual CZarvoAssayEngine* CreateEngine(const char* /*factory*/) const { return nullptr; }
 
     // The classes a build installed, else Zarvo30's.
     static const CZarvoLegacyClasses& Current();

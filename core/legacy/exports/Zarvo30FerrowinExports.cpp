@@ -20,19 +20,20 @@ bool Bad(ZarvoHandle handle, CZarvoHandleRegistry::Kind kind)
     return handle != 0 && !CZarvoHandleRegistry::Instance().Find(handle, kind);
 }
 
-template <class Engine> ZarvoHandle Create(ZarvoHandle driver)
+template <class Engine> ZarvoHandle Create(ZarvoHandle driver, const char* factory)
 {
     if (Bad(driver, CZarvoHandleRegistry::Kind::Driver))
         return 0;
-    return ZarvoLegacy::HandOutEngine(new (std::nothrow) Engine, driver);
+    return ZarvoLegacy::HandOutEngine(ZarvoLegacy::NewEngine<Engine>(factory), driver);
 }
 
 template <class Engine>
-ZarvoHandle CreateClustering(ZarvoHandle driver, ZarvoFerrowinProgressCallback progress, ZarvoFerrowinLogCallback log)
+ZarvoHandle CreateClustering(ZarvoHandle driver, ZarvoFerrowinProgressCallback progress, ZarvoFerrowinLogCallback log,
+                             const char* factory)
 {
     if (Bad(driver, CZarvoHandleRegistry::Kind::Driver))
         return 0;
-    auto* engine = new (std::nothrow) Engine;
+    auto* engine = ZarvoLegacy::NewEngine<Engine>(factory);
     const ZarvoHandle handle = ZarvoLegacy::HandOutEngine(engine, driver);
     if (handle)
         engine->SetClusteringCallbacks(progress, log);
@@ -75,26 +76,26 @@ extern "C"
 {
     ZARVO_EXPORT ZarvoHandle CreateZarvoFerrowinAssayEngineTivan(ZarvoHandle driver)
     {
-        return Create<CZarvoFerrowinAssayEngine>(driver);
+        return Create<CZarvoFerrowinAssayEngine>(driver, __func__);
     }
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoFerrowinAssayEngineKemwa(ZarvoHandle driver)
     {
-        return Create<ZarvoLegacy::CZarvoFerrowinAssayEngineKemwa>(driver);
+        return Create<ZarvoLegacy::CZarvoFerrowinAssayEngineKemwa>(driver, __func__);
     }
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoFerrowinClusteringAssayEngineTivan(ZarvoHandle driver,
                                                                             ZarvoFerrowinProgressCallback progress,
                                                                             ZarvoFerrowinLogCallback log)
     {
-        return CreateClustering<CZarvoFerrowinClusteringAssayEngine>(driver, progress, log);
+        return CreateClustering<CZarvoFerrowinClusteringAssayEngine>(driver, progress, log, __func__);
     }
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoFerrowinClusteringAssayEngineTivan96(ZarvoHandle driver,
                                                                               ZarvoFerrowinProgressCallback progress,
                                                                               ZarvoFerrowinLogCallback log)
     {
-        return CreateClustering<ZarvoLegacy::CZarvoFerrowinClusteringAssayEngineTivan96>(driver, progress, log);
+        return CreateClustering<ZarvoLegacy::CZarvoFerrowinClusteringAssayEngineTivan96>(driver, progress, log, __func__);
     }
 
     ZARVO_EXPORT int32_t ZarvoFerrowinAssayEngine_GetReagentLotNumber(ZarvoHandle engine, char* buffer, int32_t size)

@@ -15,11 +15,11 @@ using ZarvoLegacy::CZarvoHalbrin4AssayEngineTivan96;
 
 namespace
 {
-template <class Engine> ZarvoHandle Create(ZarvoHandle driver)
+template <class Engine> ZarvoHandle Create(ZarvoHandle driver, const char* factory = nullptr)
 {
     if (driver != 0 && !CZarvoHandleRegistry::Instance().Find(driver, CZarvoHandleRegistry::Kind::Driver))
         return 0;
-    return ZarvoLegacy::HandOutEngine(new (std::nothrow) Engine, driver);
+    return ZarvoLegacy::HandOutEngine(ZarvoLegacy::NewEngine<Engine>(factory), driver);
 }
 
 CZarvoHalbrin4AssayEngine* Halbrin4(ZarvoHandle engine)
@@ -57,7 +57,7 @@ extern "C"
 {
     ZARVO_EXPORT ZarvoHandle CreateZarvoHalbrin4AssayEngineTivan(ZarvoHandle driver)
     {
-        return Create<CZarvoHalbrin4AssayEngine>(driver);
+        return Create<CZarvoHalbrin4AssayEngine>(driver, __func__);
     }
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoHalbrin4AssayEngineTivan96(ZarvoHandle driver)

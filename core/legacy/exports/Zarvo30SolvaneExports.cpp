@@ -16,11 +16,11 @@ using ZarvoLegacy::FindEngine;
 namespace
 {
 // A non-zero handle that names no driver makes no engine; 0 makes one without an instrument.
-template <class Engine> ZarvoHandle Create(ZarvoHandle driver)
+template <class Engine> ZarvoHandle Create(ZarvoHandle driver, const char* factory = nullptr)
 {
     if (driver != 0 && !CZarvoHandleRegistry::Instance().Find(driver, CZarvoHandleRegistry::Kind::Driver))
         return 0;
-    return ZarvoLegacy::HandOutEngine(new (std::nothrow) Engine, driver);
+    return ZarvoLegacy::HandOutEngine(ZarvoLegacy::NewEngine<Engine>(factory), driver);
 }
 } // namespace
 
@@ -52,7 +52,7 @@ extern "C"
     // The plate expression engines, first and second edition.
     ZARVO_EXPORT ZarvoHandle CreateZarvoSolvanePlusAssayEngineTivan96(ZarvoHandle driver)
     {
-        return Create<ZarvoLegacy::CZarvoSolvanePlusAssayEngineTivan96>(driver);
+        return Create<ZarvoLegacy::CZarvoSolvanePlusAssayEngineTivan96>(driver, __func__);
     }
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoSolvanePlusV2AssayEngineTivan96(ZarvoHandle driver)

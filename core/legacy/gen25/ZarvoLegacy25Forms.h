@@ -20,6 +20,8 @@ public:
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository() const override;
     CZarvoProtocol* CreateSequencerProtocol() const override;
+    // The form's viability, CD3/CD4 and plate expression engines (in CZarvoLegacy25Engines.cpp).
+    CZarvoAssayEngine* CreateEngine(const char* factory) const override;
     // The worklist file layout of the form, made once.
     const CZarvoWorklistFile* WorklistFile() const;
 

@@ -6,7 +6,10 @@ add_library(zarvo_legacy25 OBJECT
     ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoEventRepository2003.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoSequencerProtocol25.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoWorklistFile25.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/gen25/ZarvoLegacy25Forms.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/gen25/ZarvoLegacy25Forms.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoLegacy25Engines.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoHalbrin4AssayEngine25.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoSolvanePlusAssayEngine25.cpp)
 target_link_libraries(zarvo_legacy25 PUBLIC zarvo_legacy)
 add_library(zarvo_legacy25_static STATIC $<TARGET_OBJECTS:zarvo_legacy25>)
 target_link_libraries(zarvo_legacy25_static PUBLIC zarvo_legacy25 zarvo_legacy_static)

@@ -34,9 +34,11 @@ ZARVO_EXPORT void WarnOtherEdition(CZarvoAssayEngine& engine, CZarvoFCSFile* fil
 // Where the data set's keywords begin; WriteKeywords writes behind those written from there.
 ZARVO_EXPORT qint64 DataSetStart(CZarvoFCSFile* file);
 ZARVO_EXPORT int WriteKeywords(CZarvoAssayEngine& engine, CZarvoFCSFile* file, qint64 start);
-// The analysis date and time are the engine's own texts, which only it can reach.
+// The analysis date and time are the engine's own texts, which only it can reach. The header names
+// softwareName where one is given, else the engine.
 ZARVO_EXPORT int WriteCSV(CZarvoAssayEngine& engine, const ZarvoSolvaneZOD::Edition& edition, CZarvoCSVFile* file,
-                          const std::string& analysisDate, const std::string& analysisTime);
+                          const std::string& analysisDate, const std::string& analysisTime,
+                          const char* softwareName = nullptr);
 // 10^decades as the crossing writes it: rounded up only above a half, kept within the int range.
 ZARVO_EXPORT int CrossingPosition(float decades);
 // The tables of edition 1 or 2.

@@ -163,7 +163,7 @@ std::string HistogramCells(const CMeasures& measures, const std::string& paramet
     return Format(" %.2f, %.2f, %.2f, %.1f,", double(s.mean), double(s.median), double(s.sd), double(s.cv));
 }
 
-std::string Header(const CZarvoAssayEngine& engine, const Edition& edition, bool worklist)
+std::string Header(const CZarvoAssayEngine& engine, const Edition& edition, bool worklist, const char* softwareName)
 {
     std::string header;
     if (edition.second)
@@ -173,7 +173,8 @@ std::string Header(const CZarvoAssayEngine& engine, const Edition& edition, bool
         localtime_r(&now, &today);
         header = ZarvoLegacyText::Line("Date - " + ZarvoLegacyText::UpperDate(today));
     }
-    header += ZarvoLegacyAssayLayout::IdentificationLines(engine, "", false);
+    header += softwareName ? ZarvoLegacyAssayLayout::IdentificationLines(engine, "", false, softwareName)
+                           : ZarvoLegacyAssayLayout::IdentificationLines(engine, "", false);
     header += ZarvoLegacyText::Line("");
     header += ZarvoLegacyText::Line(Joined(edition.groupTitles));
     return header + ZarvoLegacyText::Line(Joined(edition.columnTitles) + (worklist ? "WorkList" : ""));
@@ -275,7 +276,7 @@ int WriteKeywords(CZarvoAssayEngine& engine, CZarvoFCSFile* file, qint64 start)
 }
 
 int WriteCSV(CZarvoAssayEngine& engine, const Edition& edition, CZarvoCSVFile* file, const std::string& analysisDate,
-             const std::string& analysisTime)
+             const std::string& analysisTime, const char* softwareName)
 {
     CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
     CZarvoEventRepository* repository = engine.GetActiveEventRepository();
@@ -493,7 +494,7 @@ int WriteCSV(CZarvoAssayEngine& engine, const Edition& edition, CZarvoCSVFile* f
     row += CleanCell(worklist);
 
     // Header and row are whole texts, written at once: a full disk leaves no part of a row behind.
-    return ZarvoLegacyText::AppendWhole(*file, Header(engine, edition, !worklist.empty()), ZarvoLegacyText::Line(row))
+    return ZarvoLegacyText::AppendWhole(*file, Header(engine, edition, !worklist.empty(), softwareName), ZarvoLegacyText::Line(row))
                ? 0
                : 1;
 }
