@@ -155,7 +155,7 @@ void TA5ParamSolvanePlus::BuildPanel(TPlot& plot, TPanel& panel, bool histogram)
     panel.Panel = new TKrelSystemeAxe32(plot.Group);
     panel.Panel->setObjectName(histogram ? QStringLiteral("Histog%1").arg(n)
                                          : (n == 2 ? QStringLiteral("DP2") : QStringLiteral("Dp%1").arg(n)));
-    panel.Panel->setGeometry(4, 38, 312, 290);
+    panel.Panel->setGeometry(4, 18, 312, 204);
     panel.Graph = std::make_unique<TKrelGraph32>();
     panel.AxeX = std::make_unique<TKrelAxes32>();
     panel.AxeY = std::make_unique<TKrelAxes32>();
@@ -214,12 +214,17 @@ void TA5ParamSolvanePlus::BuildPanel(TPlot& plot, TPanel& panel, bool histogram)
         });
         return l;
     };
+    // They lie over the titles the panel draws: the panel shows the text, the label takes the click.
     panel.XLabel = label(QStringLiteral("XAxis"), histogram ? 2 : 0);
-    panel.XLabel->setGeometry(60, 330, 250, 16);
+    panel.XLabel->setGeometry(44, 18 + 204 - 16, 240, 14);
+    panel.XLabel->setStyleSheet(QStringLiteral("color: transparent; background: transparent;"));
+    panel.XLabel->raise();
     if (!histogram)
     {
         panel.YLabel = label(QStringLiteral("YAxis"), 1);
-        panel.YLabel->setGeometry(4, 22, 200, 16);
+        panel.YLabel->setGeometry(4, 30, 14, 170);
+        panel.YLabel->setStyleSheet(QStringLiteral("color: transparent; background: transparent;"));
+        panel.YLabel->raise();
     }
 }
 
@@ -228,7 +233,7 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
     const int n = p.Number;
     p.Group = new QGroupBox(QStringLiteral("Plot %1").arg(n), PAppClient);
     p.Group->setObjectName(QStringLiteral("GBPlot%1").arg(n));
-    p.Group->setGeometry(2 + (n - 1) * 324, 2, 322, 436);
+    p.Group->setGeometry(2 + (n - 1) * 324, 2, 322, 282);
     BuildPanel(p, p.Dot, false);
     BuildPanel(p, p.Histo, true);
     p.Histo.Panel->hide();
@@ -237,15 +242,15 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
     p.RegionOption = new QComboBox(p.Group);
     p.RegionOption->setObjectName(QStringLiteral("cbDP%1RegionOption").arg(n));
     p.RegionOption->addItems(RegionOptionItems(n));
-    p.RegionOption->setGeometry(4, 348, 150, 24);
+    p.RegionOption->setGeometry(4, 224, 150, 24);
     connect(p.RegionOption, &QComboBox::activated, this, [this, n] { OnRegionOptionChanged(n); });
     p.Show = new QPushButton(QStringLiteral("Show Histogram"), p.Group);
     p.Show->setObjectName(QStringLiteral("show%1").arg(n));
-    p.Show->setGeometry(160, 348, 110, 24);
+    p.Show->setGeometry(160, 224, 110, 24);
     connect(p.Show, &QPushButton::clicked, this, [this, n] { ShowClick(n); });
     p.CountScale = new QLineEdit(QStringLiteral("40"), p.Group);
     p.CountScale->setObjectName(QStringLiteral("spinscale%1").arg(n));
-    p.CountScale->setGeometry(274, 348, 44, 24);
+    p.CountScale->setGeometry(274, 224, 44, 24);
     p.CountScale->hide();
     connect(p.CountScale, &QLineEdit::editingFinished, this, [this, n] { OnCountScaleChanged(n); });
 
@@ -273,7 +278,7 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
         p.Quadrant->SetVisible(false);
         p.AllowOverlap = new QCheckBox(QStringLiteral("Allow Overlapping Markers"), p.Group);
         p.AllowOverlap->setObjectName(QStringLiteral("cbP%1AllowOverlap").arg(n));
-        p.AllowOverlap->setGeometry(4, 18, 200, 20);
+        p.AllowOverlap->setGeometry(4, 226, 154, 20);
         p.AllowOverlap->setChecked(true);
         p.AllowOverlap->hide();
         connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] {
@@ -326,19 +331,19 @@ void TA5ParamSolvanePlus::BuildControls()
         box->setObjectName(QStringLiteral("GBGatedOn%1").arg(n));
         auto* group = new QButtonGroup(box);
         group->setObjectName(QStringLiteral("RadGrp%1").arg(n));
-        auto* layout = new QGridLayout(box);
-        layout->setContentsMargins(6, 2, 6, 2);
-        layout->setVerticalSpacing(0);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(4, 0, 4, 0);
+        layout->setSpacing(4);
         for (int i = 0; i < items.size(); ++i)
         {
-            // "&&" is the caption's ampersand.
-            auto* b = new QRadioButton(QString(items[i]).replace(QStringLiteral("&&"), QStringLiteral("&")), box);
+            // "&&" shows as the caption's ampersand.
+            auto* b = new QRadioButton(items[i], box);
             b->setObjectName(QStringLiteral("RadGrp%1Item%2").arg(n).arg(i));
             group->addButton(b, i);
-            layout->addWidget(b, i / 2, i % 2);
+            layout->addWidget(b);
         }
         group->button(0)->setChecked(true);
-        box->setGeometry(4, 376, 312, 56);
+        box->setGeometry(4, 248, 314, 32);
         connect(group, &QButtonGroup::idClicked, this, [this, n](int item) { OnGatedOnChanged(n, item); });
         return group;
     };
@@ -348,8 +353,8 @@ void TA5ParamSolvanePlus::BuildControls()
     // The results of plots 2 and 3.
     GBResult = new QGroupBox(PAppClient);
     GBResult->setObjectName(QStringLiteral("GBResult"));
-    GBResult->setGeometry(2, 440, 630, 178);
-    auto* results = new QHBoxLayout(GBResult);
+    GBResult->setGeometry(2, 288, 634, 328);
+    auto* results = new QVBoxLayout(GBResult);
     for (int i = 0; i < 2; ++i)
     {
         auto* column = new QVBoxLayout;
@@ -372,7 +377,7 @@ void TA5ParamSolvanePlus::BuildControls()
     // Adjust Settings: the display mode and the flow rate.
     GBAdjust = new QGroupBox(QStringLiteral(" Adjust Settings "), PAppClient);
     GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(0, 286, 630, 150);
+    GBAdjust->setGeometry(0, 286, 634, 130);
     GBAdjust->hide();
     auto* adjust = new QHBoxLayout(GBAdjust);
     auto* flow = new QGroupBox(QStringLiteral(" Flow Rate "), GBAdjust);
@@ -408,7 +413,7 @@ void TA5ParamSolvanePlus::BuildControls()
 
     // Threshold channel and count gate.
     auto* sample = new QWidget(PAppClient);
-    sample->setGeometry(4, 622, 600, 30);
+    sample->setGeometry(4, 620, 600, 30);
     auto* row = new QHBoxLayout(sample);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("Threshold"), sample));
@@ -452,7 +457,9 @@ void TA5ParamSolvanePlus::SetupHistogramCurve(TPlot& p)
     {
         p.Bins.Count[std::size_t(i)] = 0;
         p.Bins.Colour[std::size_t(i)] = Colours::Green;
-        data.AddPoint(log, false, Colours::Green, i * w, 0);
+        // The bars stand at their bins' starts in the axis's own units (decades on a logarithmic axis), as the
+        // plot package draws histograms.
+        data.AddPoint(false, false, Colours::Green, i * w, 0);
     }
 }
 
@@ -1149,6 +1156,8 @@ void TA5ParamSolvanePlus::RedrawPlots(bool startOver)
     TAOlderDeviceForm::RedrawPlots(startOver);
     for (int n = 1; n <= 3; ++n)
         DrawPlot(n, startOver);
+    // What the plots hold, for the runner's waits.
+    setProperty("hasEvents", EngineHandle && Core().Zarvo13_GetNumEvents(EngineHandle) > 0);
 }
 
 void TA5ParamSolvanePlus::RefreshPlotsAndResults()
@@ -1312,8 +1321,19 @@ void TA5ParamSolvanePlus::UpdateResultsCaption(int plot)
 void TA5ParamSolvanePlus::FillResults(int plot)
 {
     QLabel* table = ResultsTable[std::size_t(plot - 2)];
-    table->setText(ResultsText(plot));
-    table->setProperty("runnerText", table->text());
+    // The cells in columns of the monospaced font; the dump keeps them apart by tabs.
+    const QString text = ResultsText(plot);
+    QStringList shown;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+    {
+        QString row;
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        for (int k = 0; k < cells.size(); ++k)
+            row += k + 1 < cells.size() ? cells[k].leftJustified(k == 0 ? 9 : 12) : cells[k];
+        shown << row;
+    }
+    table->setText(shown.join(QLatin1Char('\n')));
+    table->setProperty("runnerText", text);
 }
 
 QString TA5ParamSolvanePlus::ResultsText(int plot) const

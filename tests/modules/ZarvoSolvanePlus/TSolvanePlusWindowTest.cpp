@@ -11,10 +11,14 @@
 #include "kit/TDialogRunner.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
+#include "plot/KrelGraphs32.h"
+#include "plot/KrelSysteme32.h"
 #include "plot/ZRVEllipseCursor.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -247,3 +251,28 @@ TEST_F(SolvanePlusWindow, ASampleGoesToTheDataFileFirstAndAFailedAppendSaysWhere
     }
     form->SessionHandle = form->CSVHandle = 0;
 }
+
+TEST_F(SolvanePlusWindow, HistogramBarsAreDrawnInTheirBinsColours)
+{
+    form->ShowClick(1);
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(1);
+    ASSERT_TRUE(p.HistogramShown());
+    form->resize(1280, 800);
+    form->show();
+    QApplication::processEvents();
+    TDataXY& data = p.Histo.Curve->Data();
+    ASSERT_EQ(data.Count(), kBins);
+    for (int i = 120; i < 140; ++i)
+    {
+        data.SetY(i, 20);
+        data.SetTag(i, int32_t(Colours::Blue));
+    }
+    p.Histo.Panel->RedrawAll();
+    const QImage image = p.Histo.Panel->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            blue += image.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_GT(blue, 20 * 20);
+}
+
