@@ -2,6 +2,9 @@
 
 #include "plot/UDotBuffer.h"
 
+#include <QRegularExpression>
+
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -437,6 +440,25 @@ bool UpdateGateDefinitions(const std::array<TPlotState, 3>& plots, const TGating
         }
     }
     return true;
+}
+
+QString ShiftRegionNumbers(const QString& definition, int by)
+{
+    static const QRegularExpression region(QStringLiteral("\\bR(\\d+)\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = region.globalMatch(definition); it.hasNext();)
+    {
+        const QRegularExpressionMatch m = it.next();
+        bool ok = false;
+        const long long n = m.captured(1).toLongLong(&ok);
+        result += QStringView(definition).mid(last, m.capturedStart() - last);
+        // A number that would leave the range stays as written: the engine then refuses it.
+        result += ok && n + by >= 0 && n + by < INT_MAX ? QStringLiteral("R%1").arg(n + by) : m.captured(0);
+        last = m.capturedEnd();
+    }
+    result += QStringView(definition).mid(last);
+    return result;
 }
 
 std::pair<QString, QString> OverlapDefinitions(int plot, bool allowOverlap)

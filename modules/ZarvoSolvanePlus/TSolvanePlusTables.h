@@ -179,6 +179,9 @@ struct TGateDefinitionPort
 // whose result counts. StatGates gets, per plot 2 and 3, the statistics gates in use.
 bool UpdateGateDefinitions(const std::array<TPlotState, 3>& plots, const TGatingChoices& gating,
                            const TGateDefinitionPort& port, std::array<QStringList, 2>& statGates);
+// The library's exported gate functions count regions from 1 ("R1" is the engine's first region, R0): the
+// definitions here are in the engine's own numbering and pass the interface shifted by +1 out, -1 in.
+QString ShiftRegionNumbers(const QString& definition, int by);
 // The wanted definitions of markers 1 and 2's gates of plot 2 or 3.
 std::pair<QString, QString> OverlapDefinitions(int plot, bool allowOverlap);
 

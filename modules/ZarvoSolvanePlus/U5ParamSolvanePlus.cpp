@@ -55,6 +55,21 @@ QByteArray Latin(const QString& text)
     return text.toLatin1();
 }
 
+// A gate's definition in the engine's region numbering (R0 first); none when the gate is unknown.
+std::optional<QString> ReadGateDefinition(ZarvoHandle e, const QString& gate)
+{
+    char text[256] = {};
+    if (Core().ZarvoAssayEngine_GetGateDefinition(e, Latin(gate).constData(), text, 255) < 0)
+        return std::nullopt;
+    return SolvanePlus::ShiftRegionNumbers(QString::fromLatin1(text), -1);
+}
+
+bool WriteGateDefinition(ZarvoHandle e, const QString& gate, const QString& definition)
+{
+    const QByteArray text = Latin(SolvanePlus::ShiftRegionNumbers(definition, +1));
+    return Core().ZarvoAssayEngine_SetGateDefinition(e, Latin(gate).constData(), text.constData()) >= 0;
+}
+
 // The hourglass while a handler works.
 struct TBusyCursor
 {
@@ -847,13 +862,10 @@ void TA5ParamSolvanePlus::SendPlotSettings(int plot)
         if (plot > 1)
         {
             const auto wanted = OverlapDefinitions(plot, p.AllowOverlap->isChecked());
-            char current[256] = {};
-            const QByteArray m1 = Latin(names.HistogramMarkers[0]), m2 = Latin(names.HistogramMarkers[1]);
-            core.ZarvoAssayEngine_GetGateDefinition(e, m1.constData(), current, 255);
-            if (QString::fromLatin1(current) != wanted.first)
+            if (ReadGateDefinition(e, names.HistogramMarkers[0]).value_or(QString()) != wanted.first)
             {
-                core.ZarvoAssayEngine_SetGateDefinition(e, m1.constData(), Latin(wanted.first).constData());
-                core.ZarvoAssayEngine_SetGateDefinition(e, m2.constData(), Latin(wanted.second).constData());
+                WriteGateDefinition(e, names.HistogramMarkers[0], wanted.first);
+                WriteGateDefinition(e, names.HistogramMarkers[1], wanted.second);
                 ApplyGateDefinitions();
             }
         }
@@ -1020,15 +1032,8 @@ bool TA5ParamSolvanePlus::UpdateGateDefinitions()
     for (int n = 1; n <= 3; ++n)
         plots[std::size_t(n - 1)] = {Plot(n).HistogramShown(), Plot(n).Option()};
     TGateDefinitionPort port;
-    port.Read = [e](const QString& gate) -> std::optional<QString> {
-        char text[256] = {};
-        if (Core().ZarvoAssayEngine_GetGateDefinition(e, Latin(gate).constData(), text, 255) < 0)
-            return std::nullopt;
-        return QString::fromLatin1(text);
-    };
-    port.Write = [e](const QString& gate, const QString& definition) {
-        return Core().ZarvoAssayEngine_SetGateDefinition(e, Latin(gate).constData(), Latin(definition).constData()) >= 0;
-    };
+    port.Read = [e](const QString& gate) { return ReadGateDefinition(e, gate); };
+    port.Write = [e](const QString& gate, const QString& definition) { return WriteGateDefinition(e, gate, definition); };
     return SolvanePlus::UpdateGateDefinitions(plots, Gating, port, StatGates);
 }
 

@@ -574,3 +574,23 @@ TEST(SolvanePlusStart, WorklistNameFitsTheEngineBuffer)
     EXPECT_STREQ(buffer.data(), "/w/list.wkl");
     EXPECT_FALSE(CopyWorklistName("a", nullptr));
 }
+
+TEST(SolvanePlusGates, RegionNumbersShiftForTheInterface)
+{
+    struct Case
+    {
+        const char* engine;
+        int by;
+        const char* shown;
+    } cases[] = {
+        {"R0", 1, "R1"},
+        {"R8 AND (NOT R13)", 1, "R9 AND (NOT R14)"},
+        {"(NOT R7) AND (NOT R8)", -1, "(NOT R6) AND (NOT R7)"},
+        {"r16", -1, "R15"},
+        // Nothing below R0, and words that only contain an R stay.
+        {"R0 OR TRUE", -1, "R0 OR TRUE"},
+        {"FALSE", 1, "FALSE"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShiftRegionNumbers(QLatin1String(c.engine), c.by), QLatin1String(c.shown)) << c.engine;
+}

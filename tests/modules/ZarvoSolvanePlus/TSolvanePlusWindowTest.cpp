@@ -276,3 +276,20 @@ TEST_F(SolvanePlusWindow, HistogramBarsAreDrawnInTheirBinsColours)
     EXPECT_GT(blue, 20 * 20);
 }
 
+
+TEST_F(SolvanePlusWindow, RegionGatesNameTheirPlotsRegionsThroughTheInterface)
+{
+    // The library's gate functions count regions from 1: each plot's region gate reads as its region's number
+    // in the engine plus one, for the rectangle and for the ellipse.
+    for (TRegionOption option : {TRegionOption::Rectangle, TRegionOption::Ellipse})
+        for (int plot = 1; plot <= 3; ++plot)
+        {
+            Choose(plot, option);
+            const TPlotNames& names = PlotNames(plot);
+            const QString region = option == TRegionOption::Rectangle ? names.Rectangle : names.Ellipse;
+            char text[256] = {};
+            Core().ZarvoAssayEngine_GetGateDefinition(engine, names.Rectangle.toLatin1().constData(), text, 255);
+            const int number = Core().ZarvoAssayEngine_FindRegionNumber(engine, region.toLatin1().constData());
+            EXPECT_EQ(QString::fromLatin1(text), QStringLiteral("R%1").arg(number + 1)) << region.toStdString();
+        }
+}

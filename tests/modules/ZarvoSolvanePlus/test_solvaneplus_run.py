@@ -164,10 +164,8 @@ class SolvanePlusRun(unittest.TestCase):
         wanted = {str(c): len(m) for c, m in zip((0x808000, 0xFF0000, 0x800080, 0xFF00FF), split) if m}
         self.assertEqual(plots[2]["colours"], wanted)
 
-    # The data set read back names region R7 (plot 2's quadrant Y line) in the gate of plot 3's rectangle,
-    # which the window wrote as R8: the build's gate definitions lose a region number on their way through
-    # the file, so plot 3 counts the wrong region.
-    @unittest.expectedFailure
+    # Plot 3's rectangle gate is region R8 of the engine; the library's interface counts regions from 1, so
+    # a window writing "R8" there would gate on R7, plot 2's quadrant Y line.
     def test_plot_3_counts_its_rectangle(self):
         self.ran()
         dataset = self.session()["datasets"][-1]
