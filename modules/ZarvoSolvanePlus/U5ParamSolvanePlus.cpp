@@ -15,6 +15,7 @@
 #include "plot/ZRVEllipseCursor.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclSets.h"
+#include "older/TOlderParamNamesDlg.h"
 #include "run/TModuleRunner.h"
 
 #include <QApplication>
@@ -459,6 +460,10 @@ void TA5ParamSolvanePlus::BuildControls()
     CbCountGate->addItems({QStringLiteral("All Events"), QStringLiteral("Plot 1"), QStringLiteral("Plot 2"),
                            QStringLiteral("Plot 3")});
     row->addWidget(CbCountGate);
+    BtnParamName = new QPushButton(QStringLiteral("Change Parameter Names"), sample);
+    BtnParamName->setObjectName(QStringLiteral("BtnParamName"));
+    connect(BtnParamName, &QPushButton::clicked, this, [this] { OnBtnParamNameClicked(); });
+    row->addWidget(BtnParamName);
     row->addStretch();
 }
 
@@ -1019,6 +1024,17 @@ bool TA5ParamSolvanePlus::WritePlotDump(const QString& path) const
     root[QStringLiteral("plots")] = plots;
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(root).toJson()) > 0;
+}
+
+void TA5ParamSolvanePlus::OnBtnParamNameClicked()
+{
+    TOlderParamNamesDlg dialog(this);
+    dialog.SetAssayEngine(ProcessEngine());
+    if (dialog.Execute() != 1)
+        return;
+    // The new long names go to the axes and the channel menu.
+    FillChannelTable();
+    SetAxisTitles();
 }
 
 // ---- Gates ---------------------------------------------------------------------------------------------

@@ -126,6 +126,8 @@ public:
     // The runner's marker geometry in display units; false for no such marker.
     bool SetMarkerGeometry(int plot, const QString& kind, const std::vector<double>& values);
     bool WritePlotDump(const QString& path) const;
+    // "Change Parameter Names": the dialog on the process-wide engine, then the axes' titles anew.
+    void OnBtnParamNameClicked();
     // The results of plot 2 or 3 as the dump shows them, line by line.
     QString ResultsText(int plot) const;
 
@@ -144,6 +146,7 @@ public:
     QComboBox* CBAcqMode = nullptr;
     QComboBox* CbMasterCh = nullptr;
     QComboBox* CbCountGate = nullptr;
+    QPushButton* BtnParamName = nullptr;
     QGroupBox* GBAdjust = nullptr;
     QButtonGroup* RGFlowrate = nullptr;
     QGroupBox* GBResult = nullptr;
