@@ -23,25 +23,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, TOOLS)
 import fcs_reader  # noqa: E402
+from runner_dumps import dumps  # noqa: E402
 import solvaneplus_results  # noqa: E402
 import worklist_reader  # noqa: E402
 
 DEMO = os.environ.get("ZARVO_SOLVANEPLUS_DEMO")
 SCRIPT = os.environ.get("ZARVO_SOLVANEPLUS_SCRIPT")
 EVENTS = 2000
-
-
-def dumps(lines, name):
-    """Each dump of a control: its rows, cells split at tabs."""
-    found, current = [], None
-    for line in lines:
-        if line.startswith("> "):
-            current = [] if line == "> dump " + name else None
-            if current is not None:
-                found.append(current)
-        elif current is not None and line.startswith("  "):
-            current.append(line[2:].split("\t"))
-    return found
 
 
 @unittest.skipUnless(DEMO and SCRIPT, "ZARVO_SOLVANEPLUS_DEMO and ZARVO_SOLVANEPLUS_SCRIPT not set")
