@@ -1262,8 +1262,10 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
             if (!passes(event))
                 continue;
             const uint32_t c = colourOf(event);
-            const float vx = core.Zarvo13_GetParamValue(e, event, x);
-            const float vy = core.Zarvo13_GetParamValue(e, event, y);
+            // One call for the event's row rather than one per value.
+            const float* row = core.Zarvo13_GetEvent(e, event);
+            const float vx = row ? row[x] : 0.0f;
+            const float vy = row ? row[y] : 0.0f;
             curve.AddPoint(xLog, yLog, Vcl::TColor(c), vx, vy);
         }
         p.Drawn = std::max(p.Drawn, total);
