@@ -10,6 +10,8 @@
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 
+#include "EngineSampleFile.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -27,99 +29,28 @@ namespace
 {
 constexpr int kEvents = 250000;
 
-// The engine's own data set without events made into one of 250,000: its TEXT keeps every keyword the
-// engine wrote, with $TOT and the data offsets set anew, and the cells' heights behind it (the decades on the
-// logarithmic parameters).
-bool WriteSample(const QString& empty, const QString& path)
+// The cells' heights of the apoptosis populations, event by event, for the engine's own data set
+// (EngineSampleFile.h).
+std::function<void(int, const std::vector<QByteArray>&, float*)> Fill()
 {
-    QFile in(empty);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray source = in.readAll();
-    if (source.size() < 58 || !source.startsWith("FCS"))
-        return false;
-    const qsizetype textStart = source.mid(10, 8).trimmed().toLongLong();
-    const qsizetype textEnd = source.mid(18, 8).trimmed().toLongLong();
-    if (textStart <= 0 || textEnd >= source.size() || textEnd <= textStart)
-        return false;
-    const QByteArray text = source.mid(textStart, textEnd - textStart + 1);
-    const char delimiter = text.at(0);
-    const QList<QByteArray> words = text.mid(1).split(delimiter);
-    QList<QPair<QByteArray, QByteArray>> keywords;
-    for (qsizetype i = 0; i + 1 < words.size(); i += 2)
-        keywords.append({words[i], words[i + 1]});
-    auto value = [&](const QByteArray& key) {
-        for (const auto& [k, v] : keywords)
-            if (k.toUpper() == key)
-                return v;
-        return QByteArray();
-    };
-    const int par = value("$PAR").toInt();
-    if (par <= 0 || value("$DATATYPE").toUpper() != "F")
-        return false;
-    std::vector<int> role(size_t(par), -1);
-    const char* const names[] = {"FSC-HLin", "FSC-HLog", "YLW-HLin", "YLW-HLog", "RED-HLin", "RED-HLog"};
-    for (int p = 0; p < par; ++p)
-        for (int r = 0; r < 6; ++r)
-            if (value("$P" + QByteArray::number(p + 1) + "N") == names[r])
-                role[size_t(p)] = r;
     std::mt19937 random(140);
     std::lognormal_distribution<float> live(std::log(30.0f), 0.3f), bright(std::log(900.0f), 0.3f),
         fsc(std::log(1500.0f), 0.1f);
-    QByteArray data(qsizetype(kEvents) * par * 4, '\0');
-    float* row = reinterpret_cast<float*>(data.data());
-    for (int e = 0; e < kEvents; ++e, row += par)
-    {
+    const char* const roles[] = {"FSC-HLin", "FSC-HLog", "YLW-HLin", "YLW-HLog", "RED-HLin", "RED-HLog"};
+    return [=](int e, const std::vector<QByteArray>& names, float* row) mutable {
         const int kind = e % 10; // 5 live, 3 apoptotic, 2 dead
         const float ylw = kind < 5 ? live(random) : bright(random);
         const float red = kind < 8 ? live(random) : bright(random);
         const float f = fsc(random);
         const float v[6] = {f, std::log10(f), ylw, std::log10(ylw), red, std::log10(red)};
-        for (int p = 0; p < par; ++p)
-            row[p] = role[size_t(p)] >= 0 ? v[role[size_t(p)]] : 1.0f;
-    }
-    const bool little = value("$BYTEORD").startsWith("1");
-    if (!little)
-        for (qsizetype i = 0; i + 3 < data.size(); i += 4)
+        for (size_t p = 0; p < names.size(); ++p)
         {
-            std::swap(data[i], data[i + 3]);
-            std::swap(data[i + 1], data[i + 2]);
-        }
-    auto padded = [](qsizetype v) { return QByteArray::number(v).rightJustified(20, '0'); };
-    QByteArray out;
-    auto build = [&](qsizetype dataStart, qsizetype dataEnd) {
-        out = QByteArray(1, delimiter);
-        for (const auto& [k, v] : keywords)
-        {
-            const QByteArray key = k.toUpper();
-            QByteArray w = v;
-            if (key == "$TOT")
-                w = QByteArray::number(kEvents);
-            else if (key == "$BEGINDATA")
-                w = padded(dataStart);
-            else if (key == "$ENDDATA")
-                w = padded(dataEnd);
-            else if (key == "$NEXTDATA")
-                w = "0";
-            out += k + delimiter + w + delimiter;
+            row[p] = 1.0f;
+            for (int r = 0; r < 6; ++r)
+                if (names[p] == roles[r])
+                    row[p] = v[r];
         }
     };
-    const qsizetype newTextStart = 58;
-    build(0, 0);
-    const qsizetype dataStart = newTextStart + out.size();
-    build(dataStart, dataStart + data.size() - 1);
-    auto field = [](qsizetype v) { return QByteArray::number(v).rightJustified(8, ' '); };
-    const QByteArray header = source.left(6) + "    " + field(newTextStart) + field(newTextStart + out.size() - 1) +
-                              field(dataStart < 100000000 ? dataStart : 0) +
-                              field(dataStart + data.size() - 1 < 100000000 ? dataStart + data.size() - 1 : 0) +
-                              field(0) + field(0);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(header);
-    file.write(out);
-    file.write(data);
-    return file.error() == QFile::NoError;
 }
 
 struct Rig
@@ -150,22 +81,9 @@ struct Rig
         engine = DrevaneCore().CreateZarvoDrevaneAssayEngine(InstrumentDriver(), &status);
         if (!engine)
             return Fail("no engine");
-        // The engine writes a data set without events; the sample is made from it.
-        const QString empty = folder.filePath(QStringLiteral("empty.DVN.FCS"));
-        const ZarvoHandle out = t.ZarvoAssayEngine_OpenFCSSession(engine, empty.toLocal8Bit().constData(), 0, false, false);
-        if (!out || t.ZarvoAssayEngine_AppendFCSDataset(engine, out) != 0)
-            return Fail("the engine wrote no data set");
-        t.ZarvoAssayEngine_CloseFCSSession(engine, out, nullptr);
-        const QString path = folder.filePath(QStringLiteral("cells.DVN.FCS"));
-        if (!WriteSample(empty, path))
-            return Fail("no sample file");
-        session = t.ZarvoAssayEngine_OpenFCSSession(engine, path.toLocal8Bit().constData(), 2, false, false);
+        session = ReadEngineSample(t, engine, folder, QStringLiteral("DVN.FCS"), kEvents, Fill(), Error);
         if (!session)
-            return Fail("the sample file could not be opened");
-        if (const int32_t read = t.ZarvoAssayEngine_ReadFCSDataset(engine, session, 0); read != 0)
-            return Fail("the data set could not be read: " + std::to_string(read));
-        if (t.Zarvo13_GetNumEvents(engine) != kEvents)
-            return Fail("the data set holds " + std::to_string(t.Zarvo13_GetNumEvents(engine)) + " events");
+            return false;
         TVersionInfo info;
         common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
         answers = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request&) { return 1; });

@@ -2,10 +2,14 @@
 // numbering and event filling by configuration, data-set keywords and compatibility, default regions and
 // gates, acquisition times and triggers, the protocols' step tables and the result CSV file.
 #include "CZarvo5ParamSolvanePlusAssayEngine.h"
+#include "ZarvoSolvanePlus20.h"
 #include "CZarvoSolvanePlusProtocols.h"
 #include "ZarvoSolvanePlusCsv.h"
 
+#include "base/CZarvoHandleRegistry.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
+#include "exports/ZarvoExports.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoDotPlotMarker.h"
@@ -1258,4 +1262,48 @@ TEST(SolvanePlusConversion, FailuresLeaveNothingAndTheEngineAsItWas)
     EXPECT_FALSE(engine.ConvertSolvanePlus10FCS(junk.fileName(), dir.filePath("out.fcs")));
     EXPECT_FALSE(QFile::exists(dir.filePath("out.fcs")));
     engine.Shutdown();
+}
+
+// The window's two parameter functions through the build's exports: a channel's pair from the 2011
+// repository, and both names whole or nothing.
+TEST(SolvanePlusExports, ParamsForChannelAndParameterNames)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    ZarvoExports::ResetHandles();
+    ASSERT_TRUE(InitZarvo13());
+    CTestInstrumentDriver owned(5, 40000, 12);
+    const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&owned),
+                                                                   CZarvoHandleRegistry::Kind::Driver);
+    int status = -1;
+    const ZarvoHandle engine =
+        ZarvoExports::AdoptEngine(std::make_unique<CZarvo5ParamSolvanePlusAssayEngine>(), driver, &status);
+    ASSERT_EQ(status, 0);
+    int found = 0;
+    for (int channel = 0; channel <= 4; ++channel)
+    {
+        int32_t linear = -1, logarithmic = -1;
+        if (ZarvoAssayEngine_GetParamsForChannel(engine, channel, &linear, &logarithmic) != 0)
+            continue;
+        ++found;
+        char longName[128] = {}, shortName[128] = {};
+        ASSERT_EQ(ZarvoAssayEngine_GetParameterName(engine, linear, longName, 128, shortName, 128), 0);
+        EXPECT_TRUE(QByteArray(shortName).endsWith("Lin")) << channel << " " << shortName;
+        EXPECT_TRUE(QByteArray(longName).endsWith(QByteArray(" (") + shortName + ")")) << longName;
+        ASSERT_EQ(ZarvoAssayEngine_GetParameterName(engine, logarithmic, longName, 128, shortName, 128), 0);
+        EXPECT_TRUE(QByteArray(shortName).endsWith("Log")) << channel << " " << shortName;
+    }
+    EXPECT_GE(found, 3);
+    // A channel without parameters: 3 and the outputs untouched.
+    int32_t linear = 77, logarithmic = 78;
+    EXPECT_EQ(ZarvoAssayEngine_GetParamsForChannel(engine, 7, &linear, &logarithmic), 3);
+    EXPECT_EQ(linear, 77);
+    EXPECT_EQ(logarithmic, 78);
+    // Too small a buffer: -1, both buffers as they were.
+    char small[8] = "keep", other[64] = "keep";
+    EXPECT_EQ(ZarvoAssayEngine_GetParameterName(engine, 0, other, 64, small, 8), -1);
+    EXPECT_STREQ(small, "keep");
+    EXPECT_STREQ(other, "keep");
+    EXPECT_EQ(ZarvoAssayEngine_GetParameterName(engine, 99, other, 64, other, 64), -1);
+    ShutdownZarvoAssayEngine(engine);
+    ZarvoExports::ResetHandles();
 }

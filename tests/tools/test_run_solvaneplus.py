@@ -12,7 +12,6 @@ import csv
 import itertools
 import os
 import re
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -21,6 +20,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fcs_reader  # noqa: E402
+import solvaneplus_results  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_SOLVANEPLUS_LIB")
@@ -59,13 +59,7 @@ def close(test, measured, expected, what):
     test.assertLessEqual(abs(measured - expected), max(0.006, 2e-5 * abs(expected)), (what, measured, expected))
 
 
-def stats(values):
-    """Mean, median and %CV as the engine computes them (sample standard deviation)."""
-    if not values:
-        return 0.0, 0.0, 0.0
-    mean = sum(values) / len(values)
-    cv = statistics.stdev(values) / mean * 100 if len(values) > 1 and mean != 0 else 0.0
-    return mean, statistics.median(values), cv
+stats = solvaneplus_results.stats
 
 
 @unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_SOLVANEPLUS_LIB name the harness and the build")
@@ -300,8 +294,7 @@ class SolvanePlusScriptedQuadrants(unittest.TestCase):
                 self.assertEqual(cells[7:9], ["DotPlot", "Forward Scatter (FSC-HLin) vs Side Scatter (SSC-HLin)"])
                 x1, x2, y1, y2 = rect
                 self.assertEqual(cells[9:13], [str(rounded(v)) for v in (x1, x2, y1, y2)])
-                gated = [v for v in values
-                         if x1 <= v[at["FSC-HLin"]] <= x2 and y1 <= v[at["SSC-HLin"]] <= y2]
+                gated = solvaneplus_results.inside_rect(values, at["FSC-HLin"], at["SSC-HLin"], x1, x2, y1, y2)
                 # Plot 2: gated on plot 1, its quadrants split where the script put the lines.
                 self.assertEqual(cells[20:23], ["DotPlot", "Yellow Fluorescence (YLW-HLog) vs Green Fluorescence "
                                                            "(GRN-HLog)", "Plot 1"])
@@ -313,9 +306,7 @@ class SolvanePlusScriptedQuadrants(unittest.TestCase):
                 for offset, column in ((26, xs), (29, ys)):
                     for k, value in enumerate(stats([v[column] for v in gated])):
                         close(self, float(cells[offset + k]), value, ("total", offset + k))
-                quadrants = [[], [], [], []]
-                for v in gated:
-                    quadrants[int(v[at["YLW-HLog"]] > qx) + 2 * int(v[at["GRN-HLog"]] > qy)].append(v)
+                quadrants = solvaneplus_results.quadrants(gated, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
                 for q, members in enumerate(quadrants):
                     block = cells[32 + 10 * q:42 + 10 * q]
                     count = len(members)

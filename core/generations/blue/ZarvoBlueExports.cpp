@@ -57,22 +57,6 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_SetMinConsecutiveSamples(ZarvoHandle engin
     return detection ? detection->SetMinSamplesPerEvent(samples) : 1;
 }
 
-// Both parameters of a channel; 3 when the channel has none (nothing stored).
-ZARVO_EXPORT int32_t ZarvoAssayEngine_GetParamsForChannel(ZarvoHandle engine, int32_t channel, int32_t* linear,
-                                                          int32_t* logarithmic)
-{
-    CZarvoEventRepository2011* repository = CZarvoEventRepository2011::Of(Repository(engine));
-    if (!repository || !linear || !logarithmic)
-        return 1;
-    int lin = 0;
-    int log = 0;
-    if (repository->GetParamsForChannel(channel, lin, log) != 0)
-        return 3;
-    *linear = lin;
-    *logarithmic = log;
-    return 0;
-}
-
 // The parameter's type code: 1 linear, 0 logarithmic; 3 for a number not below the parameter count.
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetParamType(ZarvoHandle engine, int32_t parameter, int32_t* type)
 {

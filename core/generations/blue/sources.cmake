@@ -18,6 +18,7 @@ set(ZARVO_BLUE_SOURCES
     generations/blue/ZarvoBlueStepHandlers.cpp
     generations/2011/CZarvoEventRepository2011.cpp
     generations/2011/ZarvoParameterNameExport.cpp
+    generations/2011/ZarvoParamsForChannelExport.cpp
     generations/older/CZarvoPumpResetProtocol.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)

@@ -182,7 +182,7 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
         // 6
         uint16_t parts[4] = {};
         core.LibraryVersion(parts);
-        if (!std::equal(parts, parts + 4, program.libraryVersion))
+        if (program.checkLibraryVersion && !std::equal(parts, parts + 4, program.libraryVersion))
         {
             ModuleMsg().ShowMsg(ModuleVersionMessage(program));
             return 1;

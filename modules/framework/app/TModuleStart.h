@@ -21,6 +21,7 @@ struct TModuleProgram
     QString title;                   // "Zarvo SolvanePro"
     QString libraryFile;             // "libZarvoSolvanePro.so"; empty: the program needs no build
     uint16_t libraryVersion[4] = {}; // the build's version the program needs
+    bool checkLibraryVersion = true; // an older build's program takes the build it finds
     QString populations;             // the demo recordings' cell populations (zarvo_rawgen's names)
     int channels = 8;                // the demo recordings' channels
     std::function<QWidget*(TACommonZarvo&)> createWindow;

@@ -79,6 +79,8 @@ public:
     void ProtocolAborted();
     // Whether Start may start a run (the assay window's say).
     virtual bool CanStartWorklist() { return true; }
+    // Whether a start asks how to take the worklist; without the question the sequencer asks for its file.
+    virtual bool OffersWorklistChoice() const { return true; }
     void ShowWorklistError(const QString& text);
     void ShowEventLog();
 

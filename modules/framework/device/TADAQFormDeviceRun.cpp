@@ -408,7 +408,8 @@ void TADAQFormDevice::StartStopWorklist()
 {
     BringButtonGroupToFront();
     auto& t = Core();
-    if (!WorklistProtocol && !(t.IsWorklistLoaded(EngineHandle) && t.GetWorklistStartedStatus(EngineHandle)))
+    if (!WorklistProtocol && OffersWorklistChoice() &&
+        !(t.IsWorklistLoaded(EngineHandle) && t.GetWorklistStartedStatus(EngineHandle)))
     {
         TFormOwner owner(*this);
         TAZarvoSettings choice(owner, this);

@@ -31,7 +31,7 @@ public:
     // The name without a trailing " (short)", trimmed; unchanged without that ending.
     static QString StripNameSuffix(const QString& name, const QString& shortName);
 
-    void FormShow();
+    virtual void FormShow();
     void OnLongNameChanged() { Changed = true; }
     void OnBtnUpdateClicked();
     void OnBtnCancelClicked();
@@ -47,6 +47,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void reject() override { OnBtnCancelClicked(); }
 
-private:
+protected:
     ZarvoHandle mEngine = 0;
 };

@@ -556,7 +556,7 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
         }
         if (!RefreshTimer->isActive())
         {
-            RefreshTimer->setInterval(Adjusting ? 70 : 50);
+            RefreshTimer->setInterval(RefreshInterval());
             RefreshTimer->start();
         }
     }

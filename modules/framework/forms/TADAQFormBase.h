@@ -56,6 +56,8 @@ public:
     static QString EngineStartMessage(int status);
     // The argument after the last "-d" (in any case); empty without one.
     static QString DataFileArgument(const QStringList& arguments);
+    // The path with its extension (after the last dot of the name) replaced by ext.
+    static QString ChangeFileExtension(const QString& path, const QString& ext);
     // The message cut into lines of at most columns, after a tab, a blank, "-", ".", "/" or "\"; a
     // word longer than a line stays whole.
     static QString WrapText(const QString& text, int columns = 42);
@@ -84,6 +86,8 @@ public:
     virtual void ClearResults();
     virtual void UpdateProtocolStatus(QObject* sender);
     virtual void RefreshDuringRun();
+    // The refresh timer's interval while a sample runs.
+    virtual int RefreshInterval() const { return Adjusting ? 70 : 50; }
     // A run's refresh ends: the events it has not drawn yet are drawn and the displays show the result;
     // resultsShown marks them as the sample's shown results (the step was seen past acquisition).
     void FinishRefresh(bool resultsShown);

@@ -698,6 +698,11 @@ void TADAQFormBase::ActionNewSessionExecute()
     ResultsShown = false;
 }
 
+QString TADAQFormBase::ChangeFileExtension(const QString& path, const QString& ext)
+{
+    return ChangeExtension(path, ext);
+}
+
 bool TADAQFormBase::SaveCurrentSample()
 {
     bool result = true;

@@ -23,23 +23,11 @@ TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, TOOLS)
 import drevane_results  # noqa: E402
 import fcs_reader  # noqa: E402
+from runner_dumps import dumps  # noqa: E402
 
 DEMO = os.environ.get("ZARVO_DREVANE_DEMO")
 SCRIPT = os.environ.get("ZARVO_DREVANE_SCRIPT")
 MODE0_ROWS = ["Live (LL)", "Mid Apoptotic (LR)", "Necrotic (UL)", "Late Apoptotic/Dead (UR)", "Drevane +", "7-AAD +"]
-
-
-def dumps(lines, name):
-    """Each dump of a control: its rows, cells split at tabs."""
-    found, current = [], None
-    for line in lines:
-        if line.startswith("> "):
-            current = [] if line == "> dump " + name else None
-            if current is not None:
-                found.append(current)
-        elif current is not None and line.startswith("  "):
-            current.append(line[2:].split("\t"))
-    return found
 
 
 def pdf_text(path):

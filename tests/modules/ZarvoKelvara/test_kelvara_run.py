@@ -20,6 +20,7 @@ TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, TOOLS)
 import csv_result_check  # noqa: E402
 import fcs_reader  # noqa: E402
+from runner_dumps import dumps  # noqa: E402
 import kelvara_check  # noqa: E402
 
 DEMO = os.environ.get("ZARVO_KELVARA_DEMO")
@@ -34,19 +35,6 @@ PLATE = {
 }
 TRUTH = {"B01": 15.0, "B02": 15.0, "B03": 25.0}
 WELLS = ["A01", "A02", "A03", "A04", "A05", "A06", "B01", "B02", "B03"]
-
-
-def dumps(lines, name):
-    """Each dump of a control: its rows, cells split at tabs."""
-    found, current = [], None
-    for line in lines:
-        if line.startswith("> "):
-            current = [] if line == "> dump " + name else None
-            if current is not None:
-                found.append(current)
-        elif current is not None and line.startswith("  "):
-            current.append(line[2:].split("\t"))
-    return found
 
 
 @unittest.skipUnless(DEMO and SCRIPT, "ZARVO_KELVARA_DEMO and ZARVO_KELVARA_SCRIPT not set")

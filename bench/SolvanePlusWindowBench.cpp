@@ -1,0 +1,181 @@
+// The five-parameter window over the build's engine holding a data set of 250,000 events of four
+// populations in the quadrants (written into the engine's own data set and read back by the engine), plot 2
+// with its quadrant marker and plot 3 a histogram with its three markers, gated on plot 1's rectangle: one
+// full redraw of the three plots (target 60 ms), one refresh tick over 5,000 new events (target 5 ms) and
+// one computation of the results (target 40 ms).
+#include "TSolvanePlusCore.h"
+#include "U5ParamSolvanePlus.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TZarvoCore.h"
+#include "kit/TDialogRunner.h"
+#include "plot/KrelGraphs32.h"
+
+#include "EngineSampleFile.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace
+{
+constexpr int kEvents = 250000;
+
+// The four quadrant populations of yellow and green, event by event, for the engine's own data set
+// (EngineSampleFile.h).
+std::function<void(int, const std::vector<QByteArray>&, float*)> Fill()
+{
+    std::mt19937 random(81);
+    std::lognormal_distribution<float> dim(std::log(25.0f), 0.25f), bright(std::log(700.0f), 0.25f),
+        scatter(std::log(800.0f), 0.15f);
+    return [=](int e, const std::vector<QByteArray>& names, float* row) mutable {
+        // Quadrant by event: yellow bright in 1 and 3, green bright in 2 and 3.
+        const int q = e % 4;
+        const float ylw = q & 1 ? bright(random) : dim(random);
+        const float grn = q & 2 ? bright(random) : dim(random);
+        const float red = dim(random), fsc = scatter(random), ssc = scatter(random);
+        for (size_t p = 0; p < names.size(); ++p)
+        {
+            const QByteArray& n = names[p];
+            const float v = n.startsWith("YLW") ? ylw : n.startsWith("GRN") ? grn : n.startsWith("RED") ? red
+                            : n.startsWith("FSC") ? fsc : n.startsWith("SSC") ? ssc : float(e);
+            row[p] = n.endsWith("Log") ? std::log10(v) : v;
+        }
+    };
+}
+
+struct Rig
+{
+    QTemporaryDir folder;
+    ZarvoHandle engine = 0;
+    ZarvoHandle session = 0;
+    std::unique_ptr<TACommonZarvo> common;
+    std::unique_ptr<TScopedDialogHandler> answers;
+    std::unique_ptr<TA5ParamSolvanePlus> window;
+
+    std::string Error;
+    bool Fail(const std::string& why)
+    {
+        Error = why;
+        return false;
+    }
+    bool Prepare()
+    {
+        TZarvoCore& core = TZarvoCore::Instance();
+        QStringList missing;
+        if (!core.Resolve(&missing) || !ResolveSolvanePlusCore(&missing) || !folder.isValid())
+            return Fail("missing: " + missing.join(QLatin1Char(' ')).toStdString());
+        auto& t = core.Table();
+        t.CreateQtApplication("zarvo_bench_solvaneplus_window");
+        InstrumentDriver() = t.CreateZarvoInstrumentDriverDetached();
+        int status = 0;
+        engine = SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine(InstrumentDriver(), &status);
+        if (!engine)
+            return Fail("no engine");
+        session = ReadEngineSample(t, engine, folder, QStringLiteral("SP5.FCS"), kEvents, Fill(), Error);
+        if (!session)
+            return false;
+        TVersionInfo info;
+        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
+        answers = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request&) { return 1; });
+        window = std::make_unique<TA5ParamSolvanePlus>(*common);
+        window->EngineHandle = engine;
+        window->LastParameter = t.ZarvoAssayEngine_GetNumParameters(engine) - 1;
+        window->SetupChannels(t.ZarvoAssayEngine_GetInstrumentType(engine));
+        auto choose = [&](int plot, SolvanePlus::TRegionOption option) {
+            window->Plot(plot).RegionOption->setCurrentIndex(SolvanePlus::RegionOptionItem(plot, option));
+            window->OnRegionOptionChanged(plot);
+        };
+        choose(1, SolvanePlus::TRegionOption::Rectangle);
+        window->SetMarkerGeometry(1, QStringLiteral("rectangle"), {100, 100, 3000, 3000});
+        choose(2, SolvanePlus::TRegionOption::Quadrant);
+        window->SetMarkerGeometry(2, QStringLiteral("quadrant"), {100, 100, 0, 0});
+        window->ShowClick(3);
+        window->OnGatedOnChanged(2, 1);
+        window->OnGatedOnChanged(3, 1);
+        return window->Plot(3).HistogramShown() && window->Gating.Plot2 == 1 ? true : Fail("the plot set");
+    }
+};
+
+Rig* TheRig()
+{
+    static Rig* rig = [] {
+        auto* r = new Rig;
+        if (r->Prepare())
+            return r;
+        std::fprintf(stderr, "%s\n", r->Error.c_str());
+        return static_cast<Rig*>(nullptr);
+    }();
+    return rig;
+}
+
+void BM_SolvanePlusRedrawThreePlots(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    for (auto _ : state)
+        rig->window->RedrawPlots(true);
+    state.counters["binned3"] = rig->window->Plot(3).Bins.Next;
+}
+BENCHMARK(BM_SolvanePlusRedrawThreePlots)->Unit(benchmark::kMillisecond);
+
+// A tick of a run: the plots drawn on from 245,000 events to all 250,000, without starting over.
+void BM_SolvanePlusTickOf5000Events(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    TA5ParamSolvanePlus& w = *rig->window;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        w.RedrawPlots(true);
+        for (int n = 1; n <= 3; ++n)
+        {
+            TA5ParamSolvanePlus::TPlot& p = w.Plot(n);
+            // As if the last 5,000 had not yet arrived: the dot plots' points and the bins lose them again.
+            if (!p.HistogramShown())
+            {
+                p.Drawn = kEvents - 5000;
+                p.Dot.Curve->Data().Clear();
+            }
+            else
+            {
+                p.Bins.Count.fill(0);
+                p.Bins.Next = kEvents - 5000;
+            }
+        }
+        state.ResumeTiming();
+        w.RefreshDuringRun();
+    }
+}
+BENCHMARK(BM_SolvanePlusTickOf5000Events)->Unit(benchmark::kMillisecond);
+
+void BM_SolvanePlusUpdateDisplays(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    for (auto _ : state)
+        rig->window->UpdateDisplays();
+}
+BENCHMARK(BM_SolvanePlusUpdateDisplays)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,1502 @@
+#include "U5ParamSolvanePlus.h"
+
+#include "TSolvanePlusCore.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TModuleStart.h"
+#include "app/TZarvoCore.h"
+#include "forms/TAZarvoMsg.h"
+#include "plot/KrelAxes32.h"
+#include "plot/KrelCursors32.h"
+#include "plot/KrelGraphs32.h"
+#include "plot/KrelSysteme32.h"
+#include "plot/UDotBuffer.h"
+#include "plot/ZRVEllipseCursor.h"
+#include "vcl/TVclControls.h"
+#include "vcl/TVclSets.h"
+#include "older/TOlderParamNamesDlg.h"
+#include "run/TModuleRunner.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace SolvanePlus;
+
+namespace
+{
+ZarvoCoreTable::Functions& Core()
+{
+    return TZarvoCore::Instance().Table();
+}
+
+TA5ParamSolvanePlus* gWindow = nullptr;
+ZarvoHandle gEngine = 0;
+
+QByteArray Latin(const QString& text)
+{
+    return text.toLatin1();
+}
+
+// A gate's definition in the engine's region numbering (R0 first); none when the gate is unknown.
+std::optional<QString> ReadGateDefinition(ZarvoHandle e, const QString& gate)
+{
+    char text[256] = {};
+    if (Core().ZarvoAssayEngine_GetGateDefinition(e, Latin(gate).constData(), text, 255) < 0)
+        return std::nullopt;
+    return SolvanePlus::ShiftRegionNumbers(QString::fromLatin1(text), -1);
+}
+
+bool WriteGateDefinition(ZarvoHandle e, const QString& gate, const QString& definition)
+{
+    const QByteArray text = Latin(SolvanePlus::ShiftRegionNumbers(definition, +1));
+    return Core().ZarvoAssayEngine_SetGateDefinition(e, Latin(gate).constData(), text.constData()) >= 0;
+}
+
+// The hourglass while a handler works.
+struct TBusyCursor
+{
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+// The runner's "marker PLOT KIND VALUES" (rectangle X1 Y1 X2 Y2, ellipse X Y A B ANGLE, quadrant X Y A1 A2,
+// histogram K LOWER UPPER) in display units, its change raised as the end of a drag raises it.
+const bool kMarkerCommand = RegisterRunnerCommand(QStringLiteral("marker"), 4, 8, [](const QStringList& w, const QString&) {
+    TA5ParamSolvanePlus* form = TA5ParamSolvanePlus::Instance();
+    if (!form)
+        return QStringLiteral("no five-parameter window");
+    std::vector<double> values;
+    for (int i = 2; i < w.size(); ++i)
+    {
+        bool ok = false;
+        values.push_back(w[i].toDouble(&ok));
+        if (!ok)
+            return QStringLiteral("not a number: ") + w[i];
+    }
+    return form->SetMarkerGeometry(w[0].toInt(), w[1], values) ? QString() : QStringLiteral("no such marker: ") + w[1];
+});
+
+// The runner's "plots FILE": the three plots as drawn, as JSON.
+const bool kPlotsCommand = RegisterRunnerCommand(QStringLiteral("plots"), 1, 1, [](const QStringList& w, const QString& root) {
+    TA5ParamSolvanePlus* form = TA5ParamSolvanePlus::Instance();
+    if (!form)
+        return QStringLiteral("no five-parameter window");
+    QString path = w.value(0);
+    if (QFileInfo(path).isRelative() && !root.isEmpty())
+        path = root + QLatin1Char('/') + path;
+    return form->WritePlotDump(path) ? QString() : QStringLiteral("cannot write ") + path;
+});
+} // namespace
+
+bool TA5ParamSolvanePlus::TPlot::HistogramShown() const
+{
+    return Histo.Panel && !Histo.Panel->isHidden();
+}
+
+TRegionOption TA5ParamSolvanePlus::TPlot::Option() const
+{
+    return RegionOptionOf(Number, RegionOption ? RegionOption->currentIndex() : -1);
+}
+
+TA5ParamSolvanePlus* TA5ParamSolvanePlus::Instance()
+{
+    return gWindow;
+}
+
+ZarvoHandle TA5ParamSolvanePlus::ProcessEngine()
+{
+    return gEngine;
+}
+
+TA5ParamSolvanePlus::TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent)
+    : TAOlderDeviceForm(parent), mCommon(common)
+{
+    gWindow = this;
+    setObjectName(QStringLiteral("A5ParamSolvanePlus"));
+    LMLTitle->setText(QStringLiteral("Zarvo SolvanePlus"));
+    for (int n = 1; n <= 3; ++n)
+    {
+        Plot(n).Number = n;
+        BuildPlot(Plot(n));
+    }
+    BuildControls();
+    // The histograms' bars and the buffers of the newest events (5000 until a display mode says).
+    for (TPlot& p : mPlots)
+    {
+        p.Kept = std::make_unique<TDotBuffer>();
+        p.Bins.Clear();
+        SetupHistogramCurve(p);
+    }
+}
+
+TA5ParamSolvanePlus::~TA5ParamSolvanePlus()
+{
+    if (gWindow == this)
+        gWindow = nullptr;
+    // The cursors go before their graphs' lists.
+    for (TPlot& p : mPlots)
+    {
+        p.Corner1.reset();
+        p.Corner2.reset();
+        p.Ellipse.reset();
+        p.Quadrant.reset();
+        p.Markers.clear();
+        p.XThreshold.reset();
+        p.YThreshold.reset();
+        p.HThreshold.reset();
+    }
+}
+
+void TA5ParamSolvanePlus::BuildPanel(TPlot& plot, TPanel& panel, bool histogram)
+{
+    const int n = plot.Number;
+    panel.Panel = new TKrelSystemeAxe32(plot.Group);
+    panel.Panel->setObjectName(histogram ? QStringLiteral("Histog%1").arg(n)
+                                         : (n == 2 ? QStringLiteral("DP2") : QStringLiteral("Dp%1").arg(n)));
+    panel.Panel->setGeometry(4, 18, 312, 204);
+    panel.Graph = std::make_unique<TKrelGraph32>();
+    panel.AxeX = std::make_unique<TKrelAxes32>();
+    panel.AxeY = std::make_unique<TKrelAxes32>();
+    panel.AxeX->Position = Bas;
+    panel.Graph->SetAxeX1(panel.AxeX.get());
+    panel.Graph->SetAxeY1(panel.AxeY.get());
+    panel.Curve = std::make_unique<TKrelCourbe32>();
+    panel.Curve->SetGraph(panel.Graph.get());
+    panel.Panel->SetGraphe(panel.Graph.get());
+    for (TKrelAxes32* axis : {panel.AxeX.get(), panel.AxeY.get()})
+    {
+        Vcl::TFont font = axis->FontGrad();
+        font.Size = 7;
+        axis->SetFontGrad(font);
+        axis->SetFontTitre(font);
+        axis->LinMin = 0;
+        axis->LinMax = 4095;
+        axis->SetLogMin(1);
+        axis->SetLogMax(4095);
+        axis->SetTickCount(4);
+        axis->SetDecimales(0);
+    }
+    panel.AxeY->SetRotate(true);
+    if (histogram)
+    {
+        panel.AxeX->SetLogarithmic(true);
+        panel.AxeY->SetLogarithmic(false);
+        panel.AxeY->LinMax = 40;
+        panel.AxeY->SetMax(40);
+        panel.AxeY->SetTitre(QStringLiteral("Count"));
+        panel.Curve->Fast = false;
+        panel.Curve->PenCourbe.Style = Vcl::psSolid;
+        panel.Curve->Marker.Style = msHisto;
+    }
+    else
+    {
+        panel.AxeX->SetLogarithmic(true);
+        panel.AxeY->SetLogarithmic(true);
+        panel.Curve->Fast = true;
+        panel.Curve->PenCourbe.Style = Vcl::psClear;
+        panel.Curve->SetSortedX(false);
+        panel.Curve->Marker.Style = msSquare;
+        panel.Curve->Marker.Size = 1;
+        panel.Curve->Marker.Space = 1;
+    }
+    // The axis labels open the channel menu (right click).
+    const QString prefix = histogram ? QStringLiteral("lbHisto%1").arg(n) : QStringLiteral("lbDP%1").arg(n);
+    auto label = [&](const QString& name, int axis) {
+        auto* l = new QLabel(plot.Group);
+        l->setObjectName(prefix + name);
+        l->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(l, &QLabel::customContextMenuRequested, this, [this, n, axis, l](const QPoint& at) {
+            PendingPlot = n;
+            PendingAxis = axis;
+            pmChannelSelector->popup(l->mapToGlobal(at));
+        });
+        return l;
+    };
+    // They lie over the titles the panel draws: the panel shows the text, the label takes the click.
+    panel.XLabel = label(QStringLiteral("XAxis"), histogram ? 2 : 0);
+    panel.XLabel->setGeometry(44, 18 + 204 - 16, 240, 14);
+    panel.XLabel->setStyleSheet(QStringLiteral("color: transparent; background: transparent;"));
+    panel.XLabel->raise();
+    if (!histogram)
+    {
+        panel.YLabel = label(QStringLiteral("YAxis"), 1);
+        panel.YLabel->setGeometry(4, 30, 14, 170);
+        panel.YLabel->setStyleSheet(QStringLiteral("color: transparent; background: transparent;"));
+        panel.YLabel->raise();
+    }
+}
+
+void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
+{
+    const int n = p.Number;
+    p.Group = new QGroupBox(QStringLiteral("Plot %1").arg(n), PAppClient);
+    p.Group->setObjectName(QStringLiteral("GBPlot%1").arg(n));
+    p.Group->setGeometry(2 + (n - 1) * 324, 2, 322, 282);
+    BuildPanel(p, p.Dot, false);
+    BuildPanel(p, p.Histo, true);
+    p.Histo.Panel->hide();
+    p.Histo.XLabel->hide();
+
+    p.RegionOption = new QComboBox(p.Group);
+    p.RegionOption->setObjectName(QStringLiteral("cbDP%1RegionOption").arg(n));
+    p.RegionOption->addItems(RegionOptionItems(n));
+    p.RegionOption->setGeometry(4, 224, 150, 24);
+    connect(p.RegionOption, &QComboBox::activated, this, [this, n] { OnRegionOptionChanged(n); });
+    p.Show = new QPushButton(QStringLiteral("Show Histogram"), p.Group);
+    p.Show->setObjectName(QStringLiteral("show%1").arg(n));
+    p.Show->setGeometry(160, 224, 110, 24);
+    connect(p.Show, &QPushButton::clicked, this, [this, n] { ShowClick(n); });
+    p.CountScale = new QLineEdit(QStringLiteral("40"), p.Group);
+    p.CountScale->setObjectName(QStringLiteral("spinscale%1").arg(n));
+    p.CountScale->setGeometry(274, 224, 44, 24);
+    p.CountScale->hide();
+    connect(p.CountScale, &QLineEdit::editingFinished, this, [this, n] { OnCountScaleChanged(n); });
+
+    TKrelGraph32* dot = p.Dot.Graph.get();
+    TKrelGraph32* histo = p.Histo.Graph.get();
+    auto changed = [this, n](TKrelComponent*) { MarkerChanged(n); };
+    p.Corner1 = std::make_unique<TKrelCrossCursor>();
+    p.Corner2 = std::make_unique<TKrelCrossCursor>();
+    for (TKrelCrossCursor* c : {p.Corner1.get(), p.Corner2.get()})
+    {
+        c->SetGraph(dot);
+        c->Color = Vcl::clBlack;
+        c->OnChange = changed;
+        c->SetVisible(false);
+    }
+    p.Ellipse = std::make_unique<TZRVEllipseCursor>();
+    p.Ellipse->SetGraph(dot);
+    p.Ellipse->OnChange = changed;
+    p.Ellipse->SetVisible(false);
+    if (n > 1)
+    {
+        p.Quadrant = std::make_unique<TKrelObliqueCrossCursor>();
+        p.Quadrant->SetGraph(dot);
+        p.Quadrant->OnChange = changed;
+        p.Quadrant->SetVisible(false);
+        p.AllowOverlap = new QCheckBox(QStringLiteral("Allow Overlapping Markers"), p.Group);
+        p.AllowOverlap->setObjectName(QStringLiteral("cbP%1AllowOverlap").arg(n));
+        p.AllowOverlap->setGeometry(4, 226, 154, 20);
+        p.AllowOverlap->setChecked(true);
+        p.AllowOverlap->hide();
+        connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] {
+            SendPlotSettings(n);
+            Core().ReEvaluateAllActiveGates(EngineHandle);
+            RefreshPlotsAndResults();
+        });
+    }
+    const int markers = n == 1 ? 1 : 3;
+    static const Vcl::TColor markerColours[] = {Colours::Fuchsia, Colours::Lime, Colours::Blue};
+    for (int k = 0; k < markers; ++k)
+    {
+        auto m = std::make_unique<TKrelLineCursorEx>();
+        m->SetGraph(histo);
+        m->Color = n == 1 ? Vcl::TColor(Colours::Red) : markerColours[k];
+        if (n > 1)
+            m->Id = QStringLiteral("M%1").arg(k + 1);
+        m->OnChange = changed;
+        p.Markers.push_back(std::move(m));
+    }
+    auto threshold = [](TKrelGraph32* graph, TOrientation orientation) {
+        auto t = std::make_unique<TKrelThresHold>();
+        t->Orientation = orientation;
+        t->Style = Vcl::psDot;
+        t->Color = Vcl::clRed;
+        t->SetGraph(graph);
+        t->SetVisible(false);
+        return t;
+    };
+    p.XThreshold = threshold(dot, vertical);
+    p.YThreshold = threshold(dot, horizontal);
+    p.HThreshold = threshold(histo, vertical);
+}
+
+void TA5ParamSolvanePlus::BuildControls()
+{
+    pmChannelSelector = new QMenu(this);
+    pmChannelSelector->setObjectName(QStringLiteral("pmChannelSelector"));
+    for (int i = 1; i <= 11; ++i)
+    {
+        QAction* item = pmChannelSelector->addAction(QString());
+        item->setObjectName(QStringLiteral("Param%1ChannelSelector").arg(i));
+        item->setVisible(false);
+    }
+    connect(pmChannelSelector, &QMenu::triggered, this, [this](QAction* item) { OnParamChannelSelected(item); });
+
+    // " Gated On: " of plots 2 and 3.
+    auto gatedOn = [this](int n, const QStringList& items) {
+        auto* box = new QGroupBox(QStringLiteral(" Gated On: "), Plot(n).Group);
+        box->setObjectName(QStringLiteral("GBGatedOn%1").arg(n));
+        auto* group = new QButtonGroup(box);
+        group->setObjectName(QStringLiteral("RadGrp%1").arg(n));
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(4, 0, 4, 0);
+        layout->setSpacing(4);
+        for (int i = 0; i < items.size(); ++i)
+        {
+            // "&&" shows as the caption's ampersand.
+            auto* b = new QRadioButton(items[i], box);
+            b->setObjectName(QStringLiteral("RadGrp%1Item%2").arg(n).arg(i));
+            group->addButton(b, i);
+            layout->addWidget(b);
+        }
+        group->button(0)->setChecked(true);
+        box->setGeometry(4, 248, 314, 32);
+        connect(group, &QButtonGroup::idClicked, this, [this, n](int item) { OnGatedOnChanged(n, item); });
+        return group;
+    };
+    RadGrp2 = gatedOn(2, {"All Events", "Plot 1", "Plot 3", "Plots 1 && 3 "});
+    RadGrp3 = gatedOn(3, {"All Events", "Plot 1", "Plot 2", "Plots 1 && 2 "});
+
+    // The results of plots 2 and 3.
+    GBResult = new QGroupBox(PAppClient);
+    GBResult->setObjectName(QStringLiteral("GBResult"));
+    GBResult->setGeometry(2, 288, 634, 328);
+    auto* results = new QVBoxLayout(GBResult);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* column = new QVBoxLayout;
+        ResultsCaption[std::size_t(i)] = new QLabel(GBResult);
+        ResultsCaption[std::size_t(i)]->setObjectName(QStringLiteral("LbResultsCaption%1").arg(i + 2));
+        ResultsCaption[std::size_t(i)]->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        ResultsTable[std::size_t(i)] = new QLabel(GBResult);
+        ResultsTable[std::size_t(i)]->setObjectName(QStringLiteral("GBResultP%1").arg(i + 2));
+        ResultsTable[std::size_t(i)]->setTextFormat(Qt::PlainText);
+        QFont mono(QStringLiteral("Monospace"));
+        mono.setStyleHint(QFont::TypeWriter);
+        mono.setPointSize(8);
+        ResultsTable[std::size_t(i)]->setFont(mono);
+        ResultsTable[std::size_t(i)]->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        column->addWidget(ResultsCaption[std::size_t(i)]);
+        column->addWidget(ResultsTable[std::size_t(i)], 1);
+        results->addLayout(column);
+    }
+
+    // Adjust Settings: the display mode and the flow rate.
+    GBAdjust = new QGroupBox(QStringLiteral(" Adjust Settings "), PAppClient);
+    GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
+    GBAdjust->setGeometry(0, 286, 634, 130);
+    GBAdjust->hide();
+    auto* adjust = new QHBoxLayout(GBAdjust);
+    auto* flow = new QGroupBox(QStringLiteral(" Flow Rate "), GBAdjust);
+    auto* flowLayout = new QVBoxLayout(flow);
+    RGFlowrate = new QButtonGroup(flow);
+    RGFlowrate->setObjectName(QStringLiteral("RGFlowrate"));
+    const QStringList rates = {QStringLiteral("Medium"), QStringLiteral("Low"), QStringLiteral("Very Low")};
+    for (int i = 0; i < rates.size(); ++i)
+    {
+        auto* b = new QRadioButton(rates[i], flow);
+        b->setObjectName(QStringLiteral("RGFlowrateItem%1").arg(i));
+        RGFlowrate->addButton(b, i);
+        flowLayout->addWidget(b);
+    }
+    RGFlowrate->button(0)->setChecked(true);
+    connect(RGFlowrate, &QButtonGroup::idClicked, this, [this](int item) {
+        static const int speeds[] = {5, 2, 1};
+        if (!Adjusting || !GBAdjust->isEnabled() || item < 0 || item > 2)
+            return;
+        Core().ZarvoAssayEngine_SetCapillaryRunSpeed(EngineHandle, speeds[item]);
+        SettingsChanged();
+    });
+    adjust->addWidget(flow);
+    auto* mode = new QVBoxLayout;
+    mode->addWidget(new QLabel(QStringLiteral("Display"), GBAdjust));
+    CBAcqMode = new QComboBox(GBAdjust);
+    CBAcqMode->setObjectName(QStringLiteral("CBAcqMode"));
+    CBAcqMode->addItems(DisplayModeItems());
+    connect(CBAcqMode, &QComboBox::currentIndexChanged, this, [this] { OnCBRefreshRateChanged(); });
+    mode->addWidget(CBAcqMode);
+    adjust->addLayout(mode);
+    adjust->addStretch();
+
+    // Threshold channel and count gate.
+    auto* sample = new QWidget(PAppClient);
+    sample->setGeometry(4, 620, 600, 30);
+    auto* row = new QHBoxLayout(sample);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Threshold"), sample));
+    CbMasterCh = new QComboBox(sample);
+    CbMasterCh->setObjectName(QStringLiteral("CbMasterCh"));
+    CbMasterCh->addItems(InstrumentChannels(4).MasterItems);
+    connect(CbMasterCh, &QComboBox::activated, this, [this](int item) {
+        const int channel = MasterChannelOfItem(item, CbMasterCh->count());
+        Core().ZarvoEventDetection_SetMasterChannel(EngineHandle, channel);
+        SetMasterChannel(channel);
+        if (LThFSC)
+            LThFSC->setText(CbMasterCh->currentText());
+        for (TPlot& p : mPlots)
+        {
+            auto shows = [&](int parameter) {
+                return parameter >= 0 && parameter < int(ChannelTable.size()) &&
+                       ChannelTable[std::size_t(parameter)].Channel == channel;
+            };
+            p.XThreshold->SetVisible(shows(p.XParam));
+            p.YThreshold->SetVisible(shows(p.YParam));
+            p.HThreshold->SetVisible(shows(p.HistoParam));
+        }
+    });
+    row->addWidget(CbMasterCh);
+    row->addWidget(new QLabel(QStringLiteral("Count Gate"), sample));
+    CbCountGate = new QComboBox(sample);
+    CbCountGate->setObjectName(QStringLiteral("CbCountGate"));
+    CbCountGate->addItems({QStringLiteral("All Events"), QStringLiteral("Plot 1"), QStringLiteral("Plot 2"),
+                           QStringLiteral("Plot 3")});
+    row->addWidget(CbCountGate);
+    BtnParamName = new QPushButton(QStringLiteral("Change Parameter Names"), sample);
+    BtnParamName->setObjectName(QStringLiteral("BtnParamName"));
+    connect(BtnParamName, &QPushButton::clicked, this, [this] { OnBtnParamNameClicked(); });
+    row->addWidget(BtnParamName);
+    row->addStretch();
+}
+
+void TA5ParamSolvanePlus::SetupHistogramCurve(TPlot& p)
+{
+    TDataXY& data = p.Histo.Curve->Data();
+    data.Clear();
+    const bool log = p.Histo.AxeX->Logarithmic();
+    const double w = BinWidth(log);
+    for (int i = 0; i < kBins; ++i)
+    {
+        p.Bins.Count[std::size_t(i)] = 0;
+        p.Bins.Colour[std::size_t(i)] = Colours::Green;
+        // The bars stand at their bins' starts in the axis's own units (decades on a logarithmic axis), as the
+        // plot package draws histograms.
+        data.AddPoint(false, false, Colours::Green, i * w, 0);
+    }
+}
+
+// ---- Show ----------------------------------------------------------------------------------------------
+
+void TA5ParamSolvanePlus::FormShow()
+{
+    if (!SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine)
+        ResolveSolvanePlusCore();
+    using Factory = TADAQFormBase::EngineFactory;
+    if (!StartEngine(reinterpret_cast<Factory>(SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine)))
+        return;
+    gEngine = EngineHandle;
+    const int type = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+    ChannelCount = InstrumentChannels(type).Count;
+    LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    SetMasterChannel(Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle));
+    SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
+    BaseCaption = windowTitle();
+    for (TPlot& p : mPlots)
+    {
+        ShowMode(p, false);
+        Vcl::SetItemIndexQuietly(*p.RegionOption, RegionOptionItem(p.Number, TRegionOption::None));
+    }
+    RadGrp2->button(0)->setChecked(true);
+    RadGrp3->button(0)->setChecked(true);
+    Gating = {};
+    // No RAW data files in this program.
+    if (cbDumpRAWData)
+    {
+        cbDumpRAWData->setChecked(false);
+        cbDumpRAWData->hide();
+    }
+    SetupChannels(type);
+    for (int n = 1; n <= 3; ++n)
+        SendPlotSettings(n);
+    ApplyGateDefinitions();
+    UpdateDisplays();
+    Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
+    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
+    TAOlderDeviceForm::FormShow();
+}
+
+int TA5ParamSolvanePlus::SetupChannels(int type)
+{
+    const TInstrumentChannels& channels = InstrumentChannels(type);
+    ChannelCount = channels.Count;
+    const QString current = CbMasterCh->currentText();
+    {
+        const QSignalBlocker blocker(CbMasterCh);
+        CbMasterCh->clear();
+        CbMasterCh->addItems(channels.MasterItems);
+        const int item = int(channels.MasterItems.indexOf(current));
+        CbMasterCh->setCurrentIndex(item >= 0 ? item : int(channels.MasterItems.size()) - 1);
+    }
+    if (LThFSC)
+        LThFSC->setText(CbMasterCh->currentText());
+    if (EngineHandle)
+        LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    FillChannelTable();
+    for (int n = 1; n <= 3; ++n)
+        ReadPlotSettings(n, true);
+    SetAxisTitles();
+    return 0;
+}
+
+bool TA5ParamSolvanePlus::FillChannelTable()
+{
+    ChannelTable.assign(std::size_t(std::max(LastParameter + 1, 0)), TChannelParamInfo{});
+    const std::vector<int> channels = TableChannels(ChannelCount);
+    if (channels.empty())
+        return false;
+    auto& own = SolvanePlusCore();
+    bool complete = true;
+    for (int c : channels)
+    {
+        int32_t first = -1, second = -1;
+        if (!own.ZarvoAssayEngine_GetParamsForChannel ||
+            own.ZarvoAssayEngine_GetParamsForChannel(EngineHandle, c, &first, &second) != 0)
+            continue;
+        if (first > LastParameter || second > LastParameter)
+        {
+            complete = false;
+            break;
+        }
+        int index = 0;
+        for (int32_t p : {first, second})
+        {
+            char label[128] = {}, name[128] = {};
+            if (p >= 0 && own.ZarvoAssayEngine_GetParameterName &&
+                own.ZarvoAssayEngine_GetParameterName(EngineHandle, p, label, 128, name, 128) == 0)
+                ChannelTable[std::size_t(p)] = {c, QString::fromLatin1(name), QString::fromLatin1(label), index == 1};
+            ++index;
+        }
+    }
+    // The channel menu: one item per parameter with a channel, in parameter order.
+    const QList<QAction*> items = pmChannelSelector->actions();
+    int next = 0;
+    for (int p = 0; p < int(ChannelTable.size()) && next < items.size(); ++p)
+        if (ChannelTable[std::size_t(p)].Channel >= 0)
+        {
+            items[next]->setText(ChannelTable[std::size_t(p)].LongName);
+            items[next]->setData(p);
+            items[next]->setVisible(true);
+            ++next;
+        }
+    for (; next < items.size(); ++next)
+    {
+        items[next]->setVisible(false);
+        items[next]->setData(-1);
+    }
+    return complete;
+}
+
+void TA5ParamSolvanePlus::SetAxisTitles()
+{
+    auto title = [this](int parameter) {
+        return parameter >= 0 && parameter < int(ChannelTable.size()) ? ChannelTable[std::size_t(parameter)].LongName
+                                                                      : QString();
+    };
+    for (TPlot& p : mPlots)
+    {
+        p.Dot.AxeX->SetTitre(title(p.XParam));
+        p.Dot.AxeY->SetTitre(title(p.YParam));
+        p.Histo.AxeX->SetTitre(title(p.HistoParam));
+        p.Dot.XLabel->setText(title(p.XParam));
+        p.Dot.YLabel->setText(title(p.YParam));
+        p.Histo.XLabel->setText(title(p.HistoParam));
+    }
+}
+
+void TA5ParamSolvanePlus::ApplyAxis(TPlot& p, int axis, int parameter)
+{
+    // A parameter the engine does not resolve leaves the axis as it was.
+    if (parameter < 0 || parameter >= int(ChannelTable.size()) || ChannelTable[std::size_t(parameter)].Channel < 0)
+        return;
+    const TChannelParamInfo& info = ChannelTable[std::size_t(parameter)];
+    const bool threshold = Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle) == info.Channel;
+    TKrelAxes32* a = axis == 0 ? p.Dot.AxeX.get() : axis == 1 ? p.Dot.AxeY.get() : p.Histo.AxeX.get();
+    (axis == 0 ? p.XParam : axis == 1 ? p.YParam : p.HistoParam) = parameter;
+    a->SetTitre(info.LongName);
+    a->SetLogarithmic(info.IsLog);
+    (axis == 0 ? p.XThreshold : axis == 1 ? p.YThreshold : p.HThreshold)->SetVisible(threshold);
+    QLabel* label = axis == 0 ? p.Dot.XLabel : axis == 1 ? p.Dot.YLabel : p.Histo.XLabel;
+    label->setText(info.LongName);
+}
+
+void TA5ParamSolvanePlus::SetAxisParameter(int plot, int axis, int parameter)
+{
+    if (plot < 1 || plot > 3 || axis < 0 || axis > 2)
+        return;
+    if (parameter < 0 || parameter > LastParameter || parameter >= int(ChannelTable.size()) ||
+        ChannelTable[std::size_t(parameter)].Channel < 0)
+        return;
+    TPlot& p = Plot(plot);
+    ApplyAxis(p, axis, parameter);
+    if (axis == 2)
+        SetupHistogramCurve(p);
+    SendPlotSettings(plot);
+    Core().ReEvaluateAllActiveGates(EngineHandle);
+    RefreshPlotsAndResults();
+}
+
+void TA5ParamSolvanePlus::OnParamChannelSelected(QAction* item)
+{
+    if (!item)
+        return;
+    const int parameter = item->data().isValid() ? item->data().toInt() : -1;
+    if (parameter >= 0 && PendingAxis >= 0)
+        SetAxisParameter(PendingPlot, PendingAxis, parameter);
+    PendingPlot = 0;
+    PendingAxis = -1;
+}
+
+void TA5ParamSolvanePlus::ShowMode(TPlot& p, bool histogram)
+{
+    p.Dot.Panel->setVisible(!histogram);
+    p.Dot.XLabel->setVisible(!histogram);
+    p.Dot.YLabel->setVisible(!histogram);
+    p.Histo.Panel->setVisible(histogram);
+    p.Histo.XLabel->setVisible(histogram);
+    p.CountScale->setVisible(histogram);
+    if (p.AllowOverlap)
+        p.AllowOverlap->setVisible(histogram);
+    p.RegionOption->setVisible(!histogram);
+    p.Show->setText(histogram ? QStringLiteral("Show DotPlot") : QStringLiteral("Show Histogram"));
+}
+
+void TA5ParamSolvanePlus::ShowMarkersOfOption(TPlot& p)
+{
+    const TRegionOption option = p.Option();
+    p.Corner1->SetVisible(option == TRegionOption::Rectangle);
+    p.Corner2->SetVisible(option == TRegionOption::Rectangle);
+    p.Ellipse->SetVisible(option == TRegionOption::Ellipse);
+    if (p.Quadrant)
+        p.Quadrant->SetVisible(option == TRegionOption::Quadrant);
+}
+
+void TA5ParamSolvanePlus::SetHistogramMarker(TKrelLineCursorEx& marker, double lower, double upper)
+{
+    for (const auto& [bound, value] : HistogramMarkerSteps(double(marker.PosMax()), lower, upper))
+        bound == TBound::Upper ? marker.SetPosMax(value) : marker.SetPosMin(value);
+}
+
+// ---- Reading and sending a plot ------------------------------------------------------------------------
+
+void TA5ParamSolvanePlus::ReadPlotSettings(int plot, bool useDefaults)
+{
+    TPlot& p = Plot(plot);
+    const TPlotNames& names = PlotNames(plot);
+    auto& core = Core();
+    const ZarvoHandle e = EngineHandle;
+    if (!e)
+        return;
+    struct TReading
+    {
+        bool& flag;
+        TReading(bool& f) : flag(f) { flag = true; }
+        ~TReading() { flag = false; }
+    } reading(mReading);
+    char x[250] = {}, y[250] = {};
+    if (core.ZarvoAssayEngine_GetRectParams(e, Latin(names.Rectangle).constData(), x, y, 250, 250) != 0)
+        return;
+    ApplyAxis(p, 0, core.Zarvo13_FindParameterNum(e, x));
+    ApplyAxis(p, 1, core.Zarvo13_FindParameterNum(e, y));
+    char h[250] = {};
+    if (core.ZarvoAssayEngine_GetHistogramParam(e, Latin(names.HistogramMarkers.first()).constData(), h, 250) != 0)
+        return;
+    ApplyAxis(p, 2, core.Zarvo13_FindParameterNum(e, h));
+    SetupHistogramCurve(p);
+    if (p.AllowOverlap)
+        p.AllowOverlap->setChecked(true);
+    const bool xLog = p.Dot.AxeX->Logarithmic(), yLog = p.Dot.AxeY->Logarithmic();
+    const bool hLog = p.Histo.AxeX->Logarithmic();
+
+    if (useDefaults)
+    {
+        const TPlotDefaults d = PlotDefaults(plot, xLog, yLog);
+        ShowMode(p, false);
+        Vcl::SetItemIndexQuietly(*p.RegionOption, RegionOptionItem(plot, TRegionOption::None));
+        p.Corner1->SetposX(d.CornerX1);
+        p.Corner1->SetposY(d.CornerY1);
+        p.Corner2->SetposX(d.CornerX2);
+        p.Corner2->SetposY(d.CornerY2);
+        p.Ellipse->SetPosX(d.EllipseX);
+        p.Ellipse->SetPosY(d.EllipseY);
+        p.Ellipse->SetAxis1(d.SemiAxis1);
+        p.Ellipse->SetAxis2(d.SemiAxis2);
+        p.Ellipse->SetAngle(d.EllipseAngle);
+        if (p.Quadrant)
+        {
+            p.Quadrant->SetPosx(d.QuadX);
+            p.Quadrant->SetPosy(d.QuadY);
+            p.Quadrant->Setangle1(0);
+            p.Quadrant->Setangle2(0);
+        }
+        for (std::size_t k = 0; k < p.Markers.size(); ++k)
+            SetHistogramMarker(*p.Markers[k], d.HistogramMarkers[k].first, d.HistogramMarkers[k].second);
+        ShowMarkersOfOption(p);
+        return;
+    }
+
+    const bool histogram = core.ZarvoAssayEngine_GetRegionState(e, Latin(names.HistogramMarkers.first()).constData());
+    ShowMode(p, histogram);
+    if (!histogram)
+    {
+        TRegionOption option = TRegionOption::None;
+        if (core.ZarvoAssayEngine_GetRegionState(e, Latin(names.Rectangle).constData()))
+            option = TRegionOption::Rectangle;
+        else if (plot > 1 && core.ZarvoAssayEngine_GetRegionState(e, Latin(names.QuadrantX).constData()))
+            option = TRegionOption::Quadrant;
+        else if (core.ZarvoAssayEngine_GetRegionState(e, Latin(names.Ellipse).constData()))
+            option = TRegionOption::Ellipse;
+        Vcl::SetItemIndexQuietly(*p.RegionOption, RegionOptionItem(plot, option));
+        if (option == TRegionOption::Rectangle)
+        {
+            float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            if (core.ZarvoRegion_GetRect(e, Latin(names.Rectangle).constData(), &x1, &x2, &y1, &y2) == 0)
+            {
+                p.Corner1->SetposX(FromEngine(x1, xLog));
+                p.Corner2->SetposX(FromEngine(x2, xLog));
+                p.Corner1->SetposY(FromEngine(y1, yLog));
+                p.Corner2->SetposY(FromEngine(y2, yLog));
+            }
+        }
+        else if (option == TRegionOption::Ellipse)
+        {
+            float cx = 0, cy = 0, a = 0, b = 0, angle = 0;
+            if (core.ZarvoAssayEngine_GetEllipticalRegionSettings(e, Latin(names.Ellipse).constData(), &cx, &cy, &a,
+                                                                  &b, &angle) == 0)
+            {
+                p.Ellipse->SetPosX(FromEngine(cx, xLog));
+                p.Ellipse->SetPosY(FromEngine(cy, yLog));
+                p.Ellipse->SetAxis1(a);
+                p.Ellipse->SetAxis2(b);
+                p.Ellipse->SetAngle(angle);
+            }
+        }
+        else if (option == TRegionOption::Quadrant && p.Quadrant)
+        {
+            float x0 = 0, a1 = 0, y0 = 0, a2 = 0;
+            core.ZarvoRegion_GetDotPlotParam(e, Latin(names.QuadrantX).constData(), &x0, &a1);
+            core.ZarvoRegion_GetDotPlotParam(e, Latin(names.QuadrantY).constData(), &y0, &a2);
+            // Parallel lines have no crossing point: the marker keeps its centre.
+            if (const auto centre = QuadrantFromEngine({x0, a1, y0, a2}, xLog, yLog))
+            {
+                p.Quadrant->SetPosx(centre->first);
+                p.Quadrant->SetPosy(centre->second);
+                p.Quadrant->Setangle1(a1 + 1);
+                p.Quadrant->Setangle2(a2 + 1);
+                p.Quadrant->Setangle1(a1);
+                p.Quadrant->Setangle2(a2);
+                p.Quadrant->SetPosx(centre->first);
+                p.Quadrant->SetPosy(centre->second);
+            }
+        }
+        ShowMarkersOfOption(p);
+        p.Dot.Panel->RedrawAll();
+        return;
+    }
+    std::array<std::pair<double, double>, 3> loaded{};
+    for (std::size_t k = 0; k < p.Markers.size(); ++k)
+    {
+        float upper = 0, lower = 0;
+        if (core.ZarvoRegion_GetUpperLowerBound(e, Latin(names.HistogramMarkers[int(k)]).constData(), &upper, &lower) != 0)
+            continue;
+        SetHistogramMarker(*p.Markers[k], FromEngine(lower, hLog), FromEngine(upper, hLog));
+        loaded[k] = {double(p.Markers[k]->PosMin()), double(p.Markers[k]->PosMax())};
+    }
+    if (p.AllowOverlap && MarkersChained(loaded))
+        p.AllowOverlap->setChecked(false);
+    p.Histo.Panel->RedrawAll();
+}
+
+void TA5ParamSolvanePlus::SendPlotSettings(int plot)
+{
+    const ZarvoHandle e = EngineHandle;
+    if (!e)
+        return;
+    auto& core = Core();
+    TPlot& p = Plot(plot);
+    const TPlotNames& names = PlotNames(plot);
+    const bool histogram = p.HistogramShown();
+    const bool dot = !histogram;
+    const TRegionOption option = p.Option();
+    const QByteArray rect = Latin(names.Rectangle), ellipse = Latin(names.Ellipse);
+    // States.
+    core.ZarvoAssayEngine_SetRegionState(e, rect.constData(), dot && option == TRegionOption::Rectangle);
+    core.ZarvoAssayEngine_SetRegionState(e, ellipse.constData(), dot && option == TRegionOption::Ellipse);
+    core.Zarvo13_SetGateState(e, rect.constData(),
+                              dot && (plot == 1 ? option != TRegionOption::None : IsGatingRegion(option)));
+    if (plot > 1)
+    {
+        const bool quadrant = dot && option == TRegionOption::Quadrant;
+        core.ZarvoAssayEngine_SetRegionState(e, Latin(names.QuadrantX).constData(), quadrant);
+        core.ZarvoAssayEngine_SetRegionState(e, Latin(names.QuadrantY).constData(), quadrant);
+        for (const QString& q : names.Quadrants)
+            core.Zarvo13_SetGateState(e, Latin(q).constData(), quadrant);
+    }
+    for (const QString& m : names.HistogramMarkers)
+    {
+        core.ZarvoAssayEngine_SetRegionState(e, Latin(m).constData(), histogram);
+        core.Zarvo13_SetGateState(e, Latin(m).constData(), histogram);
+    }
+    const QString& xName = ChannelTable.empty() || p.XParam < 0 || p.XParam >= int(ChannelTable.size())
+                               ? QString()
+                               : ChannelTable[std::size_t(p.XParam)].ShortName;
+    const QString& yName = p.YParam < 0 || p.YParam >= int(ChannelTable.size())
+                               ? QString()
+                               : ChannelTable[std::size_t(p.YParam)].ShortName;
+    const QByteArray xn = Latin(xName), yn = Latin(yName);
+    if (histogram)
+    {
+        const bool hLog = p.Histo.AxeX->Logarithmic();
+        const QByteArray hn = p.HistoParam >= 0 && p.HistoParam < int(ChannelTable.size())
+                                  ? Latin(ChannelTable[std::size_t(p.HistoParam)].ShortName)
+                                  : QByteArray();
+        for (std::size_t k = 0; k < p.Markers.size(); ++k)
+        {
+            const QByteArray m = Latin(names.HistogramMarkers[int(k)]);
+            core.ZarvoAssayEngine_ChangeHistogramParam(e, m.constData(), hn.constData());
+            core.ChangeRegion_SetUpperLowerBound(e, m.constData(), float(ToEngine(double(p.Markers[k]->PosMax()), hLog)),
+                                                 float(ToEngine(double(p.Markers[k]->PosMin()), hLog)));
+        }
+        if (plot > 1)
+        {
+            const auto wanted = OverlapDefinitions(plot, p.AllowOverlap->isChecked());
+            if (ReadGateDefinition(e, names.HistogramMarkers[0]).value_or(QString()) != wanted.first)
+            {
+                WriteGateDefinition(e, names.HistogramMarkers[0], wanted.first);
+                WriteGateDefinition(e, names.HistogramMarkers[1], wanted.second);
+                ApplyGateDefinitions();
+            }
+        }
+        return;
+    }
+    const bool xLog = p.Dot.AxeX->Logarithmic(), yLog = p.Dot.AxeY->Logarithmic();
+    // The rectangle: the corners for "Rectangular Region", the whole plot otherwise.
+    double x1, x2, y1, y2;
+    if (option == TRegionOption::Rectangle)
+    {
+        x1 = double(p.Corner1->posX());
+        x2 = double(p.Corner2->posX());
+        y1 = double(p.Corner1->posY());
+        y2 = double(p.Corner2->posY());
+    }
+    else
+    {
+        x1 = double(p.Dot.AxeX->LinMin);
+        x2 = double(p.Dot.AxeX->LinMax);
+        y1 = double(p.Dot.AxeY->LogMin());
+        y2 = double(p.Dot.AxeY->LogMax());
+    }
+    core.ZarvoRectRegion_ChangeRectParams(e, rect.constData(), xn.constData(), yn.constData());
+    core.ChangeRegion_SetRect(e, rect.constData(), float(ToEngine(x1, xLog)), float(ToEngine(x2, xLog)),
+                              float(ToEngine(y1, yLog)), float(ToEngine(y2, yLog)));
+    if (option == TRegionOption::Quadrant && p.Quadrant)
+    {
+        const TQuadrantLines lines =
+            QuadrantToEngine(p.Quadrant->Posx(), p.Quadrant->Posy(), p.Quadrant->angle1(), p.Quadrant->angle2(), xLog, yLog);
+        const QByteArray qx = Latin(names.QuadrantX), qy = Latin(names.QuadrantY);
+        core.ZarvoAssayEngine_SetDotPlotParamNames(e, qx.constData(), xn.constData(), yn.constData());
+        core.ChangeRegion_Rotation(e, qx.constData(), float(lines.XAngle));
+        core.ChangeRegion_XIntercept(e, qx.constData(), float(lines.XIntercept));
+        core.ZarvoAssayEngine_SetDotPlotParamNames(e, qy.constData(), yn.constData(), xn.constData());
+        core.ChangeRegion_Rotation(e, qy.constData(), float(lines.YAngle));
+        core.ChangeRegion_XIntercept(e, qy.constData(), float(lines.YIntercept));
+    }
+    else if (option == TRegionOption::Ellipse)
+    {
+        core.ZarvoAssayEngine_ChangeEllipticalRegionParams(e, ellipse.constData(), xn.constData(), yn.constData());
+        core.ZarvoAssayEngine_SetEllipticalRegionSettings(e, ellipse.constData(), float(ToEngine(p.Ellipse->PosX(), xLog)),
+                                                          float(ToEngine(p.Ellipse->PosY(), yLog)),
+                                                          float(p.Ellipse->Axis1()), float(p.Ellipse->Axis2()),
+                                                          float(p.Ellipse->Angle()));
+    }
+}
+
+void TA5ParamSolvanePlus::MarkerChanged(int plot)
+{
+    if (mReading)
+        return;
+    SendPlotSettings(plot);
+    Core().ReEvaluateAllActiveGates(EngineHandle);
+    // The plots after it may be gated on it.
+    for (int n = plot; n <= 3; ++n)
+        DrawPlot(n, true);
+    UpdateDisplays();
+}
+
+bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const std::vector<double>& v)
+{
+    if (plot < 1 || plot > 3)
+        return false;
+    TPlot& p = Plot(plot);
+    if (kind == QLatin1String("rectangle") && v.size() == 4)
+    {
+        p.Corner1->SetposX(v[0]);
+        p.Corner1->SetposY(v[1]);
+        p.Corner2->SetposX(v[2]);
+        p.Corner2->SetposY(v[3]);
+    }
+    else if (kind == QLatin1String("ellipse") && v.size() == 5)
+    {
+        p.Ellipse->SetPosX(v[0]);
+        p.Ellipse->SetPosY(v[1]);
+        p.Ellipse->SetAxis1(v[2]);
+        p.Ellipse->SetAxis2(v[3]);
+        p.Ellipse->SetAngle(v[4]);
+    }
+    else if (kind == QLatin1String("quadrant") && v.size() == 4 && p.Quadrant)
+    {
+        p.Quadrant->SetPosx(v[0]);
+        p.Quadrant->SetPosy(v[1]);
+        p.Quadrant->Setangle1(v[2]);
+        p.Quadrant->Setangle2(v[3]);
+    }
+    else if (kind == QLatin1String("histogram") && v.size() == 3 && v[0] >= 1 && v[0] <= double(p.Markers.size()))
+        SetHistogramMarker(*p.Markers[std::size_t(v[0]) - 1], v[1], v[2]);
+    else
+        return false;
+    MarkerChanged(plot);
+    return true;
+}
+
+bool TA5ParamSolvanePlus::WritePlotDump(const QString& path) const
+{
+    auto shortName = [this](int parameter) {
+        return parameter >= 0 && parameter < int(ChannelTable.size()) ? ChannelTable[std::size_t(parameter)].ShortName
+                                                                      : QString();
+    };
+    QJsonArray plots;
+    for (const TPlot& p : mPlots)
+    {
+        QJsonObject plot;
+        plot[QStringLiteral("plot")] = p.Number;
+        QJsonObject colours;
+        if (p.HistogramShown())
+        {
+            plot[QStringLiteral("kind")] = QStringLiteral("histogram");
+            plot[QStringLiteral("x")] = shortName(p.HistoParam);
+            plot[QStringLiteral("log_x")] = p.Histo.AxeX->Logarithmic();
+            plot[QStringLiteral("bin_width")] = BinWidth(p.Histo.AxeX->Logarithmic());
+            QJsonArray bins;
+            int counted = 0;
+            for (int i = 0; i < kBins; ++i)
+            {
+                const int count = p.Bins.Count[std::size_t(i)];
+                bins.append(count);
+                counted += count;
+                if (count > 0)
+                {
+                    const QString key = QString::number(p.Bins.Colour[std::size_t(i)]);
+                    colours[key] = colours[key].toInt() + count;
+                }
+            }
+            plot[QStringLiteral("bins")] = bins;
+            plot[QStringLiteral("dots")] = counted;
+        }
+        else
+        {
+            plot[QStringLiteral("kind")] = QStringLiteral("dot");
+            plot[QStringLiteral("x")] = shortName(p.XParam);
+            plot[QStringLiteral("y")] = shortName(p.YParam);
+            plot[QStringLiteral("log_x")] = p.Dot.AxeX->Logarithmic();
+            plot[QStringLiteral("log_y")] = p.Dot.AxeY->Logarithmic();
+            const TDataXY& data = p.Dot.Curve->Data();
+            for (int i = 0; i < data.Count(); ++i)
+            {
+                const QString key = QString::number(data.GetTag(i));
+                colours[key] = colours[key].toInt() + 1;
+            }
+            plot[QStringLiteral("dots")] = data.Count();
+        }
+        plot[QStringLiteral("region")] = RegionOptionItems(p.Number).value(p.RegionOption->currentIndex());
+        plot[QStringLiteral("colours")] = colours;
+        plots.append(plot);
+    }
+    QJsonObject root;
+    root[QStringLiteral("events")] = EngineHandle ? int(Core().Zarvo13_GetNumEvents(EngineHandle)) : 0;
+    root[QStringLiteral("gating")] = QJsonArray{Gating.Plot2, Gating.Plot3};
+    root[QStringLiteral("plots")] = plots;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(root).toJson()) > 0;
+}
+
+void TA5ParamSolvanePlus::OnBtnParamNameClicked()
+{
+    TOlderParamNamesDlg dialog(this);
+    dialog.SetAssayEngine(ProcessEngine());
+    if (dialog.Execute() != 1)
+        return;
+    // The new long names go to the axes and the channel menu.
+    FillChannelTable();
+    SetAxisTitles();
+}
+
+// ---- Gates ---------------------------------------------------------------------------------------------
+
+bool TA5ParamSolvanePlus::UpdateGateDefinitions()
+{
+    const ZarvoHandle e = EngineHandle;
+    if (!e)
+        return false;
+    std::array<TPlotState, 3> plots;
+    for (int n = 1; n <= 3; ++n)
+        plots[std::size_t(n - 1)] = {Plot(n).HistogramShown(), Plot(n).Option()};
+    TGateDefinitionPort port;
+    port.Read = [e](const QString& gate) { return ReadGateDefinition(e, gate); };
+    port.Write = [e](const QString& gate, const QString& definition) { return WriteGateDefinition(e, gate, definition); };
+    return SolvanePlus::UpdateGateDefinitions(plots, Gating, port, StatGates);
+}
+
+void TA5ParamSolvanePlus::ApplyGateDefinitions()
+{
+    if (!UpdateGateDefinitions())
+        ModuleMsg().ShowMsg(kGateError);
+}
+
+void TA5ParamSolvanePlus::OnRegionOptionChanged(int plot)
+{
+    TBusyCursor busy;
+    TPlot& p = Plot(plot);
+    ShowMarkersOfOption(p);
+    // A plot without a gating region cannot gate the others.
+    const bool gates = plot == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option());
+    if (!gates)
+    {
+        if (plot == 1)
+        {
+            Gating.Plot2 = Gating.Plot2 == 1 ? 0 : Gating.Plot2 == 3 ? 2 : Gating.Plot2;
+            Gating.Plot3 = Gating.Plot3 == 1 ? 0 : Gating.Plot3 == 3 ? 2 : Gating.Plot3;
+        }
+        else if (plot == 2)
+            Gating.Plot3 = Gating.Plot3 == 2 ? 0 : Gating.Plot3 == 3 ? 1 : Gating.Plot3;
+        else
+            Gating.Plot2 = Gating.Plot2 == 2 ? 0 : Gating.Plot2 == 3 ? 1 : Gating.Plot2;
+        RadGrp2->button(Gating.Plot2)->setChecked(true);
+        RadGrp3->button(Gating.Plot3)->setChecked(true);
+    }
+    SendPlotSettings(plot);
+    ApplyGateDefinitions();
+    Core().ReEvaluateAllActiveGates(EngineHandle);
+    p.Dot.Panel->RedrawAll();
+    RefreshPlotsAndResults();
+}
+
+void TA5ParamSolvanePlus::OnGatedOnChanged(int plot, int item)
+{
+    // A choice whose plots have no gating region is refused.
+    auto gates = [this](int n) {
+        const TPlot& p = Plot(n);
+        return p.HistogramShown() || (n == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option()));
+    };
+    const int other = plot == 2 ? 3 : 2;
+    const bool accepted = item == 0 || (item == 1 && gates(1)) || (item == 2 && gates(other)) ||
+                          (item == 3 && gates(1) && gates(other));
+    int& choice = plot == 2 ? Gating.Plot2 : Gating.Plot3;
+    QButtonGroup* group = plot == 2 ? RadGrp2 : RadGrp3;
+    if (!accepted)
+    {
+        group->button(choice)->setChecked(true);
+        return;
+    }
+    choice = item;
+    ApplyGateDefinitions();
+    Core().ReEvaluateAllActiveGates(EngineHandle);
+    RefreshPlotsAndResults();
+}
+
+void TA5ParamSolvanePlus::ShowClick(int plot)
+{
+    TBusyCursor busy;
+    TPlot& p = Plot(plot);
+    ShowMode(p, !p.HistogramShown());
+    if (p.HistogramShown())
+        SetupHistogramCurve(p);
+    // A dot plot without a gating region gates nothing.
+    if (!p.HistogramShown())
+    {
+        const bool gates = plot == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option());
+        if (!gates)
+            OnRegionOptionChanged(plot);
+    }
+    SendPlotSettings(plot);
+    ApplyGateDefinitions();
+    Core().ReEvaluateAllActiveGates(EngineHandle);
+    RefreshPlotsAndResults();
+}
+
+// ---- Display -------------------------------------------------------------------------------------------
+
+void TA5ParamSolvanePlus::ClearHistogramBins()
+{
+    for (TPlot& p : mPlots)
+    {
+        p.Bins.Count.fill(0);
+        p.Kept->Clear();
+    }
+}
+
+void TA5ParamSolvanePlus::OnCBRefreshRateChanged()
+{
+    KeptEvents = KeptEventsOf(CBAcqMode->currentIndex());
+    ClearHistogramBins();
+    for (TPlot& p : mPlots)
+    {
+        if (KeptEvents > 0)
+            p.Kept->SetCapacity(std::min(KeptEvents, TDotBuffer::MaxCapacity));
+        p.Histo.Panel->RedrawAll();
+        p.Dot.Curve->MaxDatas = KeptEvents;
+        p.Dot.Curve->Data().Clear();
+        p.Drawn = 0;
+    }
+}
+
+void TA5ParamSolvanePlus::OnCountScaleChanged(int plot)
+{
+    TPlot& p = Plot(plot);
+    const std::optional<TCountScale> scale = ParseCountScale(p.CountScale->text());
+    if (!scale)
+        return;
+    if (scale->Text != p.CountScale->text())
+        p.CountScale->setText(scale->Text);
+    p.Histo.AxeY->LinMax = scale->Value;
+    p.Histo.AxeY->SetMax(scale->Value);
+    const std::vector<double> heights = MarkerBarHeights(plot, scale->Value);
+    for (std::size_t k = 0; k < p.Markers.size() && k < heights.size(); ++k)
+        p.Markers[k]->SetPosY(heights[k]);
+    p.Histo.Panel->RedrawAll();
+}
+
+void TA5ParamSolvanePlus::RedrawPlots(bool startOver)
+{
+    TAOlderDeviceForm::RedrawPlots(startOver);
+    for (int n = 1; n <= 3; ++n)
+        DrawPlot(n, startOver);
+    // What the plots hold, for the runner's waits.
+    setProperty("hasEvents", EngineHandle && Core().Zarvo13_GetNumEvents(EngineHandle) > 0);
+}
+
+void TA5ParamSolvanePlus::RefreshPlotsAndResults()
+{
+    RedrawPlots(true);
+    UpdateDisplays();
+}
+
+void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
+{
+    TPlot& p = Plot(plot);
+    const ZarvoHandle e = EngineHandle;
+    auto& core = Core();
+    const bool histogram = p.HistogramShown();
+    const bool hLog = p.Histo.AxeX->Logarithmic();
+    const double w = BinWidth(hLog);
+    if (startOver)
+    {
+        p.Dot.Curve->Data().Clear();
+        p.Drawn = 0;
+        SetupHistogramCurve(p);
+        p.Bins.Next = 0;
+        p.Kept->Clear();
+    }
+    if (!e)
+        return;
+    const int32_t total = core.Zarvo13_GetNumEvents(e);
+    const TPlotNames& names = PlotNames(plot);
+    auto gate = [&](const QString& name) { return core.Zarvo13_FindGateNumber(e, Latin(name).constData()); };
+    // Plots 2 and 3 take only the events of their gating condition.
+    const int condition = plot > 1 ? gate(names.GatingCondition) : -1;
+    auto passes = [&](int32_t event) { return condition < 0 || core.Zarvo13_GetGateCondition(e, event, condition); };
+    std::vector<int> gates;
+    std::vector<uint32_t> colours;
+    const TRegionOption option = p.Option();
+    if (histogram)
+    {
+        for (int k = 0; k < names.HistogramMarkers.size(); ++k)
+            gates.push_back(gate(names.HistogramMarkers[k]));
+        colours = plot == 1 ? std::vector<uint32_t>{Colours::Red}
+                            : std::vector<uint32_t>{Colours::Fuchsia, Colours::Lime, Colours::Blue};
+    }
+    else if (option == TRegionOption::Quadrant)
+    {
+        for (const QString& q : names.Quadrants)
+            gates.push_back(gate(q));
+        colours = {Colours::Teal, Colours::Blue, Colours::Purple, Colours::Fuchsia};
+    }
+    else if (option != TRegionOption::None)
+    {
+        gates.push_back(gate(names.Rectangle));
+        colours = {Colours::Red};
+    }
+    auto colourOf = [&](int32_t event) -> uint32_t {
+        if (gates.empty())
+            return plot == 1 && !histogram ? Colours::Red : (plot > 1 && !histogram ? Colours::Red : Colours::Green);
+        for (std::size_t k = 0; k < gates.size(); ++k)
+        {
+            // A gate the engine does not know holds for every event.
+            if (gates[k] < 0 || core.Zarvo13_GetGateCondition(e, event, gates[k]))
+                return colours[k];
+        }
+        return Colours::Green;
+    };
+    const bool limited = Adjusting && KeptEvents > 0;
+    if (!histogram)
+    {
+        const int x = p.XParam, y = p.YParam;
+        if (x < 0 || x > LastParameter || y < 0 || y > LastParameter)
+        {
+            p.Dot.Curve->Data().Clear();
+            p.Dot.Panel->RedrawAll();
+            return;
+        }
+        const bool xLog = p.Dot.AxeX->Logarithmic(), yLog = p.Dot.AxeY->Logarithmic();
+        TKrelCourbe32& curve = *p.Dot.Curve;
+        if (total > p.Drawn)
+            curve.Data().Reserve(total - p.Drawn);
+        for (int32_t event = p.Drawn; event < total; ++event)
+        {
+            if (!passes(event))
+                continue;
+            const uint32_t c = colourOf(event);
+            // One call for the event's row rather than one per value.
+            const float* row = core.Zarvo13_GetEvent(e, event);
+            const float vx = row ? row[x] : 0.0f;
+            const float vy = row ? row[y] : 0.0f;
+            curve.AddPoint(xLog, yLog, Vcl::TColor(c), vx, vy);
+        }
+        p.Drawn = std::max(p.Drawn, total);
+        if (startOver || limited)
+            p.Dot.Panel->RedrawAll();
+        else
+            p.Dot.Panel->DrawNewPoints();
+        return;
+    }
+    const int h = p.HistoParam;
+    if (h < 0 || h > LastParameter)
+    {
+        p.Bins.Count.fill(0);
+    }
+    else
+        BinEvents(
+            p.Bins, total, w, passes, [&](int32_t event) { return double(core.Zarvo13_GetParamValue(e, event, h)); },
+            colourOf, limited ? p.Kept.get() : nullptr);
+    TDataXY& data = p.Histo.Curve->Data();
+    for (int i = 0; i < kBins && i < data.Count(); ++i)
+    {
+        data.SetY(i, p.Bins.Count[std::size_t(i)]);
+        data.SetTag(i, int32_t(p.Bins.Colour[std::size_t(i)]));
+    }
+    if (data.Count() > 0)
+        p.Histo.Panel->RedrawAll();
+}
+
+void TA5ParamSolvanePlus::ResetPlots()
+{
+    TAOlderDeviceForm::ResetPlots();
+    ClearHistogramBins();
+    for (TPlot& p : mPlots)
+    {
+        p.Dot.Curve->Data().Clear();
+        p.Drawn = 0;
+        p.Bins.Next = 0;
+        TDataXY& data = p.Histo.Curve->Data();
+        for (int i = 0; i < data.Count(); ++i)
+            data.SetY(i, 0);
+        p.Dot.Panel->RedrawAll();
+        p.Histo.Panel->RedrawAll();
+    }
+}
+
+int TA5ParamSolvanePlus::MeanParameter(int parameter, bool log) const
+{
+    // On a logarithmic axis the mean is taken on the channel's first (linear) parameter.
+    if (!log || parameter < 0 || parameter >= int(ChannelTable.size()))
+        return parameter;
+    int32_t first = -1, second = -1;
+    auto& own = SolvanePlusCore();
+    if (own.ZarvoAssayEngine_GetParamsForChannel &&
+        own.ZarvoAssayEngine_GetParamsForChannel(EngineHandle, ChannelTable[std::size_t(parameter)].Channel, &first,
+                                                 &second) == 0 &&
+        first >= 0)
+        return first;
+    return parameter;
+}
+
+void TA5ParamSolvanePlus::UpdateResultsCaption(int plot)
+{
+    const TPlot& p = Plot(plot);
+    auto name = [this](int parameter) {
+        return parameter >= 0 && parameter < int(ChannelTable.size()) ? ChannelTable[std::size_t(parameter)].ShortName
+                                                                      : QString();
+    };
+    const QString caption = p.HistogramShown()
+                                ? QStringLiteral("Analysis Results Plot %1 - Histogram: %2").arg(plot).arg(name(p.HistoParam))
+                                : QStringLiteral("Analysis Results Plot %1 - DotPlot: %2 vs %3")
+                                      .arg(plot)
+                                      .arg(name(p.XParam), name(p.YParam));
+    ResultsCaption[std::size_t(plot - 2)]->setText(caption);
+}
+
+void TA5ParamSolvanePlus::FillResults(int plot)
+{
+    QLabel* table = ResultsTable[std::size_t(plot - 2)];
+    // The cells in columns of the monospaced font; the dump keeps them apart by tabs.
+    const QString text = ResultsText(plot);
+    QStringList shown;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+    {
+        QString row;
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        for (int k = 0; k < cells.size(); ++k)
+            row += k + 1 < cells.size() ? cells[k].leftJustified(k == 0 ? 9 : 12) : cells[k];
+        shown << row;
+    }
+    table->setText(shown.join(QLatin1Char('\n')));
+    table->setProperty("runnerText", text);
+}
+
+QString TA5ParamSolvanePlus::ResultsText(int plot) const
+{
+    const ZarvoHandle e = EngineHandle;
+    if (!e)
+        return QString();
+    auto& core = Core();
+    const TPlot& p = Plot(plot);
+    const TPlotNames& names = PlotNames(plot);
+    const float volume = core.ZarvoAssayEngine_CalculateFlowVolume(e);
+    const float dilution = core.ZarvoAssayEngine_GetDilutionFactor(e);
+    const int32_t total = core.Zarvo13_GetNumEvents(e);
+    const int choice = plot == 2 ? Gating.Plot2 : Gating.Plot3;
+    const int32_t base = core.GetEventCountForGate(e, Latin(names.GatingCondition).constData());
+    auto name = [this](int parameter) {
+        return parameter >= 0 && parameter < int(ChannelTable.size()) ? Latin(ChannelTable[std::size_t(parameter)].ShortName)
+                                                                      : QByteArray();
+    };
+    const bool histogram = p.HistogramShown();
+    const QByteArray xName = histogram ? name(MeanParameter(p.HistoParam, p.Histo.AxeX->Logarithmic()))
+                                       : name(MeanParameter(p.XParam, p.Dot.AxeX->Logarithmic()));
+    const QByteArray yName = name(MeanParameter(p.YParam, p.Dot.AxeY->Logarithmic()));
+    const QString percentHeading = choice == 0 ? QStringLiteral("% of Total") : QStringLiteral("% of Gated");
+    QStringList lines;
+    lines << QStringLiteral("\tCount\tx-Mean\t%1\tCells/mL\t%2")
+                 .arg(histogram ? QStringLiteral("% CV") : QStringLiteral("y-Mean"), percentHeading);
+    auto line = [&](const QString& label, const QString& gate) {
+        const QByteArray g = Latin(gate);
+        const int32_t n = core.GetEventCountForGate(e, g.constData());
+        const float xMean = core.ComputeMeanOfParamForGate(e, xName.constData(), g.constData());
+        QString third;
+        if (histogram)
+            third = FormatCV(core.ComputeStdevOfParamForGate(e, xName.constData(), g.constData()), xMean);
+        else
+            third = FormatMean(core.ComputeMeanOfParamForGate(e, yName.constData(), g.constData()));
+        lines << QStringList{label,
+                             FormatCount(n),
+                             FormatMean(xMean),
+                             third,
+                             FormatCellsPerML(n, dilution, volume),
+                             n < 0 ? QStringLiteral("---") : FormatPercent(n, base)}
+                     .join(QLatin1Char('\t'));
+    };
+    const QStringList& stats = StatGates[std::size_t(plot - 2)];
+    auto statGate = [&](int k) { return k < stats.size() ? stats[k] : QString(); };
+    if (histogram)
+        for (int k = 0; k < 3; ++k)
+            line(QStringLiteral("Marker %1").arg(k + 1), statGate(k));
+    else if (p.Option() == TRegionOption::Quadrant)
+    {
+        const char* labels[] = {"LL", "LR", "UL", "UR"};
+        for (int k = 0; k < 4; ++k)
+            line(QLatin1String(labels[k]), statGate(k));
+    }
+    else if (p.Option() == TRegionOption::None)
+        line(QStringLiteral("Rect"), names.GatingCondition);
+    else
+        line(QStringLiteral("Rect"), statGate(0));
+    if (choice == 0)
+        lines << QStringLiteral("Gated\t-\t-");
+    else
+        lines << QStringLiteral("Gated\t%1\t%2 (% of All Events)").arg(FormatCount(base), FormatPercent(base, total));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TA5ParamSolvanePlus::UpdateDisplays()
+{
+    TAOlderDeviceForm::UpdateDisplays();
+    for (int plot = 2; plot <= 3; ++plot)
+    {
+        UpdateResultsCaption(plot);
+        FillResults(plot);
+    }
+}
+
+// ---- Framework steps -----------------------------------------------------------------------------------
+
+void TA5ParamSolvanePlus::SetAdjustMode(bool adjusting)
+{
+    TAOlderDeviceForm::SetAdjustMode(adjusting);
+    GBResult->setVisible(!adjusting);
+    for (TPlot& p : mPlots)
+        for (TKrelThresHold* t : {p.XThreshold.get(), p.YThreshold.get(), p.HThreshold.get()})
+            t->SetActive(adjusting);
+    if (!adjusting)
+    {
+        GBAdjust->hide();
+        for (TPlot& p : mPlots)
+            p.Dot.Curve->MaxDatas = 0;
+        ResetPlots();
+        ClearResults();
+        return;
+    }
+    GBAdjust->move(0, 286);
+    GBAdjust->show();
+    GBAdjust->raise();
+    OnCBRefreshRateChanged();
+}
+
+void TA5ParamSolvanePlus::LoadInstrumentSettings()
+{
+    TAOlderDeviceForm::LoadInstrumentSettings();
+    if (!EngineHandle)
+        return;
+    const int channel = Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle);
+    SetMasterChannel(channel);
+    SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
+    if (LThFSC)
+        LThFSC->setText(ThresholdLabel(channel, ChannelCount));
+}
+
+void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
+{
+    TAOlderDeviceForm::SequenceStarted(sender);
+    ApplyGateDefinitions();
+    for (TPlot& p : mPlots)
+        p.Bins.Next = 0;
+}
+
+void TA5ParamSolvanePlus::SequenceFinished(QObject* sender)
+{
+    TAOlderDeviceForm::SequenceFinished(sender);
+    ClearHistogramBins();
+    for (TPlot& p : mPlots)
+        p.Bins.Next = 0;
+}
+
+void TA5ParamSolvanePlus::ShowCurrentSample()
+{
+    TAOlderDeviceForm::ShowCurrentSample();
+    if (!EngineHandle)
+        return;
+    LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    ChannelCount = InstrumentChannels(Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle)).Count;
+    FillChannelTable();
+    for (int n = 1; n <= 3; ++n)
+        ReadPlotSettings(n, false);
+    SetAxisTitles();
+    ApplyGateDefinitions();
+    Core().ReEvaluateAllActiveGates(EngineHandle);
+    RefreshPlotsAndResults();
+}

@@ -1,0 +1,178 @@
+// The five-parameter window: three plots side by side, each a dot plot or a histogram, whose rectangles,
+// ellipses, quadrant lines and histogram markers are named regions of the five-parameter engine; counts,
+// percentages, means and concentrations for plots 2 and 3; on the older framework build.
+#pragma once
+
+#include "TSolvanePlusTables.h"
+#include "older/TOlderDeviceForm.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TACommonZarvo;
+class TDotBuffer;
+class TKrelAxes32;
+class TKrelCourbe32;
+class TKrelCrossCursor;
+class TKrelGraph32;
+class TKrelLineCursorEx;
+class TKrelObliqueCrossCursor;
+class TKrelSystemeAxe32;
+class TKrelThresHold;
+class TZRVEllipseCursor;
+
+class TA5ParamSolvanePlus : public TAOlderDeviceForm
+{
+    Q_OBJECT
+public:
+    explicit TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent = nullptr);
+    ~TA5ParamSolvanePlus() override;
+
+    static TA5ParamSolvanePlus* Instance(); // A5ParamSolvanePlus: null when none
+    // The engine program-wide, for the parameter-names dialog.
+    static ZarvoHandle ProcessEngine();
+
+    static inline const QString kGateError = QStringLiteral("Error occured while updating gate definitions.");
+
+    // One engine parameter as the axes offer it.
+    struct TChannelParamInfo
+    {
+        int Channel = -1;
+        QString ShortName;
+        QString LongName;
+        bool IsLog = false;
+    };
+
+    // A panel of the plot package with its graph, axes and curve.
+    struct TPanel
+    {
+        TKrelSystemeAxe32* Panel = nullptr;
+        std::unique_ptr<TKrelGraph32> Graph;
+        std::unique_ptr<TKrelAxes32> AxeX;
+        std::unique_ptr<TKrelAxes32> AxeY;
+        std::unique_ptr<TKrelCourbe32> Curve;
+        QLabel* XLabel = nullptr;
+        QLabel* YLabel = nullptr;
+    };
+
+    struct TPlot
+    {
+        int Number = 1;
+        QGroupBox* Group = nullptr;
+        TPanel Dot;   // Dp1, DP2, Dp3
+        TPanel Histo; // Histog1 ..
+        QComboBox* RegionOption = nullptr;
+        QPushButton* Show = nullptr;
+        QLineEdit* CountScale = nullptr;
+        QCheckBox* AllowOverlap = nullptr; // plots 2 and 3
+        // Markers: owned by their graphs' lists once set on them.
+        std::unique_ptr<TKrelCrossCursor> Corner1, Corner2;
+        std::unique_ptr<TZRVEllipseCursor> Ellipse;
+        std::unique_ptr<TKrelObliqueCrossCursor> Quadrant; // plots 2 and 3
+        std::vector<std::unique_ptr<TKrelLineCursorEx>> Markers;
+        std::unique_ptr<TKrelThresHold> XThreshold, YThreshold, HThreshold;
+        // The selected parameters: dot plot X and Y, histogram.
+        int XParam = 0;
+        int YParam = 1;
+        int HistoParam = 0;
+        SolvanePlus::THistogramBins Bins;
+        std::unique_ptr<TDotBuffer> Kept;
+        int32_t Drawn = 0; // events the dot plot has taken
+        bool HistogramShown() const;
+        SolvanePlus::TRegionOption Option() const;
+    };
+
+    // The framework's operations.
+    void RedrawPlots(bool startOver) override;
+    void ResetPlots() override;
+    void UpdateDisplays() override;
+    int SetupChannels(int type) override;
+    void SetAdjustMode(bool adjusting) override;
+    void LoadInstrumentSettings() override;
+    void SequenceStarted(QObject* sender) override;
+    void SequenceFinished(QObject* sender) override;
+    void ShowCurrentSample() override;
+
+    // The window's own.
+    bool FillChannelTable();
+    void SetAxisTitles();
+    void ReadPlotSettings(int plot, bool useDefaults);
+    void SendPlotSettings(int plot);
+    bool UpdateGateDefinitions();
+    void ApplyGateDefinitions();
+    void DrawPlot(int plot, bool startOver);
+    void RefreshPlotsAndResults();
+    void ClearHistogramBins();
+    void OnCBRefreshRateChanged();
+    void OnCountScaleChanged(int plot);
+    void ShowClick(int plot);
+    void OnRegionOptionChanged(int plot);
+    void OnGatedOnChanged(int plot, int item);
+    // Axis 0 X, 1 Y, 2 histogram; ignored for a parameter without a channel.
+    void SetAxisParameter(int plot, int axis, int parameter);
+    void OnParamChannelSelected(QAction* item);
+    void UpdateResultsCaption(int plot);
+    // A marker moved: its plot sent, the gates evaluated again, it and the plots after it drawn.
+    void MarkerChanged(int plot);
+    // The runner's marker geometry in display units; false for no such marker.
+    bool SetMarkerGeometry(int plot, const QString& kind, const std::vector<double>& values);
+    bool WritePlotDump(const QString& path) const;
+    // "Change Parameter Names": the dialog on the process-wide engine, then the axes' titles anew.
+    void OnBtnParamNameClicked();
+    // The results of plot 2 or 3 as the dump shows them, line by line.
+    QString ResultsText(int plot) const;
+
+    TPlot& Plot(int n) { return mPlots[std::size_t(n - 1)]; }
+    const TPlot& Plot(int n) const { return mPlots[std::size_t(n - 1)]; }
+
+    std::vector<TChannelParamInfo> ChannelTable;
+    int ChannelCount = 5;
+    int LastParameter = -1;
+    int KeptEvents = 0;
+    // " Gated On: " of plots 2 and 3, as last accepted.
+    SolvanePlus::TGatingChoices Gating;
+    std::array<QStringList, 2> StatGates;
+    QButtonGroup* RadGrp2 = nullptr;
+    QButtonGroup* RadGrp3 = nullptr;
+    QComboBox* CBAcqMode = nullptr;
+    QComboBox* CbMasterCh = nullptr;
+    QComboBox* CbCountGate = nullptr;
+    QPushButton* BtnParamName = nullptr;
+    QGroupBox* GBAdjust = nullptr;
+    QButtonGroup* RGFlowrate = nullptr;
+    QGroupBox* GBResult = nullptr;
+    std::array<QLabel*, 2> ResultsCaption{};
+    std::array<QLabel*, 2> ResultsTable{};
+    QMenu* pmChannelSelector = nullptr;
+    // The axis the channel menu was opened on: plot and axis, or none.
+    int PendingPlot = 0;
+    int PendingAxis = -1;
+
+protected:
+    void FormShow() override;
+
+private:
+    void BuildPlot(TPlot& plot);
+    void BuildPanel(TPlot& plot, TPanel& panel, bool histogram);
+    void BuildControls();
+    void SetupHistogramCurve(TPlot& plot);
+    void ShowMode(TPlot& plot, bool histogram);
+    void ShowMarkersOfOption(TPlot& plot);
+    void SetHistogramMarker(TKrelLineCursorEx& marker, double lower, double upper);
+    void ApplyAxis(TPlot& plot, int axis, int parameter);
+    int MeanParameter(int parameter, bool log) const;
+    void FillResults(int plot);
+
+    TACommonZarvo& mCommon;
+    std::array<TPlot, 3> mPlots;
+    bool mReading = false;
+};

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""The five-parameter program's script run (run.txt) on the simulated five-channel plate instrument with
+the four quadrant populations, checked from outside: the data sets with the suite's independent FCS reader
+(assay, regions, gates, the quadrant lines and the rectangle the script put), the results the runner dumped
+recomputed from the last sample's events (solvaneplus_results), the exported FCS 2.0 files; the run's
+pictures go to ZARVO_SOLVANEPLUS_SCREENS.
+
+ZARVO_SOLVANEPLUS_DEMO names the program's runner and ZARVO_SOLVANEPLUS_SCRIPT the script; without them
+the tests are skipped.
+"""
+
+import glob
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = os.path.join(HERE, "..", "..", "tools")
+sys.path.insert(0, TOOLS)
+import fcs_reader  # noqa: E402
+from runner_dumps import dumps  # noqa: E402
+import solvaneplus_results  # noqa: E402
+import worklist_reader  # noqa: E402
+
+DEMO = os.environ.get("ZARVO_SOLVANEPLUS_DEMO")
+SCRIPT = os.environ.get("ZARVO_SOLVANEPLUS_SCRIPT")
+EVENTS = 2000
+
+
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_SOLVANEPLUS_DEMO and ZARVO_SOLVANEPLUS_SCRIPT not set")
+class SolvanePlusRun(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.root = cls.tmp.name
+        with open(SCRIPT, encoding="utf-8") as f:
+            script = f.read().replace("@ROOT@", cls.root)
+        cls.script = os.path.join(cls.root, "run.txt")
+        with open(cls.script, "w", encoding="utf-8") as f:
+            f.write(script)
+        wells = {(0, 0): {"acquire": True, "events": EVENTS, "sampleID": "first"},
+                 (0, 1): {"acquire": True, "events": EVENTS, "sampleID": "second"}}
+        # The assay code 15: the five-parameter assay.
+        worklist_reader.write_old(os.path.join(cls.root, "plus.zwl"), 4, wells, {}, assay=15)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
+                   ZARVO_SIM_CHANNELS="5", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_POPULATIONS="quadrants",
+                   ZARVO_IPC_NAMESPACE="plusdemo%d_" % os.getpid())
+        cls.result = subprocess.run([DEMO, "--prepare", "--root", cls.root, "--script", cls.script, "--time-scale",
+                                     "200", "--timeout", "500"], env=env, capture_output=True, text=True,
+                                    encoding="utf-8", errors="replace", timeout=560)
+        cls.lines = cls.result.stdout.splitlines()
+        cls.samples = os.path.join(cls.root, "Samples")
+        screens = os.environ.get("ZARVO_SOLVANEPLUS_SCREENS")
+        if screens:
+            os.makedirs(screens, exist_ok=True)
+            shots = os.path.join(cls.root, "screenshots")
+            if os.path.isdir(shots):
+                for name in os.listdir(shots):
+                    shutil.copy(os.path.join(shots, name), screens)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def ran(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stdout[-4000:] + self.result.stderr[-2000:])
+
+    def session(self):
+        with open(os.path.join(self.samples, "plus1.SP5.FCS"), "rb") as f:
+            read = fcs_reader.read_fcs(f.read(), with_values=True)
+        self.assertEqual(read["errors"], [])
+        return read
+
+    def csv_rows(self):
+        """The engine's result rows: cells split at commas, stripped."""
+        with open(os.path.join(self.samples, "plus1.SP5.CSV"), "rb") as f:
+            lines = f.read().decode("latin-1").split("\r\n")
+        labels = [c.strip() for c in lines[6].split(",")]
+        return [dict(zip(labels, (c.strip() for c in line.split(",")))) for line in lines[7:] if line]
+
+    def test_the_data_sets_hold_the_regions_the_script_put(self):
+        self.ran()
+        read = self.session()
+        self.assertEqual(len(read["datasets"]), 2)
+        for dataset in read["datasets"]:
+            kw = dataset["keywords"]
+            self.assertEqual(kw["ZRV$ASSAYTYPE"], "SOLVANEPLUS20")
+            self.assertEqual(kw["ZRV$NREGIONS"], "17")
+            self.assertEqual(kw["ZRV$NGATES"], "29")
+            regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
+            self.assertEqual(len(regions), 17)
+            # Plot 2's quadrant lines through (100, 100) on logarithmic axes: intercepts log10(100), within the
+            # pixel the marker stands on (under 0.015 decade on the window's plots), upright.
+            for line in ("Plot 2: Quadrant Marker X Axis", "Plot 2: Quadrant Marker Y Axis"):
+                values = [float(v) for v in kw["ZRV$R%dDEF" % regions[line]].split(",")]
+                self.assertAlmostEqual(values[0], 2.0, delta=0.015, msg=(line, values))
+                self.assertEqual(values[1], 0.0)
+                self.assertEqual(kw["ZRV$R%dACT" % regions[line]], "1")
+            # Plot 3's rectangle (10, 10)-(1000, 1000) in decades.
+            rect = [float(v) for v in kw["ZRV$R%dDEF" % regions["Plot 3: Rectangular Region"]].split(",")]
+            self.assertEqual(rect, [1.0, 1.0, 3.0, 3.0])
+
+    def test_the_results_shown_are_recomputed_from_the_last_sample(self):
+        self.ran()
+        dataset = self.session()["datasets"][-1]
+        at = solvaneplus_results.columns(dataset)
+        rows = dataset["values"]
+        x, y = at["YLW-HLog"], at["GRN-HLog"]
+        xs, ys = at["YLW-HLin"], at["GRN-HLin"]
+        row = self.csv_rows()[-1]
+        dilution, volume = float(row["Dilution Factor"]), float(row["Total Volume (\xb5L)"])
+        table = dumps(self.lines, "GBResultP2")[-1]
+        self.assertEqual([r[0] for r in table[1:5]], list(solvaneplus_results.QUADRANT_LINES))
+        kw = dataset["keywords"]
+        regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
+        qx = float(kw["ZRV$R%dDEF" % regions["Plot 2: Quadrant Marker X Axis"]].split(",")[0])
+        qy = float(kw["ZRV$R%dDEF" % regions["Plot 2: Quadrant Marker Y Axis"]].split(",")[0])
+        for line, members in zip(table[1:5], solvaneplus_results.quadrants(rows, x, y, qx, qy)):
+            with self.subTest(line=line[0]):
+                self.assertEqual(int(line[1]), len(members))
+                self.assertAlmostEqual(float(line[2]), solvaneplus_results.stats([v[xs] for v in members])[0],
+                                       delta=0.006)
+                self.assertAlmostEqual(float(line[3]), solvaneplus_results.stats([v[ys] for v in members])[0],
+                                       delta=0.006)
+                self.assertEqual(line[4], solvaneplus_results.exponent_text(
+                    solvaneplus_results.cells_per_ml(len(members), dilution, volume)))
+                self.assertEqual(line[5].strip(), "%.2f%%" % (len(members) * 100 / len(rows)))
+        self.assertEqual(table[5], ["Gated", "-", "-"])
+
+    def test_the_plots_are_drawn_by_their_regions_colours(self):
+        self.ran()
+        with open(os.path.join(self.root, "plots.json")) as f:
+            dump = json.load(f)
+        dataset = self.session()["datasets"][-1]
+        at = solvaneplus_results.columns(dataset)
+        rows = dataset["values"]
+        self.assertEqual(dump["events"], len(rows))
+        plots = {p["plot"]: p for p in dump["plots"]}
+        # Plot 1 without a region: every event in red ($0000FF).
+        self.assertEqual(plots[1]["colours"], {"255": len(rows)})
+        # Plot 2's quadrants: teal, blue, purple, fuchsia for LL, LR, UL, UR.
+        kw = dataset["keywords"]
+        regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
+        qx = float(kw["ZRV$R%dDEF" % regions["Plot 2: Quadrant Marker X Axis"]].split(",")[0])
+        qy = float(kw["ZRV$R%dDEF" % regions["Plot 2: Quadrant Marker Y Axis"]].split(",")[0])
+        split = solvaneplus_results.quadrants(rows, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
+        wanted = {str(c): len(m) for c, m in zip((0x808000, 0xFF0000, 0x800080, 0xFF00FF), split) if m}
+        self.assertEqual(plots[2]["colours"], wanted)
+
+    # Plot 3's rectangle gate is region R8 of the engine; the library's interface counts regions from 1, so
+    # a window writing "R8" there would gate on R7, plot 2's quadrant Y line.
+    def test_plot_3_counts_its_rectangle(self):
+        self.ran()
+        dataset = self.session()["datasets"][-1]
+        at = solvaneplus_results.columns(dataset)
+        rows = dataset["values"]
+        inside = solvaneplus_results.inside_rect(rows, at["YLW-HLog"], at["RED-HLog"], 1.0, 3.0, 1.0, 3.0)
+        rect = dumps(self.lines, "GBResultP3")[-1][1]
+        self.assertEqual(rect[0], "Rect")
+        self.assertEqual(int(rect[1]), len(inside))
+        self.assertAlmostEqual(float(rect[2]), solvaneplus_results.stats([v[at["YLW-HLin"]] for v in inside])[0],
+                               delta=0.006)
+        self.assertAlmostEqual(float(rect[3]), solvaneplus_results.stats([v[at["RED-HLin"]] for v in inside])[0],
+                               delta=0.006)
+        with open(os.path.join(self.root, "plots.json")) as f:
+            plots = {p["plot"]: p for p in json.load(f)["plots"]}
+        # Red inside, green outside.
+        self.assertEqual(plots[3]["colours"], {"255": len(inside), "32768": len(rows) - len(inside)})
+
+    def test_the_fcs_2_copies_read_as_fcs2(self):
+        self.ran()
+        copies = sorted(glob.glob(os.path.join(self.samples, "plus1*_*.fcs")) +
+                        glob.glob(os.path.join(self.samples, "plus1*_*.FCS")))
+        copies = [c for c in copies if not c.upper().endswith(".SPL.FCS")]
+        self.assertGreaterEqual(len(copies), 2, os.listdir(self.samples))
+        for path in copies:
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(6), b"FCS2.0", path)
+
+
+if __name__ == "__main__":
+    unittest.main()
