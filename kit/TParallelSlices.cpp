@@ -1,6 +1,7 @@
 #include "kit/TParallelSlices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -12,6 +13,10 @@ int TParallelSlices::count(long long total, long long serialBelow)
     return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
+// Each thread, the calling one among them, takes the next slice nobody has taken yet until none is left.
+// On a busy machine a started thread may wait long for a processor: its slices are then done by the
+// threads already running, and the caller waits only for slices begun elsewhere, never for a thread that
+// has not yet started. Each slice is still done once, whole, under its own number.
 void TParallelSlices::run(long long start, long long end, int slices,
     const std::function<void(int, long long, long long)>& work)
 {
@@ -19,23 +24,30 @@ void TParallelSlices::run(long long start, long long end, int slices,
         return;
     slices = std::max(slices, 1);
     const long long slice = (end - start + slices - 1) / slices;
+    int used = 1;
+    while (used < slices && start + used * slice < end)
+        ++used;
+    std::atomic<int> next {0};
+    auto take = [&] {
+        for (int s = next.fetch_add(1); s < used; s = next.fetch_add(1))
+        {
+            const long long first = start + s * slice;
+            work(s, first, std::min(end, first + slice));
+        }
+    };
     std::vector<std::thread> threads;
-    for (int s = 1; s < slices; ++s)
+    for (int t = 1; t < used; ++t)
     {
-        const long long first = start + s * slice;
-        if (first >= end)
-            break;
-        const long long last = std::min(end, first + slice);
         try
         {
-            threads.emplace_back(work, s, first, last);
+            threads.emplace_back(take);
         }
         catch (const std::system_error&)
         {
-            work(s, first, last);
+            break;
         }
     }
-    work(0, start, std::min(end, start + slice));
+    take();
     for (std::thread& thread : threads)
         thread.join();
 }

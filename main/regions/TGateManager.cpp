@@ -426,9 +426,13 @@ void TGateManager::slotNameChanged()
     emit signalGateManagerChanged();
 }
 
+// A gate without a name has no place in the table, so its definition changes nothing there: a new gate
+// takes its definition before its name, and the table is filled once, when it is named.
 void TGateManager::slotDefinitionChanged()
 {
-    rebuildLookupTable();
+    const auto* gate = qobject_cast<const TGate*>(sender());
+    if (!gate || !gate->name().isEmpty())
+        rebuildLookupTable();
     emit signalDefinitionChanged();
     emit signalGateManagerChanged();
 }

@@ -414,9 +414,28 @@ TEST(GateManager, WhatRebuildsTheTable)
     manager.gate(0)->setDefinition(QStringLiteral("NOT R1"));
     EXPECT_EQ(manager.lookupTable()[1], 0u);
     EXPECT_EQ(manager.lookupTable()[0], 1u);
+
+    // A nameless gate is not in the table: its definition rebuilds nothing, its name puts it there.
+    TGate* nameless = manager.gate(5);
+    nameless->setDefinition(QStringLiteral("R1"));
+    EXPECT_EQ(trace.lines.size(), 3);
+    EXPECT_EQ(manager.lookupTable()[1], 0u);
+    nameless->setName(QStringLiteral("Named"));
+    EXPECT_EQ(trace.lines.size(), 4);
+    EXPECT_EQ(manager.lookupTable()[1], nameless->bit());
+    // A new gate takes its definition and then its name: one rebuild.
+    TGate* both = manager.newGate(manager.gate(0), r1, QStringLiteral("Both"), false);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(trace.lines.size(), 5);
+    EXPECT_EQ(manager.lookupTable()[1], nameless->bit());
+    EXPECT_EQ(manager.lookupTable()[0], 1u);
+    both->setName(QString());
+    nameless->setName(QString());
+    EXPECT_EQ(trace.lines.size(), 7);
+
     manager.regionManager()->removeRegion(0);
     EXPECT_EQ(manager.lookupTable()[1], 1u);
-    EXPECT_EQ(trace.lines.size(), 4);
+    EXPECT_EQ(trace.lines.size(), 8);
 }
 
 // Menu actions carry ids that are looked up among the live gates; the ungated action is 0.
