@@ -2,6 +2,8 @@
 
 #include "TKelvaraCore.h"
 #include "UKelvaraPlateMap.h"
+#include "UStdCurveDlg.h"
+#include "UStdSetupDlg.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -75,6 +77,11 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     BuildPlateMap();
     BuildWellList();
     BuildStdCurveButtons();
+    mStdSetupDlg = std::make_unique<TAStdSetupDlg>(this);
+    mStdCurveDlg = std::make_unique<TAStdCurveDlg>(this);
+    connect(BtnStdSetup, &QPushButton::clicked, this, [this] { BtnStdSetupClick(); });
+    connect(BtnExportPlate, &QPushButton::clicked, this, [this] { OnBtnExportPlateSettingsClicked(); });
+    connect(BtnImportPlate, &QPushButton::clicked, this, [this] { OnBtnImportPlateSettingsClicked(); });
     // The forward-scatter gain as a step of the older framework build.
     CbFSCGain = new QComboBox(grpGainsVoltages);
     CbFSCGain->setObjectName(QStringLiteral("CbFSCGain"));
@@ -138,6 +145,8 @@ void TAKelvara::BuildStdCurveButtons()
     BtnRecalculate = button("BtnRecalculate", "Recalculate", "Recalculate the Standard Curve");
     BtnExportStdCurveCSV = button("BtnExportStdCurveCSV", "Export Std Curve CSV", "Export all the well details to a spreadsheet");
     connect(BtnRecalculate, &QPushButton::clicked, this, [this] { BtnRecalculateClick(); });
+    connect(BtnShowStdCurve, &QPushButton::clicked, this, [this] { OnShowStdCurveClicked(); });
+    connect(BtnExportStdCurveCSV, &QPushButton::clicked, this, [this] { OnBtnExportStdCurveCSV(); });
     BtnExportStdCurveCSV->setEnabled(false);
 }
 
@@ -342,6 +351,8 @@ void TAKelvara::FormShow()
     if (!KelvaraCore().ZarvoKelvaraAssayEngine_CanAcquire(EngineHandle))
         Question(kFirmware, false);
     TakeInstrumentConfig();
+    mStdSetupDlg->SetEngine(EngineHandle);
+    mStdCurveDlg->SetEngine(EngineHandle);
     Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
     Vcl::SetItemIndexQuietly(*CbCountGate, 0);
     CountGateName.clear();
@@ -572,12 +583,6 @@ void TAKelvara::SequenceFinished(QObject* sender)
     FillWellDetails(false);
 }
 
-void TAKelvara::SequencerProtocolComplete(bool showLog)
-{
-    TAEightPlotForm::SequencerProtocolComplete(showLog);
-    FillWellDetails(false);
-}
-
 void TAKelvara::BtnOpenDataSetClick()
 {
     TAEightPlotForm::BtnOpenDataSetClick();
@@ -627,8 +632,7 @@ void TAKelvara::ChangeStdCurveParameter(int parameter)
     if (!EngineHandle || parameter < 0 || parameter >= Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) ||
         parameter == KelvaraCore().ZarvoKelvaraAssayEngine_GetStdCurveParameter(EngineHandle))
         return;
-    if (AnalysisFileOpen)
-        Core().ZarvoAssayEngine_SetDataModifiedFlag(EngineHandle, true);
+    MarkAnalysisChanged();
     if (!AnalysisMode && SessionOpen && SamplePending)
         MFIPending = true;
     lbMFIError->setVisible(MFIPending);

@@ -14,6 +14,8 @@
 class QButtonGroup;
 class QTableWidget;
 class TACommonZarvo;
+class TAStdCurveDlg;
+class TAStdSetupDlg;
 class TKelvaraPlateGrid;
 class TKelvaraTubeView;
 class TKelvaraTip;
@@ -51,7 +53,10 @@ public:
     void ApplyPlotGate(int plot, const QString& gate) override;
     void CloseDataFiles(const QString& fileName, bool abandon) override;
     void SequenceFinished(QObject* sender) override;
+    // The run's data file opened for analysis: data set 0 loaded and its well selected.
     void SequencerProtocolComplete(bool showLog) override;
+    // The end of a run's data file opened for analysis; false (told, logged) when it cannot be opened.
+    bool OpenRunForAnalysis(const QString& fileName);
     // An opened data file's wells take their data sets and MFIs from it, and the list is made anew.
     void BtnOpenDataSetClick() override;
     void ShowCurrentSample() override;
@@ -113,6 +118,22 @@ public:
     // The standard curve.
     void BtnRecalculateClick();
     void ChangeStdCurveParameter(int parameter);
+    // "Setup": the dialog's lists, unit and parameter into the engine, only what changed.
+    void BtnStdSetupClick();
+    // "Std Curve": recalculated and shown (analysis with a data file open).
+    void OnShowStdCurveClicked();
+    // "Export Std Curve CSV": the fit and the well list, written whole or not at all.
+    void OnBtnExportStdCurveCSV();
+    // Writes the file (a temporary beside it, renamed over it); false with the reason.
+    bool WriteStdCurveCSV(const QString& path, QString& error);
+    // The list as the CSV and the report take it: the header, then the rows.
+    std::vector<QStringList> WellListTable() const;
+    void OnBtnExportPlateSettingsClicked();
+    void OnBtnImportPlateSettingsClicked();
+    // Unsaved analysis changes, when a data file is open for analysis.
+    void MarkAnalysisChanged();
+    TAStdSetupDlg* StdSetupDlg() const { return mStdSetupDlg.get(); }
+    TAStdCurveDlg* StdCurveDlg() const { return mStdCurveDlg.get(); }
 
     // Controls, by their names.
     QGroupBox* gbPlateMap = nullptr;
@@ -166,6 +187,8 @@ private:
     void ReadStdCurveUnit();
 
     TACommonZarvo& mCommon;
+    std::unique_ptr<TAStdSetupDlg> mStdSetupDlg;
+    std::unique_ptr<TAStdCurveDlg> mStdCurveDlg;
     Kelvara::TPlateModel mPlate;
     bool mTubesHidden = false;
 };

@@ -27,6 +27,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace
 {
 struct Probe : CZarvoKelvaraAssayEngine
@@ -523,6 +525,15 @@ TEST_F(KelvaraEngine, DamagedSettingsFilesChangeNothing)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.ZKV")));
     EXPECT_EQ(engine.WriteStdCurveSettings(Path("taken.ZKV"), message), 1);
     EXPECT_EQ(message, "Could not create settings file.");
+    // A file written again is replaced whole, never rewritten in place: a second name of the old file keeps
+    // its bytes, so a write that breaks off cannot leave the old file half new.
+    WriteAll(Path("old.ZKV"), good);
+    ASSERT_EQ(::link(qPrintable(Path("old.ZKV")), qPrintable(Path("old-link.ZKV"))), 0);
+    ASSERT_EQ(engine.WriteStdCurveSettings(Path("old.ZKV"), message), 0);
+    EXPECT_EQ(ReadAll(Path("old-link.ZKV")), good);
+    EXPECT_NE(ReadAll(Path("old.ZKV")), good);
+    // No temporary file stays behind a failed write.
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("taken.ZKV*")}, QDir::Files).size(), 0);
     WriteAll(Path("good.ZKV"), good);
     ASSERT_EQ(engine.ReadStdCurveSettings(Path("good.ZKV"), message), 0);
     EXPECT_EQ(engine.PlateMap().Well(3)->pointType, 0);

@@ -20,6 +20,8 @@
 #include "generations/older/ZarvoOlderPlateProtocols.h"
 #include "runner/ZarvoProtocolNames.h"
 
+#include <QSaveFile>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -482,25 +484,15 @@ bool CZarvoKelvaraAssayEngine::ParseAnalysisSetup(const QString& text, bool take
 
 int CZarvoKelvaraAssayEngine::WriteStdCurveSettings(const QString& path, QString& message)
 {
-    CZarvoFile file;
-    if (file.Open(path, ZarvoCreate) != 0)
+    // Written beside the file and renamed over it: a write that fails keeps the file that was there.
+    QSaveFile file(path);
+    const QByteArray payload = CZarvoUtility::ToEightBit(m_map.SetupText(m_settings));
+    const QByteArray bytes = QByteArray("ZARVO Kelvara;") + "ver=1.0;" +
+                             QString::asprintf("START;Length=% 010d;", int(payload.size())).toLatin1() + payload + "END";
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     {
+        file.cancelWriting();
         message = kCannotCreate;
-        return 1;
-    }
-    try
-    {
-        const QByteArray payload = CZarvoUtility::ToEightBit(m_map.SetupText(m_settings));
-        const QByteArray bytes = QByteArray("ZARVO Kelvara;") + "ver=1.0;" +
-                                 QString::asprintf("START;Length=% 010d;", int(payload.size())).toLatin1() + payload +
-                                 "END";
-        file.WriteBlock(bytes.constData(), quint32(bytes.size()));
-        file.close();
-    }
-    catch (const CZarvoFileException& error)
-    {
-        file.close();
-        message = error.GetErrorText();
         return 1;
     }
     message = QStringLiteral("No Error");
