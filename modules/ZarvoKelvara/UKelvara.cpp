@@ -2,6 +2,7 @@
 
 #include "TKelvaraCore.h"
 #include "UKelvaraPlateMap.h"
+#include "UKelvaraPrint.h"
 #include "UStdCurveDlg.h"
 #include "UStdSetupDlg.h"
 
@@ -48,8 +49,6 @@ int FindParameter(ZarvoHandle engine, const char* name)
     const int32_t p = Core().Zarvo13_FindParameterNum ? Core().Zarvo13_FindParameterNum(engine, name) : -1;
     return p < 0 ? 0 : p;
 }
-
-const QString kRectGate = QStringLiteral("Plot 1 Rectangular Gate");
 } // namespace
 
 TTrovlaneBuildPolicy Kelvara::WorklistPagePolicy()
@@ -79,6 +78,7 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     BuildStdCurveButtons();
     mStdSetupDlg = std::make_unique<TAStdSetupDlg>(this);
     mStdCurveDlg = std::make_unique<TAStdCurveDlg>(this);
+    mPrint = std::make_unique<TFormKelvaraPrint>(*this);
     connect(BtnStdSetup, &QPushButton::clicked, this, [this] { BtnStdSetupClick(); });
     connect(BtnExportPlate, &QPushButton::clicked, this, [this] { OnBtnExportPlateSettingsClicked(); });
     connect(BtnImportPlate, &QPushButton::clicked, this, [this] { OnBtnImportPlateSettingsClicked(); });
@@ -109,6 +109,9 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     }
     cbPlot1RectRegion = new QCheckBox(QStringLiteral("Enable Rectangular Region"), PAppClient);
     cbPlot1RectRegion->setObjectName(QStringLiteral("cbPlot1RectRegion"));
+    connect(cbPlot1RectRegion, &QCheckBox::clicked, this, [this] { OnCBPlot1RectRegionClicked(); });
+    // After the framework has taken an edited sample ID, the list shows it.
+    connect(EditSampleID, &QLineEdit::editingFinished, this, [this] { SampleIDLeft(); });
     // The loader frame and the adjust group come and go with the mode and keep to the client's right: the
     // plate map follows.
     if (AutoLoader)
@@ -528,8 +531,12 @@ void TAKelvara::ApplyPlotParams()
     // Plot 2 gated by the rectangle's gate, the region then switched off until the operator enables it.
     ApplyPlotGate(2, kRectGate);
     Vcl::SetCheckedQuietly(*cbPlot1RectRegion, false);
-    const QByteArray region = QByteArrayLiteral("R1");
-    Core().ZarvoAssayEngine_SetRegionState(EngineHandle, region.constData(), false);
+    // The region is the rectangle marker's own.
+    if (!Plots[1].Markers.empty())
+    {
+        const QByteArray region = Plots[1].Markers[0].toLatin1();
+        Core().ZarvoAssayEngine_SetRegionState(EngineHandle, region.constData(), false);
+    }
     TAEightPlotForm::ApplyPlotGate(2, QString());
     RedrawPlots(true);
 }
@@ -588,8 +595,12 @@ void TAKelvara::BtnOpenDataSetClick()
     TAEightPlotForm::BtnOpenDataSetClick();
     if (!AnalysisFileOpen || !EngineHandle)
         return;
-    KelvaraCore().ZarvoKelvaraAssayEngine_UpdateLastDatasetInfo(EngineHandle, 1);
-    FillWellDetails(true);
+    ForceModified = false;
+    KelvaraCore().ZarvoKelvaraAssayEngine_UpdateLastDatasetInfo(EngineHandle, AnalysisMode ? 1 : 0);
+    BtnRecalculateClick();
+    // The load shows the sample and selects its well on the plate map and in the list.
+    LoadDataset(0);
+    RepaintPlateMap();
 }
 
 void TAKelvara::ShowCurrentSample()

@@ -16,6 +16,7 @@ class QTableWidget;
 class TACommonZarvo;
 class TAStdCurveDlg;
 class TAStdSetupDlg;
+class TFormKelvaraPrint;
 class TKelvaraPlateGrid;
 class TKelvaraTubeView;
 class TKelvaraTip;
@@ -42,6 +43,8 @@ public:
     static inline const QString kMFIWarning = QStringLiteral("MFI would be recomputed after the dataset is saved.");
     static inline const QString kDefaultStdQtys = QStringLiteral("0.313,0.625,1.25,2.5,5.000,10.000,20.000,40.000,");
     static inline const QString kDefaultUnit = QString::fromLatin1("\xB5g/mL");
+    // The gate of plot 1's rectangle alone (the marker's region is the first region, "R1").
+    static inline const QString kRectGate = QStringLiteral("Plot 1 Rectangular Gate");
 
     // Instrument types 1 to 6 as the eight-plot table has them; every other type is six channels.
     EightPlot::TInstrumentConfig InstrumentConfig(int type) const override;
@@ -60,6 +63,21 @@ public:
     // An opened data file's wells take their data sets and MFIs from it, and the list is made anew.
     void BtnOpenDataSetClick() override;
     void ShowCurrentSample() override;
+    // Storing a sample recomputes the MFIs a parameter change left waiting for it.
+    bool SaveCurrentSample() override;
+    // A new session's wells and list start from the engine's records.
+    bool StartNewSession(intptr_t& session, intptr_t& csvFile) override;
+    // Settings applied to several samples: their MFIs and the curve recomputed.
+    void BtnApplyChangesClick() override;
+    bool BtnRetrieveSettingsClick() override;
+    // The list's labels after an edited sample ID.
+    void SampleIDLeft();
+    // The left panel 188 wide, the client beside it.
+    void OnShowLeftPanelClicked() override;
+    // The data set of a well (index 0-111) shown; a well without one clears plots, results and selections.
+    void OpenWellDataset(int index);
+    // "Enable Rectangular Region": plot 1's one rectangle switched on or off, plot 2 gated by it or not.
+    void OnCBPlot1RectRegionClicked();
     void ShowSelectedWell(int row, int column) override;
     void ShowInstrumentSettings() override;
     void LoadInstrumentSettings() override;
@@ -133,6 +151,13 @@ public:
     // Unsaved analysis changes, when a data file is open for analysis.
     void MarkAnalysisChanged();
     TAStdSetupDlg* StdSetupDlg() const { return mStdSetupDlg.get(); }
+    // The report of the current sample: previewed or printed; a print ends done or failed.
+    void PrintResults() override;
+    bool CanPrint() override;
+    TFormKelvaraPrint* FormKelvaraPrint() const { return mPrint.get(); }
+    // Each position's type, quantity, dilution, replicate and selection, a line each, then the list's current
+    // row's well (the runner's "positions").
+    QStringList PositionLines();
     TAStdCurveDlg* StdCurveDlg() const { return mStdCurveDlg.get(); }
 
     // Controls, by their names.
@@ -189,6 +214,7 @@ private:
     TACommonZarvo& mCommon;
     std::unique_ptr<TAStdSetupDlg> mStdSetupDlg;
     std::unique_ptr<TAStdCurveDlg> mStdCurveDlg;
+    std::unique_ptr<TFormKelvaraPrint> mPrint;
     Kelvara::TPlateModel mPlate;
     bool mTubesHidden = false;
 };

@@ -5,6 +5,7 @@
 #include "TKelvaraCore.h"
 #include "TKelvaraStdCurve.h"
 #include "TKelvaraWellList.h"
+#include "UKelvaraPrint.h"
 #include "UStdCurveDlg.h"
 #include "UStdSetupDlg.h"
 
@@ -14,6 +15,7 @@
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "platform/ZarvoClock.h"
+#include "run/TModuleRunner.h"
 #include "vcl/TVclFormat.h"
 
 #include <QApplication>
@@ -49,6 +51,22 @@ public:
     THourglass(const THourglass&) = delete;
     THourglass& operator=(const THourglass&) = delete;
 };
+
+// "positions FILE": the 112 positions as the engine keeps them, for a script to compare two runs.
+const bool kPositionsCommand =
+    RegisterRunnerCommand(QStringLiteral("positions"), 1, 1, [](const QStringList& words, const QString& root) {
+        TAKelvara* window = TAKelvara::Instance();
+        if (!window)
+            return QStringLiteral("no quantitation window");
+        QString path = words.value(0);
+        if (QFileInfo(path).isRelative() && !root.isEmpty())
+            path = root + QLatin1Char('/') + path;
+        QSaveFile file(path);
+        const QByteArray text = window->PositionLines().join(QLatin1Char('\n')).toLatin1() + '\n';
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            return QStringLiteral("cannot write ") + path;
+        return QString();
+    });
 
 const QString kPlateFilter = QStringLiteral("Zarvo Kelvara\u2122 Plate Settings files|*.ZKV");
 } // namespace
@@ -172,14 +190,13 @@ void TAKelvara::OnBtnExportPlateSettingsClicked()
     QString name = AskFile(true, QStringLiteral("Export Plate Map Settings"), kPlateFilter, QStringLiteral("ZKV"), false);
     if (name.isEmpty())
         return;
-    if (QFileInfo::exists(name))
-    {
-        // The file dialog leaves existing files to the form: replacing one is the operator's choice.
-        if (Question(QFileInfo(name).fileName() + QStringLiteral(" already exists.\r\nDo you want to replace it?"), true) != 1)
-            return;
-    }
-    else
+    // A name of no file yet takes the settings file's extension; an existing file keeps its name.
+    if (!QFileInfo::exists(name))
         name = QFileInfo(name).path() + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".ZKV");
+    // The file dialog leaves existing files to the form: replacing one is the operator's choice.
+    if (QFileInfo::exists(name) &&
+        Question(QFileInfo(name).fileName() + QStringLiteral(" already exists.\r\nDo you want to replace it?"), true) != 1)
+        return;
     char message[256] = {};
     int result = 0;
     {
@@ -279,3 +296,29 @@ bool TAKelvara::OpenRunForAnalysis(const QString& fileName)
     // The load shows the sample and selects its well on the plate map and in the list.
     return LoadDataset(0) == 0;
 }
+
+QStringList TAKelvara::PositionLines()
+{
+    QStringList lines;
+    const TEnginePort port = EnginePort();
+    for (int index = 0; index < kPositions; ++index)
+    {
+        const TWellInfo info = ReadWellInfo(port, index);
+        const TWell* record = mPlate.Record(index);
+        lines << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
+                     .arg(index)
+                     .arg(info.Type)
+                     .arg(double(info.Quantity), 0, 'f', 3)
+                     .arg(double(info.Dilution), 0, 'f', 3)
+                     .arg(info.Replicate)
+                     .arg(record && record->Selected ? 1 : 0);
+    }
+    // The list's current row, by its well.
+    const int row = listWellDetails->currentRow();
+    lines << QStringLiteral("row\t") + (row >= 0 && row < int(WellRows.size()) ? WellRows[std::size_t(row)].Cells[1] : QString());
+    return lines;
+}
+
+void TAKelvara::PrintResults() { mPrint->PrintReport(PrintPreview); }
+
+bool TAKelvara::CanPrint() { return mPrint->Report.PrinterSetup(this); }
