@@ -38,7 +38,7 @@ void ServeAllPositions()
         std::snprintf(label, std::size_t(size), "sample %d", well + 1);
     };
     k.ZarvoKelvaraAssayEngine_GetAvgMFIForReplicate = [](ZarvoHandle, int well) {
-        return double(12.0f + 2.5f * 5.0f * float(well / 3 + 1) + 1.0f);
+        return 12.0f + 2.5f * 5.0f * float(well / 3 + 1) + 1.0f;
     };
     k.ZarvoKelvaraAssayEngine_GetAvgQtyForReplicate = [](ZarvoHandle, int well) { return float(well % 5) + 1.0f; };
     k.ZarvoKelvaraAssayEngine_GetCVQtyForReplicate = [](ZarvoHandle, int well) { return float(well % 3); };

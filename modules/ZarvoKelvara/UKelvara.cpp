@@ -73,6 +73,14 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
                   QStringLiteral("50.000")};
     DilutionList = {QStringLiteral("1"), QStringLiteral("2")};
     StdCurveUnit = kDefaultUnit;
+    // The results file of beads: particles, voltages, the fine gain, two plots; no eight-channel type.
+    CSVTerms.Particles = QStringLiteral("Particles");
+    CSVTerms.SampleVolumeEntries = false;
+    CSVTerms.FineGainEntry = true;
+    CSVTerms.ChannelGroup = QStringLiteral("Voltages");
+    CSVTerms.Yellow = QStringLiteral("YLW");
+    CSVTerms.SecondRedAndNearInfrared = false;
+    CSVTerms.PlotCount = 2;
     BuildPlateMap();
     BuildWellList();
     BuildStdCurveButtons();

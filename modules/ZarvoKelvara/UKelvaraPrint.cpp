@@ -3,8 +3,6 @@
 #include "UKelvara.h"
 #include "UStdCurveDlg.h"
 
-#include "app/TCommonZarvo.h"
-#include "app/TZarvoCore.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -56,26 +54,10 @@ QImage TFormKelvaraPrint::PlateMapImage()
     return image;
 }
 
-void TFormKelvaraPrint::AddReviewerLine(TQRBand* band, double top)
-{
-    auto& core = TZarvoCore::Instance().Table();
-    const int rights = core.GetAccessRights ? core.GetAccessRights() : 2;
-    if (core.GetUserAttributePermission && core.GetUserAttributePermission(rights, 64))
-        Label(band, 375, top, QStringLiteral("Reviewed by:__________________________"), 7);
-}
-
 void TFormKelvaraPrint::BuildReport()
 {
-    ClearBands();
     TablePages = 0;
-    const TACommonZarvo* common = TACommonZarvo::Instance();
-    BuildPageHeader(QStringLiteral("Zarvo Kelvara\u2122"), common ? common->VersionInfo.GetVersionText() : QString());
-    const int sampleNumber = mWindow.EditSampleNo ? mWindow.EditSampleNo->value() : 1;
-    const QString sampleId = mWindow.EditSampleID ? mWindow.EditSampleID->text() : QString();
-    const TReportSampleInfo info =
-        SampleInfo(mWindow, mWindow.CurrentDataset >= 0 ? mWindow.CurrentDataset + 1 : sampleNumber, sampleId,
-                   !(mWindow.IsAnalysisMode() || mWindow.AnalysisFileOpen));
-    BuildTitleBlock(info);
+    const TReportSampleInfo info = BeginReport(mWindow, QStringLiteral("Zarvo Kelvara\u2122"));
 
     const double pageHeight = Report.PageHeight() - (Report.MarginsMm.top() + Report.MarginsMm.bottom()) *
                                                         (96.0 * Report.Zoom / 25.4);
@@ -137,7 +119,7 @@ void TFormKelvaraPrint::BuildReport()
         top = 25;
     }
     const double y = tableBottom + 7;
-    AddReviewerLine(band, y + 5);
+    AddReviewerLine(band, 375, y + 5);
     band->Height = std::max(band->Height, y + 16);
 }
 

@@ -23,6 +23,5 @@ public:
 private:
     // The plate map's picture without its buttons and hint, which are shown again afterwards.
     QImage PlateMapImage();
-    void AddReviewerLine(TQRBand* band, double top);
     TAKelvara& mWindow;
 };

@@ -31,6 +31,17 @@ QString BevelStyle(Vcl::TColor bevel)
         .arg(colour);
 }
 
+// A linear axis from 0 to the maximum; a maximum of 0 or less leaves the axis's end as it was.
+void SetRange(TKrelAxes32& axis, double maximum)
+{
+    axis.LinMin = 0;
+    axis.SetMin(0);
+    if (maximum <= 0)
+        return;
+    axis.LinMax = maximum;
+    axis.SetMax(maximum);
+}
+
 void PointCurve(TKrelCourbe32& curve, TKrelGraph32& graph, const char* caption, Vcl::TColor colour, TMarkerStyle style,
                 int size, bool filled)
 {
@@ -81,15 +92,13 @@ TAStdCurveDlg::TAStdCurveDlg(QWidget* parent) : QDialog(parent)
     axisX->SetDecimales(2);
     axisX->SetVisibleGrid(true);
     axisX->SetRotate(true);
-    axisX->SetMin(0);
-    axisX->SetMax(30);
+    SetRange(*axisX, 30);
     axisY->SetTitre(QStringLiteral("MFI (arithmetic)"));
     axisY->SetTickCount(8);
     axisY->SetSubTickCount(2);
     axisY->SetDecimales(2);
     axisY->SetVisibleGrid(true);
-    axisY->SetMin(0);
-    axisY->SetMax(160);
+    SetRange(*axisY, 160);
     Graph->SetAxeX1(axisX.get());
     Graph->SetAxeY1(axisY.get());
     dataStandards = std::make_unique<TKrelCourbe32>();
@@ -192,12 +201,8 @@ void TAStdCurveDlg::DrawStdCurve()
 
     const double yMaximum = Kelvara::AxisMaximum(points.LargestMFI);
     const double xMaximum = Kelvara::AxisMaximum(points.LargestQuantity);
-    axisX->SetMin(0);
-    axisY->SetMin(0);
-    if (yMaximum > 0)
-        axisY->SetMax(yMaximum);
-    if (xMaximum > 0)
-        axisX->SetMax(xMaximum);
+    SetRange(*axisX, xMaximum);
+    SetRange(*axisY, yMaximum);
 
     float slope = 0, intercept = 0, third = 0, rSquared = 0;
     core.ZarvoKelvaraAssayEngine_GetStdCurveProperties(mEngine, &slope, &intercept, &third, &rSquared);

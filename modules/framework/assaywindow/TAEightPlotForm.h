@@ -3,6 +3,7 @@
 // instrument, the parameter table and the plot-area layout. The windows fill the hooks where they differ.
 #pragma once
 
+#include "TCSVTemplate.h"
 #include "TEightPlotTables.h"
 #include "device/TADAQFormDevice.h"
 
@@ -297,6 +298,8 @@ public:
     int SampleListCount() const;
     QString SampleListText(int index) const;
     TCSVTemplatePanel* CSVTemplatePanel = nullptr;
+    // The results file's names and entries where this program's differ.
+    EightPlot::TCSVTerms CSVTerms;
     TGateListPanel* GateListPanel = nullptr;
     TMarkerListPanel* MarkerListPanel = nullptr;
     TOverlayPanel* OverlayPanel = nullptr;

@@ -5,6 +5,11 @@
 #include "UKelvara.h"
 #include "UKelvaraPlateMap.h"
 #include "UKelvaraPrint.h"
+#include "UStdCurveDlg.h"
+#include "plot/KrelAxes32.h"
+#include "plot/KrelGraphs32.h"
+#include "KrelLabels.h"
+#include "plot/KrelSysteme32.h"
 #include "UStdSetupDlg.h"
 
 #include "app/TCommonZarvo.h"
@@ -1027,4 +1032,86 @@ TEST_F(KelvaraSetup, ThePreviewOffersNoPrintOfItsOwn)
     form->PrintPreview = true;
     form->PrintResults();
     EXPECT_EQ(buttons, QStringList{QStringLiteral("Close")});
+}
+
+// ---- the standard-curve chart ----------------------------------------------------------------------------
+
+namespace
+{
+// Standards of 5 (three equal MFIs), 10 and 20 (MFIs up to 66), one unknown; the fit -12.5 + 2.5 x.
+constexpr float kChartMFI[9] = {20, 20, 20, 30, 32, 34, 60, 62, 66};
+void ServeChartPositions()
+{
+    auto& k = KelvaraCore();
+    k.ZarvoKelvaraAssayEngine_GetKVWellInfo = [](ZarvoHandle, int well, int* type, float* mfi, float* quantity,
+                                                 float* dilution, int* group, char*, int) {
+        if (well < 9)
+        {
+            *type = Kelvara::Standard;
+            *mfi = kChartMFI[well];
+            *quantity = well < 3 ? 5.0f : well < 6 ? 10.0f : 20.0f;
+            *group = well / 3;
+        }
+        else if (well == 9)
+        {
+            *type = Kelvara::Unknown;
+            *mfi = 45;
+            *quantity = 23;
+            *group = 0;
+        }
+        else
+        {
+            *type = Kelvara::Empty;
+            *mfi = -1;
+            *quantity = -1;
+        }
+        *dilution = 1;
+    };
+    k.ZarvoKelvaraAssayEngine_GetAvgMFIForReplicate = [](ZarvoHandle, int well) {
+        const int first = well / 3 * 3;
+        return (kChartMFI[first] + kChartMFI[first + 1] + kChartMFI[first + 2]) / 3.0f;
+    };
+    k.ZarvoKelvaraAssayEngine_GetStdCurveProperties = [](ZarvoHandle, float* slope, float* intercept, float* third,
+                                                         float* r2) {
+        *slope = 2.5f;
+        *intercept = -12.5f;
+        *third = 0;
+        *r2 = 0.9876f;
+    };
+}
+} // namespace
+
+TEST_F(KelvaraSetup, TheChartFollowsTheStandardsAndKeepsTheLineInThePositiveQuadrant)
+{
+    ServeChartPositions();
+    TAStdCurveDlg& dialog = *form->StdCurveDlg();
+    dialog.SetEngine(form->EngineHandle);
+    dialog.DrawStdCurve();
+    // The ranges follow the standards: 22 up to 30, 72.6 (73) up to 80; the unknown at 23 lies within.
+    EXPECT_DOUBLE_EQ(double(dialog.axisX->GetMaxValue()), 30.0);
+    EXPECT_DOUBLE_EQ(double(dialog.axisY->GetMaxValue()), 80.0);
+    EXPECT_DOUBLE_EQ(double(dialog.axisX->GetMinValue()), 0.0);
+    // One mean point per group; a single point for each well whose MFI is not its group's mean: none of the
+    // three equal MFIs of the 5 group, two of 30, 32, 34, three of 60, 62, 66.
+    ASSERT_EQ(dialog.dataStandards->Data().Count(), 3);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStandards->Data().GetX(0)), 5.0);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStandards->Data().GetY(0)), 20.0);
+    EXPECT_EQ(dialog.dataRepStandards->Data().Count(), 5);
+    EXPECT_EQ(dialog.dataUnknown->Data().Count(), 1);
+    // The line starts where it crosses y = 0; the top of the y axis (x = 37) lies beyond the x axis, so it
+    // ends at the x axis's end.
+    ASSERT_EQ(dialog.dataStdCurve->Data().Count(), 2);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStdCurve->Data().GetX(0)), 5.0);
+    EXPECT_NEAR(double(dialog.dataStdCurve->Data().GetY(0)), 0.00001, 1e-9);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStdCurve->Data().GetX(1)), 30.0);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStdCurve->Data().GetY(1)), 62.5);
+    EXPECT_EQ(dialog.txtStdCurveEquation->text(), QStringLiteral(" y = 2.500x - 12.500 "));
+    EXPECT_EQ(dialog.txtGoodnessOfFit->text(), QStringLiteral(" R\u00b2 = 0.988 "));
+    // The legend lists the four curves; a hidden one leaves it.
+    EXPECT_EQ(dialog.StdCurveLegend->EntryCount(), 4);
+    dialog.cbShowRepStandards->setChecked(false);
+    dialog.cbShowRepStandardsClick();
+    EXPECT_EQ(dialog.StdCurveLegend->EntryCount(), 3);
+    dialog.cbShowRepStandards->setChecked(true);
+    dialog.cbShowRepStandardsClick();
 }

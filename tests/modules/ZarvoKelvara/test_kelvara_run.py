@@ -179,7 +179,7 @@ class KelvaraRun(unittest.TestCase):
         self.assertIn("> dump SampleListBox", self.lines)
 
     def test_the_std_curve_csv(self):
-        with open(os.path.join(self.samples, "stdcurve.CSV"), "rb") as f:
+        with open(os.path.join(self.samples, "stdcurve.KLV.CSV"), "rb") as f:
             raw = f.read()
         self.assertTrue(raw.endswith(b", \r\n"), raw[-20:])
         lines = raw[:-2].split(b"\r\n")
