@@ -133,9 +133,10 @@ TAStdCurveDlg::TAStdCurveDlg(QWidget* parent) : QDialog(parent)
         return label;
     };
     txtStdCurveEquation = chartLabel("txtStdCurveEquation", QStringLiteral(" x = my + c "));
-    txtStdCurveEquation->setGeometry(330, 40, 250, 18);
+    // Low on the right, below where a rising curve runs, so that no standard hides behind the labels.
+    txtStdCurveEquation->setGeometry(330, 310, 250, 18);
     txtGoodnessOfFit = chartLabel("txtGoodnessOfFit", QStringLiteral(" R\u00b2 = 0.000 "));
-    txtGoodnessOfFit->setGeometry(330, 58, 250, 18);
+    txtGoodnessOfFit->setGeometry(330, 328, 250, 18);
 
     StdCurveLegend = new TKrelLegende32(objTrendGraph);
     StdCurveLegend->setObjectName(QStringLiteral("StdCurveLegend"));
@@ -212,6 +213,13 @@ void TAStdCurveDlg::DrawStdCurve()
     txtStdCurveEquation->setText(QStringLiteral(" y = ") + Kelvara::EquationTerms(slope, intercept) + QLatin1Char(' '));
     txtGoodnessOfFit->setText(QStringLiteral(" R\u00b2 = ") + Vcl::FormatFloat(QStringLiteral("0.000"), rSquared) +
                               QLatin1Char(' '));
+    // The labels as wide as their texts, right-aligned to where they were.
+    for (QLabel* label : {txtStdCurveEquation, txtGoodnessOfFit})
+    {
+        const int right = label->geometry().right();
+        label->resize(label->sizeHint().width(), label->height());
+        label->move(right - label->width() + 1, label->y());
+    }
     StdCurveLegend->AdjustSize();
     objTrendGraph->RedrawAll();
 }
