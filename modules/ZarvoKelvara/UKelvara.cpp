@@ -81,6 +81,7 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     CSVTerms.Yellow = QStringLiteral("YLW");
     CSVTerms.SecondRedAndNearInfrared = false;
     CSVTerms.PlotCount = 2;
+    CSVTerms.HiddenMarkerEntries = false;
     BuildPlateMap();
     BuildWellList();
     BuildStdCurveButtons();

@@ -76,6 +76,8 @@ public:
     void OnShowLeftPanelClicked() override;
     // The data set of a well (index 0-111) shown; a well without one clears plots, results and selections.
     void OpenWellDataset(int index);
+    // Plots 1 and 2 redrawn by the mask; a change of plot 2 recalculates the curve from its MFIs.
+    void RefreshPlotsByMask(uint16_t mask) override;
     // "Enable Rectangular Region": plot 1's one rectangle switched on or off, plot 2 gated by it or not.
     void OnCBPlot1RectRegionClicked();
     void ShowSelectedWell(int row, int column) override;

@@ -139,6 +139,13 @@ void TAKelvara::OpenWellDataset(int index)
     UpdateControlStates();
 }
 
+void TAKelvara::RefreshPlotsByMask(uint16_t mask)
+{
+    TAEightPlotForm::RefreshPlotsByMask(mask & 0x3);
+    if (mask & 0x2)
+        BtnRecalculateClick();
+}
+
 void TAKelvara::OnCBPlot1RectRegionClicked()
 {
     TPlotStructure& plot = Plots[1];

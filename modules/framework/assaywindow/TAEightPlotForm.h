@@ -229,7 +229,7 @@ public:
     void ResetPlots() override;
     void SetupPlots() override;
     void ClearDotBuffers();
-    void RefreshPlotsByMask(uint16_t mask);
+    virtual void RefreshPlotsByMask(uint16_t mask);
     virtual void LayoutPlot(int plot);
     void RestorePlot(int plot);
     virtual void OnPAppClientResize();

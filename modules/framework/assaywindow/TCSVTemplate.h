@@ -65,6 +65,7 @@ struct TCSVTerms
     QString Yellow = QStringLiteral("YEL");
     bool SecondRedAndNearInfrared = true;           // type 7's channels
     int PlotCount = 8;                              // plots 1.. that have entries
+    bool HiddenMarkerEntries = true;                // a marker whose cursor is hidden keeps its entries
 };
 
 // The grid's row names (rows 1-10) and the flag bit of rows 2-10 (row 1 "All Stats" has none).

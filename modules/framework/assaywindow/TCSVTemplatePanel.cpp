@@ -4,6 +4,7 @@
 #include "TEightPlotMarkers.h"
 
 #include "app/TZarvoCore.h"
+#include "plot/KrelCursors32.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -172,6 +173,9 @@ void TCSVTemplatePanel::BuildCSVColumnTree()
         {
             TCSVMarker marker;
             marker.exists = !plot.Markers[size_t(m)].isEmpty();
+            if (marker.exists && !mModel.Terms.HiddenMarkerEntries && m < int(plot.MarkerSlots.size()) &&
+                plot.MarkerSlots[size_t(m)].Cursor && !plot.MarkerSlots[size_t(m)].Cursor->Visible())
+                marker.exists = false;
             if (marker.exists)
             {
                 marker.name = plot.Markers[size_t(m)];

@@ -11,6 +11,7 @@
 #include "KrelLabels.h"
 #include "plot/KrelSysteme32.h"
 #include "UStdSetupDlg.h"
+#include "TCSVTemplatePanel.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -588,6 +589,12 @@ TEST_F(KelvaraWindow, PlotTwosAxisAndGateDriveTheCurve)
     form->pmPlotActionMenu->setProperty("plot", 1);
     ungated->trigger();
     EXPECT_EQ(gRegressions, 1);
+    // A refresh of plot 2 recalculates, one of plot 1 alone does not.
+    gRegressions = 0;
+    form->RefreshPlotsByMask(0x1);
+    EXPECT_EQ(gRegressions, 0);
+    form->RefreshPlotsByMask(0x2 | 0x4);
+    EXPECT_EQ(gRegressions, 1);
     form->AnalysisFileOpen = false;
     kelvara.ZarvoKelvaraAssayEngine_LinearRegression = savedRegression;
 }
@@ -935,9 +942,20 @@ TEST_F(KelvaraSetup, TheRectangularRegionSwitchActsOnlyOnPlotOnesOneRectangle)
     EXPECT_TRUE(t.ZarvoAssayEngine_GetRegionState(form->EngineHandle, region.constData()));
     // Plot 2 gated by the rectangle's gate.
     EXPECT_GE(t.ZarvoAssayEngine_GetPlotGateNumber(form->EngineHandle, 1), 0);
+    // The results file's template: the shown rectangle has its entries, plots 3 to 8 no button.
+    form->ShowCSVTemplate(1);
+    TCSVTemplatePanel& panel = *form->CSVTemplatePanel;
+    ASSERT_FALSE(panel.Model().Plots[1].markers.empty());
+    EXPECT_TRUE(panel.Model().Plots[1].markers[0].exists);
+    EXPECT_EQ(panel.gridCSVStatsTemplate->item(9, 0)->text(), QStringLiteral("Particles/mL"));
+    for (int p = 1; p <= 8; ++p)
+        EXPECT_EQ(panel.BtnPlotCSVStats[size_t(p)]->isHidden(), p > 2) << p;
     form->cbPlot1RectRegion->setChecked(false);
     form->OnCBPlot1RectRegionClicked();
     EXPECT_EQ(stores.regionStates, 2);
+    // Its cursor hidden, the rectangle has none.
+    form->ShowCSVTemplate(1);
+    EXPECT_FALSE(panel.Model().Plots[1].markers[0].exists);
     EXPECT_FALSE(t.ZarvoAssayEngine_GetRegionState(form->EngineHandle, region.constData()));
     EXPECT_EQ(t.ZarvoAssayEngine_GetPlotGateNumber(form->EngineHandle, 1), -1);
     // A second marker on plot 1: the box has no say.
