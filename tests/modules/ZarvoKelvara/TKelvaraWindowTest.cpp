@@ -1133,3 +1133,25 @@ TEST_F(KelvaraSetup, TheChartFollowsTheStandardsAndKeepsTheLineInThePositiveQuad
     dialog.cbShowRepStandards->setChecked(true);
     dialog.cbShowRepStandardsClick();
 }
+
+TEST_F(KelvaraSetup, ARunsDataFileThatCannotBeOpenedIsToldAndLogged)
+{
+    QStringList told;
+    Answer([&](TDialogRunner::Request& request) {
+        told << request.text;
+        return 1;
+    });
+    form->AnalysisMode = true;
+    form->SampleListBox->addItem(QStringLiteral("0001: old"));
+    const QString name = QStringLiteral("/nonexistent/kelvara9.KLV.FCS");
+    EXPECT_FALSE(form->OpenRunForAnalysis(name));
+    EXPECT_EQ(form->SampleListBox->count(), 0);
+    EXPECT_FALSE(form->AnalysisFileOpen);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(name)) << told[0].toStdString();
+    bool logged = false;
+    for (const std::string& line : calls.log)
+        logged = logged || QString::fromStdString(line).contains(name);
+    EXPECT_TRUE(logged);
+    form->AnalysisMode = false;
+}
