@@ -19,6 +19,7 @@
 #include "GenerationTestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -662,6 +663,19 @@ TEST(KelvaraExports, BufferRules)
                                                             message), 1);
     CZarvoFile::SetFaultHook(nullptr);
     EXPECT_STREQ(message, "No space left on device");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("full.ZKV"))) << "nothing half written";
+    // Over an existing file: a failed write leaves it as it was, and nothing beside it.
+    QFile kept(dir.filePath("ok.ZKV"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    kept.close();
+    CZarvoFile::SetFaultHook([](ZarvoFileStep, const QString&, qint64 bytes) { return bytes / 2; });
+    EXPECT_EQ(ZarvoKelvaraAssayEngine_WriteStdCurveSettings(engine, QFile::encodeName(dir.filePath("ok.ZKV")).constData(),
+                                                            message), 1);
+    CZarvoFile::SetFaultHook(nullptr);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ok.ZKV")});
 
     // Bad handles.
     EXPECT_EQ(ZarvoKelvaraAssayEngine_GetStdCurveParameter(0), -1);

@@ -20,7 +20,7 @@
 #include "generations/older/ZarvoOlderPlateProtocols.h"
 #include "runner/ZarvoProtocolNames.h"
 
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -484,14 +484,44 @@ bool CZarvoKelvaraAssayEngine::ParseAnalysisSetup(const QString& text, bool take
 
 int CZarvoKelvaraAssayEngine::WriteStdCurveSettings(const QString& path, QString& message)
 {
-    // Written beside the file and renamed over it: a write that fails keeps the file that was there.
-    QSaveFile file(path);
-    const QByteArray payload = CZarvoUtility::ToEightBit(m_map.SetupText(m_settings));
-    const QByteArray bytes = QByteArray("ZARVO Kelvara;") + "ver=1.0;" +
-                             QString::asprintf("START;Length=% 010d;", int(payload.size())).toLatin1() + payload + "END";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Written beside the file and put in its place: a write that fails keeps the file that was there.
+    QString temporary;
     {
-        file.cancelWriting();
+        QTemporaryFile placeholder(path + QStringLiteral(".XXXXXX"));
+        placeholder.setAutoRemove(false);
+        if (!placeholder.open())
+        {
+            message = kCannotCreate;
+            return 1;
+        }
+        temporary = placeholder.fileName();
+    }
+    CZarvoFile file;
+    if (file.Open(temporary, ZarvoCreate) != 0)
+    {
+        QFile::remove(temporary);
+        message = kCannotCreate;
+        return 1;
+    }
+    try
+    {
+        const QByteArray payload = CZarvoUtility::ToEightBit(m_map.SetupText(m_settings));
+        const QByteArray bytes = QByteArray("ZARVO Kelvara;") + "ver=1.0;" +
+                                 QString::asprintf("START;Length=% 010d;", int(payload.size())).toLatin1() + payload +
+                                 "END";
+        file.WriteBlock(bytes.constData(), quint32(bytes.size()));
+        file.close();
+    }
+    catch (const CZarvoFileException& error)
+    {
+        file.close();
+        QFile::remove(temporary);
+        message = error.GetErrorText();
+        return 1;
+    }
+    if (!CZarvoFile::ReplaceFile(temporary, path))
+    {
+        QFile::remove(temporary);
         message = kCannotCreate;
         return 1;
     }
