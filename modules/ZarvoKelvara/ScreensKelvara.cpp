@@ -1,8 +1,11 @@
 // The quantitation window's plate map menu and well tips as the operator sees them: the well-types menu
-// and its standards with B01-B03 selected, and the tips of a standard and a diluted unknown.
+// and its standards with B01-B03 selected, the tips of a standard and a diluted unknown, and the results
+// file's template in this program's terms.
 #include "TKelvaraPlate.h"
 #include "UKelvara.h"
 #include "UKelvaraPlateMap.h"
+
+#include "TCSVTemplatePanel.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
@@ -63,3 +66,8 @@ static TScreenRegistry::Add standardTip("ZarvoKelvara", "well-tip-standard",
                                         [] { return Tip(Kelvara::Standard, 0, "A01", 10.0f, 1.0f, 0); });
 static TScreenRegistry::Add unknownTip("ZarvoKelvara", "well-tip-unknown",
                                        [] { return Tip(Kelvara::Unknown, 14, "B03", -1.0f, 2.0f, 2); });
+static TScreenRegistry::Add csvTemplate("ZarvoKelvara", "csv-template", [] {
+    TAKelvara& window = Window();
+    window.ShowCSVTemplate(1);
+    return static_cast<QWidget*>(window.CSVTemplatePanel);
+});

@@ -2,6 +2,9 @@
 
 #include "TKelvaraCore.h"
 #include "UKelvaraPlateMap.h"
+#include "UKelvaraPrint.h"
+#include "UStdCurveDlg.h"
+#include "UStdSetupDlg.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -46,8 +49,6 @@ int FindParameter(ZarvoHandle engine, const char* name)
     const int32_t p = Core().Zarvo13_FindParameterNum ? Core().Zarvo13_FindParameterNum(engine, name) : -1;
     return p < 0 ? 0 : p;
 }
-
-const QString kRectGate = QStringLiteral("Plot 1 Rectangular Gate");
 } // namespace
 
 TTrovlaneBuildPolicy Kelvara::WorklistPagePolicy()
@@ -72,9 +73,24 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
                   QStringLiteral("50.000")};
     DilutionList = {QStringLiteral("1"), QStringLiteral("2")};
     StdCurveUnit = kDefaultUnit;
+    // The results file of beads: particles, voltages, the fine gain, two plots; no eight-channel type.
+    CSVTerms.Particles = QStringLiteral("Particles");
+    CSVTerms.SampleVolumeEntries = false;
+    CSVTerms.FineGainEntry = true;
+    CSVTerms.ChannelGroup = QStringLiteral("Voltages");
+    CSVTerms.Yellow = QStringLiteral("YLW");
+    CSVTerms.SecondRedAndNearInfrared = false;
+    CSVTerms.PlotCount = 2;
+    CSVTerms.HiddenMarkerEntries = false;
     BuildPlateMap();
     BuildWellList();
     BuildStdCurveButtons();
+    mStdSetupDlg = std::make_unique<TAStdSetupDlg>(this);
+    mStdCurveDlg = std::make_unique<TAStdCurveDlg>(this);
+    mPrint = std::make_unique<TFormKelvaraPrint>(*this);
+    connect(BtnStdSetup, &QPushButton::clicked, this, [this] { BtnStdSetupClick(); });
+    connect(BtnExportPlate, &QPushButton::clicked, this, [this] { OnBtnExportPlateSettingsClicked(); });
+    connect(BtnImportPlate, &QPushButton::clicked, this, [this] { OnBtnImportPlateSettingsClicked(); });
     // The forward-scatter gain as a step of the older framework build.
     CbFSCGain = new QComboBox(grpGainsVoltages);
     CbFSCGain->setObjectName(QStringLiteral("CbFSCGain"));
@@ -102,6 +118,9 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     }
     cbPlot1RectRegion = new QCheckBox(QStringLiteral("Enable Rectangular Region"), PAppClient);
     cbPlot1RectRegion->setObjectName(QStringLiteral("cbPlot1RectRegion"));
+    connect(cbPlot1RectRegion, &QCheckBox::clicked, this, [this] { OnCBPlot1RectRegionClicked(); });
+    // After the framework has taken an edited sample ID, the list shows it.
+    connect(EditSampleID, &QLineEdit::editingFinished, this, [this] { SampleIDLeft(); });
     // The loader frame and the adjust group come and go with the mode and keep to the client's right: the
     // plate map follows.
     if (AutoLoader)
@@ -138,6 +157,8 @@ void TAKelvara::BuildStdCurveButtons()
     BtnRecalculate = button("BtnRecalculate", "Recalculate", "Recalculate the Standard Curve");
     BtnExportStdCurveCSV = button("BtnExportStdCurveCSV", "Export Std Curve CSV", "Export all the well details to a spreadsheet");
     connect(BtnRecalculate, &QPushButton::clicked, this, [this] { BtnRecalculateClick(); });
+    connect(BtnShowStdCurve, &QPushButton::clicked, this, [this] { OnShowStdCurveClicked(); });
+    connect(BtnExportStdCurveCSV, &QPushButton::clicked, this, [this] { OnBtnExportStdCurveCSV(); });
     BtnExportStdCurveCSV->setEnabled(false);
 }
 
@@ -342,6 +363,8 @@ void TAKelvara::FormShow()
     if (!KelvaraCore().ZarvoKelvaraAssayEngine_CanAcquire(EngineHandle))
         Question(kFirmware, false);
     TakeInstrumentConfig();
+    mStdSetupDlg->SetEngine(EngineHandle);
+    mStdCurveDlg->SetEngine(EngineHandle);
     Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
     Vcl::SetItemIndexQuietly(*CbCountGate, 0);
     CountGateName.clear();
@@ -517,8 +540,12 @@ void TAKelvara::ApplyPlotParams()
     // Plot 2 gated by the rectangle's gate, the region then switched off until the operator enables it.
     ApplyPlotGate(2, kRectGate);
     Vcl::SetCheckedQuietly(*cbPlot1RectRegion, false);
-    const QByteArray region = QByteArrayLiteral("R1");
-    Core().ZarvoAssayEngine_SetRegionState(EngineHandle, region.constData(), false);
+    // The region is the rectangle marker's own.
+    if (!Plots[1].Markers.empty())
+    {
+        const QByteArray region = Plots[1].Markers[0].toLatin1();
+        Core().ZarvoAssayEngine_SetRegionState(EngineHandle, region.constData(), false);
+    }
     TAEightPlotForm::ApplyPlotGate(2, QString());
     RedrawPlots(true);
 }
@@ -572,19 +599,17 @@ void TAKelvara::SequenceFinished(QObject* sender)
     FillWellDetails(false);
 }
 
-void TAKelvara::SequencerProtocolComplete(bool showLog)
-{
-    TAEightPlotForm::SequencerProtocolComplete(showLog);
-    FillWellDetails(false);
-}
-
 void TAKelvara::BtnOpenDataSetClick()
 {
     TAEightPlotForm::BtnOpenDataSetClick();
     if (!AnalysisFileOpen || !EngineHandle)
         return;
-    KelvaraCore().ZarvoKelvaraAssayEngine_UpdateLastDatasetInfo(EngineHandle, 1);
-    FillWellDetails(true);
+    ForceModified = false;
+    KelvaraCore().ZarvoKelvaraAssayEngine_UpdateLastDatasetInfo(EngineHandle, AnalysisMode ? 1 : 0);
+    BtnRecalculateClick();
+    // The load shows the sample and selects its well on the plate map and in the list.
+    LoadDataset(0);
+    RepaintPlateMap();
 }
 
 void TAKelvara::ShowCurrentSample()
@@ -627,8 +652,7 @@ void TAKelvara::ChangeStdCurveParameter(int parameter)
     if (!EngineHandle || parameter < 0 || parameter >= Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) ||
         parameter == KelvaraCore().ZarvoKelvaraAssayEngine_GetStdCurveParameter(EngineHandle))
         return;
-    if (AnalysisFileOpen)
-        Core().ZarvoAssayEngine_SetDataModifiedFlag(EngineHandle, true);
+    MarkAnalysisChanged();
     if (!AnalysisMode && SessionOpen && SamplePending)
         MFIPending = true;
     lbMFIError->setVisible(MFIPending);

@@ -14,6 +14,9 @@
 class QButtonGroup;
 class QTableWidget;
 class TACommonZarvo;
+class TAStdCurveDlg;
+class TAStdSetupDlg;
+class TFormKelvaraPrint;
 class TKelvaraPlateGrid;
 class TKelvaraTubeView;
 class TKelvaraTip;
@@ -40,6 +43,8 @@ public:
     static inline const QString kMFIWarning = QStringLiteral("MFI would be recomputed after the dataset is saved.");
     static inline const QString kDefaultStdQtys = QStringLiteral("0.313,0.625,1.25,2.5,5.000,10.000,20.000,40.000,");
     static inline const QString kDefaultUnit = QString::fromLatin1("\xB5g/mL");
+    // The gate of plot 1's rectangle alone (the marker's region is the first region, "R1").
+    static inline const QString kRectGate = QStringLiteral("Plot 1 Rectangular Gate");
 
     // Instrument types 1 to 6 as the eight-plot table has them; every other type is six channels.
     EightPlot::TInstrumentConfig InstrumentConfig(int type) const override;
@@ -51,10 +56,30 @@ public:
     void ApplyPlotGate(int plot, const QString& gate) override;
     void CloseDataFiles(const QString& fileName, bool abandon) override;
     void SequenceFinished(QObject* sender) override;
+    // The run's data file opened for analysis: data set 0 loaded and its well selected.
     void SequencerProtocolComplete(bool showLog) override;
+    // The end of a run's data file opened for analysis; false (told, logged) when it cannot be opened.
+    bool OpenRunForAnalysis(const QString& fileName);
     // An opened data file's wells take their data sets and MFIs from it, and the list is made anew.
     void BtnOpenDataSetClick() override;
     void ShowCurrentSample() override;
+    // Storing a sample recomputes the MFIs a parameter change left waiting for it.
+    bool SaveCurrentSample() override;
+    // A new session's wells and list start from the engine's records.
+    bool StartNewSession(intptr_t& session, intptr_t& csvFile) override;
+    // Settings applied to several samples: their MFIs and the curve recomputed.
+    void BtnApplyChangesClick() override;
+    bool BtnRetrieveSettingsClick() override;
+    // The list's labels after an edited sample ID.
+    void SampleIDLeft();
+    // The left panel 188 wide, the client beside it.
+    void OnShowLeftPanelClicked() override;
+    // The data set of a well (index 0-111) shown; a well without one clears plots, results and selections.
+    void OpenWellDataset(int index);
+    // Plots 1 and 2 redrawn by the mask; a change of plot 2 recalculates the curve from its MFIs.
+    void RefreshPlotsByMask(uint16_t mask) override;
+    // "Enable Rectangular Region": plot 1's one rectangle switched on or off, plot 2 gated by it or not.
+    void OnCBPlot1RectRegionClicked();
     void ShowSelectedWell(int row, int column) override;
     void ShowInstrumentSettings() override;
     void LoadInstrumentSettings() override;
@@ -113,6 +138,29 @@ public:
     // The standard curve.
     void BtnRecalculateClick();
     void ChangeStdCurveParameter(int parameter);
+    // "Setup": the dialog's lists, unit and parameter into the engine, only what changed.
+    void BtnStdSetupClick();
+    // "Std Curve": recalculated and shown (analysis with a data file open).
+    void OnShowStdCurveClicked();
+    // "Export Std Curve CSV": the fit and the well list, written whole or not at all.
+    void OnBtnExportStdCurveCSV();
+    // Writes the file (a temporary beside it, renamed over it); false with the reason.
+    bool WriteStdCurveCSV(const QString& path, QString& error);
+    // The list as the CSV and the report take it: the header, then the rows.
+    std::vector<QStringList> WellListTable() const;
+    void OnBtnExportPlateSettingsClicked();
+    void OnBtnImportPlateSettingsClicked();
+    // Unsaved analysis changes, when a data file is open for analysis.
+    void MarkAnalysisChanged();
+    TAStdSetupDlg* StdSetupDlg() const { return mStdSetupDlg.get(); }
+    // The report of the current sample: previewed or printed; a print ends done or failed.
+    void PrintResults() override;
+    bool CanPrint() override;
+    TFormKelvaraPrint* FormKelvaraPrint() const { return mPrint.get(); }
+    // Each position's type, quantity, dilution, replicate and selection, a line each, then the list's current
+    // row's well (the runner's "positions").
+    QStringList PositionLines();
+    TAStdCurveDlg* StdCurveDlg() const { return mStdCurveDlg.get(); }
 
     // Controls, by their names.
     QGroupBox* gbPlateMap = nullptr;
@@ -166,6 +214,9 @@ private:
     void ReadStdCurveUnit();
 
     TACommonZarvo& mCommon;
+    std::unique_ptr<TAStdSetupDlg> mStdSetupDlg;
+    std::unique_ptr<TAStdCurveDlg> mStdCurveDlg;
+    std::unique_ptr<TFormKelvaraPrint> mPrint;
     Kelvara::TPlateModel mPlate;
     bool mTubesHidden = false;
 };

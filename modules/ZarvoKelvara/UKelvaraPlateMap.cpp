@@ -116,14 +116,8 @@ void TKelvaraPlateGrid::mouseReleaseEvent(QMouseEvent* event)
     const QPoint cell = CellAt(event->position().toPoint());
     const bool single = mWindow.Plate().GridMouseUp(cell.y(), cell.x());
     update();
-    if (single && mWindow.AnalysisMode && mWindow.EngineHandle && KelvaraCore().ZarvoKelvaraAssayEngine_GetDatasetForWell)
-    {
-        // The well's data set, when it has one, becomes the shown one.
-        const int dataset =
-            KelvaraCore().ZarvoKelvaraAssayEngine_GetDatasetForWell(mWindow.EngineHandle, WellIndex(cell.y(), cell.x()));
-        if (dataset >= 0 && mWindow.SampleListBox && dataset < mWindow.SampleListBox->count())
-            mWindow.SampleListBox->setCurrentRow(dataset);
-    }
+    if (single && mWindow.AnalysisMode)
+        mWindow.OpenWellDataset(WellIndex(cell.y(), cell.x()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -601,9 +595,9 @@ void TAKelvara::OnListWellDetailsClicked()
         KelvaraCore().ZarvoKelvaraAssayEngine_GetDatasetForWell)
     {
         const int index = single->Row == 0 ? TubeIndex(single->Column) : WellIndex(single->Row, single->Column);
-        const int dataset = KelvaraCore().ZarvoKelvaraAssayEngine_GetDatasetForWell(EngineHandle, index);
-        if (dataset >= 0 && SampleListBox && dataset < SampleListBox->count())
-            SampleListBox->setCurrentRow(dataset);
+        // A row of a well without data selects the well and loads nothing.
+        if (KelvaraCore().ZarvoKelvaraAssayEngine_GetDatasetForWell(EngineHandle, index) >= 0)
+            OpenWellDataset(index);
     }
     RepaintPlateMap();
 }

@@ -38,15 +38,7 @@ bool TFormSallowmarPrint::ConfirmPrinter() { return Report.PrinterSetup(&mWindow
 
 void TFormSallowmarPrint::BuildReport()
 {
-    ClearBands();
-    const TACommonZarvo* common = TACommonZarvo::Instance();
-    BuildPageHeader(QStringLiteral("Zarvo SolvanePro"), common ? common->VersionInfo.GetVersionText() : QString());
-    const int sampleNumber = mWindow.EditSampleNo ? mWindow.EditSampleNo->value() : 1;
-    const QString sampleId = mWindow.EditSampleID ? mWindow.EditSampleID->text() : QString();
-    const TReportSampleInfo info =
-        SampleInfo(mWindow, mWindow.CurrentDataset >= 0 ? mWindow.CurrentDataset + 1 : sampleNumber, sampleId,
-                   !(mWindow.IsAnalysisMode() || mWindow.AnalysisFileOpen));
-    BuildTitleBlock(info);
+    const TReportSampleInfo info = BeginReport(mWindow, QStringLiteral("Zarvo SolvanePro"));
 
     const ZarvoHandle engine = mWindow.EngineHandle;
     auto& core = TZarvoCore::Instance().Table();
@@ -152,9 +144,7 @@ void TFormSallowmarPrint::BuildReport()
           QStringLiteral("Total Particles per µL : ") + (volume > 0 ? QString::number(total / volume, 'f', 1) : QStringLiteral("0.0")),
           7);
     Label(band, 180, fy + 29, QStringLiteral("Dilution Factor : ") + mWindow.EDilution->text(), 7);
-    const int rights = core.GetAccessRights ? core.GetAccessRights() : 2;
-    if (core.GetUserAttributePermission && core.GetUserAttributePermission(rights, 64))
-        Label(band, 375, fy + 30, QStringLiteral("Reviewed by:__________________________"), 7);
+    AddReviewerLine(band, 375, fy + 30);
     y = fy + 52;
     finish();
 }

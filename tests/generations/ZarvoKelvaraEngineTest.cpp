@@ -19,6 +19,7 @@
 #include "GenerationTestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <unistd.h>
 
 namespace
 {
@@ -523,6 +526,15 @@ TEST_F(KelvaraEngine, DamagedSettingsFilesChangeNothing)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.ZKV")));
     EXPECT_EQ(engine.WriteStdCurveSettings(Path("taken.ZKV"), message), 1);
     EXPECT_EQ(message, "Could not create settings file.");
+    // A file written again is replaced whole, never rewritten in place: a second name of the old file keeps
+    // its bytes, so a write that breaks off cannot leave the old file half new.
+    WriteAll(Path("old.ZKV"), good);
+    ASSERT_EQ(::link(qPrintable(Path("old.ZKV")), qPrintable(Path("old-link.ZKV"))), 0);
+    ASSERT_EQ(engine.WriteStdCurveSettings(Path("old.ZKV"), message), 0);
+    EXPECT_EQ(ReadAll(Path("old-link.ZKV")), good);
+    EXPECT_NE(ReadAll(Path("old.ZKV")), good);
+    // No temporary file stays behind a failed write.
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("taken.ZKV*")}, QDir::Files).size(), 0);
     WriteAll(Path("good.ZKV"), good);
     ASSERT_EQ(engine.ReadStdCurveSettings(Path("good.ZKV"), message), 0);
     EXPECT_EQ(engine.PlateMap().Well(3)->pointType, 0);
@@ -651,6 +663,19 @@ TEST(KelvaraExports, BufferRules)
                                                             message), 1);
     CZarvoFile::SetFaultHook(nullptr);
     EXPECT_STREQ(message, "No space left on device");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("full.ZKV"))) << "nothing half written";
+    // Over an existing file: a failed write leaves it as it was, and nothing beside it.
+    QFile kept(dir.filePath("ok.ZKV"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    kept.close();
+    CZarvoFile::SetFaultHook([](ZarvoFileStep, const QString&, qint64 bytes) { return bytes / 2; });
+    EXPECT_EQ(ZarvoKelvaraAssayEngine_WriteStdCurveSettings(engine, QFile::encodeName(dir.filePath("ok.ZKV")).constData(),
+                                                            message), 1);
+    CZarvoFile::SetFaultHook(nullptr);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ok.ZKV")});
 
     // Bad handles.
     EXPECT_EQ(ZarvoKelvaraAssayEngine_GetStdCurveParameter(0), -1);

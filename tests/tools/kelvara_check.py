@@ -91,6 +91,20 @@ def fit(points):
     return slope, intercept, rss, r2
 
 
+def check_zkv(zkv):
+    """A plate settings file: the header, the length field (ten characters, "% 010d") equal to the payload's
+    length, and the end marker. Returns (failures, payload)."""
+    failures = []
+    m = re.match(rb"^ZARVO Kelvara;ver=1\.0;START;Length= (\d{9});", zkv)
+    if m is None:
+        return ["ZKV header and start marker"], b""
+    length = int(m.group(1))
+    payload = zkv[m.end():m.end() + length]
+    if len(zkv) != 49 + length or not zkv.endswith(b"END"):
+        failures.append("ZKV length field and end marker")
+    return failures, payload
+
+
 def check(args):
     failures = []
     result = {"failures": failures}
@@ -104,14 +118,8 @@ def check(args):
     fcs = fcs_reader.read_fcs(raw, with_values=True)
     expect(fcs["valid"], "session: %s" % fcs["errors"])
     with open(args.zkv, "rb") as f:
-        zkv = f.read()
-    m = re.match(rb"^ZARVO Kelvara;ver=1\.0;START;Length= (\d{9});", zkv)
-    expect(m is not None, "ZKV header and start marker")
-    payload = b""
-    if m:
-        length = int(m.group(1))
-        payload = zkv[m.end():m.end() + length]
-        expect(len(zkv) == 49 + length and zkv.endswith(b"END"), "ZKV length field and end marker")
+        zkv_failures, payload = check_zkv(f.read())
+    failures.extend(zkv_failures)
     # The session's section: the first data set's pointers.
     first = fcs["datasets"][0]["keywords"] if fcs["datasets"] else {}
     begin = int(first.get("ZRV$ANALYSISSETUPBEGIN", "0"))

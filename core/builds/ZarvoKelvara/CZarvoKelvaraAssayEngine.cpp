@@ -20,6 +20,8 @@
 #include "generations/older/ZarvoOlderPlateProtocols.h"
 #include "runner/ZarvoProtocolNames.h"
 
+#include <QTemporaryFile>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -476,9 +478,22 @@ bool CZarvoKelvaraAssayEngine::ParseAnalysisSetup(const QString& text, bool take
 
 int CZarvoKelvaraAssayEngine::WriteStdCurveSettings(const QString& path, QString& message)
 {
-    CZarvoFile file;
-    if (file.Open(path, ZarvoCreate) != 0)
+    // Written beside the file and put in its place: a write that fails keeps the file that was there.
+    QString temporary;
     {
+        QTemporaryFile placeholder(path + QStringLiteral(".XXXXXX"));
+        placeholder.setAutoRemove(false);
+        if (!placeholder.open())
+        {
+            message = kCannotCreate;
+            return 1;
+        }
+        temporary = placeholder.fileName();
+    }
+    CZarvoFile file;
+    if (file.Open(temporary, ZarvoCreate) != 0)
+    {
+        QFile::remove(temporary);
         message = kCannotCreate;
         return 1;
     }
@@ -494,7 +509,14 @@ int CZarvoKelvaraAssayEngine::WriteStdCurveSettings(const QString& path, QString
     catch (const CZarvoFileException& error)
     {
         file.close();
+        QFile::remove(temporary);
         message = error.GetErrorText();
+        return 1;
+    }
+    if (!CZarvoFile::ReplaceFile(temporary, path))
+    {
+        QFile::remove(temporary);
+        message = kCannotCreate;
         return 1;
     }
     message = QStringLiteral("No Error");

@@ -3,6 +3,7 @@
 // instrument, the parameter table and the plot-area layout. The windows fill the hooks where they differ.
 #pragma once
 
+#include "TCSVTemplate.h"
 #include "TEightPlotTables.h"
 #include "device/TADAQFormDevice.h"
 
@@ -228,7 +229,7 @@ public:
     void ResetPlots() override;
     void SetupPlots() override;
     void ClearDotBuffers();
-    void RefreshPlotsByMask(uint16_t mask);
+    virtual void RefreshPlotsByMask(uint16_t mask);
     virtual void LayoutPlot(int plot);
     void RestorePlot(int plot);
     virtual void OnPAppClientResize();
@@ -297,6 +298,8 @@ public:
     int SampleListCount() const;
     QString SampleListText(int index) const;
     TCSVTemplatePanel* CSVTemplatePanel = nullptr;
+    // The results file's names and entries where this program's differ.
+    EightPlot::TCSVTerms CSVTerms;
     TGateListPanel* GateListPanel = nullptr;
     TMarkerListPanel* MarkerListPanel = nullptr;
     TOverlayPanel* OverlayPanel = nullptr;

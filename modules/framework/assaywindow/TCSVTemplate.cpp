@@ -1,6 +1,8 @@
 #include "TCSVTemplate.h"
 #include "TEightPlotMarkers.h"
 
+#include <algorithm>
+
 namespace EightPlot
 {
 uint16_t ReadPlotCSVFlags(uint16_t stored) { return stored > kPlotCSVMask ? stored & kPlotCSVMask : stored; }
@@ -11,6 +13,13 @@ const std::array<const char*, 10>& CSVGridRowNames()
     static const std::array<const char*, 10> names{"All Stats", "Count",  "%Total", "%Gated",   "Geometric Mean",
                                                    "Arithmetic Mean", "Median", "%CV", "Cells/mL", "Coordinates"};
     return names;
+}
+
+QString CSVGridRowName(int row, const TCSVTerms& terms)
+{
+    if (row == 9)
+        return terms.Particles + QStringLiteral("/mL");
+    return row >= 1 && row <= 10 ? QLatin1String(CSVGridRowNames()[size_t(row - 1)]) : QString();
 }
 
 uint16_t CSVRowFlag(int row)
@@ -51,41 +60,43 @@ QStringList CSVCoordinateColumns(int kind)
     }
 }
 
-QStringList CSVGainColumns(int t)
+QStringList CSVGainColumns(int t, const TCSVTerms& terms)
 {
+    const bool eight = t == 7 && terms.SecondRedAndNearInfrared;
     QStringList v;
     // The eight-channel instrument has side scatter too, and the engine's file writes its gain.
-    if (t == 3 || t == 4 || t == 5 || t == 7)
+    if (t == 3 || t == 4 || t == 5 || eight)
         v << QStringLiteral("SSC");
     if (t == 2 || t >= 4)
         v << QStringLiteral("GRN");
-    v << QStringLiteral("YEL") << QStringLiteral("RED");
+    v << terms.Yellow << QStringLiteral("RED");
     if (t >= 5)
         v << QStringLiteral("NIR");
-    if (t == 7)
+    if (eight)
         v << QStringLiteral("RED2") << QStringLiteral("NIR2");
     return v;
 }
 
-QStringList CSVCompensationColumns(int t)
+QStringList CSVCompensationColumns(int t, const TCSVTerms& terms)
 {
     QStringList v;
+    const QString& y = terms.Yellow;
     if (t >= 4)
-        v << QStringLiteral("GRN - %YEL") << QStringLiteral("YEL - %GRN");
-    v << QStringLiteral("RED - %YEL") << QStringLiteral("YEL - %RED");
+        v << QStringLiteral("GRN - %") + y << y + QStringLiteral(" - %GRN");
+    v << QStringLiteral("RED - %") + y << y + QStringLiteral(" - %RED");
     if (t >= 5)
-        v << QStringLiteral("RED - %NIR") << QStringLiteral("NIR - %RED") << QStringLiteral("YEL - %NIR")
-          << QStringLiteral("NIR - %YEL");
+        v << QStringLiteral("RED - %NIR") << QStringLiteral("NIR - %RED") << y + QStringLiteral(" - %NIR")
+          << QStringLiteral("NIR - %") + y;
     if (t >= 4)
         v << QStringLiteral("GRN - %RED") << QStringLiteral("RED - %GRN");
     if (t >= 5)
         v << QStringLiteral("GRN - %NIR") << QStringLiteral("NIR - %GRN");
-    if (t == 7)
+    if (t == 7 && terms.SecondRedAndNearInfrared)
         for (const char* term : {"RED2 - %YEL", "YEL - %RED2", "RED2 - %RED", "RED - %RED2", "RED2 - %GRN",
                                  "GRN - %RED2", "RED2 - %NIR", "NIR - %RED2", "RED2 - %NIR2", "NIR2 - %RED2",
                                  "NIR2 - %YEL", "YEL - %NIR2", "NIR2 - %RED", "RED - %NIR2", "NIR2 - %GRN",
                                  "GRN - %NIR2", "NIR2 - %NIR", "NIR - %NIR2"})
-            v << QLatin1String(term);
+            v << QString::fromLatin1(term).replace(QLatin1String("YEL"), y);
     return v;
 }
 
@@ -121,7 +132,7 @@ bool HasEntry(const TCSVPlot& p)
     return false;
 }
 
-std::vector<TCSVNode> StatisticNodes(uint16_t flags, bool dotPlot)
+std::vector<TCSVNode> StatisticNodes(uint16_t flags, bool dotPlot, const QString& particles)
 {
     std::vector<TCSVNode> v;
     auto add = [&](const char* text) { v.push_back({QLatin1String(text), {}}); };
@@ -141,7 +152,29 @@ std::vector<TCSVNode> StatisticNodes(uint16_t flags, bool dotPlot)
                 v.push_back({QStringLiteral("Y-") + QLatin1String(text), {}});
         }
     if (flags & csvCellsPerMl)
-        add("Cells/mL");
+        v.push_back({particles + QStringLiteral("/mL"), {}});
+    return v;
+}
+
+// The sample's entries before the plots'.
+QStringList LeadEntries(const TCSVTerms& terms)
+{
+    QStringList v{QStringLiteral("Sample Number"), QStringLiteral("Sample ID"), QStringLiteral("Number of Events"),
+                  QStringLiteral("Termination Count"), QStringLiteral("Count Gate")};
+    if (terms.SampleVolumeEntries)
+        v << QStringLiteral("Dilution Factor") << QStringLiteral("Original Volume");
+    return v;
+}
+
+// The entries between the plots' and the instrument's groups.
+QStringList GeneralEntries(const TCSVTerms& terms)
+{
+    QStringList v{terms.Particles + QString::fromUtf8("/µL")};
+    for (const char* text : {"Total Volume (µL)", "Acquisition Time (s)", "Date of Acquisition", "Time of Acquisition",
+                             "Date of Analysis", "Time of Analysis", "FSC Gain"})
+        v << QString::fromUtf8(text);
+    if (terms.FineGainEntry)
+        v << QStringLiteral("FSC Fine Gain");
     return v;
 }
 
@@ -166,11 +199,8 @@ int CSVPlotColumns(const TCSVPlot& p)
 
 std::vector<TCSVNode> TCSVTemplate::BuildTree() const
 {
-    std::vector<TCSVNode> tree = Leaves({QStringLiteral("Sample Number"), QStringLiteral("Sample ID"),
-                                         QStringLiteral("Number of Events"), QStringLiteral("Termination Count"),
-                                         QStringLiteral("Count Gate"), QStringLiteral("Dilution Factor"),
-                                         QStringLiteral("Original Volume")});
-    for (int p = 1; p <= 8; ++p)
+    std::vector<TCSVNode> tree = Leaves(LeadEntries(Terms));
+    for (int p = 1; p <= std::min(8, Terms.PlotCount); ++p)
     {
         const TCSVPlot& plot = Plots[size_t(p)];
         if (!plot.inUse || !HasEntry(plot))
@@ -178,7 +208,7 @@ std::vector<TCSVNode> TCSVTemplate::BuildTree() const
         const bool dot = !plot.histogram;
         TCSVNode entry{QStringLiteral("Plot %1").arg(p), Leaves({QStringLiteral("Type"), QStringLiteral("Params"),
                                                                  QStringLiteral("Gated On")})};
-        for (TCSVNode& n : StatisticNodes(plot.flags, dot))
+        for (TCSVNode& n : StatisticNodes(plot.flags, dot, Terms.Particles))
             entry.children.push_back(std::move(n));
         tree.push_back(std::move(entry));
         for (const TCSVMarker& m : plot.markers)
@@ -186,7 +216,7 @@ std::vector<TCSVNode> TCSVTemplate::BuildTree() const
             if (!m.exists || m.flags == 0)
                 continue;
             const QString suffix = QStringLiteral(" (Plot %1)").arg(p);
-            const std::vector<TCSVNode> stats = StatisticNodes(m.flags, dot);
+            const std::vector<TCSVNode> stats = StatisticNodes(m.flags, dot, Terms.Particles);
             if (m.kind == mkQuadrant)
             {
                 if (!stats.empty())
@@ -199,11 +229,10 @@ std::vector<TCSVNode> TCSVTemplate::BuildTree() const
                 tree.push_back({m.name + QStringLiteral(" Position") + suffix, Leaves(CSVCoordinateColumns(m.kind))});
         }
     }
-    for (const char* text : {"Cells/µL", "Total Volume (µL)", "Acquisition Time (s)", "Date of Acquisition",
-                             "Time of Acquisition", "Date of Analysis", "Time of Analysis", "FSC Gain"})
-        tree.push_back({QString::fromUtf8(text), {}});
-    tree.push_back({QStringLiteral("Gains"), Leaves(CSVGainColumns(InstrumentType))});
-    tree.push_back({QStringLiteral("Compensation"), Leaves(CSVCompensationColumns(InstrumentType))});
+    for (TCSVNode& n : Leaves(GeneralEntries(Terms)))
+        tree.push_back(std::move(n));
+    tree.push_back({Terms.ChannelGroup, Leaves(CSVGainColumns(InstrumentType, Terms))});
+    tree.push_back({QStringLiteral("Compensation"), Leaves(CSVCompensationColumns(InstrumentType, Terms))});
     for (TCSVNode& n : Leaves({QStringLiteral("Threshold Parameter"), QStringLiteral("Threshold Value"),
                                QString::fromUtf8("Flow Rate (µL/s)"), QStringLiteral("High Concentration Warning Trigger"),
                                QStringLiteral("# of Errors & Warnings"), QStringLiteral("User Login Name"),
@@ -214,8 +243,9 @@ std::vector<TCSVNode> TCSVTemplate::BuildTree() const
 
 int TCSVTemplate::ColumnCount() const
 {
-    int n = 7 + 8 + 8 + int(CSVGainColumns(InstrumentType).size()) + int(CSVCompensationColumns(InstrumentType).size());
-    for (int p = 1; p <= 8; ++p)
+    int n = int(LeadEntries(Terms).size()) + int(GeneralEntries(Terms).size()) + 8 +
+            int(CSVGainColumns(InstrumentType, Terms).size()) + int(CSVCompensationColumns(InstrumentType, Terms).size());
+    for (int p = 1; p <= std::min(8, Terms.PlotCount); ++p)
         n += CSVPlotColumns(Plots[size_t(p)]);
     return n;
 }

@@ -55,14 +55,28 @@ struct TCSVNode
     bool Leaf() const { return children.empty(); }
 };
 
+// What a program's results file names or leaves out differently from the protein-expression program's.
+struct TCSVTerms
+{
+    QString Particles = QStringLiteral("Cells");  // "Cells/mL", "Cells/\u00b5L"
+    bool SampleVolumeEntries = true;                // "Dilution Factor" and "Original Volume"
+    bool FineGainEntry = false;                     // "FSC Fine Gain" after "FSC Gain"
+    QString ChannelGroup = QStringLiteral("Gains");
+    QString Yellow = QStringLiteral("YEL");
+    bool SecondRedAndNearInfrared = true;           // type 7's channels
+    int PlotCount = 8;                              // plots 1.. that have entries
+    bool HiddenMarkerEntries = true;                // a marker whose cursor is hidden keeps its entries
+};
+
 // The grid's row names (rows 1-10) and the flag bit of rows 2-10 (row 1 "All Stats" has none).
 const std::array<const char*, 10>& CSVGridRowNames();
+QString CSVGridRowName(int row, const TCSVTerms& terms);
 uint16_t CSVRowFlag(int row);
 // The coordinate columns of a marker kind.
 QStringList CSVCoordinateColumns(int kind);
 // The template's tree entries of an instrument type.
-QStringList CSVGainColumns(int instrumentType);
-QStringList CSVCompensationColumns(int instrumentType);
+QStringList CSVGainColumns(int instrumentType, const TCSVTerms& terms = {});
+QStringList CSVCompensationColumns(int instrumentType, const TCSVTerms& terms = {});
 
 // The column-count rule, used by the tree build and by every toggle.
 int CSVStatisticColumns(uint16_t flags, bool dotPlot);
@@ -73,6 +87,7 @@ class TCSVTemplate
 {
 public:
     int InstrumentType = 7;
+    TCSVTerms Terms;
     std::array<TCSVPlot, 9> Plots; // 1..8
 
     std::vector<TCSVNode> BuildTree() const;

@@ -4,6 +4,7 @@
 #include "TEightPlotMarkers.h"
 
 #include "app/TZarvoCore.h"
+#include "plot/KrelCursors32.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,6 +18,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace EightPlot;
 
@@ -133,9 +136,14 @@ TCSVTemplatePanel::TCSVTemplatePanel(TAEightPlotForm& form) : TToolPanel(form, Q
 
 void TCSVTemplatePanel::ShowCSVTemplate(int plot)
 {
+    const int plots = std::min(kPlotCount, mForm.CSVTerms.PlotCount);
     for (int p = 1; p <= kPlotCount; ++p)
-        BtnPlotCSVStats[size_t(p)]->setEnabled(!mForm.Plots[p].Minimised);
-    mPlot = plot >= 1 && plot <= kPlotCount ? plot : 1;
+    {
+        // Plots without entries in this program's file have no button.
+        BtnPlotCSVStats[size_t(p)]->setEnabled(p <= plots && !mForm.Plots[p].Minimised);
+        BtnPlotCSVStats[size_t(p)]->setVisible(p <= plots);
+    }
+    mPlot = plot >= 1 && plot <= plots ? plot : 1;
     BtnPlotCSVStats[size_t(mPlot)]->setChecked(true);
     BuildCSVColumnTree();
     OpenCentred(88);
@@ -146,8 +154,9 @@ void TCSVTemplatePanel::BuildCSVColumnTree()
     const ZarvoHandle engine = mForm.EngineHandle;
     ZarvoCoreTable::Functions& core = Core();
     mModel = TCSVTemplate{};
+    mModel.Terms = mForm.CSVTerms;
     mModel.InstrumentType = engine ? core.ZarvoAssayEngine_GetInstrumentType(engine) : 7;
-    for (int p = 1; p <= kPlotCount; ++p)
+    for (int p = 1; p <= std::min(kPlotCount, mModel.Terms.PlotCount); ++p)
     {
         TPlotStructure& plot = mForm.Plots[p];
         TCSVPlot& entry = mModel.Plots[size_t(p)];
@@ -164,6 +173,9 @@ void TCSVTemplatePanel::BuildCSVColumnTree()
         {
             TCSVMarker marker;
             marker.exists = !plot.Markers[size_t(m)].isEmpty();
+            if (marker.exists && !mModel.Terms.HiddenMarkerEntries && m < int(plot.MarkerSlots.size()) &&
+                plot.MarkerSlots[size_t(m)].Cursor && !plot.MarkerSlots[size_t(m)].Cursor->Visible())
+                marker.exists = false;
             if (marker.exists)
             {
                 marker.name = plot.Markers[size_t(m)];
@@ -279,7 +291,7 @@ void TCSVTemplatePanel::ShowGrid()
         g->setItem(r, c, item);
     };
     for (int r = 1; r <= 10; ++r)
-        set(r, 0, QLatin1String(CSVGridRowNames()[size_t(r - 1)]));
+        set(r, 0, CSVGridRowName(r, mModel.Terms));
     for (int c = 0; c < int(mGrid.size()); ++c)
     {
         set(0, c + 1, mGrid[size_t(c)].header);
@@ -318,7 +330,7 @@ void TCSVTemplatePanel::ToggleCSVTemplateCell(int column, int row)
 
 void TCSVTemplatePanel::OnBtnPlotCSVStatsClicked(int plot)
 {
-    if (plot < 1 || plot > kPlotCount || mForm.Plots[plot].Minimised)
+    if (plot < 1 || plot > std::min(kPlotCount, mModel.Terms.PlotCount) || mForm.Plots[plot].Minimised)
         return;
     StoreCSVTemplateGrid(mPlot);
     mPlot = plot;

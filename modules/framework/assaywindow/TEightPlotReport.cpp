@@ -2,6 +2,7 @@
 
 #include "TAEightPlotForm.h"
 
+#include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "forms/TAZarvoMsg.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPainter>
 
 #include <cmath>
@@ -148,6 +150,28 @@ void TEightPlotReport::BuildPageHeader(const QString& title, const QString& vers
     page->SetBounds(PageFooter->Width(), 4, 0, 0);
     // Room for the number the print puts behind the text.
     page->SetCaption(QStringLiteral("Page 000"));
+}
+
+TReportSampleInfo TEightPlotReport::BeginReport(const TAEightPlotForm& form, const QString& title)
+{
+    ClearBands();
+    const TACommonZarvo* common = TACommonZarvo::Instance();
+    BuildPageHeader(title, common ? common->VersionInfo.GetVersionText() : QString());
+    const int sampleNumber = form.EditSampleNo ? form.EditSampleNo->value() : 1;
+    const QString sampleId = form.EditSampleID ? form.EditSampleID->text() : QString();
+    const TReportSampleInfo info =
+        SampleInfo(form, form.CurrentDataset >= 0 ? form.CurrentDataset + 1 : sampleNumber, sampleId,
+                   !(form.IsAnalysisMode() || form.AnalysisFileOpen));
+    BuildTitleBlock(info);
+    return info;
+}
+
+void TEightPlotReport::AddReviewerLine(TQRBand* band, double left, double top)
+{
+    auto& core = TZarvoCore::Instance().Table();
+    const int rights = core.GetAccessRights ? core.GetAccessRights() : 2;
+    if (core.GetUserAttributePermission && core.GetUserAttributePermission(rights, 64))
+        Label(band, left, top, QStringLiteral("Reviewed by:__________________________"), 7);
 }
 
 void TEightPlotReport::BuildTitleBlock(const TReportSampleInfo& info)

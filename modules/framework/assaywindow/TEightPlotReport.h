@@ -80,6 +80,11 @@ protected:
                            bool bold = false);
     void BuildPageHeader(const QString& title, const QString& versionText);
     void BuildTitleBlock(const TReportSampleInfo& info);
+    // A new layout's start: the bands emptied, the page header, and the title block of the window's current
+    // sample, whose information it returns.
+    TReportSampleInfo BeginReport(const TAEightPlotForm& form, const QString& title);
+    // "Reviewed by:" and a line to sign on, for users with the reviewer right only.
+    static void AddReviewerLine(TQRBand* band, double left, double top);
     // A further page's band: a new child band on a new page with the continuation header.
     TQRBand* ContinuationBand(const QString& sampleNumber, const QString& fileName);
     // The bands emptied and the child bands dropped, for a new layout.

@@ -103,6 +103,15 @@ public:
     void Clear();
     void RemoveFirst();
 
+    // How a point is kept: as the caller gives it, or (the quantitation build's curves) with a stored value
+    // of exactly 0 raised to 1 and the owning curve's pen colour as its tag.
+    enum TPointPolicy
+    {
+        ppAsGiven,
+        ppPenTagNoZero
+    };
+    TPointPolicy Policy = ppAsGiven;
+
     TKrelCourbe32* Owner = nullptr;
     int32_t AddedCount = 0;
     int32_t DrawnIndex = 0;
@@ -130,12 +139,18 @@ inline void TDataXY::AddPoint(bool logX, bool logY, Vcl::TColor colour, long dou
 {
     x = x < 0 ? 0 : x;
     y = y < 0 ? 0 : y;
-    const long double keyX = logX ? 1.0L : x;
+    long double keyX = logX ? 1.0L : x;
+    long double keyY = logY ? 1.0L : y;
+    if (Policy == ppPenTagNoZero)
+    {
+        keyX = keyX == 0 ? 1.0L : keyX;
+        keyY = keyY == 0 ? 1.0L : keyY;
+    }
     const bool inOrder = !mSorted || (mOrdered == Live() && (Live() == 0 || mPoints.back().X <= keyX));
     TCoupleXY point;
     point.X = keyX;
     point.RawX = logX ? x : 1.0L;
-    point.Y = logY ? 1.0L : y;
+    point.Y = keyY;
     point.RawY = logY ? y : 1.0L;
     point.Tag = colour;
     mPoints.push_back(point);
@@ -229,7 +244,7 @@ inline void TKrelCourbe32::AddPoint(bool logX, bool logY, Vcl::TColor colour, lo
     else
         mScrolled = false;
     ++mData.AddedCount;
-    mData.AddPoint(logX, logY, colour, x, y);
+    mData.AddPoint(logX, logY, mData.Policy == TDataXY::ppPenTagNoZero ? PenCourbe.Color : colour, x, y);
 }
 
 class TKrelGraph32 : public TKrelComponent

@@ -279,7 +279,8 @@ void TQuickRep::Preview(QWidget* parent)
     QObject::connect(view, &QPrintPreviewWidget::paintRequested, view, [this](QPrinter* target) { PrintOn(*target); });
     layout->addWidget(view);
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Print"), QDialogButtonBox::AcceptRole);
+    if (PreviewPrintButton)
+        buttons->addButton(QStringLiteral("Print"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QDialogButtonBox::Close);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -289,9 +290,10 @@ void TQuickRep::Preview(QWidget* parent)
     view->updatePreview();
     TDialogRunner::Request request;
     request.title = dialog.windowTitle();
-    request.buttons = QStringList{QStringLiteral("Print"), QStringLiteral("Close")};
+    request.buttons = PreviewPrintButton ? QStringList{QStringLiteral("Print"), QStringLiteral("Close")}
+                                         : QStringList{QStringLiteral("Close")};
     request.defaultResult = 0;
     request.dialog = &dialog;
-    if (TDialogRunner::exec(dialog, request) == QDialog::Accepted && PrinterSetup(parent))
+    if (TDialogRunner::exec(dialog, request) == QDialog::Accepted && PreviewPrintButton && PrinterSetup(parent))
         Print();
 }

@@ -94,6 +94,8 @@ public:
     QString ReportTitle;
     // The job's name on the printer, and the preview's caption.
     QString DocumentName;
+    // The preview's own print button; a report whose window asks for the printer itself goes without.
+    bool PreviewPrintButton = true;
 
     TQRBand* AddBand(TQRBandType type, double height);
     // A child band chained behind `parent` (at the chain's end when the parent has one already).

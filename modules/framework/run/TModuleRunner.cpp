@@ -488,6 +488,9 @@ private:
             const QString value = w.mid(1).join(QLatin1Char(' '));
             if (auto* edit = qobject_cast<QLineEdit*>(object))
                 edit->setText(value);
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(object))
+                // A memo's lines, one a word, as typed (its change handling runs).
+                memo->setPlainText(w.mid(1).join(QLatin1Char('\n')));
             else if (auto* spin = qobject_cast<QSpinBox*>(object))
                 spin->setValue(value.toInt());
             else if (auto* spin = qobject_cast<QDoubleSpinBox*>(object))

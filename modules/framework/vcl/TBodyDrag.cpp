@@ -11,7 +11,10 @@ namespace
 class TBodyDrag : public QObject
 {
 public:
-    explicit TBodyDrag(QWidget* panel) : QObject(panel), mPanel(panel) {}
+    explicit TBodyDrag(QWidget* panel, std::function<bool()> startsMove = {})
+        : QObject(panel), mPanel(panel), mStartsMove(std::move(startsMove))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -23,7 +26,7 @@ protected:
         case QEvent::MouseButtonPress:
         {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() != Qt::LeftButton)
+            if (e->button() != Qt::LeftButton || (mStartsMove && !mStartsMove()))
                 return false;
             mMoving = true;
             mGrab = e->position().toPoint();
@@ -56,6 +59,7 @@ protected:
 
 private:
     QWidget* mPanel;
+    std::function<bool()> mStartsMove;
     bool mMoving = false;
     QPoint mGrab;
 };
@@ -67,5 +71,11 @@ void DragByBody(QWidget* panel)
 {
     if (panel)
         panel->installEventFilter(new TBodyDrag(panel));
+}
+
+void DragByBodyWhen(QWidget* panel, std::function<bool()> startsMove)
+{
+    if (panel)
+        panel->installEventFilter(new TBodyDrag(panel, std::move(startsMove)));
 }
 } // namespace Vcl

@@ -291,13 +291,24 @@ QString FloatToStr(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QString SpreadsheetText(const QString& text)
+QString SpreadsheetText(const QString& text, bool inFormula)
 {
     QString cell = text;
     cell.remove(QLatin1Char('\r'));
     cell.remove(QLatin1Char('\n'));
-    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.front()))
+    if (inFormula)
+        cell.replace(QLatin1String("\""), QLatin1String("\"\""));
+    else if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.front()))
         cell.prepend(QLatin1Char('\''));
     return cell;
+}
+
+QByteArray EightBitText(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text)
+        bytes.append(c == QChar(0x2122) ? char(0x99) : c.unicode() < 256 ? char(c.unicode()) : '?');
+    return bytes;
 }
 } // namespace Vcl

@@ -31,8 +31,12 @@ QString FormatFloat(const QString& pattern, double value);
 QString FloatToStr(double value);
 
 // A text that comes from outside, bound for a cell the spreadsheet program reads: line ends dropped, and a
-// leading "=", "+", "-" or "@" put behind "'" so that the cell is no formula.
-QString SpreadsheetText(const QString& text);
+// leading "=", "+", "-" or "@" put behind "'" so that the cell is no formula. Inside a ="..." wrapper
+// (inFormula) the text is a string of the formula: line ends dropped and each '"' doubled instead.
+QString SpreadsheetText(const QString& text, bool inFormula = false);
+
+// 8-bit text as the engines write it: Latin-1, the trade-mark sign as byte 0x99, anything else "?".
+QByteArray EightBitText(const QString& text);
 
 // "nn:ss" of a duration in milliseconds (minutes not limited to two digits, negative as 0).
 QString MinSec(int64_t milliseconds);

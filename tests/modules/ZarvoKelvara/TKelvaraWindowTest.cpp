@@ -4,6 +4,14 @@
 #include "TKelvaraCore.h"
 #include "UKelvara.h"
 #include "UKelvaraPlateMap.h"
+#include "UKelvaraPrint.h"
+#include "UStdCurveDlg.h"
+#include "plot/KrelAxes32.h"
+#include "plot/KrelGraphs32.h"
+#include "KrelLabels.h"
+#include "plot/KrelSysteme32.h"
+#include "UStdSetupDlg.h"
+#include "TCSVTemplatePanel.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -19,6 +27,14 @@
 #include "worklist/TWorklistPort.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -36,6 +52,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -572,6 +589,12 @@ TEST_F(KelvaraWindow, PlotTwosAxisAndGateDriveTheCurve)
     form->pmPlotActionMenu->setProperty("plot", 1);
     ungated->trigger();
     EXPECT_EQ(gRegressions, 1);
+    // A refresh of plot 2 recalculates, one of plot 1 alone does not.
+    gRegressions = 0;
+    form->RefreshPlotsByMask(0x1);
+    EXPECT_EQ(gRegressions, 0);
+    form->RefreshPlotsByMask(0x2 | 0x4);
+    EXPECT_EQ(gRegressions, 1);
     form->AnalysisFileOpen = false;
     kelvara.ZarvoKelvaraAssayEngine_LinearRegression = savedRegression;
 }
@@ -652,4 +675,483 @@ TEST_F(KelvaraWindow, TheRegionBoxAndTheSortBoxKeepClearOfTheirNeighbours)
         EXPECT_TRUE(form->gbWellList->rect().contains(w->geometry())) << w->objectName().toStdString();
     }
     form->hide();
+}
+
+// ---- the standard set-up, the plate settings file, a well without data, the rectangle's switch ----------
+
+namespace
+{
+// The build's rows that store into the engine, counted and passed on.
+struct TStores
+{
+    int qtys = 0, dilutions = 0, unit = 0, parameter = 0, mfi = 0;
+    int regionStates = 0, resets = 0, clears = 0;
+};
+TStores stores;
+ZarvoKelvaraTable::Functions keptKelvara;
+TZarvoCore::Functions keptCore;
+
+void CountStores()
+{
+    auto& k = KelvaraCore();
+    keptKelvara = k;
+    stores = TStores();
+    k.ZarvoKelvaraAssayEngine_SetStdQtys = [](ZarvoHandle e, const char* text) {
+        ++stores.qtys;
+        keptKelvara.ZarvoKelvaraAssayEngine_SetStdQtys(e, text);
+    };
+    k.ZarvoKelvaraAssayEngine_SetDilutionFactors = [](ZarvoHandle e, const char* text) {
+        ++stores.dilutions;
+        keptKelvara.ZarvoKelvaraAssayEngine_SetDilutionFactors(e, text);
+    };
+    k.ZarvoKelvaraAssayEngine_SetStdCurveUnit = [](ZarvoHandle e, const char* text) {
+        ++stores.unit;
+        keptKelvara.ZarvoKelvaraAssayEngine_SetStdCurveUnit(e, text);
+    };
+    k.ZarvoKelvaraAssayEngine_SetStdCurveParameter = [](ZarvoHandle e, int p, int analysis) {
+        ++stores.parameter;
+        keptKelvara.ZarvoKelvaraAssayEngine_SetStdCurveParameter(e, p, analysis);
+    };
+    k.ZarvoKelvaraAssayEngine_UpdateMFI = [](ZarvoHandle e) {
+        ++stores.mfi;
+        return keptKelvara.ZarvoKelvaraAssayEngine_UpdateMFI(e);
+    };
+    auto& t = TZarvoCore::Instance().Table();
+    keptCore = t;
+    t.ZarvoAssayEngine_SetRegionState = [](ZarvoHandle e, const char* region, bool on) {
+        ++stores.regionStates;
+        return keptCore.ZarvoAssayEngine_SetRegionState(e, region, on);
+    };
+    t.ZarvoAssayEngine_ResetCurrentDatasetNum = [](ZarvoHandle e) {
+        ++stores.resets;
+        keptCore.ZarvoAssayEngine_ResetCurrentDatasetNum(e);
+    };
+    t.ZarvoAssayEngine_ClearEventRepository = [](ZarvoHandle e) {
+        ++stores.clears;
+        keptCore.ZarvoAssayEngine_ClearEventRepository(e);
+    };
+}
+
+QString EngineList(void (*get)(ZarvoHandle, char*, int), ZarvoHandle engine)
+{
+    char buffer[512] = {};
+    get(engine, buffer, 511);
+    return QString::fromLatin1(buffer);
+}
+
+struct KelvaraSetup : KelvaraWindow
+{
+    void SetUp() override
+    {
+        KelvaraWindow::SetUp();
+        CountStores();
+    }
+    void TearDown() override
+    {
+        KelvaraCore() = keptKelvara;
+        KelvaraWindow::TearDown();
+    }
+    // The dialogs answered by `answer` from here on.
+    void Answer(TDialogRunner::Handler answer)
+    {
+        handler.reset();
+        handler = std::make_unique<TScopedDialogHandler>(std::move(answer));
+    }
+};
+} // namespace
+
+TEST_F(KelvaraSetup, TheMemosKeepEightCharactersOfDigitsAndOnePoint)
+{
+    TAStdSetupDlg& dialog = *form->StdSetupDlg();
+    // Each change is filtered as it is made.
+    const std::pair<const char*, const char*> cases[] = {
+        {"12a.5.3", "12.53"}, {"123456789", "12345678"}, {" 7.5 ", "7.5"}, {"1.2.3.4", "1.234"}, {"abc", ""}};
+    for (const auto& [typed, kept] : cases)
+    {
+        dialog.dilFactorList->setPlainText(QString::fromLatin1(typed));
+        EXPECT_EQ(dialog.dilFactorList->toPlainText(), QString::fromLatin1(kept)) << typed;
+        dialog.stdQtyList->setPlainText(QString::fromLatin1(typed) + QStringLiteral("\n40"));
+        EXPECT_EQ(dialog.stdQtyList->toPlainText(), QString::fromLatin1(kept) + QStringLiteral("\n40")) << typed;
+    }
+}
+
+TEST_F(KelvaraSetup, SetupStoresWhatChangedAndAnUnchangedDialogNothing)
+{
+    auto& k = KelvaraCore();
+    const ZarvoHandle engine = form->EngineHandle;
+    form->BuildWellTypesMenu();
+    Answer([](TDialogRunner::Request& request) {
+        if (auto* dialog = dynamic_cast<TAStdSetupDlg*>(request.dialog))
+        {
+            // In the dialog's own order (standards largest first, dilutions smallest first); a zero and a lone
+            // point are no dilutions.
+            dialog->stdQtyList->setPlainText(QStringLiteral("40\n20\n\n10"));
+            dialog->dilFactorList->setPlainText(QStringLiteral("1\n2.5\n0\n."));
+            dialog->editQtyUnit->setText(QStringLiteral(" ng/mL "));
+        }
+        return 1;
+    });
+    form->BtnStdSetupClick();
+    EXPECT_EQ(EngineList(k.ZarvoKelvaraAssayEngine_GetStdQtys, engine), QStringLiteral("40.000,20.000,10.000,"));
+    EXPECT_EQ(EngineList(k.ZarvoKelvaraAssayEngine_GetDilutionFactors, engine), QStringLiteral("1.000,2.500,"));
+    EXPECT_EQ(EngineList(k.ZarvoKelvaraAssayEngine_GetStdCurveUnit, engine), QStringLiteral("ng/mL"));
+    EXPECT_EQ(form->StdCurveUnit, QStringLiteral("ng/mL"));
+    EXPECT_EQ(form->StdQtyList.mid(0, 3), (QStringList{QStringLiteral("40.000"), QStringLiteral("20.000"), QStringLiteral("10.000")}));
+    EXPECT_NE(Item("Standard40.000"), nullptr);
+    EXPECT_EQ(stores.qtys, 1);
+    EXPECT_EQ(stores.dilutions, 1);
+    EXPECT_EQ(stores.unit, 1);
+
+    // Confirmed as shown: the texts rebuilt equal those stored, the parameter is the one in use.
+    stores = TStores();
+    Answer([](TDialogRunner::Request&) { return 1; });
+    form->BtnStdSetupClick();
+    EXPECT_EQ(stores.qtys + stores.dilutions + stores.unit + stores.parameter + stores.mfi, 0);
+    // Cancelled with edits: nothing either.
+    Answer([](TDialogRunner::Request& request) {
+        if (auto* dialog = dynamic_cast<TAStdSetupDlg*>(request.dialog))
+            dialog->stdQtyList->setPlainText(QStringLiteral("5"));
+        return 2;
+    });
+    form->BtnStdSetupClick();
+    EXPECT_EQ(stores.qtys, 0);
+}
+
+TEST_F(KelvaraSetup, AParameterChangeDuringASampleWaitsForItToBeStored)
+{
+    auto& k = KelvaraCore();
+    const ZarvoHandle engine = form->EngineHandle;
+    ASSERT_TRUE(form->LoadParameterInfo());
+    auto& t = TZarvoCore::Instance().Table();
+    const int grn = t.Zarvo13_FindParameterNum(engine, "GRN-HLog");
+    const int red = t.Zarvo13_FindParameterNum(engine, "RED-HLog");
+    ASSERT_NE(grn, red);
+    keptKelvara.ZarvoKelvaraAssayEngine_SetStdCurveParameter(engine, grn, 0);
+    // The parameter in use: nothing is recomputed.
+    form->ChangeStdCurveParameter(grn);
+    EXPECT_EQ(stores.parameter + stores.mfi, 0);
+    // In acquisition with a sample not yet stored: the note instead of a recomputation.
+    form->AnalysisMode = false;
+    form->SessionOpen = true;
+    form->SamplePending = true;
+    form->ChangeStdCurveParameter(red);
+    EXPECT_EQ(k.ZarvoKelvaraAssayEngine_GetStdCurveParameter(engine), red);
+    EXPECT_TRUE(form->MFIPending);
+    EXPECT_FALSE(form->lbMFIError->isHidden());
+    EXPECT_EQ(stores.mfi, 0);
+    // Storing the sample recomputes once and takes the note away.
+    EXPECT_TRUE(form->SaveCurrentSample());
+    EXPECT_EQ(stores.mfi, 1);
+    EXPECT_FALSE(form->MFIPending);
+    EXPECT_TRUE(form->lbMFIError->isHidden());
+    EXPECT_TRUE(form->SaveCurrentSample());
+    EXPECT_EQ(stores.mfi, 1);
+    // Without a pending sample the change recomputes at once.
+    form->ChangeStdCurveParameter(grn);
+    EXPECT_EQ(stores.mfi, 2);
+    EXPECT_FALSE(form->MFIPending);
+    form->SessionOpen = false;
+}
+
+TEST_F(KelvaraSetup, PlateSettingsExportNamesTheFileAndAsksBeforeReplacingOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct TCase
+    {
+        QString chosen;   // the dialog's answer
+        int replace;      // the answer to "already exists" (0: not asked)
+        QString written;  // the file holding the settings afterwards
+    };
+    const QString base = dir.path() + QStringLiteral("/plate");
+    QFile other(dir.path() + QStringLiteral("/keep.dat"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("old");
+    other.close();
+    const std::vector<TCase> cases = {
+        {base, 0, base + QStringLiteral(".ZKV")},                                      // no extension
+        {base + QStringLiteral(".txt"), 2, QString()},                                  // a new name's .ZKV exists
+        {dir.path() + QStringLiteral("/keep.dat"), 2, QString()},                      // No: kept as it was
+        {dir.path() + QStringLiteral("/keep.dat"), 1, dir.path() + QStringLiteral("/keep.dat")}, // Yes: its name
+    };
+    for (const TCase& c : cases)
+    {
+        int asked = 0;
+        Answer([&](TDialogRunner::Request& request) {
+            if (request.title == QStringLiteral("Export Plate Map Settings"))
+            {
+                request.answer = c.chosen;
+                return 1;
+            }
+            ++asked;
+            return c.replace;
+        });
+        QFile::remove(base + QStringLiteral(".txt"));
+        form->OnBtnExportPlateSettingsClicked();
+        EXPECT_EQ(asked, c.replace ? 1 : 0) << c.chosen.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".txt")));
+        if (c.written.isEmpty())
+            continue;
+        QFile file(c.written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written.toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("ZARVO Kelvara;ver=1.0;START;Length= ")) << bytes.left(40).constData();
+        EXPECT_TRUE(bytes.endsWith("END"));
+    }
+    QFile kept(dir.path() + QStringLiteral("/keep.dat"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().startsWith("ZARVO Kelvara"));
+}
+
+TEST_F(KelvaraSetup, AWellWithoutDataSetClearsTheShownSampleOnce)
+{
+    form->AnalysisMode = true;
+    form->SampleListBox->addItems({QStringLiteral("0001: a"), QStringLiteral("0002: b")});
+    form->SampleListBox->item(0)->setSelected(true);
+    form->CurrentDataset = 0;
+    form->EditSampleID->setText(QStringLiteral("a"));
+    form->BtnApplyChanges->setEnabled(true);
+    ASSERT_EQ(KelvaraCore().ZarvoKelvaraAssayEngine_GetDatasetForWell(form->EngineHandle, 40), -1);
+    form->OpenWellDataset(40);
+    EXPECT_EQ(form->CurrentDataset, -1);
+    EXPECT_TRUE(form->SampleListBox->selectedItems().isEmpty());
+    EXPECT_TRUE(form->EditSampleID->text().isEmpty());
+    EXPECT_FALSE(form->BtnApplyChanges->isEnabled());
+    EXPECT_EQ(stores.resets, 1);
+    EXPECT_GE(stores.clears, 1);
+    // Clicked again: no data set to put away any more.
+    form->OpenWellDataset(40);
+    EXPECT_EQ(stores.resets, 1);
+    EXPECT_EQ(form->SampleListBox->count(), 2);
+    form->AnalysisMode = false;
+}
+
+TEST_F(KelvaraSetup, TheRectangularRegionSwitchActsOnlyOnPlotOnesOneRectangle)
+{
+    ASSERT_TRUE(form->LoadParameterInfo());
+    form->ApplyPlotParams();
+    auto& t = TZarvoCore::Instance().Table();
+    // The rectangle's region is the marker's own; the window leaves it off at first.
+    ASSERT_FALSE(form->Plots[1].Markers.empty());
+    const QByteArray region = form->Plots[1].Markers[0].toLatin1();
+    EXPECT_FALSE(t.ZarvoAssayEngine_GetRegionState(form->EngineHandle, region.constData()));
+    stores = TStores();
+    form->cbPlot1RectRegion->setChecked(true);
+    form->OnCBPlot1RectRegionClicked();
+    EXPECT_EQ(stores.regionStates, 1);
+    EXPECT_TRUE(t.ZarvoAssayEngine_GetRegionState(form->EngineHandle, region.constData()));
+    // Plot 2 gated by the rectangle's gate.
+    EXPECT_GE(t.ZarvoAssayEngine_GetPlotGateNumber(form->EngineHandle, 1), 0);
+    // The results file's template: the shown rectangle has its entries, plots 3 to 8 no button.
+    form->ShowCSVTemplate(1);
+    TCSVTemplatePanel& panel = *form->CSVTemplatePanel;
+    ASSERT_FALSE(panel.Model().Plots[1].markers.empty());
+    EXPECT_TRUE(panel.Model().Plots[1].markers[0].exists);
+    EXPECT_EQ(panel.gridCSVStatsTemplate->item(9, 0)->text(), QStringLiteral("Particles/mL"));
+    for (int p = 1; p <= 8; ++p)
+        EXPECT_EQ(panel.BtnPlotCSVStats[size_t(p)]->isHidden(), p > 2) << p;
+    form->cbPlot1RectRegion->setChecked(false);
+    form->OnCBPlot1RectRegionClicked();
+    EXPECT_EQ(stores.regionStates, 2);
+    // Its cursor hidden, the rectangle has none.
+    form->ShowCSVTemplate(1);
+    EXPECT_FALSE(panel.Model().Plots[1].markers[0].exists);
+    EXPECT_FALSE(t.ZarvoAssayEngine_GetRegionState(form->EngineHandle, region.constData()));
+    EXPECT_EQ(t.ZarvoAssayEngine_GetPlotGateNumber(form->EngineHandle, 1), -1);
+    // A second marker on plot 1: the box has no say.
+    ASSERT_TRUE(form->AddRectMarker(1, true));
+    form->cbPlot1RectRegion->setChecked(true);
+    form->OnCBPlot1RectRegionClicked();
+    EXPECT_EQ(stores.regionStates, 2);
+    EXPECT_FALSE(t.ZarvoAssayEngine_GetRegionState(form->EngineHandle, region.constData()));
+}
+
+// ---- the report ---------------------------------------------------------------------------------------
+
+namespace
+{
+bool gReviewer = false;
+
+QStringList PdfPages(const QString& path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool, {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+}
+} // namespace
+
+TEST_F(KelvaraSetup, AWholePlateListContinuesOnASecondPageAndTheReviewerLineNeedsItsRight)
+{
+    // All 96 wells measured unknowns, one group of three after another.
+    auto& k = KelvaraCore();
+    k.ZarvoKelvaraAssayEngine_GetKVWellInfo = [](ZarvoHandle, int well, int* type, float* mfi, float* quantity,
+                                                 float* dilution, int* group, char* label, int size) {
+        if (well >= 96)
+            return;
+        *type = Kelvara::Unknown;
+        *mfi = 100.0f + float(well);
+        *quantity = 2.0f + float(well % 3);
+        *dilution = 2.0f;
+        *group = well / 3;
+        std::snprintf(label, std::size_t(size), "sample %d", well + 1);
+    };
+    k.ZarvoKelvaraAssayEngine_GetAvgQtyForReplicate = [](ZarvoHandle, int) { return 3.0f; };
+    k.ZarvoKelvaraAssayEngine_GetCVQtyForReplicate = [](ZarvoHandle, int) { return 33.3f; };
+    auto& t = TZarvoCore::Instance().Table();
+    t.GetUserAttributePermission = [](int, unsigned mask) { return mask == 64 && gReviewer; };
+    form->FillWellDetails(false);
+    ASSERT_EQ(form->WellRows.size(), 96u);
+    QTemporaryDir dir;
+    for (const bool reviewer : {false, true})
+    {
+        gReviewer = reviewer;
+        TFormKelvaraPrint& print = *form->FormKelvaraPrint();
+        print.BuildReport();
+        EXPECT_EQ(print.TablePages, 2);
+        ASSERT_EQ(print.Report.PageCount(), 2);
+        const QString pdf = dir.path() + QStringLiteral("/report%1.pdf").arg(int(reviewer));
+        ASSERT_TRUE(print.Report.PrintToPdf(pdf));
+        const QStringList pages = PdfPages(pdf);
+        if (pages.isEmpty())
+            continue;
+        ASSERT_GE(pages.size(), 2);
+        const QString first = pages[0].simplified();
+        const QString second = pages[1].simplified();
+        EXPECT_TRUE(first.contains(QStringLiteral("Sample: #"))) << first.left(200).toStdString();
+        EXPECT_TRUE(first.contains(QStringLiteral(" A01 "))) << first.toStdString();
+        // Below the page header the continuation header comes first.
+        EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("^\\S.* Version \\S+ \\d\\d:\\d\\d:\\d\\d "
+                                                                      "Sample: #0001 Filename: "))))
+            << second.left(200).toStdString();
+        EXPECT_TRUE(second.contains(QStringLiteral("Filename: ")));
+        // The list runs on to its last well.
+        EXPECT_TRUE(second.contains(QStringLiteral(" H12 "))) << second.toStdString();
+        EXPECT_EQ((first + second).contains(QStringLiteral("Reviewed by:")), reviewer);
+    }
+    // The plate map's buttons and hint are back after the picture.
+    for (QWidget* w : {static_cast<QWidget*>(form->BtnHideTubes), static_cast<QWidget*>(form->BtnStdSetup),
+                       static_cast<QWidget*>(form->BtnExportPlate), static_cast<QWidget*>(form->BtnImportPlate),
+                       static_cast<QWidget*>(form->lbWellMapInfo)})
+        EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+}
+
+TEST_F(KelvaraSetup, ThePreviewOffersNoPrintOfItsOwn)
+{
+    QStringList buttons;
+    Answer([&](TDialogRunner::Request& request) {
+        if (request.title.contains(QStringLiteral("Kelvara")))
+            buttons = request.buttons;
+        return 0;
+    });
+    form->PrintPreview = true;
+    form->PrintResults();
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("Close")});
+}
+
+// ---- the standard-curve chart ----------------------------------------------------------------------------
+
+namespace
+{
+// Standards of 5 (three equal MFIs), 10 and 20 (MFIs up to 66), one unknown; the fit -12.5 + 2.5 x.
+constexpr float kChartMFI[9] = {20, 20, 20, 30, 32, 34, 60, 62, 66};
+void ServeChartPositions()
+{
+    auto& k = KelvaraCore();
+    k.ZarvoKelvaraAssayEngine_GetKVWellInfo = [](ZarvoHandle, int well, int* type, float* mfi, float* quantity,
+                                                 float* dilution, int* group, char*, int) {
+        if (well < 9)
+        {
+            *type = Kelvara::Standard;
+            *mfi = kChartMFI[well];
+            *quantity = well < 3 ? 5.0f : well < 6 ? 10.0f : 20.0f;
+            *group = well / 3;
+        }
+        else if (well == 9)
+        {
+            *type = Kelvara::Unknown;
+            *mfi = 45;
+            *quantity = 23;
+            *group = 0;
+        }
+        else
+        {
+            *type = Kelvara::Empty;
+            *mfi = -1;
+            *quantity = -1;
+        }
+        *dilution = 1;
+    };
+    k.ZarvoKelvaraAssayEngine_GetAvgMFIForReplicate = [](ZarvoHandle, int well) {
+        const int first = well / 3 * 3;
+        return (kChartMFI[first] + kChartMFI[first + 1] + kChartMFI[first + 2]) / 3.0f;
+    };
+    k.ZarvoKelvaraAssayEngine_GetStdCurveProperties = [](ZarvoHandle, float* slope, float* intercept, float* third,
+                                                         float* r2) {
+        *slope = 2.5f;
+        *intercept = -12.5f;
+        *third = 0;
+        *r2 = 0.9876f;
+    };
+}
+} // namespace
+
+TEST_F(KelvaraSetup, TheChartFollowsTheStandardsAndKeepsTheLineInThePositiveQuadrant)
+{
+    ServeChartPositions();
+    TAStdCurveDlg& dialog = *form->StdCurveDlg();
+    dialog.SetEngine(form->EngineHandle);
+    dialog.DrawStdCurve();
+    // The ranges follow the standards: 22 up to 30, 72.6 (73) up to 80; the unknown at 23 lies within.
+    EXPECT_DOUBLE_EQ(double(dialog.axisX->GetMaxValue()), 30.0);
+    EXPECT_DOUBLE_EQ(double(dialog.axisY->GetMaxValue()), 80.0);
+    EXPECT_DOUBLE_EQ(double(dialog.axisX->GetMinValue()), 0.0);
+    // One mean point per group; a single point for each well whose MFI is not its group's mean: none of the
+    // three equal MFIs of the 5 group, two of 30, 32, 34, three of 60, 62, 66.
+    ASSERT_EQ(dialog.dataStandards->Data().Count(), 3);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStandards->Data().GetX(0)), 5.0);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStandards->Data().GetY(0)), 20.0);
+    EXPECT_EQ(dialog.dataRepStandards->Data().Count(), 5);
+    EXPECT_EQ(dialog.dataUnknown->Data().Count(), 1);
+    // The line starts where it crosses y = 0; the top of the y axis (x = 37) lies beyond the x axis, so it
+    // ends at the x axis's end.
+    ASSERT_EQ(dialog.dataStdCurve->Data().Count(), 2);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStdCurve->Data().GetX(0)), 5.0);
+    EXPECT_NEAR(double(dialog.dataStdCurve->Data().GetY(0)), 0.00001, 1e-9);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStdCurve->Data().GetX(1)), 30.0);
+    EXPECT_DOUBLE_EQ(double(dialog.dataStdCurve->Data().GetY(1)), 62.5);
+    EXPECT_EQ(dialog.txtStdCurveEquation->text(), QStringLiteral(" y = 2.500x - 12.500 "));
+    EXPECT_EQ(dialog.txtGoodnessOfFit->text(), QStringLiteral(" R\u00b2 = 0.988 "));
+    // The legend lists the four curves; a hidden one leaves it.
+    EXPECT_EQ(dialog.StdCurveLegend->EntryCount(), 4);
+    dialog.cbShowRepStandards->setChecked(false);
+    dialog.cbShowRepStandardsClick();
+    EXPECT_EQ(dialog.StdCurveLegend->EntryCount(), 3);
+    dialog.cbShowRepStandards->setChecked(true);
+    dialog.cbShowRepStandardsClick();
+}
+
+TEST_F(KelvaraSetup, ARunsDataFileThatCannotBeOpenedIsToldAndLogged)
+{
+    QStringList told;
+    Answer([&](TDialogRunner::Request& request) {
+        told << request.text;
+        return 1;
+    });
+    form->AnalysisMode = true;
+    form->SampleListBox->addItem(QStringLiteral("0001: old"));
+    const QString name = QStringLiteral("/nonexistent/kelvara9.KLV.FCS");
+    EXPECT_FALSE(form->OpenRunForAnalysis(name));
+    EXPECT_EQ(form->SampleListBox->count(), 0);
+    EXPECT_FALSE(form->AnalysisFileOpen);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(name)) << told[0].toStdString();
+    bool logged = false;
+    for (const std::string& line : calls.log)
+        logged = logged || QString::fromStdString(line).contains(name);
+    EXPECT_TRUE(logged);
+    form->AnalysisMode = false;
 }

@@ -2,7 +2,9 @@
 """Runs the quantitation program's script (run.txt) on the simulated six-channel plate whose GRN channel
 follows each well's concentration, and checks what it left from outside: the well details list recomputed
 from the session's events (kelvara_check.check_well_list), the nine data sets and their FCS 2.0 copies
-(fcs_reader), the result CSV (csv_result_check) and the worklist report (pdftotext).
+(fcs_reader), the result CSV (csv_result_check), the worklist report and the quantitation report
+(pdftotext), the standard-curve CSV against a fit of its own standards, and the plate settings file, which a
+second start (import.txt) imports into the same 112 positions.
 
 ZARVO_KELVARA_DEMO names the program's runner and ZARVO_KELVARA_SCRIPT the script; without them the tests
 are skipped. ZARVO_KELVARA_SCREENS, when set, receives the run's pictures.
@@ -18,6 +20,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, TOOLS)
+import csv  # noqa: E402
+import re  # noqa: E402
+
 import csv_result_check  # noqa: E402
 import fcs_reader  # noqa: E402
 from runner_dumps import dumps  # noqa: E402
@@ -25,6 +30,7 @@ import kelvara_check  # noqa: E402
 
 DEMO = os.environ.get("ZARVO_KELVARA_DEMO")
 SCRIPT = os.environ.get("ZARVO_KELVARA_SCRIPT")
+HEADER = ["Sample ID", "Well", "Rep", "Type", "MFI", "Conc.", "Avg Conc.", "Rep CV", "Diln.", "Orig Conc."]
 CONCENTRATIONS = "A1=10,A2=10,A3=20,A4=20,A5=40,A6=40,B1=15,B2=15,B3=25"
 PLATE = {
     "A01": (0, 10, 1, "A01"), "A02": (0, 10, 1, "A01"),
@@ -35,6 +41,25 @@ PLATE = {
 }
 TRUTH = {"B01": 15.0, "B02": 15.0, "B03": 25.0}
 WELLS = ["A01", "A02", "A03", "A04", "A05", "A06", "B01", "B02", "B03"]
+
+
+def positions(path):
+    """The runner's positions file: {index: (type, quantity, dilution, replicate)} and the list's current well."""
+    found, row = {}, None
+    with open(path, encoding="latin-1") as f:
+        for line in f.read().splitlines():
+            cells = line.split("\t")
+            if cells[0] == "row":
+                row = cells[1] if len(cells) > 1 else ""
+            else:
+                found[int(cells[0])] = tuple(cells[1:5])
+    return found, row
+
+
+def pdf_text(path):
+    """The PDF's text in drawing order, blanks and line ends as single blanks."""
+    raw = subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, text=True, check=True).stdout
+    return [" ".join(page.split()) for page in raw.split("\f")]
 
 
 @unittest.skipUnless(DEMO and SCRIPT, "ZARVO_KELVARA_DEMO and ZARVO_KELVARA_SCRIPT not set")
@@ -62,6 +87,18 @@ class KelvaraRun(unittest.TestCase):
             for name in os.listdir(os.path.join(cls.root, "screenshots")):
                 shutil.copy(os.path.join(cls.root, "screenshots", name), screens)
         cls.samples = os.path.join(cls.root, "Samples")
+        # The second start: the plate settings the first exported, imported.
+        with open(os.path.join(HERE, "import.txt"), encoding="utf-8") as f:
+            script = f.read().replace("@ROOT@", cls.root)
+        second = os.path.join(cls.root, "import.txt")
+        with open(second, "w", encoding="utf-8") as f:
+            f.write(script)
+        cls.second = subprocess.run([DEMO, "--root", cls.root, "--script", second, "--time-scale", "200",
+                                     "--timeout", "120"], env=env, capture_output=True, text=True,
+                                    encoding="utf-8", errors="replace", timeout=180)
+        if screens and os.path.isdir(os.path.join(cls.root, "screenshots")):
+            for name in os.listdir(os.path.join(cls.root, "screenshots")):
+                shutil.copy(os.path.join(cls.root, "screenshots", name), screens)
 
     @classmethod
     def tearDownClass(cls):
@@ -120,6 +157,80 @@ class KelvaraRun(unittest.TestCase):
             os.makedirs(screens, exist_ok=True)
             subprocess.run(["pdftoppm", "-png", "-r", "60", os.path.join(self.root, "worklist.pdf"),
                             os.path.join(screens, "worklist-report")], check=True)
+
+
+    def test_the_run_ends_in_analysis_on_data_set_0(self):
+        # No Open Data Set in the script: the end of the run opened the file, loaded data set 0 (A01, the
+        # first well of the worklist) and made its row the list's current one.
+        _, row = positions(os.path.join(self.root, "positions-after-run.txt"))
+        self.assertEqual(row, "A01")
+        self.assertIn("> dump SampleListBox", self.lines)
+
+    def test_the_std_curve_csv(self):
+        with open(os.path.join(self.samples, "stdcurve.KLV.CSV"), "rb") as f:
+            raw = f.read()
+        self.assertTrue(raw.endswith(b", \r\n"), raw[-20:])
+        lines = raw[:-2].split(b"\r\n")
+        self.assertRegex(lines[0], rb"^Current Date - \d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d{4}$")
+        self.assertTrue(lines[1].startswith(b"Instrument Serial Number - ") and len(lines[1]) <= 37, lines[1])
+        self.assertEqual(lines[2], b"Software Name - Zarvo Kelvara\x99")
+        self.assertTrue(lines[3].startswith(b"Version Number - ") and len(lines[3]) > 17, lines[3])
+        self.assertEqual(lines[4:6], [b"", b""])
+        m = re.match(rb"^Linear Regression Equation :  y = (-?\d+\.\d{3})x ([+-]) (\d+\.\d{3})$", lines[6])
+        self.assertIsNotNone(m, lines[6])
+        slope, intercept = float(m.group(1)), float(m.group(3)) * (-1 if m.group(2) == b"-" else 1)
+        m = re.match(rb"^Goodness of Fit :  R\xb2 = (\d+\.\d{3})$", lines[7])
+        self.assertIsNotNone(m, lines[7])
+        r2 = float(m.group(1))
+        self.assertEqual(lines[8:10], [b"", b""])
+        rows = []
+        for line in lines[10:]:
+            text = line.decode("latin-1")
+            self.assertTrue(text.startswith('="'), text)
+            label, rest = text[2:].split('", ', 1)
+            cells = next(csv.reader([rest], skipinitialspace=True))
+            self.assertEqual(cells[-1], "", text)
+            rows.append([label.replace('""', '"')] + cells[:-1])
+        self.assertEqual(rows[0], HEADER)
+        self.assertEqual(rows[1:], dumps(self.lines, "listWellDetails")[-1])
+        standards = [(float(r[5]), float(r[4])) for r in rows[1:] if r[3] == "STD"]
+        self.assertEqual(len(standards), 6)
+        import numpy
+        fitted = numpy.polyfit([q for q, _ in standards], [m for _, m in standards], 1)
+        self.assertAlmostEqual(slope, fitted[0], delta=1e-3)
+        self.assertAlmostEqual(intercept, fitted[1], delta=1e-3)
+        # R² as the engine defines it: over the standard groups' mean MFIs.
+        means = {}
+        for q, mfi in standards:
+            means.setdefault(q, []).append(mfi)
+        _, _, _, recomputed = kelvara_check.fit([(q, sum(v) / len(v)) for q, v in sorted(means.items())])
+        self.assertAlmostEqual(r2, recomputed, delta=1e-3)
+
+    def test_the_plate_settings_file_is_imported_by_a_second_start(self):
+        with open(os.path.join(self.root, "plate.ZKV"), "rb") as f:
+            failures, payload = kelvara_check.check_zkv(f.read())
+        self.assertEqual(failures, [])
+        self.assertTrue(payload)
+        self.assertEqual(self.second.returncode, 0, self.second.stdout[-3000:] + self.second.stderr[-2000:])
+        exported, _ = positions(os.path.join(self.root, "positions-exported.txt"))
+        imported, _ = positions(os.path.join(self.root, "positions-imported.txt"))
+        self.assertEqual(len(exported), 112)
+        self.assertEqual(sum(1 for p in exported.values() if p[0] in ("0", "1")), 9, exported)
+        self.assertEqual(imported, exported)
+
+    @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext not installed")
+    def test_the_quantitation_report(self):
+        path = os.path.join(self.root, "report.pdf")
+        pages = pdf_text(path)
+        for wanted in ("Sample: #0001", "Instrument Serial Number: ", "STD01", "STD03", "UNK01", "UNK02",
+                       "Orig Conc.", " A01 ", " B03 "):
+            self.assertIn(wanted, pages[0])
+        # The reviewer line only for users with that right; the bench user of the run has it not.
+        self.assertNotIn("Reviewed by:", " ".join(pages))
+        screens = os.environ.get("ZARVO_KELVARA_SCREENS")
+        if screens and shutil.which("pdftoppm"):
+            os.makedirs(screens, exist_ok=True)
+            subprocess.run(["pdftoppm", "-png", "-r", "60", path, os.path.join(screens, "report")], check=True)
 
 
 if __name__ == "__main__":

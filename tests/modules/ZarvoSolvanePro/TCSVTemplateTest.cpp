@@ -239,3 +239,68 @@ TEST(CSVTemplate, MoreThan256ColumnsAreOverTheLimit)
     EXPECT_TRUE(t.WithinLimit());
     EXPECT_EQ(Leaves(t.BuildTree()), 256);
 }
+
+TEST(CSVTemplate, AProgramsOwnTermsAndEntries)
+{
+    // The quantitation program's file: particles, five sample entries, the fine gain, voltages with "YLW",
+    // no eight-channel group, plots 1 and 2 only.
+    TCSVTerms terms;
+    terms.Particles = QStringLiteral("Particles");
+    terms.SampleVolumeEntries = false;
+    terms.FineGainEntry = true;
+    terms.ChannelGroup = QStringLiteral("Voltages");
+    terms.Yellow = QStringLiteral("YLW");
+    terms.SecondRedAndNearInfrared = false;
+    terms.PlotCount = 2;
+    struct Case
+    {
+        int type;
+        QStringList voltages;
+        int compensation;
+    };
+    const Case cases[] = {
+        {2, {"GRN", "YLW", "RED"}, 2},
+        {3, {"SSC", "YLW", "RED"}, 2},
+        {5, {"SSC", "GRN", "YLW", "RED", "NIR"}, 12},
+        {6, {"GRN", "YLW", "RED", "NIR"}, 12},
+        {7, {"GRN", "YLW", "RED", "NIR"}, 12},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CSVGainColumns(c.type, terms), c.voltages) << c.type;
+        EXPECT_EQ(CSVCompensationColumns(c.type, terms).size(), c.compensation) << c.type;
+    }
+    EXPECT_EQ(CSVCompensationColumns(5, terms).mid(0, 4),
+              (QStringList{"GRN - %YLW", "YLW - %GRN", "RED - %YLW", "YLW - %RED"}));
+    EXPECT_EQ(CSVGridRowName(9, terms), QStringLiteral("Particles/mL"));
+    EXPECT_EQ(CSVGridRowName(9, TCSVTerms{}), QStringLiteral("Cells/mL"));
+    EXPECT_EQ(CSVGridRowName(2, terms), QStringLiteral("Count"));
+
+    TCSVTemplate model;
+    model.Terms = terms;
+    model.InstrumentType = 6;
+    // Plot 3 is in use but has no entries in this program's file.
+    for (int p : {1, 2, 3})
+    {
+        model.Plots[size_t(p)].inUse = true;
+        model.Plots[size_t(p)].histogram = p == 2;
+        model.Plots[size_t(p)].flags = csvCount | csvCellsPerMl;
+    }
+    const std::vector<TCSVNode> tree = model.BuildTree();
+    const QStringList texts = Texts(tree);
+    EXPECT_EQ(texts.mid(0, 5), (QStringList{"Sample Number", "Sample ID", "Number of Events", "Termination Count",
+                                             "Count Gate"}));
+    EXPECT_EQ(texts.value(5), QStringLiteral("Plot 1"));
+    EXPECT_EQ(texts.value(6), QStringLiteral("Plot 2"));
+    EXPECT_EQ(texts.value(7), QString::fromUtf8("Particles/µL"));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Plot 3")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Dilution Factor")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Gains")));
+    EXPECT_EQ(texts.indexOf(QStringLiteral("FSC Fine Gain")), texts.indexOf(QStringLiteral("FSC Gain")) + 1);
+    ASSERT_NE(Find(tree, QStringLiteral("Voltages")), nullptr);
+    ASSERT_NE(Find(tree, QStringLiteral("Plot 1")), nullptr);
+    EXPECT_TRUE(Texts(Find(tree, QStringLiteral("Plot 1"))->children).contains(QStringLiteral("Particles/mL")));
+    // The count by the one rule equals the tree's leaves: 5 + 9 + 8 + 4 + 12 and the two plots' 3 + 2 each.
+    EXPECT_EQ(model.ColumnCount(), Leaves(tree));
+    EXPECT_EQ(model.ColumnCount(), 5 + 9 + 8 + 4 + 12 + 5 + 5);
+}

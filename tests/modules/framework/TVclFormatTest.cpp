@@ -118,3 +118,19 @@ TEST(VclFormat, SpreadsheetTextDropsLineEndsAndShieldsFormulas)
     for (const auto& [text, cell] : cases)
         EXPECT_EQ(Vcl::SpreadsheetText(QLatin1String(text)), QLatin1String(cell)) << text;
 }
+
+TEST(VclFormat, SpreadsheetTextInsideAFormulaDoublesQuotesAndKeepsLeadingSigns)
+{
+    // The text between =" and " of a wrapped cell: a quote would end the string, a line end the record.
+    const std::pair<const char*, const char*> cases[] = {
+        {"STD01", "STD01"}, {"a\"b", "a\"\"b"}, {"\"", "\"\""}, {"x\r\ny\n", "xy"}, {"=1", "=1"}, {"-5", "-5"},
+    };
+    for (const auto& [text, cell] : cases)
+        EXPECT_EQ(Vcl::SpreadsheetText(QLatin1String(text), true), QLatin1String(cell)) << text;
+}
+
+TEST(VclFormat, EightBitTextKeepsLatin1AndTheTradeMarkByte)
+{
+    EXPECT_EQ(Vcl::EightBitText(QString::fromUtf8("Kelvara\u2122 \u00b5g \u00b2")), QByteArray("Kelvara\x99 \xb5g \xb2"));
+    EXPECT_EQ(Vcl::EightBitText(QString::fromUtf8("\u20ac")), QByteArray("?"));
+}
