@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -282,6 +283,40 @@ TEST_F(DrevaneWindow, PlotOnesGateFollowsItsAxesFromDecadesToLinearAndBack)
     Core().ZarvoAssayEngine_GetRectMarkerPos(engine, 0, name.constData(), &b[0], &b[1], &b[2], &b[3]);
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(b[i], d[i], 1e-3) << i;
+}
+
+// The window as shown, with its own engine on the same detached driver.
+class TShownDrevane : public TADrevane
+{
+public:
+    using TADrevane::TADrevane;
+    void Show() { FormShow(); }
+    void Hide() { FormHide(); }
+};
+
+TEST_F(DrevaneWindow, NoPointLimitBeforeTheFirstAdjust)
+{
+    TShownDrevane shown(*common);
+    shown.Show();
+    ASSERT_NE(shown.EngineHandle, 0);
+    const auto limits = [&shown] {
+        std::vector<int> l;
+        for (int n = 1; n <= 3; ++n)
+            l.push_back(shown.Plots[n].Curve->MaxDatas);
+        return l;
+    };
+    // "1000 events" is shown, yet every event is kept until settings are first adjusted.
+    EXPECT_EQ(shown.CBAcqMode->currentText(), QStringLiteral("1000 events"));
+    EXPECT_EQ(shown.RefreshEventCount, 0);
+    EXPECT_EQ(limits(), std::vector<int>(3, 0));
+    shown.Adjusting = true;
+    shown.SetAdjustMode(true);
+    EXPECT_EQ(shown.RefreshEventCount, 1000);
+    EXPECT_EQ(limits(), std::vector<int>(3, 1000));
+    shown.Adjusting = false;
+    shown.SetAdjustMode(false);
+    EXPECT_EQ(limits(), std::vector<int>(3, 0));
+    shown.Hide();
 }
 
 TEST_F(DrevaneWindow, PlotOnesYAxisAcrossModes)
