@@ -1850,6 +1850,7 @@ void TAEightPlotForm::SetPlotAxisParameter(int n, int parameter, bool redraw, in
     TPlotStructure& p = Plots[n];
     TKrelAxes32& a = axis == 1 ? *p.AxeY : *p.AxeX;
     (axis == 1 ? p.YParam : p.XParam) = parameter;
+    const long double before = a.GetMaxValue();
     const TChannelParamInfo& info = ParamInfo[size_t(parameter)];
     a.SetTitre(info.LongName);
     if (info.Kind == 1)
@@ -1875,6 +1876,8 @@ void TAEightPlotForm::SetPlotAxisParameter(int n, int parameter, bool redraw, in
             Core().ZarvoAssayEngine_SetHistoParam(EngineHandle, n - 1, p.XParam, &mask);
         else
             Core().ZarvoAssayEngine_SetDotplotParams(EngineHandle, n - 1, p.XParam, p.YParam, &mask);
+        if (before > 0)
+            mask |= ScaleMarkersOnAxis(n, axis, double(a.GetMaxValue() / before));
     }
     UpdateThresholdCursors();
     if (redraw)

@@ -266,6 +266,8 @@ public:
     uint16_t SendEllipseMarkerPos(TKrelCustomCursor* cursor);
     uint16_t SendOctagonalMarkerPos(TKrelCustomCursor* cursor);
     uint16_t AlignHistogramMarkers(int plot, int k);
+    // The plot's markers after one axis's upper end changed by factor; returns the plots to refresh.
+    uint16_t ScaleMarkersOnAxis(int plot, int axis, double factor);
     int ChooseMarkerColor(int plot, int start);
     // The change of a dragged marker (its end of drag).
     virtual void OnMarkerCursorChange(TKrelCustomCursor* cursor);

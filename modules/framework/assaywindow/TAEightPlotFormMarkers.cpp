@@ -703,6 +703,50 @@ uint16_t TAEightPlotForm::SendOctagonalMarkerPos(TKrelCustomCursor* cursor)
     return mask;
 }
 
+uint16_t TAEightPlotForm::ScaleMarkersOnAxis(int n, int axis, double f)
+{
+    if (n < 1 || n > kPlotCount || !EngineHandle)
+        return 0;
+    TPlotStructure& p = Plots[n];
+    uint16_t mask = 0;
+    for (size_t s = 0; s < p.MarkerSlots.size() && s < p.Markers.size(); ++s)
+    {
+        TPlotCursors& slot = p.MarkerSlots[s];
+        TKrelCustomCursor* c = slot.Cursor.get();
+        if (p.Markers[s].isEmpty() || !c)
+            continue;
+        // A marker keeps outlining the same events when the axis's range follows the signal (a log
+        // axis's upper decade stands for the linear axis's end); the shapes with their own size are
+        // sent again as they are.
+        switch (slot.Kind)
+        {
+        case mkHistogram:
+            if (auto* bar = dynamic_cast<TKrelLineCursorEx*>(c); bar && axis == 0)
+            {
+                SetLineRange(*bar, double(bar->PosMin()) * f, double(bar->PosMax()) * f);
+                mask |= SendHistogramMarkerPos(bar);
+            }
+            break;
+        case mkRectangle:
+            for (TKrelCustomCursor* corner : {c, slot.Corner2.get()})
+                if (auto* x = dynamic_cast<TKrelCrossCursor*>(corner))
+                {
+                    if (axis == 0)
+                        x->SetposX(x->posX() * f);
+                    else
+                        x->SetposY(x->posY() * f);
+                }
+            mask |= SendRectMarkerPos(c);
+            break;
+        case mkQuadrant: mask |= SendQuadStatMarkerPos(c); break;
+        case mkEllipse: mask |= SendEllipseMarkerPos(c); break;
+        case mkOctagon: mask |= SendOctagonalMarkerPos(c); break;
+        default: break;
+        }
+    }
+    return mask;
+}
+
 uint16_t TAEightPlotForm::AlignHistogramMarkers(int n, int k)
 {
     if (n < 1 || n > kPlotCount || !EngineHandle)

@@ -8,6 +8,7 @@
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
+#include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
 #include "vcl/TTrackBar.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -29,6 +31,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -245,6 +248,75 @@ TEST_F(DrevaneWindow, BackToModeZeroARegionOnPlotTwoBecomesAQuadrantMarker)
     EXPECT_TRUE(Active("Plot 1"));
     EXPECT_EQ(form->Results[0].rowLabels[0]->text(), QStringLiteral("Live (LL)"));
     EXPECT_EQ(form->Results[0].percentHeader->text(), QStringLiteral("% Gated"));
+}
+
+TEST_F(DrevaneWindow, PlotOnesGateFollowsItsAxesFromDecadesToLinearAndBack)
+{
+    // Mode 0 keeps the rectangle in decades of FSC-HLog x YLW-HLog; the user's mode 2 puts plot 1 on
+    // FSC-HLin x SSC-HLin, whose ends stand for the same top decade: the corners go along, so the
+    // gate holds the same share of the plot instead of a sliver near the origin.
+    form->cbEnableGating->click();
+    ASSERT_EQ(Type(1), 1);
+    const QByteArray name = form->Plots[1].Markers[0].toLatin1();
+    float d[4] = {};
+    Core().ZarvoAssayEngine_GetRectMarkerPos(engine, 0, name.constData(), &d[0], &d[1], &d[2], &d[3]);
+    ASSERT_LT(d[0], d[2]);
+    ASSERT_GT(d[2], 1.0f); // decades, not yet linear values
+    const double linear = Core().ZarvoAssayEngine_GetLinearScale(engine);
+    ASSERT_GT(linear, 0);
+    const double top = double(form->Plots[1].AxeX->GetMaxValue());
+
+    form->DrevaneOptionItems[2]->click();
+    ASSERT_EQ(form->Plots[1].XParam, Parameter("FSC-HLin"));
+    ASSERT_FALSE(form->Plots[1].AxeY->Logarithmic());
+    float l[4] = {};
+    Core().ZarvoAssayEngine_GetRectMarkerPos(engine, 0, name.constData(), &l[0], &l[1], &l[2], &l[3]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(l[i], std::pow(10.0, double(d[i])) * linear / top, 1e-3 * linear) << i;
+    EXPECT_TRUE(Active("Plot 1"));
+    EXPECT_EQ(Definition("Plot 1"), Region(1));
+
+    // Back to mode 0: the same decades again.
+    form->DrevaneOptionItems[0]->click();
+    ASSERT_EQ(form->Plots[1].XParam, Parameter("FSC-HLog"));
+    float b[4] = {};
+    Core().ZarvoAssayEngine_GetRectMarkerPos(engine, 0, name.constData(), &b[0], &b[1], &b[2], &b[3]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(b[i], d[i], 1e-3) << i;
+}
+
+// The window as shown, with its own engine on the same detached driver.
+class TShownDrevane : public TADrevane
+{
+public:
+    using TADrevane::TADrevane;
+    void Show() { FormShow(); }
+    void Hide() { FormHide(); }
+};
+
+TEST_F(DrevaneWindow, NoPointLimitBeforeTheFirstAdjust)
+{
+    TShownDrevane shown(*common);
+    shown.Show();
+    ASSERT_NE(shown.EngineHandle, 0);
+    const auto limits = [&shown] {
+        std::vector<int> l;
+        for (int n = 1; n <= 3; ++n)
+            l.push_back(shown.Plots[n].Curve->MaxDatas);
+        return l;
+    };
+    // "1000 events" is shown, yet every event is kept until settings are first adjusted.
+    EXPECT_EQ(shown.CBAcqMode->currentText(), QStringLiteral("1000 events"));
+    EXPECT_EQ(shown.RefreshEventCount, 0);
+    EXPECT_EQ(limits(), std::vector<int>(3, 0));
+    shown.Adjusting = true;
+    shown.SetAdjustMode(true);
+    EXPECT_EQ(shown.RefreshEventCount, 1000);
+    EXPECT_EQ(limits(), std::vector<int>(3, 1000));
+    shown.Adjusting = false;
+    shown.SetAdjustMode(false);
+    EXPECT_EQ(limits(), std::vector<int>(3, 0));
+    shown.Hide();
 }
 
 TEST_F(DrevaneWindow, PlotOnesYAxisAcrossModes)
