@@ -160,7 +160,8 @@ class RunLegacy25FamiliesTest(unittest.TestCase):
             with self.subTest(form=form):
                 run, session, result = self.run_harness(
                     form, "--factory", "CreateZarvoSolvanePlusAssayEngineTivan96", "--sim", "plate", "--recording",
-                    self.raw["zod"], "--worklist", os.path.join("..", "a1a2.zwl"), "--start", "Zarvo Sequencer", "--select", "2,5",
+                    self.raw["zod"], "--worklist", os.path.join("..", "a1a2.zwl"), "--auto-resume", "--start", "Zarvo Sequencer",
+                    "--select", "2,5",
                     *[a for r in ZOD_REGIONS for a in ("--region", r)])
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 self.assertEqual(len([l for l in run.stdout.splitlines() if l.startswith("sample ")]), 2)
