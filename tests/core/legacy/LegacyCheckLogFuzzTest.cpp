@@ -3,6 +3,7 @@
 #include "legacy/engines/check/CZarvoCheckCSVFile.h"
 #include "legacy/engines/orbanel/ZarvoOrbanelStepFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -153,10 +154,15 @@ TEST(LegacyCheckLogFuzzTest, MutatedQuarnelLinesFillTheRecordAndStayInsideTheLin
 TEST(LegacyCheckLogFuzzTest, MutatedStepFilesGiveFourValuesOrNone)
 {
     QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("empty"));
     const std::string path = dir.filePath("OrbanelProtocol.ZRV").toStdString();
-    // One descriptor rewritten in place each round: the reader opens the file afresh every time.
+    const std::string empty = dir.filePath("empty/OrbanelProtocol.ZRV").toStdString();
+    // One descriptor rewritten in place each round, the reader opening the file afresh every time. It is never
+    // cut to nothing: the file system would write it out on every close then; the empty file is another one.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const int emptyFd = ::open(empty.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
+    ASSERT_GE(emptyFd, 0);
     std::mt19937 random(3122016);
     for (int round = 0; round < 100000; ++round)
     {
@@ -165,11 +171,14 @@ TEST(LegacyCheckLogFuzzTest, MutatedStepFilesGiveFourValuesOrNone)
         for (unsigned char& b : bytes)
             b = static_cast<unsigned char>(random());
         const bool readOnly = random() % 8 == 0;
-        ASSERT_EQ(::ftruncate(fd, 0), 0);
-        ASSERT_EQ(::pwrite(fd, bytes, size_t(size), 0), ssize_t(size));
-        ASSERT_EQ(::fchmod(fd, readOnly ? 0400 : 0600), 0);
+        if (size > 0)
+        {
+            ASSERT_EQ(::pwrite(fd, bytes, size_t(size), 0), ssize_t(size));
+            ASSERT_EQ(::ftruncate(fd, size), 0);
+        }
+        ASSERT_EQ(::fchmod(size > 0 ? fd : emptyFd, readOnly ? 0400 : 0600), 0);
         int values[4] = {7, 7, 7, 7};
-        const int result = ZarvoLegacy::ReadOrbanelStepFile(path, values);
+        const int result = ZarvoLegacy::ReadOrbanelStepFile(size > 0 ? path : empty, values);
         int expected[4] = {-1, -1, -1, -1};
         if (size >= 16)
             for (int i = 0; i < 4; ++i)
@@ -183,6 +192,7 @@ TEST(LegacyCheckLogFuzzTest, MutatedStepFilesGiveFourValuesOrNone)
         ASSERT_EQ(std::memcmp(values, expected, sizeof values), 0) << "round " << round;
     }
     ::close(fd);
+    ::close(emptyFd);
     int values[4] = {7, 7, 7, 7};
     QFile::remove(QString::fromStdString(path));
     EXPECT_EQ(ZarvoLegacy::ReadOrbanelStepFile(path, values), 1); // no file
