@@ -115,13 +115,14 @@ int32_t CopyIfItFits(const std::string& text, char* buffer, int32_t size)
 }
 
 // One of the engine's texts by the getter rule; -1 for a bad handle.
-template <class Get> int32_t EngineText(ZarvoHandle engine, char* buffer, int32_t size, Get get)
+template <class Result> int32_t EngineText(ZarvoHandle engine, char* buffer, int32_t size,
+                                           Result (LegacyEngine::*get)(std::string&) const)
 {
     const LegacyEngine* assay = FindEngine(engine);
     if (!assay)
         return -1;
     std::string text;
-    get(*assay, text);
+    (assay->*get)(text);
     return CopyIfItFits(text, buffer, size);
 }
 
@@ -305,26 +306,22 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumLogEntriesBySeverity(ZarvoHandle eng
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetUserLoginName(ZarvoHandle engine, char* buffer, int32_t size)
 {
-    return EngineText(engine, buffer, size, [](const LegacyEngine& assay, std::string& text)
-                      { assay.GetUserLoginName(text); });
+    return EngineText(engine, buffer, size, &LegacyEngine::GetUserLoginName);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetUserFullName(ZarvoHandle engine, char* buffer, int32_t size)
 {
-    return EngineText(engine, buffer, size, [](const LegacyEngine& assay, std::string& text)
-                      { assay.GetUserFullName(text); });
+    return EngineText(engine, buffer, size, &LegacyEngine::GetUserFullName);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetName(ZarvoHandle engine, char* buffer, int32_t size)
 {
-    return EngineText(engine, buffer, size, [](const LegacyEngine& assay, std::string& text)
-                      { assay.GetName(text); });
+    return EngineText(engine, buffer, size, &LegacyEngine::GetName);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetExtName(ZarvoHandle engine, char* buffer, int32_t size)
 {
-    return EngineText(engine, buffer, size, [](const LegacyEngine& assay, std::string& text)
-                      { assay.GetExtName(text); });
+    return EngineText(engine, buffer, size, &LegacyEngine::GetExtName);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTerminationCount(ZarvoHandle engine)

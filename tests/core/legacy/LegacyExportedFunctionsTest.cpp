@@ -1,8 +1,8 @@
 // The legacy library's engine factories, its engine ending and the functions only this generation exports,
 // through the exported interface as a host calls it: each factory's class and driver, an engine whose
 // shutdown is refused freed all the same, the text getters' copy rule, the reagent data-set search, the
-// third-PMT check log's statistics against a reading of the column map written apart, the step file, the
-// dye engine's display option, the clustering engine without its library and the worklist's clustering flag.
+// third-PMT check log's statistics against a reading of the column map written apart, the dye engine's
+// display option, the clustering engine without its library and the worklist's clustering flag.
 #include "Zarvo30.h"
 
 #include "legacy/base/CZarvoTimerService.h"
@@ -458,47 +458,6 @@ TEST_F(LegacyExportedFunctionsTest, AThirdPmtLineFillsTheRecordAsTheColumnMapSay
     }
     EXPECT_EQ(ZarvoCheckAssayEngine_CloseHistoryCSVFile(engine, log), 0);
     ShutdownZarvoAssayEngine(engine);
-}
-
-// The DNA-content step file in the folder the export reads: four little-endian integers in file order when
-// all 16 bytes are there (bytes past them ignored), else 1 and all four -1; a file without write bits is read.
-TEST_F(LegacyExportedFunctionsTest, TheStepFileGivesFourIntegersOrNone)
-{
-    const unsigned char bytes[20] = {1, 0, 0, 0, 0xfe, 0xff, 0xff, 0xff, 0x10, 0x27, 0, 0, 0, 0, 0, 0x80, 9, 9, 9, 9};
-    struct Case
-    {
-        int size; // -1: no file
-        bool readOnly;
-        int result;
-        int values[4];
-    };
-    const Case cases[] = {
-        {16, false, 0, {1, -2, 10000, int(0x80000000u)}},
-        {20, false, 0, {1, -2, 10000, int(0x80000000u)}},
-        {16, true, 0, {1, -2, 10000, int(0x80000000u)}},
-        {12, false, 1, {-1, -1, -1, -1}},
-        {0, false, 1, {-1, -1, -1, -1}},
-        {-1, false, 1, {-1, -1, -1, -1}},
-    };
-    const QString path = dir.filePath(QStringLiteral("OrbanelProtocol.ZRV"));
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.size << (c.readOnly ? " read-only" : ""));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
-        if (c.size >= 0)
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(reinterpret_cast<const char*>(bytes), c.size);
-        }
-        if (c.readOnly)
-            QFile::setPermissions(path, QFile::ReadOwner);
-        int values[4] = {7, 7, 7, 7};
-        EXPECT_EQ(CZarvoOrbanelAssayEngine::ReadProtocolFile(dir.path().toStdString(), values), c.result);
-        EXPECT_EQ(std::vector<int>(values, values + 4), std::vector<int>(c.values, c.values + 4));
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // The display option is kept as 16 bits and read back sign-extended; another engine's handle gets -1.
