@@ -27,12 +27,12 @@ public:
     struct Request
     {
         Kind kind = Kind::Dialog;
-        QString title;
-        QString text;
-        QStringList buttons; // captions, in the order they stand
+        QString title{};
+        QString text{};
+        QStringList buttons{}; // captions, in the order they stand
         int defaultResult = 1;
-        QString answer;      // the text of a text question; the file or folder chosen
-        QString filter;      // file dialogs
+        QString answer{};    // the text of a text question; the file or folder chosen
+        QString filter{};    // file dialogs
         QDialog* dialog = nullptr;
     };
     using Handler = std::function<int(Request&)>;

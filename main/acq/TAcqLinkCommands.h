@@ -68,7 +68,7 @@ struct TAcqLinkState
     bool worklistRuns = false;
     bool worklistPaused = false;
     bool protocolRuns = false;
-    QString protocolName;
+    QString protocolName{};
     bool trayOut = false;
     bool worklistFinished = false;
     bool worklistAborted = false;

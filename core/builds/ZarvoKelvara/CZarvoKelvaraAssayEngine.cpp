@@ -36,12 +36,6 @@ constexpr qint64 kStartFieldSize = 23;                      // the start marker 
 constexpr qint64 kFixedFileSize = kFileHeaderSize + kStartFieldSize + 1 + 3; // without the payload: 49
 constexpr qint64 kSectionProbe = 258;
 
-// A 16-bit word of the stored parameter block by its byte offset.
-short BlockWord(const short* block, int byteOffset)
-{
-    return block[byteOffset / 2];
-}
-
 bool ParameterIsLinear(CZarvoEventRepository* repository, int parameter)
 {
     auto* r = CZarvoEventRepository2011::Of(repository);

@@ -598,24 +598,17 @@ float CZarvoAssayEngine::CalculateStdev(const std::string& parameter, CZarvoGate
 void CZarvoAssayEngine::CalculateStatistics(const std::string& x, const std::string& y, CZarvoGate* gate,
                                             float (&xStats)[3], float (&yStats)[3], int& events) const
 {
-    std::vector<float> xs, ys;
-    bool known[2] = {};
-    const bool walked = CollectValues(x, y, gate, xs, ys, known, events);
-    if (!walked)
-        events = -1;
-    std::vector<float>* values[2] = {&xs, &ys};
+    std::vector<StatisticsRequest> requests{{x, gate}, {y, gate}};
+    CalculateStatistics(requests);
+    events = requests[0].events;
     float (*out[2])[3] = {&xStats, &yStats};
     for (int p = 0; p < 2; ++p)
     {
+        const StatisticsRequest& r = requests[p];
         float(&stats)[3] = *out[p];
-        if (!walked || !known[p])
-        {
-            stats[0] = stats[1] = stats[2] = -1.0f;
-            continue;
-        }
-        stats[0] = MeanOf(*values[p]);
-        stats[2] = StdevOf(*values[p], stats[0]);
-        stats[1] = MedianOf(*values[p]);
+        stats[0] = r.valid ? r.mean : -1.0f;
+        stats[1] = r.valid ? r.median : -1.0f;
+        stats[2] = r.valid ? r.stdev : -1.0f;
     }
 }
 
@@ -640,6 +633,7 @@ void CZarvoAssayEngine::CalculateStatistics(std::vector<StatisticsRequest>& requ
     struct Slot
     {
         int parameter = -1, gate = -1;
+        bool gateKnown = false;
         std::vector<float> values;
     };
     std::vector<Slot> collected(requests.size());
@@ -649,10 +643,14 @@ void CZarvoAssayEngine::CalculateStatistics(std::vector<StatisticsRequest>& requ
         request = StatisticsRequest{request.parameter, request.gate};
         if (!m_pActiveEventRepository)
             continue;
-        collected[r].parameter = m_pActiveEventRepository->FindParameterNum(request.parameter);
+        Slot& slot = collected[r];
+        slot.parameter = request.parameter.empty() ? -1 : m_pActiveEventRepository->FindParameterNum(request.parameter);
         if (request.gate)
-            collected[r].gate = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(request.gate) : -1;
-        request.valid = collected[r].parameter >= 0 && (!request.gate || collected[r].gate >= 0);
+            slot.gate = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(request.gate) : -1;
+        slot.gateKnown = !request.gate || slot.gate >= 0;
+        if (slot.gateKnown)
+            request.events = 0;
+        request.valid = slot.parameter >= 0 && slot.gateKnown;
     }
     if (!m_pActiveEventRepository)
         return;
@@ -661,9 +659,14 @@ void CZarvoAssayEngine::CalculateStatistics(std::vector<StatisticsRequest>& requ
                 {
                     float value = 0.0f;
                     for (size_t r = 0; r < collected.size(); ++r)
-                        if (requests[r].valid && (!requests[r].gate || event->GetGateCondition(collected[r].gate)) &&
-                            event->GetParamValue(collected[r].parameter, value) == 0)
+                    {
+                        const Slot& slot = collected[r];
+                        if (!slot.gateKnown || (requests[r].gate && !event->GetGateCondition(slot.gate)))
+                            continue;
+                        ++requests[r].events;
+                        if (requests[r].valid && event->GetParamValue(slot.parameter, value) == 0)
                             collected[r].values.push_back(value);
+                    }
                 });
     for (size_t r = 0; r < requests.size(); ++r)
     {

@@ -135,6 +135,7 @@ public:
         std::string parameter;
         CZarvoGate* gate = nullptr;
         int count = 0;
+        int events = -1; // the events the gate holds, -1 as GetEventCount gives it
         float mean = -1.0f, median = -1.0f, stdev = -1.0f;
         bool valid = false; // false where CalculateStatistics gives false
     };

@@ -92,7 +92,7 @@ struct ZarvoStepCall
     EZarvoStepCall call;
     int arg = 0;
     bool tested = true;
-    std::string text;
+    std::string text{};
 };
 
 struct ZarvoStepRow

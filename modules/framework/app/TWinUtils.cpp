@@ -78,7 +78,7 @@ QString TVersionInfo::VersionText(uint16_t major, uint16_t minor, uint16_t relea
         // Release 1 reads "beta", as the versions shipped (2.2.1.4 is 2.2beta4), not "dev" as the
         // range table below would have it.
         static const char* const kinds[] = {"", "beta", "alpha", "beta", "fc"};
-        const char* kind = release >= 1 && release <= 4 ? kinds[release] : "-???-";
+        const char* kind = release >= 1 && release <= 4 ? kinds[release] : "-?\?\?-";
         return base + QLatin1String(kind) + QString::number(build);
     }
     const QString withRelease = base + QStringLiteral(".%1").arg(release);

@@ -1,21 +1,57 @@
-// What the legacy engines' tests share: a result row's cells, a protocol's first step as the host sees it,
-// and a row appended to a result file as the host appends it.
+// What the legacy engines' tests share: an engine set up on the playback instrument, a result row's cells, a
+// protocol's first step as the host sees it, and a row appended to a result file as the host appends it.
 #pragma once
 
+#include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/files/CZarvoCSVFile.h"
+#include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
 
+#include "base/ZarvoLibrary.h"
+#include "files/CZarvoFile.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace ZarvoLegacyTest
 {
+// One engine initialised on the playback instrument in a library folder of its own, and everything it left
+// behind (a fault hook, the raw-data file, the library's state) cleared after the test.
+template <class Engine> class CEngineTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    ZarvoLegacy::CZarvoInstrumentDriverDetached instrument;
+    Engine engine;
+
+    void SetUp() override
+    {
+        qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
+        CZarvoLibraryContext::Instance().Reset();
+        QCoreApplication::setApplicationVersion("3.0.0.0");
+        ASSERT_EQ(engine.Initialize(&instrument), 0);
+    }
+    void TearDown() override
+    {
+        CZarvoFile::SetFaultHook(nullptr);
+        engine.Shutdown();
+        ZarvoLegacy::CZarvoPersistenceEngine::ReleaseRawDataFile();
+        CZarvoLibraryContext::Instance().Reset();
+        qunsetenv("ZARVO_ROOT");
+    }
+    ZarvoLegacy::CZarvoRegionGatingEngine& Gating() { return *engine.GetRegionGatingEngine(); }
+};
+
 // The cells of a row split at every comma, blanks around each cell dropped; a row ending in a comma has an
 // empty last cell.
 inline std::vector<std::string> Fields(const std::string& line)

@@ -67,29 +67,9 @@ std::string Slice(const std::vector<std::string>& row, size_t first, size_t coun
 constexpr size_t kCounts = 5, kConcentrations = 11, kTotal = 17, kOfCd3 = 23, kStats = 29, kCursor = 36,
                  kCentre = 40, kRect = 44, kUsers = 59, kLot = 61, kMfi = 65;
 
-class LegacyHalbrin4EngineTest : public ::testing::Test
+class LegacyHalbrin4EngineTest : public ZarvoLegacyTest::CEngineTest<CListedEngine<CZarvoHalbrin4AssayEngine>>
 {
 protected:
-    QTemporaryDir dir;
-    CZarvoInstrumentDriverDetached instrument;
-    CListedEngine<CZarvoHalbrin4AssayEngine> engine;
-
-    void SetUp() override
-    {
-        qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
-        CZarvoLibraryContext::Instance().Reset();
-        QCoreApplication::setApplicationVersion("3.0.0.0");
-        ASSERT_EQ(engine.Initialize(&instrument), 0);
-    }
-    void TearDown() override
-    {
-        CZarvoFile::SetFaultHook(nullptr);
-        engine.Shutdown();
-        CZarvoPersistenceEngine::ReleaseRawDataFile();
-        CZarvoLibraryContext::Instance().Reset();
-        qunsetenv("ZARVO_ROOT");
-    }
-    ZarvoLegacy::CZarvoRegionGatingEngine& Gating() { return *engine.GetRegionGatingEngine(); }
     template <class Region> Region* At(int r)
     {
         CZarvoRegion* region = nullptr;

@@ -70,29 +70,9 @@ std::string Dashes(size_t count)
     return text;
 }
 
-class LegacyMultiDrevaneEngineTest : public ::testing::Test
+class LegacyMultiDrevaneEngineTest : public ZarvoLegacyTest::CEngineTest<CEngine>
 {
 protected:
-    QTemporaryDir dir;
-    CZarvoInstrumentDriverDetached instrument;
-    CEngine engine;
-
-    void SetUp() override
-    {
-        qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
-        CZarvoLibraryContext::Instance().Reset();
-        QCoreApplication::setApplicationVersion("3.0.0.0");
-        ASSERT_EQ(engine.Initialize(&instrument), 0);
-    }
-    void TearDown() override
-    {
-        CZarvoFile::SetFaultHook(nullptr);
-        engine.Shutdown();
-        CZarvoPersistenceEngine::ReleaseRawDataFile();
-        CZarvoLibraryContext::Instance().Reset();
-        qunsetenv("ZARVO_ROOT");
-    }
-    CZarvoRegionGatingEngine& Gating() { return *engine.GetRegionGatingEngine(); }
     template <class Kind> Kind* Region(int r)
     {
         CZarvoRegion* region = nullptr;

@@ -51,29 +51,9 @@ namespace
 {
 using CNamedEngine = CListedEngine<CZarvoSolvaneAssayEngine>;
 
-class LegacySolvaneEngineTest : public ::testing::Test
+class LegacySolvaneEngineTest : public ZarvoLegacyTest::CEngineTest<CNamedEngine>
 {
 protected:
-    QTemporaryDir dir;
-    CZarvoInstrumentDriverDetached instrument;
-    CNamedEngine engine;
-
-    void SetUp() override
-    {
-        qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
-        CZarvoLibraryContext::Instance().Reset();
-        QCoreApplication::setApplicationVersion("3.0.0.0");
-        ASSERT_EQ(engine.Initialize(&instrument), 0);
-    }
-    void TearDown() override
-    {
-        CZarvoFile::SetFaultHook(nullptr);
-        engine.Shutdown();
-        CZarvoPersistenceEngine::ReleaseRawDataFile();
-        CZarvoLibraryContext::Instance().Reset();
-        qunsetenv("ZARVO_ROOT");
-    }
-    ZarvoLegacy::CZarvoRegionGatingEngine& Gating() { return *engine.GetRegionGatingEngine(); }
     CZarvoRectRegion* Rect(int r)
     {
         CZarvoRegion* region = nullptr;

@@ -63,29 +63,9 @@ std::string Slice(const std::vector<std::string>& row, size_t first, size_t coun
     return text;
 }
 
-class LegacySolvanePlus4EngineTest : public ::testing::Test
+class LegacySolvanePlus4EngineTest : public ZarvoLegacyTest::CEngineTest<CTestEngine>
 {
 protected:
-    QTemporaryDir dir;
-    CZarvoInstrumentDriverDetached instrument;
-    CTestEngine engine;
-
-    void SetUp() override
-    {
-        qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
-        CZarvoLibraryContext::Instance().Reset();
-        QCoreApplication::setApplicationVersion("3.0.0.0");
-        ASSERT_EQ(engine.Initialize(&instrument), 0);
-    }
-    void TearDown() override
-    {
-        CZarvoFile::SetFaultHook(nullptr);
-        engine.Shutdown();
-        CZarvoPersistenceEngine::ReleaseRawDataFile();
-        CZarvoLibraryContext::Instance().Reset();
-        qunsetenv("ZARVO_ROOT");
-    }
-    CZarvoRegionGatingEngine& Gating() { return *engine.GetRegionGatingEngine(); }
     template <class Region> Region* At(int r)
     {
         CZarvoRegion* region = nullptr;

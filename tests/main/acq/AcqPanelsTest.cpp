@@ -313,8 +313,9 @@ TEST(AcqGainControls, ParametersReachTheirColumnByNameAndChannel)
         run.addParameter(QString::fromLatin1(c.name), 9, 33);
         panel.slotCurrentGroupItemChanged(&run);
         EXPECT_EQ(shownColumns(panel), c.shown ? QStringList{"GRN-B"} : QStringList()) << c.name << c.area;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(panel.gainSlider(7)->value(), 33) << c.name;
+        }
     }
 
     // The first parameter of a column fills it; a later one of the same channel is ignored.
