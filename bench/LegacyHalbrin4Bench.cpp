@@ -1,7 +1,8 @@
 // The CD3/CD4 worklist sequencer over a whole plate: 96 wells of 2 replicates each (mixer on, a quick clean
 // every 12 samples) against a loader that answers at once and children that end after a few ticks, on the
 // manual clock through the protocol engine's timers; target under 2 s wall.
-#include "RecordingPlateDrivers.h"
+#include "LegacyWorklistBenchHost.h"
+#include "SequencerRunKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/halbrin4/CZarvoHalbrin4AssayEngine.h"
@@ -23,95 +24,10 @@ namespace
 {
 using namespace ZarvoLegacy;
 
-class CBenchLoader : public ZarvoLegacyTest::CRecordingLoader
-{
-public:
-    int EjectTray() override
-    {
-        word |= 0x08;
-        return 0;
-    }
-    int HomeTray() override
-    {
-        word &= ~0x08;
-        return 0;
-    }
-    int GetTrayPosition(int& row, int& column, char&) override
-    {
-        row = column = 1;
-        return 0;
-    }
-};
+// Children that end on their first tick in place of the engine's adjustment, sampling and quick clean.
+using CBenchEngine = ZarvoLegacyTest::CStubbedEngine<CZarvoHalbrin4AssayEngineTivan96>;
 
-class CBenchInstrument : public ZarvoLegacyTest::CRecordingPlateInstrument
-{
-public:
-    CBenchLoader bench;
-    CZarvoLoadDriver* GetLoadDriver() override { return &bench; }
-};
-
-class CQuickChild : public CZarvoProtocol
-{
-public:
-    explicit CQuickChild(std::string n) : m_name(std::move(n)) {}
-    int GetProtocolName(std::string& out) const override
-    {
-        out = m_name;
-        return 0;
-    }
-    int GetProtocolVersion(std::string& out) const override
-    {
-        out = "1.3";
-        return 0;
-    }
-    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
-    int OnService() override
-    {
-        SetStatus(kIdle);
-        return 0;
-    }
-
-private:
-    std::string m_name;
-};
-
-class CBenchEngine : public CZarvoHalbrin4AssayEngineTivan96
-{
-public:
-    void Replace(const std::string& name)
-    {
-        for (CZarvoProtocol*& p : m_Protocols)
-        {
-            std::string n;
-            p->GetProtocolName(n);
-            if (n == name)
-            {
-                delete p;
-                p = new CQuickChild(name);
-            }
-        }
-    }
-};
-
-std::string g_file;
-bool FileName(intptr_t, char* buffer, int size)
-{
-    if (int(g_file.size()) >= size)
-        return false;
-    std::strcpy(buffer, g_file.c_str());
-    return true;
-}
-bool NewSession(intptr_t, intptr_t* session, intptr_t* csv)
-{
-    *session = *csv = 0;
-    return true;
-}
-void SampleInfo(intptr_t, int, const char*, int, bool, float, float) {}
-bool LoadSample(intptr_t)
-{
-    return true;
-}
-void PauseText(intptr_t, int) {}
+using namespace ZarvoBenchWorklistHost;
 
 void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
 {
@@ -137,8 +53,8 @@ void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
     CZarvoManualClock clock;
     ZarvoClock::SetSource(&clock);
     CZarvoLibraryContext::Instance().Reset();
-    CBenchInstrument instrument;
-    instrument.bench.word = 0x01;
+    ZarvoLegacyTest::CTrayInstrument<> instrument;
+    instrument.trayLoader.word = 0x01;
     CBenchEngine engine;
     if (engine.Initialize(&instrument) != 0)
     {
@@ -146,12 +62,8 @@ void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
         return;
     }
     for (const char* name : {"Adjust Settings Protocol", "Sampling Protocol", "Quick Clean Protocol"})
-        engine.Replace(name);
-    engine.RegisterLoadSampleMsgCallback(reinterpret_cast<ZarvoEngineCallback>(&LoadSample));
-    engine.RegisterGetWorklistFileNameCallback(reinterpret_cast<ZarvoEngineCallback>(&FileName));
-    engine.RegisterStartNewSessionCallback(reinterpret_cast<ZarvoEngineCallback>(&NewSession));
-    engine.RegisterSetSampleInfoCallback(reinterpret_cast<ZarvoEngineCallback>(&SampleInfo));
-    engine.RegisterSetPauseResumeBtnTextCallback(reinterpret_cast<ZarvoEngineCallback>(&PauseText));
+        engine.Replace(name, 1);
+    Register(engine);
     CZarvoProtocol* found = nullptr;
     engine.FindProtocol("Zarvo Sequencer", found);
     auto* sequencer = dynamic_cast<CZarvoHalbrin4SequencerProtocol*>(found);
@@ -159,21 +71,12 @@ void BM_LegacyHalbrin4SequencerWholePlate(benchmark::State& state)
     int samples = 0;
     for (auto _ : state)
     {
-        if (!sequencer || protocols->StartProtocol(sequencer) != 0)
+        if (!RunToEnd(protocols, sequencer, clock))
         {
-            state.SkipWithError("the sequencer does not start");
+            state.SkipWithError("the run did not end");
             break;
         }
-        for (int ticks = 0; ticks < 200000 && protocols->IsServiced(sequencer); ++ticks)
-        {
-            clock.Advance(100);
-            CZarvoTimerService::ForThisThread().Service();
-            if (sequencer->GetStatus() == CZarvoProtocol::kSuspended)
-                protocols->ResumeProtocol(sequencer);
-        }
         samples = sequencer->SampleCount();
-        if (protocols->IsServiced(sequencer))
-            state.SkipWithError("the run did not end");
     }
     state.counters["samples"] = samples;
     engine.Shutdown();

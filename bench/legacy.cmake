@@ -24,6 +24,9 @@ target_link_libraries(zarvo_bench_legacy25 PRIVATE zarvo_legacy25_static zarvo_b
     benchmark::benchmark Qt6::Widgets)
 target_compile_definitions(zarvo_bench_legacy25 PRIVATE
     ZARVO_WORKLIST_TOOL="${PROJECT_SOURCE_DIR}/tests/tools/worklist_reader.py")
+# The 2004 build's worklist sequencer over a whole plate; its loader and instrument are the tests' recording ones.
+target_sources(zarvo_bench_legacy25 PRIVATE Legacy25SequencerBench.cpp)
+target_include_directories(zarvo_bench_legacy25 PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/legacy)
 
 # The instrument check's history log: loading 10,000 runs, one run's statistics.
 target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)

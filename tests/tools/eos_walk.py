@@ -13,6 +13,8 @@ both prompts confirmed. Written from the procedure's tables, not from the librar
 
 import sys
 
+from walk_compare import Transcript, compare
+
 # Steps: description and allotted time, step n at n - 1.
 STEPS = [("Ready to Start End of Session Cleaning", 0)] * 3 + [
     ("Cleaning Mixer", 15000), ("Cleaning Mixer", 15000), ("Rinsing Mixer", 15000), ("Rinsing Mixer", 15000),
@@ -261,41 +263,15 @@ class Walk:
 
 def transcript(pump, limit=2000000):
     walk = Walk(pump)
-    lines = ["run 1", "  OnStart = 0"]
-    last = (-1, -1, None)
-    last_tick, repeats, repeat_ms = [], 0, 0
-
-    def flush():
-        nonlocal repeats
-        if repeats:
-            lines.append("%8d ms  the same for %d more ticks" % (repeat_ms, repeats))
-        repeats = 0
-
+    out = Transcript()
     while walk.running and walk.now <= limit:
         walk.now += 100
         walk.out.clear()
         walk.run.advance(walk.now)
         result = walk.tick()
-        tick = list(walk.out)
         description = STEPS[walk.shown - 1][0] if walk.shown else ""
-        now = (walk.state, walk.shown, description)
-        moved = now != last
-        if not moved and result == 0 and tick and tick == last_tick:
-            repeats += 1
-            repeat_ms = walk.now
-        elif tick or moved or result:
-            flush()
-            last_tick = tick
-            lines.append('%8d ms  pending %d  shown %d  "%s"  tick %d' % (walk.now, walk.state, walk.shown,
-                                                                          description, result))
-            lines.extend(tick)
-        else:
-            flush()
-            last_tick = []
-        last = now
-    flush()
-    lines.append("  status 0")
-    return lines
+        out.tick(walk.now, walk.state, walk.shown, description, list(walk.out), result)
+    return out.finish()
 
 
 def main(argv):
@@ -306,17 +282,7 @@ def main(argv):
     if len(argv) == 2:
         print("\n".join(expected))
         return 0
-    with open(argv[2]) as f:
-        actual = f.read().splitlines()
-    for n, (a, e) in enumerate(zip(actual, expected), 1):
-        if a != e:
-            print("line %d differs:\n  trace:    %s\n  expected: %s" % (n, a, e))
-            return 1
-    if len(actual) != len(expected):
-        print("the trace has %d lines, the walk %d" % (len(actual), len(expected)))
-        return 1
-    print("the trace is the walk's: %d lines" % len(expected))
-    return 0
+    return compare(expected, argv[2])
 
 
 if __name__ == "__main__":

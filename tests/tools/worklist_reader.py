@@ -235,7 +235,7 @@ def write_old(path, version, wells, tubes, settings_file="old.zst", clog=2, adju
 
 def write25(path, form="2004", version=5, assay=4, max_time=120, quick_clean=48, clog_switch=1,
             capillary_wash=False, mixer_wash=False, plate_format=0, settings_file="run.zst", clog=2, adjust="T03",
-            threshold=2.5, wells=None, tubes=None):
+            threshold=2.5, wells=None, tubes=None, mixer=True, mix_time=4, mix_speed=2, wash_time=3, order=1):
     """A worklist in the Zarvo25 layout: the version-3 extension before the plate format, the version-5 one
     (with an 8-byte clog threshold whose first 4 bytes are the float) after the six spare records; the 2003
     file ends after the tubes and has neither extension."""
@@ -244,14 +244,14 @@ def write25(path, form="2004", version=5, assay=4, max_time=120, quick_clean=48,
     out = Writer()
     out.parts.append(MAGIC)
     out.int32(assay)
-    out.int32(1)
+    out.int32(order)
     out.text("Group 25")
     out.flag(capillary_wash)
-    out.int32(3)
+    out.int32(wash_time)
     out.flag(mixer_wash)
-    out.flag(True)
-    out.int32(4)
-    out.int32(2)
+    out.flag(mixer)
+    out.int32(mix_time)
+    out.int32(mix_speed)
     for v in (max_time, 11, 12, 13, 14, version, quick_clean, clog_switch, 18):
         out.int32(v)
     extensions = form == "2004"
@@ -357,6 +357,18 @@ if __name__ == "__main__":
         write25(sys.argv[3], form=sys.argv[2],
                 wells={(0, 0): {"acquire": True, "sampleID": "A one", "events": 500, "replicates": 2}},
                 tubes={1: {"acquire": True, "sampleID": "Tube two", "volume": 0.25}}, **options)
+    elif len(sys.argv) == 5 and sys.argv[1] == "write-25-json":
+        # write-25-json FORM PATH JSON: {"wells": {"A01": {"id", "replicates", "events"}}, "tubes": {"T03":
+        # {...}}, and write25's options}.
+        import json
+        spec = json.loads(sys.argv[4])
+
+        def record(entry):
+            return {"acquire": True, "sampleID": entry.get("id", ""), "events": entry.get("events", 1000),
+                    "replicates": entry.get("replicates", 1)}
+        wells = {position(name): record(entry) for name, entry in spec.pop("wells", {}).items()}
+        tubes = {position(name): record(entry) for name, entry in spec.pop("tubes", {}).items()}
+        write25(sys.argv[3], form=sys.argv[2], wells=wells, tubes=tubes, **spec)
     elif len(sys.argv) == 4 and sys.argv[1] == "write-halbrin4":
         # write-halbrin4 PATH JSON: {"wells": {...}, "tubes": {...}, and write_halbrin4's options}.
         import json

@@ -7,6 +7,7 @@
 #include "legacy/events/ZarvoLegacyForms.h"
 #include "platform/ZarvoExport.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +218,21 @@ public:
     void RegisterDisplaySettingsCallback(int (*callback)(int)) { m_pDisplaySettings = callback; }
     // The call-back's result for argument, 0 without one.
     int DisplaySettings(int argument) const { return m_pDisplaySettings ? m_pDisplaySettings(argument) : 0; }
+    // The host's answer to showing the instrument settings (its call-back takes the host value as an int);
+    // true without a call-back, as a host answering yes.
+    bool AskDisplaySettings(std::intptr_t host) const
+    {
+        return !m_pDisplaySettings || m_pDisplaySettings(static_cast<int>(host)) != 0;
+    }
+    // The host's session and result file for a worklist run; the warnings flag starts over with a new session.
+    void SetActiveFCSSession(std::intptr_t session)
+    {
+        m_nActiveFCSSession = session;
+        m_bWorkListErrorLogAvailable = false;
+    }
+    void SetActiveCSVFile(std::intptr_t csv) { m_nActiveCSVFile = csv; }
+    std::intptr_t GetActiveFCSSession() const { return m_nActiveFCSSession; }
+    std::intptr_t GetActiveCSVFile() const { return m_nActiveCSVFile; }
     ZARVO_LEGACY_ENGINE_CALLBACK(RegisterCheckSequencerProtocolCompleteCallback,
                                  CallCheckSequencerProtocolComplete, 16)
     ZARVO_LEGACY_ENGINE_CALLBACK(RegisterSetPauseResumeBtnTextCallback, CallSetPauseResumeBtnText, 17)
@@ -348,6 +364,8 @@ protected:
     int m_nCapillaryRunSpeed = kDefaultCapillaryRunSpeed;
     ZarvoEngineCallback m_Callbacks[kCallbackCount] = {};
     int (*m_pDisplaySettings)(int) = nullptr;
+    std::intptr_t m_nActiveFCSSession = 0;
+    std::intptr_t m_nActiveCSVFile = 0;
     std::unique_ptr<QTemporaryFile> m_pLogFile;
     std::unique_ptr<IZarvoEventListener> m_pDetectionListener;
     int m_nLogEntries[4] = {}; // ACTION, STATUS, WARNING, ERROR

@@ -9,6 +9,7 @@ namespace ZarvoLegacy
 {
 class CZarvoEventDetection;
 class CZarvoEventRepository;
+class CZarvoProtocol;
 
 enum class EZarvoLegacyForm
 {
@@ -78,6 +79,8 @@ public:
     virtual ZarvoLegacyTraits Traits() const { return {}; }
     virtual CZarvoEventDetection* CreateEventDetection() const;
     virtual CZarvoEventRepository* CreateEventRepository() const;
+    // The plate engines' worklist sequencer (defined with Zarvo30's in protocols/); null when out of memory.
+    virtual CZarvoProtocol* CreateSequencerProtocol() const;
 
     // The classes a build installed, else Zarvo30's.
     static const CZarvoLegacyClasses& Current();

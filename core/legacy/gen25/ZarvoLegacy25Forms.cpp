@@ -2,7 +2,10 @@
 
 #include "legacy/gen25/CZarvoEventDetection25.h"
 #include "legacy/gen25/CZarvoEventRepository2003.h"
+#include "legacy/gen25/CZarvoSequencerProtocol25.h"
 #include "legacy/gen25/CZarvoWorklistFile25.h"
+
+#include <new>
 
 namespace ZarvoLegacy
 {
@@ -41,6 +44,11 @@ CZarvoEventRepository* CZarvoLegacy25Classes::CreateEventRepository() const
     if (m_form == EZarvoLegacyForm::Zarvo25_2003)
         return new CZarvoEventRepository2003;
     return new CZarvoEventRepository;
+}
+
+CZarvoProtocol* CZarvoLegacy25Classes::CreateSequencerProtocol() const
+{
+    return new (std::nothrow) CZarvoSequencerProtocol25(m_form);
 }
 
 const CZarvoWorklistFile* CZarvoLegacy25Classes::WorklistFile() const

@@ -19,6 +19,7 @@ public:
     ZarvoLegacyTraits Traits() const override;
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository() const override;
+    CZarvoProtocol* CreateSequencerProtocol() const override;
     // The worklist file layout of the form, made once.
     const CZarvoWorklistFile* WorklistFile() const;
 

@@ -4,6 +4,7 @@
 add_library(zarvo_legacy25 OBJECT
     ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoEventDetection25.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoEventRepository2003.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoSequencerProtocol25.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/gen25/CZarvoWorklistFile25.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/gen25/ZarvoLegacy25Forms.cpp)
 target_link_libraries(zarvo_legacy25 PUBLIC zarvo_legacy)

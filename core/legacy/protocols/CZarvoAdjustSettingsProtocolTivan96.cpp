@@ -73,10 +73,12 @@ void CZarvoAdjustSettingsProtocolTivan96::ReinitializeProtocolState()
     m_lastMixTick = 0;
 }
 
+// A forced step or an abort never leaves the sub-machine blocked behind a sub-step that did not finish.
 int CZarvoAdjustSettingsProtocolTivan96::NextStep()
 {
     CZarvoStepProtocol::NextStep();
     m_capillaryRunEnded = false;
+    m_adjustStepBusy = false;
     return 0;
 }
 
@@ -84,6 +86,7 @@ int CZarvoAdjustSettingsProtocolTivan96::OnAbort()
 {
     CZarvoStepProtocol::OnAbort();
     m_capillaryRunEnded = false;
+    m_adjustStepBusy = false;
     return 0;
 }
 

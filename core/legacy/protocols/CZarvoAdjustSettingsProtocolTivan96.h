@@ -41,6 +41,7 @@ public:
     int GetAdjustSubStep() const { return m_adjustSubStep; }
     int16_t GetAdjustWellIndex() const { return m_adjustWellIndex; }
     bool IsTrayMoveStarted() const { return m_trayMoveStarted; }
+    bool IsAdjustStepBusy() const { return m_adjustStepBusy; }
     bool IsCapillaryRunEnded() const { return m_capillaryRunEnded; }
 
 protected:

@@ -47,10 +47,14 @@ bool CZarvoFluidicsProtocol::Waiting(int bit) const
     if (m_bForcedNextStep)
         return false;
     const ZarvoProtocolStep* step = Step(m_nCurrentStep);
-    if (!step || StepElapsed() >= static_cast<uint32_t>(step->timeAllocated))
+    if (!step)
+        return false;
+    // A step's time of 0 is no limit: a pause then has nothing to wait for, a move waits for its bit alone.
+    const bool timed = step->timeAllocated > 0;
+    if (timed && StepElapsed() >= static_cast<uint32_t>(step->timeAllocated))
         return false;
     if (bit == 0)
-        return true;
+        return timed;
     int word = 0;
     m_pRunDriver->GetStatus(word);
     return (word & bit) != 0;

@@ -22,8 +22,8 @@ protected:
     void Log(const std::string& text);
     // Step n becomes the current one, its clock starts, the operator flag clears, its description is logged.
     void Enter(int n);
-    // True while the current step goes on: the bit (none: 0) still set in the status word, its time not
-    // run out, the operator not having forced the next step.
+    // True while the current step goes on: the bit (none: 0) still set in the status word, its time (0: no
+    // limit) not run out, the operator not having forced the next step.
     bool Waiting(int bit) const;
     // Shows the prompt of step 1; an empty prompt is skipped (the plate engines clear it).
     void ShowPrompt();

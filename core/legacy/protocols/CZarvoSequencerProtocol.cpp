@@ -15,6 +15,7 @@
 #include "worklist/ZarvoRunOrder.h"
 
 #include <cstdio>
+#include <new>
 
 namespace ZarvoLegacy
 {
@@ -69,6 +70,16 @@ int Seconds()
     return static_cast<int>(CZarvoProtocol::TickCount() / 1000u);
 }
 } // namespace
+
+CZarvoProtocol* CZarvoLegacyClasses::CreateSequencerProtocol() const
+{
+    return new (std::nothrow) CZarvoSequencerProtocol;
+}
+
+intptr_t CZarvoSequencerProtocol::HostContext()
+{
+    return Host();
+}
 
 int CZarvoSequencerProtocol::GetProtocolName(std::string& name) const
 {
@@ -400,7 +411,7 @@ int CZarvoSequencerProtocol::AbortRun(int code)
     return code;
 }
 
-int CZarvoSequencerProtocol::Pause()
+int CZarvoSequencerProtocol::Pause(bool /*beforeContainer*/)
 {
     m_pauseRequested = false;
     CZarvoProtocol::OnSuspend();
@@ -421,7 +432,7 @@ bool CZarvoSequencerProtocol::TrayAllows(int& result, int waitWhile, int waitFor
     return false;
 }
 
-bool CZarvoSequencerProtocol::PassPausePoint(int& result)
+bool CZarvoSequencerProtocol::PassPausePoint(int& result, bool beforeContainer)
 {
     if (m_stopRequested)
     {
@@ -431,7 +442,7 @@ bool CZarvoSequencerProtocol::PassPausePoint(int& result)
     }
     if (m_pauseRequested)
     {
-        result = Pause();
+        result = Pause(beforeContainer);
         return false;
     }
     return true;
@@ -442,6 +453,9 @@ bool CZarvoSequencerProtocol::ChildFinished()
     if (!m_pChildProtocol)
         return false;
     const int status = m_pChildProtocol->GetStatus();
+    // A child that suspends itself pauses the run as well, at its next pause point.
+    if (status == kSuspended)
+        OnSuspend();
     return status != kRunning && status != kSuspended;
 }
 
@@ -477,25 +491,11 @@ int CZarvoSequencerProtocol::RunState()
     case 3:
         return State3();
     case 4:
-        if (!TrayAllows(result, kEjected, m_pAssayEngine->GetAutomationMode() ? kReady : 0))
-            return result;
-        return BeginRunList();
+        return State4();
     case 5:
-        if (!TrayAllows(result, kReadingLocation))
-            return result;
-        if ((m_word & kEjected) && (code = m_pLoadDriver->HomeTray()) != 0)
-            return AbortRun(code);
-        return Advance();
+        return State5();
     case 6:
-    {
-        if (!TrayAllows(result, kEjected))
-            return result;
-        // The host opens the run's data file; a host without the call-back records none.
-        ZarvoEngineCallback start = m_pAssayEngine->CallStartNewSession();
-        if (start && !reinterpret_cast<bool (*)(intptr_t)>(start)(Host()))
-            return AbortRun(0);
-        return Advance();
-    }
+        return State6();
     case 7:
         return State7();
     case 8:
@@ -550,7 +550,7 @@ int CZarvoSequencerProtocol::RunState()
     case 21:
         return State21();
     case 22:
-        if (!PassPausePoint(result))
+        if (!PassPausePoint(result, false))
             return result;
         LogWorklistMessage(kLevel, "*** STATUS: Quick Clean Protocol started.");
         if ((result = StartChild("Quick Clean Protocol", !m_pAssayEngine->GetAutomationMode())) != 0)
@@ -603,6 +603,37 @@ int CZarvoSequencerProtocol::State1()
     if (code != 0)
         return AbortRun(code);
     return GoTo(row == -1 && column == -1 ? 3 : 2);
+}
+
+int CZarvoSequencerProtocol::State4()
+{
+    int result = 0;
+    if (!TrayAllows(result, kEjected, m_pAssayEngine->GetAutomationMode() ? kReady : 0))
+        return result;
+    return BeginRunList();
+}
+
+int CZarvoSequencerProtocol::State5()
+{
+    int result = 0;
+    if (!TrayAllows(result, kReadingLocation))
+        return result;
+    if (m_word & kEjected)
+        if (const int code = m_pLoadDriver->HomeTray())
+            return AbortRun(code);
+    return Advance();
+}
+
+int CZarvoSequencerProtocol::State6()
+{
+    int result = 0;
+    if (!TrayAllows(result, kEjected))
+        return result;
+    // The host opens the run's data file; a host without the call-back records none.
+    ZarvoEngineCallback start = m_pAssayEngine->CallStartNewSession();
+    if (start && !reinterpret_cast<bool (*)(intptr_t)>(start)(Host()))
+        return AbortRun(0);
+    return Advance();
 }
 
 int CZarvoSequencerProtocol::State3()
@@ -660,7 +691,7 @@ int CZarvoSequencerProtocol::State7()
 int CZarvoSequencerProtocol::State10()
 {
     int result = 0;
-    if (!PassPausePoint(result))
+    if (!PassPausePoint(result, true))
         return result;
     CZarvoSampleContainer* container = GetCurrentContainer();
     if (!container)
@@ -742,6 +773,8 @@ int CZarvoSequencerProtocol::State18()
         std::snprintf(suffix, sizeof suffix, "-Rep %03d", container->GetNumReplicatesRun() + 1);
         id += suffix;
     }
+    if (SampleInfoRequired() && !m_pAssayEngine->CallSetSampleInfo())
+        return AbortRun(1);
     Tell<void(intptr_t, int, const char*, int, bool, float, float)>(
         m_pAssayEngine->CallSetSampleInfo(), number, id.c_str(), container->GetEventsToAcquire(),
         container->GetAutoSaveFCS20Flag(), container->GetOriginalVolume(), container->GetDilutionFactor());

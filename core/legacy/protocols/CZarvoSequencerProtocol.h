@@ -12,6 +12,7 @@
 
 #include "legacy/runner/CZarvoProtocol.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,48 +62,61 @@ public:
     // Mixes the well two columns on while this one is sampled, when it is to be acquired.
     bool DoForwardMix(CZarvoWell* well);
 
-private:
-    int RunState();
+protected:
+    // The steps the Zarvo25 builds take their own way (the rest of the tick is shared).
+    virtual int State4();
+    virtual int State5();
+    virtual int State6();
+    virtual int State7();
+    virtual int State28();
+    // The pause before a container (beforeContainer) or before a quick clean.
+    virtual int Pause(bool beforeContainer);
+    // The host must take the sample information: without the call-back the run ends with 1.
+    virtual bool SampleInfoRequired() const { return false; }
+
     int Advance();
     int Stay();
     int GoTo(int state);
     // Ends the run with code: the child aborted, the host told, the state reset.
     int AbortRun(int code);
-    int Pause();
     // Reads the tray's status word: false when the tick ends here (waiting, or the run aborted).
     bool TrayAllows(int& result, int waitWhile, int waitFor = 0);
-    bool PassPausePoint(int& result);
-    bool ChildFinished();
     int StartChild(const std::string& name, bool useDefaultTube);
+    CZarvoWorklist* Worklist() const;
+    void LogStatus(const std::string& text);
+    static intptr_t HostContext();
+
+    CZarvoLoadDriver* m_pLoadDriver = nullptr;
+    CZarvoAssayEngine* m_pAssayEngine = nullptr;
+    // Set for the whole tick: a host dialog opened from it cannot let the next tick in.
+    bool m_hold = false;
+    bool m_stopRequested = false;
+    int m_word = 0; // the tray's status word as TrayAllows read it last
+    // The containers in acquisition order; a form may run containers the worklist's tray does not list.
+    std::vector<CZarvoSampleContainer*> m_runList;
+
+private:
+    int RunState();
+    bool PassPausePoint(int& result, bool beforeContainer);
+    bool ChildFinished();
     int BeginRunList();
     int State1();
     int State3();
-    int State7();
     int State10();
     int State16();
     int State18();
     int State19();
     int State21();
-    int State28();
-    CZarvoWorklist* Worklist() const;
     int Columns() const;
     int WellIndex(const CZarvoWell* well) const;
     bool MixWell(CZarvoWell* well, int speed, int time, const char* format);
-    void LogStatus(const std::string& text);
 
-    CZarvoLoadDriver* m_pLoadDriver = nullptr;
-    CZarvoAssayEngine* m_pAssayEngine = nullptr;
     int m_currentIndex = -1;
     bool m_isCleanAndShutdownEngine = false;
     bool m_isCheckEngine = false;
     bool m_trayMoveStarted = false;
-    std::vector<CZarvoSampleContainer*> m_runList;
     bool m_pauseRequested = false;
-    bool m_stopRequested = false;
     CZarvoSampleContainer* m_pCurrentContainer = nullptr;
-    // Set for the whole tick: a host dialog opened from it cannot let the next tick in.
-    bool m_hold = false;
-    int m_word = 0; // the tray's status word as TrayAllows read it last
     int m_samplesRun = 0;
     bool m_quickCleanDue = false;
 };

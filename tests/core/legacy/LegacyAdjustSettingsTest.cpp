@@ -81,6 +81,19 @@ public:
         m_adjustStepBusy = false;
         m_adjustSubStep = 1;
     }
+    // The mix check on a position the host chose, as sub-step 5 runs it: the wait flag cleared, the worklist
+    // the sub-step would have looked up.
+    int MixAt(ZarvoLegacy::CZarvoWorklist* worklist, short row, short column)
+    {
+        m_trayMoveStarted = false;
+        m_pWorklist = worklist;
+        m_adjustRow = row;
+        m_adjustCol = column;
+        m_adjustWellIndex = int16_t((row - 1) * 12 + (column - 1));
+        const int result = CheckMixTime();
+        m_pWorklist = nullptr;
+        return result;
+    }
 };
 
 struct Selection
@@ -254,6 +267,39 @@ INSTANTIATE_TEST_SUITE_P(
                  {"select mix tube 4", "mix tube 4 0 0", "select load tube 4", "load tube 4"},
                  {"STATUS Mixing Tube T04, Time: 1 , Speed: low"}},
         MoveCase{"MixerOff", 8, 12, false, false, false, 0, 0, 0, {"select load well 0 95", "load well 0 95"}, {}},
+        MoveCase{"WellC05",
+                 3,
+                 5,
+                 true,
+                 false,
+                 false,
+                 0,
+                 2,
+                 0,
+                 {"select mix well 0 28", "mix well 0 28 0 2", "select load well 0 28", "load well 0 28"},
+                 {"STATUS Mixing Well C05, for 3 sec, Speed: low rpm"}},
+        MoveCase{"WellH12",
+                 8,
+                 12,
+                 true,
+                 false,
+                 false,
+                 2,
+                 9,
+                 0,
+                 {"select mix well 0 95", "mix well 0 95 2 9", "select load well 0 95", "load well 0 95"},
+                 {"STATUS Mixing Well H12, for 10 sec, Speed: high rpm"}},
+        MoveCase{"Tube10",
+                 0,
+                 10,
+                 true,
+                 false,
+                 false,
+                 1,
+                 1,
+                 0,
+                 {"select mix tube 10", "mix tube 10 1 1", "select load tube 10", "load tube 10"},
+                 {"STATUS Mixing Tube T10, Time: 2 , Speed: medium"}},
         // A 384-well tray counts 24 columns to a row.
         MoveCase{"Plate384",
                  2,
@@ -426,4 +472,51 @@ TEST_F(LegacyAdjustSettingsTest, NextStepClearsTheCapillaryFlagAndKeepsTheBuffer
     EXPECT_EQ(m_protocol.NextStep(), 0);
     EXPECT_FALSE(m_protocol.IsCapillaryRunEnded());
     EXPECT_EQ(m_protocol.DoAdjustSteps(), 1); // not started
+}
+
+// The position is mixed again only when the worklist's interval is below the whole seconds since its last mix.
+TEST_F(LegacyAdjustSettingsTest, MixesOnlyWhenTheIntervalIsBelowTheElapsedSeconds)
+{
+    struct
+    {
+        int interval;
+        int afterMs;
+        bool mixes;
+    } cases[] = {{10, 10000, false}, {9, 10000, true}, {10, 10999, false}, {10, 11000, true}};
+    for (const auto& c : cases)
+    {
+        m_clock.Advance(1000000);
+        m_worklist.SetMaxAllowedTimeAfterMix(c.interval);
+        m_protocol.MixAt(&m_worklist, 3, 5);
+        m_loader.trace.clear();
+        m_engine.log.clear();
+        m_clock.Advance(c.afterMs);
+        m_protocol.MixAt(&m_worklist, 3, 5);
+        EXPECT_EQ(!m_loader.trace.empty(), c.mixes) << c.interval << " after " << c.afterMs;
+        EXPECT_EQ(m_protocol.IsTrayMoveStarted(), c.mixes);
+        EXPECT_EQ(m_engine.log.size(), c.mixes ? 1u : 0u);
+    }
+}
+
+// A sub-step that gave up with its busy flag set (the refused load) blocks nothing after an abort or a forced
+// step.
+TEST_F(LegacyAdjustSettingsTest, AbortAndNextStepClearTheBusyFlagOfAnUnfinishedSubStep)
+{
+    for (const bool abort : {true, false})
+    {
+        m_loader.failing = "load well";
+        g_selection.row = 1;
+        g_selection.column = 1;
+        m_protocol.StartSubMachine();
+        int result = 0;
+        for (int i = 0; i < 20 && m_protocol.GetAdjustSubStep() > 0; ++i)
+            result = m_protocol.DoAdjustSteps();
+        ASSERT_EQ(result, 5);
+        ASSERT_TRUE(m_protocol.IsAdjustStepBusy());
+        if (abort)
+            m_protocol.OnAbort();
+        else
+            m_protocol.NextStep();
+        EXPECT_FALSE(m_protocol.IsAdjustStepBusy()) << (abort ? "OnAbort" : "NextStep");
+    }
 }

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using ZarvoLegacy::CZarvoCheckCSVFile;
 using ZarvoLegacy::ZarvoCheckLayout;
@@ -369,3 +372,44 @@ TEST(LegacyCheckLogTest, ColumnsConvertTheirLeadingNumber)
     EXPECT_EQ(columns[1], "");
 }
 } // namespace
+
+// A line written by hand (every field distinct) is read into the record as check_history_fields.py, which
+// knows only the field map, reads it.
+TEST(LegacyCheckLogTest, AHandWrittenLineFillsTheRecordAsTheFieldMapSays)
+{
+    const std::string line = "05-MAR-2005,=\"L-77\",=\"12/2026\",SN-7,Check,2.5.1.3, 3456, 4, 1000000, 10, 11, 12, "
+                             "13.5, 14.5, 15.5, 16.5, 17.25, 18.25, 19.25, 20.25, 1, 22, 23, 24, 25, 2, 27, 28, 29, 30, "
+                             "3, 32, 33, 34, 35, 09:30:00, 650, 700, 4, 51, 52, 53 ";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("l.csv");
+    Put(path, QByteArray::fromStdString(ZarvoCheckLayout::Plain().GroupHeader() + "\r\n" +
+                                        ZarvoCheckLayout::Plain().ColumnHeader() + "\r\n" + line + "\r\n"));
+    CZarvoCheckCSVFile log;
+    ASSERT_EQ(log.OpenAndLoad(path.toStdString(), 2), 0);
+    ASSERT_EQ(log.GetNumRuns(), 1);
+    ZarvoCheckRunStatistics record{};
+    std::string expiration;
+    ASSERT_EQ(log.GetRunStatistics(0, record, expiration), 0);
+
+    const std::string command = std::string("/usr/bin/python3 ") + ZARVO_CHECK_FIELDS_TOOL + " '" + line + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> expected;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        expected.emplace_back(std::string(buffer).substr(0, std::strcspn(buffer, "\n")));
+    ASSERT_EQ(pclose(pipe), 0) << command;
+    ASSERT_EQ(expected.size(), 28u);
+    const float* groups[] = {record.replicate1, record.replicate2, record.replicate3, record.average, record.cv};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FLOAT_EQ(groups[i / 4][i % 4], std::stof(expected[size_t(i)])) << "float " << i + 1;
+    const int32_t ints[] = {record.fscGain,     record.pm1Voltage,   record.pm2Voltage,       record.fscThreshold,
+                            record.pm1Threshold, record.pm2Threshold, record.expectedParticles};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(ints[i], std::stol(expected[size_t(20 + i)])) << (i < 6 ? "int " : "long ") << i + 1;
+    EXPECT_EQ(expiration, expected[27]);
+    std::string date, lot;
+    ASSERT_EQ(log.GetRunInfo(0, date, lot), 0);
+    EXPECT_EQ(date, "05-MAR-2005");
+    EXPECT_EQ(lot, "L-77");
+}

@@ -258,6 +258,33 @@ TEST_F(LegacyFluidicsProtocolTest, AnEndedMoveOrNextStepCutsTheWaitShort)
     EXPECT_EQ(protocol->GetStepNumber(), 5);
 }
 
+// The backflush with one step's time taken away, as a table without a limit for it would have it.
+class CUntimedBackFlush : public CZarvoBackFlushProtocol
+{
+public:
+    void Untime(int number) { SetStep(number, Step(number)->description, 0, Step(number)->allowForcedNextStep); }
+};
+
+// A wait with no time allotted ends only with its move's bit, on the next tick.
+TEST_F(LegacyFluidicsProtocolTest, ABackflushWaitWithoutTimeEndsOnlyWithItsBit)
+{
+    CUntimedBackFlush protocol;
+    ASSERT_EQ(protocol.Create(&m_engine), 0);
+    protocol.Untime(2);
+    protocol.OnStart();
+    Tick(protocol);
+    protocol.NextStep();
+    Tick(protocol);
+    ASSERT_EQ(protocol.GetStepNumber(), 2);
+    ASSERT_EQ(m_run.word, CZarvoRunDriver::kReset);
+    for (int i = 0; i < 5; ++i)
+        Tick(protocol, 100000);
+    EXPECT_EQ(protocol.GetStepNumber(), 2);
+    m_run.word = CZarvoRunDriver::kIdle;
+    Tick(protocol);
+    EXPECT_EQ(protocol.GetStepNumber(), 3);
+}
+
 // The prompts of the quick clean and the backflush hold without NextStep, however long.
 TEST_F(LegacyFluidicsProtocolTest, APromptHoldsUntilNextStep)
 {

@@ -3,7 +3,7 @@
 // few ticks: worklists written by the independent writer, the reagents stamped per sample, the two
 // adjustments of a mixed worklist, refusals, cancelled prompts, stop, quick cleans; and the run list and
 // mixing rules.
-#include "RecordingPlateDrivers.h"
+#include "SequencerRunKit.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
@@ -34,102 +34,25 @@ using namespace ZarvoLegacy;
 namespace
 {
 constexpr int kReady = 0x01;
-constexpr int kEjected = 0x08;
 
-class CTrayLoader : public ZarvoLegacyTest::CRecordingLoader
+// The tray loader whose link restarts are recorded too.
+class CTrayLoader : public ZarvoLegacyTest::CTrayLoader
 {
 public:
-    int EjectTray() override
-    {
-        trace.push_back("eject");
-        word |= kEjected;
-        return 0;
-    }
-    int HomeTray() override
-    {
-        trace.push_back("home");
-        word &= ~kEjected;
-        return 0;
-    }
-    int UnloadTray() override
-    {
-        trace.push_back("unload");
-        return 0;
-    }
     int RestartTrayLink() override
     {
         trace.push_back("restart link");
         return 0;
     }
-    int GetTrayPosition(int& row, int& column, char&) override
-    {
-        row = column = 1;
-        return 0;
-    }
 };
 
-class CInstrument : public ZarvoLegacyTest::CRecordingPlateInstrument
-{
-public:
-    CTrayLoader trayLoader;
-    CZarvoLoadDriver* GetLoadDriver() override { return &trayLoader; }
-};
-
-class CStub : public CZarvoProtocol
-{
-public:
-    explicit CStub(std::string n) : name(std::move(n)) {}
-    std::string name;
-    int runs = 0;
-    int ticksToRun = 3;
-    int GetProtocolName(std::string& out) const override
-    {
-        out = name;
-        return 0;
-    }
-    int GetProtocolVersion(std::string& out) const override
-    {
-        out = "1.3";
-        return 0;
-    }
-    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
-    int OnStart() override
-    {
-        m_ticks = 0;
-        ++runs;
-        return CZarvoProtocol::OnStart();
-    }
-    int OnService() override
-    {
-        if (++m_ticks >= ticksToRun)
-            SetStatus(kIdle);
-        return 0;
-    }
-
-private:
-    int m_ticks = 0;
-};
+using CInstrument = ZarvoLegacyTest::CTrayInstrument<CTrayLoader>;
+using CStub = ZarvoLegacyTest::CStubChild;
 
 // The plate engine with stand-ins for the children its sequencer starts.
-class CPlateEngine : public CZarvoHalbrin4AssayEngineTivan96
+class CPlateEngine : public ZarvoLegacyTest::CStubbedEngine<CZarvoHalbrin4AssayEngineTivan96>
 {
 public:
-    CStub* Replace(const std::string& name)
-    {
-        for (CZarvoProtocol*& p : m_Protocols)
-        {
-            std::string n;
-            p->GetProtocolName(n);
-            if (n == name)
-            {
-                delete p;
-                auto* stub = new CStub(name);
-                p = stub;
-                return stub;
-            }
-        }
-        return nullptr;
-    }
     CZarvoHalbrin4SequencerProtocol* Sequencer()
     {
         CZarvoProtocol* p = nullptr;
@@ -142,7 +65,6 @@ struct Host
 {
     bool loadAnswer = true;
     bool displayAnswer = true;
-    std::deque<std::string> files;
     int aborted = 0, completed = 0, pauses = 0;
     std::vector<std::string> errors, samples, recorded, worklistLog, status;
     CPlateEngine* engine = nullptr;
@@ -161,14 +83,6 @@ void AbortProtocol(intptr_t)
 void Completed(intptr_t, bool)
 {
     ++g_host.completed;
-}
-bool FileName(intptr_t, char* buffer, int size)
-{
-    if (g_host.files.empty() || int(g_host.files.front().size()) >= size)
-        return false;
-    std::strcpy(buffer, g_host.files.front().c_str());
-    g_host.files.pop_front();
-    return true;
 }
 void WorklistError(intptr_t, const char* text)
 {
@@ -241,6 +155,7 @@ protected:
         CZarvoTimerService::InstrumentMs();
         clock.Advance(1000000);
         g_host = Host{};
+        ZarvoLegacyTest::g_worklistFiles.clear();
         g_host.engine = &engine;
         loader.word = kReady;
         ASSERT_EQ(engine.Initialize(&instrument), 0);
@@ -252,7 +167,7 @@ protected:
         engine.RegisterLoadSampleMsgCallback(Untyped(&LoadSample));
         engine.RegisterAbortProtocolCallback(Untyped(&AbortProtocol));
         engine.RegisterSequencerProtocolCompleteCallback(Untyped(&Completed));
-        engine.RegisterGetWorklistFileNameCallback(Untyped(&FileName));
+        engine.RegisterGetWorklistFileNameCallback(Untyped(&ZarvoLegacyTest::NextWorklistFile));
         engine.RegisterWorkListErrMsgCallback(Untyped(&WorklistError));
         engine.RegisterStartNewSessionCallback(Untyped(&NewSession));
         engine.RegisterSetSampleInfoCallback(Untyped(&SampleInfo));
@@ -312,7 +227,7 @@ protected:
 
 TEST_F(LegacyHalbrin4SequencerTest, AMixedWorklistAdjustsPerReagentAndStampsEverySample)
 {
-    g_host.files = {Mixed()};
+    ZarvoLegacyTest::g_worklistFiles = {Mixed()};
     ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run();
 
@@ -360,7 +275,7 @@ TEST_F(LegacyHalbrin4SequencerTest, WrongAndEarlyWorklistsAreRefusedAndTheHostAs
     const std::string wrong =
         Write("wrong.zwl", R"({"assay": 1, "wells": {"A01": {"id": "S", "lot": "L", "expiry": "E"}}})");
     const std::string beta = Write("beta.zwl", R"({"version": 1, "wells": {"A01": {"id": "S"}}})");
-    g_host.files = {wrong, beta, Mixed()};
+    ZarvoLegacyTest::g_worklistFiles = {wrong, beta, Mixed()};
     ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run();
     EXPECT_EQ(g_host.errors, (std::vector<std::string>{
@@ -386,7 +301,7 @@ TEST_P(LegacyHalbrin4Cancel, ACancelledPromptEndsTheRunOnceWithItsOwnCode)
 {
     g_host.loadAnswer = GetParam().load;
     if (GetParam().file)
-        g_host.files = {Mixed()};
+        ZarvoLegacyTest::g_worklistFiles = {Mixed()};
     ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
     int code = 0;
     for (int tick = 0; tick < 100 && sequencer->GetStatus() == CZarvoProtocol::kRunning; ++tick)
@@ -406,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Prompts, LegacyHalbrin4Cancel,
 
 TEST_F(LegacyHalbrin4SequencerTest, SettingsDeclinedEndTheRunWithoutTheAdjustment)
 {
-    g_host.files = {Mixed()};
+    ZarvoLegacyTest::g_worklistFiles = {Mixed()};
     g_host.displayAnswer = false;
     ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run();
@@ -417,7 +332,7 @@ TEST_F(LegacyHalbrin4SequencerTest, SettingsDeclinedEndTheRunWithoutTheAdjustmen
 
 TEST_F(LegacyHalbrin4SequencerTest, AStopDuringASampleFinishesItAndUnloads)
 {
-    g_host.files = {Mixed()};
+    ZarvoLegacyTest::g_worklistFiles = {Mixed()};
     g_host.stopAtFourth = true;
     ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
     Run();
@@ -439,7 +354,7 @@ TEST_F(LegacyHalbrin4SequencerTest, QuickCleansComeAtTheIntervalCountingReplicat
     {
         SCOPED_TRACE(testing::Message() << c.interval << " " << c.replicates);
         quickClean->runs = adjust->runs = 0;
-        g_host.files = {Write("q.zwl", "{\"quick_clean\": " + std::to_string(c.interval) +
+        ZarvoLegacyTest::g_worklistFiles = {Write("q.zwl", "{\"quick_clean\": " + std::to_string(c.interval) +
                                            ", \"mixer\": false, \"wells\": {\"B03\": {\"id\": \"Q\", \"replicates\": " +
                                            std::to_string(c.replicates) + "}}}")};
         ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
@@ -478,7 +393,7 @@ TEST_F(LegacyHalbrin4SequencerTest, MutatedWorklistsAreRefusedOrRunNeverFault)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();
-        g_host.files = {path};
+        ZarvoLegacyTest::g_worklistFiles = {path};
         g_host.samples.clear();
         ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sequencer), 0);
         Run(20000);
@@ -490,7 +405,7 @@ TEST_F(LegacyHalbrin4SequencerTest, MutatedWorklistsAreRefusedOrRunNeverFault)
 
 TEST_F(LegacyHalbrin4SequencerTest, AnAbortDuringThePauseGivesTheWorklistBackAndTheNextRunFreesIt)
 {
-    g_host.files = {Mixed(), Mixed()};
+    ZarvoLegacyTest::g_worklistFiles = {Mixed(), Mixed()};
     CZarvoProtocolEngine* protocols = engine.GetProtocolEngine();
     ASSERT_EQ(protocols->StartProtocol(sequencer), 0);
     for (int tick = 0; tick < 3000 && sequencer->GetStatus() != CZarvoProtocol::kSuspended; ++tick)

@@ -2,12 +2,13 @@
 // worklist against a loader that records its commands (tray out and in, mixing, forward mixing, loading,
 // replicates, the quick clean, unloading), its mixing and washing rules and texts, pause, stop and abort,
 // and the ways a run ends early.
-#include "RecordingPlateDrivers.h"
+#include "SequencerRunKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/protocols/CZarvoSequencerProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "legacy/worklist/CZarvoWorklist.h"
+#include "protocols/ZarvoWorklistLog.h"
 
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
@@ -24,33 +25,15 @@ using ZarvoLegacyTest::CRecordingPlateInstrument;
 namespace
 {
 constexpr int kReady = 0x01;
-constexpr int kEjected = 0x08;
 
-// The recording loader with a tray that goes out and in, and a wash that can find no tube.
-class CTrayLoader : public ZarvoLegacyTest::CRecordingLoader
+// The tray loader whose restarts are recorded, with a wash that can find no tube.
+class CTrayLoader : public ZarvoLegacyTest::CTrayLoader
 {
 public:
     int washResult = 0;
-    int EjectTray() override
-    {
-        trace.push_back("eject");
-        word |= kEjected;
-        return 0;
-    }
-    int HomeTray() override
-    {
-        trace.push_back("home");
-        word &= ~kEjected;
-        return 0;
-    }
     int Initialize() override
     {
         trace.push_back("initialize");
-        return 0;
-    }
-    int UnloadTray() override
-    {
-        trace.push_back("unload");
         return 0;
     }
     int WashCapillary(int tube) override
@@ -60,52 +43,37 @@ public:
     }
 };
 
-class CInstrument : public CRecordingPlateInstrument
-{
-public:
-    CTrayLoader trayLoader;
-    ZarvoLegacy::CZarvoLoadDriver* GetLoadDriver() override { return &trayLoader; }
-};
+using CInstrument = ZarvoLegacyTest::CTrayInstrument<CTrayLoader>;
 
 // A child that ends after a few ticks and notes which container the sequencer was running.
-class CStubProtocol : public ZarvoLegacy::CZarvoProtocol
+class CStubProtocol : public ZarvoLegacyTest::CStubChild
 {
 public:
-    CStubProtocol(std::string n, CZarvoSequencerProtocol* s) : name(std::move(n)), sequencer(s) {}
-    std::string name;
+    CStubProtocol(std::string n, CZarvoSequencerProtocol* s) : CStubChild(std::move(n)), sequencer(s) {}
     CZarvoSequencerProtocol* sequencer;
     std::vector<std::string> ran;
-    int ticksToRun = 3;
-    int GetProtocolName(std::string& out) const override
-    {
-        out = name;
-        return 0;
-    }
-    int GetProtocolVersion(std::string& out) const override
-    {
-        out = "1.0";
-        return 0;
-    }
-    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
     int OnStart() override
     {
-        m_ticks = 0;
         std::string id = "-";
         if (CZarvoSampleContainer* container = sequencer->GetRunningContainer())
             container->GetSampleID(id);
         ran.push_back(id);
-        return ZarvoLegacy::CZarvoProtocol::OnStart();
+        return CStubChild::OnStart();
     }
-    int OnService() override
-    {
-        if (++m_ticks >= ticksToRun)
-            SetStatus(kIdle);
-        return 0;
-    }
-
-private:
-    int m_ticks = 0;
 };
+
+// The sequencer given a container beyond the worklist's sample tubes, as a form may run one.
+class CDirectSequencer : public CZarvoSequencerProtocol
+{
+public:
+    void Give(CZarvoSampleContainer* container) { m_runList.push_back(container); }
+};
+
+std::vector<std::string> g_worklistLog;
+void LogWorklist(int, const char* text)
+{
+    g_worklistLog.push_back(text);
+}
 
 class CSequencerEngine : public ZarvoLegacy::CZarvoAssayEngine
 {
@@ -255,7 +223,7 @@ protected:
     CTrayLoader& m_loader = m_instrument.trayLoader;
     CSequencerEngine m_engine;
     CZarvoWorklist m_worklist;
-    CZarvoSequencerProtocol m_sequencer;
+    CDirectSequencer m_sequencer;
     CStubProtocol m_sampling{"Sampling Protocol", &m_sequencer};
     CStubProtocol m_quickClean{"Quick Clean Protocol", &m_sequencer};
 };
@@ -618,5 +586,32 @@ TEST_F(LegacySequencerTest, InAutomationTheTrayIsHomedOnceReadyAndNothingPauses)
     EXPECT_EQ(Trace()[1], "initialize");
     EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "eject"), 0);
     EXPECT_EQ(m_sampling.ran, (std::vector<std::string>{"A01"}));
+    EXPECT_EQ(g_host.completed, 1);
+}
+
+// A well's begin and loading texts name its column with two digits, its acquisition line with one; a wash
+// position is "w" and its number past the sample tubes in both texts.
+TEST_F(LegacySequencerTest, WellsAndWashTubesAreNamedInTheirBeginLoadingAndAcquisitionTexts)
+{
+    g_worklistLog.clear();
+    ZarvoTivan96_RegisterLogWorklistMessageCallback(&LogWorklist);
+    ASSERT_EQ(m_worklist.Create(CZarvoTray::ZarvoPlate96, 16), 0);
+    m_worklist.SetMixerState(false);
+    Mark(2, 3);
+    CZarvoTray* tray = nullptr;
+    m_worklist.GetTray(tray);
+    CZarvoTube* washTube = nullptr;
+    ASSERT_EQ(tray->GetTube(12, washTube), 0);
+    ASSERT_EQ(m_engine.protocols.StartProtocol(&m_sequencer), 0);
+    RunTo(6);
+    m_sequencer.Give(washTube);
+    Run();
+    ZarvoTivan96_RegisterLogWorklistMessageCallback(nullptr);
+    EXPECT_EQ(m_sampling.ran.size(), 2u);
+    for (const char* entry : {"STATUS \nBegin Well B03", "STATUS Loading Well B03", "STATUS \nBegin Tube w2",
+                              "STATUS Loading Tube w2"})
+        EXPECT_TRUE(m_engine.Logged(entry)) << entry;
+    for (const char* line : {"*** STATUS: Acquisition starting for well B3.", "*** STATUS: Acquisition starting for tube T12."})
+        EXPECT_NE(std::find(g_worklistLog.begin(), g_worklistLog.end(), line), g_worklistLog.end()) << line;
     EXPECT_EQ(g_host.completed, 1);
 }

@@ -79,6 +79,7 @@ struct Host
     // host's work done inside the sequencer's call-backs, as such a host does it.
     bool worklistRoad = false;
     bool autoResume = false;
+    bool displaySettings = true; // --display-settings no: the adjustment declined
     QByteArray worklistFirst, worklistFile;
     std::function<bool(intptr_t*, intptr_t*)> startSession;
     std::function<void()> applySampleInfo, recordSample;
@@ -167,8 +168,8 @@ bool StartNewSession(intptr_t, intptr_t* session, intptr_t* csv)
 }
 int DisplaySettings(int)
 {
-    Callback(QStringLiteral("DisplaySettings => yes"));
-    return 1;
+    Callback(QStringLiteral("DisplaySettings => %1").arg(g_host.displaySettings ? "yes" : "no"));
+    return g_host.displaySettings ? 1 : 0;
 }
 void SetSampleInfo(intptr_t, int number, const char* id, int events, bool, float, float)
 {
@@ -1321,7 +1322,11 @@ int Main(const QStringList& arguments)
     const QCommandLineOption autoResume(
         QStringLiteral("auto-resume"),
         QStringLiteral("Worklist road: the sequencer's pause after the adjustment is resumed as the operator does."));
-    parser.addOptions({worklistFirst, autoResume});
+    const QCommandLineOption displaySettings(
+        QStringLiteral("display-settings"),
+        QStringLiteral("Worklist road: the answer to the sequencer's settings question (yes runs the adjustment)."),
+        QStringLiteral("yes|no"), QStringLiteral("yes"));
+    parser.addOptions({worklistFirst, autoResume, displaySettings});
     CZarvoRunCheck::AddBeadOptions(parser);
     // The viability engines, in the blue mode's forms.
     const QCommandLineOption cluster(QStringLiteral("cluster"),
@@ -1412,8 +1417,9 @@ int Main(const QStringList& arguments)
     g_host.autoResume = parser.isSet(autoResume);
     g_host.worklistFirst = QFile::encodeName(parser.value(worklistFirst));
     g_host.worklistFile = QFile::encodeName(engineRun.worklist);
-    if (parser.isSet(worklistFirst) && !g_host.worklistRoad)
-        return Fail(QStringLiteral("--worklist-first needs the worklist road (a CD3/CD4 plate factory)"));
+    if (parser.value(displaySettings) != QLatin1String("yes") && parser.value(displaySettings) != QLatin1String("no"))
+        return Fail(QStringLiteral("--display-settings: yes or no"));
+    g_host.displaySettings = parser.value(displaySettings) == QLatin1String("yes");
     engineRun.engineLog = parser.value(engineLog);
     engineRun.defaultTube = parser.isSet(defaultTube);
     if (parser.isSet(select))
@@ -1492,6 +1498,20 @@ int Main(const QStringList& arguments)
         Print(QStringLiteral("missing %1").arg(QLatin1String(name)));
     if (!missing.empty())
         return 1;
+    // Every plate engine of a Zarvo25 build runs its worklist on this road, but the check's and the
+    // cleaning's, whose sequencers are their own.
+    const bool road25 = !form.isEmpty() && engineRun.plate &&
+                        !ZarvoLegacyCheckRun::IsCheckFactory(parser.value(factory)) &&
+                        !parser.value(factory).contains(QLatin1String("Clean"));
+    g_host.worklistRoad |= road25;
+    if (parser.isSet(worklistFirst) && !g_host.worklistRoad)
+        return Fail(QStringLiteral("--worklist-first needs the worklist road (a CD3/CD4 or Zarvo25 plate factory)"));
+    // Their adjustment takes its control sample from the first well unless --select says another.
+    if (road25 && !g_host.selectionSet)
+    {
+        g_host.selectedRow = g_host.selectedColumn = 1;
+        g_host.selectionSet = true;
+    }
     // The instrument is plugged in before the claim, as it stands on the bench before the host starts.
     std::unique_ptr<CZarvoRunSim> sim;
     if (const QString error = ZarvoRunHost::Plug(instrument, sim); !error.isEmpty())

@@ -139,7 +139,7 @@ int CZarvoCFSEScreenAssayEngineTivan96::PrepareProtocols()
 {
     return ZarvoLegacyAssayLayout::AddProtocols(
         this, m_Protocols,
-        {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoCFSEScreenAdjustSettingsProtocolTivan96,
+        {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvoCFSEScreenAdjustSettingsProtocolTivan96,
          new (std::nothrow) CZarvoCFSEScreenSamplingProtocolTivan96, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
          new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
         {3, 5});

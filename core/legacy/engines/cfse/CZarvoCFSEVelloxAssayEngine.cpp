@@ -137,7 +137,7 @@ int CZarvoCFSEVelloxAssayEngineTivan96::PrepareProtocols()
 {
     return ZarvoLegacyAssayLayout::AddProtocols(
         this, m_Protocols,
-        {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoCFSEVelloxAdjustSettingsProtocolTivan96,
+        {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvoCFSEVelloxAdjustSettingsProtocolTivan96,
          new (std::nothrow) CZarvoCFSEVelloxSamplingProtocolTivan96, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
          new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
         {3, 5});

@@ -173,7 +173,7 @@ int CZarvoFerrowinAssayEngine::AddProtocols(bool plate)
     if (plate)
         return ZarvoLegacyAssayLayout::AddProtocols(
             this, m_Protocols,
-            {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoFerrowinAdjustSettingsProtocolKemwa,
+            {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvoFerrowinAdjustSettingsProtocolKemwa,
              new (std::nothrow) CZarvoFerrowinSamplingProtocolKemwa, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
              new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
             {3, 5});

@@ -487,10 +487,4 @@ int CZarvoHalbrin4AssayEngineTivan96::SetWorklist(CZarvoWorklist* worklist)
         m_pOwnedWorklist.reset();
     return result;
 }
-
-void CZarvoHalbrin4AssayEngineTivan96::SetActiveFCSSession(std::intptr_t session)
-{
-    m_nActiveFCSSession = session;
-    m_bWorkListErrorLogAvailable = false;
-}
 } // namespace ZarvoLegacy

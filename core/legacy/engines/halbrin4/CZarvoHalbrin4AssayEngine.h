@@ -94,17 +94,6 @@ public:
     // Another worklist (the host's) frees the one the engine owns; none keeps it (a paused run gets it back).
     int SetWorklist(CZarvoWorklist* worklist) override;
 
-    // The host's session and result file for the run; the warnings flag starts over with a new session.
-    void SetActiveFCSSession(std::intptr_t session);
-    void SetActiveCSVFile(std::intptr_t csv) { m_nActiveCSVFile = csv; }
-    std::intptr_t GetActiveFCSSession() const { return m_nActiveFCSSession; }
-    std::intptr_t GetActiveCSVFile() const { return m_nActiveCSVFile; }
-    // The host's answer to showing the instrument settings (its call-back takes the host value as an int);
-    // true without a call-back.
-    bool AskDisplaySettings(std::intptr_t host) const
-    {
-        return !m_pDisplaySettings || m_pDisplaySettings(static_cast<int>(host)) != 0;
-    }
 
 private:
     int m_nFirstReagentType = 0;
@@ -113,7 +102,5 @@ private:
     std::string m_strCurrentLotNumber;
     std::string m_strCurrentExpirationDate;
     std::unique_ptr<CZarvoWorklist> m_pOwnedWorklist;
-    std::intptr_t m_nActiveFCSSession = 0;
-    std::intptr_t m_nActiveCSVFile = 0;
 };
 } // namespace ZarvoLegacy

@@ -218,7 +218,7 @@ int CZarvoMarloAssayEngineTivan96::PrepareProtocols()
 {
     return ZarvoLegacyAssayLayout::AddProtocols(
         this, m_Protocols,
-        {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoMarloAdjustSettingsProtocolTivan96,
+        {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvoMarloAdjustSettingsProtocolTivan96,
          new (std::nothrow) CZarvoMarloSamplingProtocolTivan96, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
          new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
         {3, 5});

@@ -117,7 +117,7 @@ int CZarvoOrbanelAssayEngineKemwa::PrepareProtocols()
 {
     auto* quickClean = new (std::nothrow) CZarvoQuickCleanProtocolTivan96;
     auto* backflush = new (std::nothrow) CZarvoBackFlushProtocolKemwa;
-    const int result = AddProtocols({new (std::nothrow) CZarvoSequencerProtocol,
+    const int result = AddProtocols({CZarvoLegacyClasses::Current().CreateSequencerProtocol(),
                                      new (std::nothrow) CZarvoOrbanelAdjustSettingsProtocolKemwa,
                                      new (std::nothrow) CZarvoOrbanelSamplingProtocolKemwa, quickClean,
                                      new (std::nothrow) CZarvoPumpResetProtocol, backflush});

@@ -117,7 +117,7 @@ int CZarvoSolvaneAssayEngineTivan96::PrepareProtocols()
 {
     return ZarvoLegacyAssayLayout::AddProtocols(
         this, m_Protocols,
-        {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoSolvaneAdjustSettingsProtocolKemwa,
+        {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvoSolvaneAdjustSettingsProtocolKemwa,
          new (std::nothrow) CZarvoSolvaneSamplingProtocolKemwa, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
          new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
         {3, 5});

@@ -167,7 +167,7 @@ int CZarvo4ParamSolvanePlusAssayEngine::PrepareProtocols()
 {
     return ZarvoLegacyAssayLayout::AddProtocols(
         this, m_Protocols,
-        {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvo4ParamSolvanePlusAdjustSettingsProtocol,
+        {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvo4ParamSolvanePlusAdjustSettingsProtocol,
          new (std::nothrow) CZarvo4ParamSolvanePlusSamplingProtocol, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
          new (std::nothrow) CZarvoBackFlushProtocolKemwa},
         {3, 4});

@@ -24,7 +24,7 @@ int CZarvoSolvanePlusAssayEngineTivan96::PrepareProtocols()
 {
     return ZarvoLegacyAssayLayout::AddProtocols(
         this, m_Protocols,
-        {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoMultiDrevaneAdjustSettingsProtocolTivan96,
+        {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvoMultiDrevaneAdjustSettingsProtocolTivan96,
          new (std::nothrow) CZarvoMultiDrevaneSamplingProtocolTivan96, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
          new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
         {3, 5});

@@ -48,7 +48,7 @@ int CZarvoSolvanePlusv2AssayEngineTivan96::PrepareProtocols()
 {
     return ZarvoLegacyAssayLayout::AddProtocols(
         this, m_Protocols,
-        {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoSolvaneZODAdjustSettingsProtocolTivan96,
+        {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvoSolvaneZODAdjustSettingsProtocolTivan96,
          new (std::nothrow) CZarvoSolvaneZODSamplingProtocolTivan96, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
          new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
         {3, 5});

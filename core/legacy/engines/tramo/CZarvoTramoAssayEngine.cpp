@@ -93,7 +93,7 @@ int CZarvoTramoAssayEngine::PrepareProtocols()
 int CZarvoTramoAssayEngineTivan96::PrepareProtocols()
 {
     return ZarvoLegacyAssayLayout::AddProtocols(this, m_Protocols,
-                        {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoTramoAdjustSettingsProtocolTivan96,
+                        {CZarvoLegacyClasses::Current().CreateSequencerProtocol(), new (std::nothrow) CZarvoTramoAdjustSettingsProtocolTivan96,
                          new (std::nothrow) CZarvoSolvaneSamplingProtocolKemwa, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
                          new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
                         {3, 5});
