@@ -2,13 +2,16 @@
 one-process claim across processes (also against a current build holding the instance)."""
 import contextlib
 import os
+import re
 import subprocess
+import tempfile
 import unittest
 
 HOST = os.environ.get("ZARVO_LEGACY_HOST", "")
 LIB = os.environ.get("ZARVO_LEGACY_LIB", "")
 NAMES = os.environ.get("ZARVO_LEGACY_NAMES", "")
 BAD_HANDLES = os.environ.get("ZARVO_C_BAD_HANDLES", "")
+ENGINES_HOST = os.environ.get("ZARVO_LEGACY_ENGINES_HOST", "")
 # A Zarvo25 build ("2004" or "2003") is checked against the Zarvo30 names and the Zarvo25 column list too.
 FORM = os.environ.get("ZARVO_LEGACY_FORM", "")
 ZARVO30_NAMES = os.environ.get("ZARVO_LEGACY30_NAMES", "")
@@ -50,6 +53,35 @@ def environment(namespace):
 class LegacyHostTest(unittest.TestCase):
     def test_the_library_exports_exactly_the_table(self):
         self.assertEqual(exported_names(LIB), names_file(NAMES))
+
+    @unittest.skipIf(FORM, "Zarvo30 only")
+    def test_zarvo30_exports_every_factory_function_and_shut_down_call_of_its_interface(self):
+        # The list in tests/data is the interface written down apart from the table.
+        with open(COLUMNS, encoding="utf-8") as lines:
+            listed = {line.split()[0] for line in lines if line.strip() and not line.startswith("#")}
+        missing = listed - exported_names(LIB)
+        self.assertEqual(missing, set())
+
+    @unittest.skipUnless(ENGINES_HOST, "ZARVO_LEGACY_ENGINES_HOST")
+    def test_every_engine_factory_from_c_leaves_the_sanitizer_quiet(self):
+        with tempfile.TemporaryDirectory() as root:
+            env = environment("legacyhost_engines_")
+            env["ZARVO_ROOT"] = root
+            env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0:exitcode=23"
+            run = subprocess.run([ENGINES_HOST], capture_output=True, text=True, timeout=120, env=env)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertNotIn("Sanitizer", run.stderr)
+        self.assertIn("failures 0", run.stdout)
+        engines = [re.fullmatch(r'engine (\S+) "([^"]+)" "([^"]*)"', line)
+                   for line in run.stdout.splitlines() if line.startswith("engine ")]
+        self.assertNotIn(None, engines, run.stdout)
+        with open(COLUMNS, encoding="utf-8") as lines:
+            listed = [line.split()[0] for line in lines if line.startswith("Create")]
+        self.assertEqual([engine.group(1) for engine in engines], listed)
+        for engine in engines:
+            # a three-letter data code, none for the cleaning engines, which write no data
+            self.assertRegex(engine.group(3), r"^([A-Z0-9]{3})?$", engine.group(0))
+            self.assertEqual(engine.group(3) == "", "Clean" in engine.group(1), engine.group(0))
 
     @unittest.skipUnless(FORM and ZARVO30_NAMES, "ZARVO_LEGACY_FORM and ZARVO_LEGACY30_NAMES")
     def test_a_zarvo25_build_exports_what_its_column_says(self):

@@ -48,6 +48,13 @@ bool CZarvoLegacyInstance::IsClaimed() const
     return m_marker != nullptr;
 }
 
+bool CZarvoLegacyInstance::ClaimForDriver()
+{
+    if (!m_drivers.empty())
+        return false;
+    return IsClaimed() || Claim();
+}
+
 intptr_t CZarvoLegacyInstance::AddDriver(void* driver, DriverDeleter deleter)
 {
     if (!driver || !deleter)

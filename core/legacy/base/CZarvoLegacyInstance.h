@@ -30,6 +30,9 @@ public:
     // Deletes the pool, then gives up the claim; nothing without a claim.
     void Release();
     bool IsClaimed() const;
+    // A driver factory's claim: one driver a process, so refused while a driver the host holds lives;
+    // otherwise the held claim serves, or a new one is taken.
+    bool ClaimForDriver();
 
     // The handle of a driver a factory made; deleter destroys it.
     intptr_t AddDriver(void* driver, DriverDeleter deleter);

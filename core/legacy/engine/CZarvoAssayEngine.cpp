@@ -86,7 +86,9 @@ void CZarvoAssayEngine::SetEventParameters(const float* linear, const float* log
 
 CZarvoAssayEngine::~CZarvoAssayEngine()
 {
-    Shutdown();
+    // Whatever refused to shut down goes all the same: no timer, engine-list entry or protocol may outlive
+    // the engine.
+    ReleaseParts(true);
 }
 
 CZarvoRunDriver* CZarvoAssayEngine::GetRunDriver() const
@@ -196,6 +198,12 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
 
 int CZarvoAssayEngine::Shutdown()
 {
+    return ReleaseParts(false);
+}
+
+int CZarvoAssayEngine::ReleaseParts(bool force)
+{
+    int refused = 0;
     if (m_nAcqTimerId)
         CZarvoTimerService::ForThisThread().Kill(m_nAcqTimerId);
     m_nAcqTimerId = 0;
@@ -205,7 +213,11 @@ int CZarvoAssayEngine::Shutdown()
     if (m_pProtocolEngine)
     {
         if (m_pProtocolEngine->Shutdown() != 0)
-            return 1;
+        {
+            if (!force)
+                return 1;
+            refused = 1;
+        }
         delete m_pProtocolEngine;
         m_pProtocolEngine = nullptr;
     }
@@ -214,7 +226,11 @@ int CZarvoAssayEngine::Shutdown()
     if (m_pEventDetection)
     {
         if (m_pEventDetection->Shutdown() != 0)
-            return 1;
+        {
+            if (!force)
+                return 1;
+            refused = 1;
+        }
         delete m_pEventDetection;
         m_pEventDetection = nullptr;
     }
@@ -240,7 +256,7 @@ int CZarvoAssayEngine::Shutdown()
     m_Protocols.clear();
     // The log goes with the engine: closed and removed from the disk.
     m_pLogFile.reset();
-    return 0;
+    return refused;
 }
 
 int CZarvoAssayEngine::FindProtocol(const std::string& name, CZarvoProtocol*& protocol) const

@@ -380,6 +380,10 @@ protected:
     std::string m_strAnalysisTime;
 
 private:
+    // Shutdown's order; with force a refusal of the protocol engine or the detection is answered but the
+    // rest is released all the same (the destructor's way).
+    int ReleaseParts(bool force);
+
     std::string ReadLog();
     // The values of parameter of the events that take part; false when the parameter or gate is unknown.
     bool CollectValues(const std::string& parameter, CZarvoGate* gate, std::vector<float>& values) const;

@@ -5,6 +5,7 @@ list(APPEND ZARVO_LEGACY_SOURCES engines/ZarvoLegacyAssayLayout.cpp)
 list(APPEND ZARVO_LEGACY_SOURCES
     engines/orbanel/CZarvoOrbanelProtocols.cpp
     engines/orbanel/CZarvoOrbanelAssayEngine.cpp
+    engines/orbanel/ZarvoOrbanelStepFile.cpp
 )
 # tramo/: the annexin apoptosis engines and their adjustments; marlo/: the DNA-fragmentation engines and their
 # step machines.

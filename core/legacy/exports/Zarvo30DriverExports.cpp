@@ -32,7 +32,7 @@ extern "C"
 ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverDetached(void)
 {
     CZarvoLegacyInstance& instance = CZarvoLegacyInstance::Instance();
-    if (!instance.IsClaimed() && !instance.Claim())
+    if (!instance.ClaimForDriver())
         return 0;
     auto* driver = new CZarvoInstrumentDriverDetached;
     return instance.AddDriver(static_cast<LegacyDriver*>(driver),

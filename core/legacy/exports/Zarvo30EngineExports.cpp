@@ -107,12 +107,23 @@ int32_t RegionChanged(ZarvoHandle engine, CZarvoRegion* region)
     return 0;
 }
 
-// The text with its terminator when it is shorter than size; else the buffer is left as it is. 0 either way.
+// The rule of every legacy text getter: the text with its terminator when it is shorter than size (0);
+// else the buffer is left as it is and the host learns that nothing was copied (-1).
 int32_t CopyIfItFits(const std::string& text, char* buffer, int32_t size)
 {
-    if (buffer && size > 0 && text.size() < static_cast<size_t>(size))
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return 0;
+    return ZarvoLegacy::CopyOutText(text, buffer, size, -1);
+}
+
+// One of the engine's texts by the getter rule; -1 for a bad handle.
+template <class Result> int32_t EngineText(ZarvoHandle engine, char* buffer, int32_t size,
+                                           Result (LegacyEngine::*get)(std::string&) const)
+{
+    const LegacyEngine* assay = FindEngine(engine);
+    if (!assay)
+        return -1;
+    std::string text;
+    (assay->*get)(text);
+    return CopyIfItFits(text, buffer, size);
 }
 
 // The engine's protocol behind a handle: a protocol handle the engine does not own is refused.
@@ -295,22 +306,22 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumLogEntriesBySeverity(ZarvoHandle eng
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetUserLoginName(ZarvoHandle engine, char* buffer, int32_t size)
 {
-    LegacyEngine* assay = FindEngine(engine);
-    if (!assay)
-        return -1;
-    std::string name;
-    assay->GetUserLoginName(name);
-    return CopyIfItFits(name, buffer, size);
+    return EngineText(engine, buffer, size, &LegacyEngine::GetUserLoginName);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetUserFullName(ZarvoHandle engine, char* buffer, int32_t size)
 {
-    LegacyEngine* assay = FindEngine(engine);
-    if (!assay)
-        return -1;
-    std::string name;
-    assay->GetUserFullName(name);
-    return CopyIfItFits(name, buffer, size);
+    return EngineText(engine, buffer, size, &LegacyEngine::GetUserFullName);
+}
+
+ZARVO_EXPORT int32_t ZarvoAssayEngine_GetName(ZarvoHandle engine, char* buffer, int32_t size)
+{
+    return EngineText(engine, buffer, size, &LegacyEngine::GetName);
+}
+
+ZARVO_EXPORT int32_t ZarvoAssayEngine_GetExtName(ZarvoHandle engine, char* buffer, int32_t size)
+{
+    return EngineText(engine, buffer, size, &LegacyEngine::GetExtName);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTerminationCount(ZarvoHandle engine)

@@ -41,7 +41,7 @@ extern "C"
 ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverTivan96(void)
 {
     CZarvoLegacyInstance& instance = CZarvoLegacyInstance::Instance();
-    if (!instance.IsClaimed() && !instance.Claim())
+    if (!instance.ClaimForDriver())
         return 0;
     auto* driver = new CZarvoInstrumentDriverTivan96;
     const ZarvoHandle handle = instance.AddDriver(static_cast<LegacyDriver*>(driver),

@@ -26,7 +26,7 @@ extern "C"
     ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverTivan(void)
     {
         CZarvoLegacyInstance& instance = CZarvoLegacyInstance::Instance();
-        if (!instance.IsClaimed() && !instance.Claim())
+        if (!instance.ClaimForDriver())
             return 0;
         auto* driver = new CZarvoInstrumentDriverTivan;
         return instance.AddDriver(static_cast<LegacyDriver*>(driver),

@@ -551,9 +551,10 @@ TEST(LegacyAcquisitionTest, APlayedRecordingIsDetectedUntilTheTerminationCount)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * 2));
     }
-    CZarvoRunDriverDetached::SetPlaybackFileName(name.toStdString());
     {
         CTestInstrument instrument;
+        // After the driver: its construction empties the shared file name.
+        CZarvoRunDriverDetached::SetPlaybackFileName(name.toStdString());
         CAcquiringEngine engine(&instrument);
         CEndListener listener;
         engine.RegisterCellularEventListener(&listener);

@@ -190,6 +190,7 @@ TEST_F(LegacyCFSEEngineTest, TheMarkerFileSetsTheTypeTheDyesTheMaskAndTheThirdCh
                                                                         : ZarvoQuenmorAssayEngine_GetInstrumentType)(handle),
                   -1);
         ShutdownZarvoAssayEngine(handle);
+        DestroyZarvoInstrumentDriverTivan(driver);
     }
     EXPECT_EQ(ZarvoCFSEVelloxAssayEngine_GetInstrumentType(0), -1);
     EXPECT_EQ(ZarvoCFSEVelloxAssayEngine_ResetAssayParams(12345), -1);

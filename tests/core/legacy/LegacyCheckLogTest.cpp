@@ -357,7 +357,10 @@ TEST(LegacyCheckLogTest, ColumnsConvertTheirLeadingNumber)
         int32_t i;
     };
     for (const Case& c : {Case{" 1234", 1234, 1234}, Case{" -2.50x", -2.5f, -2}, Case{"", 0, 0}, Case{" abc", 0, 0},
-                          Case{" +7.5.1", 7.5f, 7}, Case{" 99999999999", 1e11f, 2147483647}, Case{"1.25", 1.25f, 1}})
+                          Case{" +7.5.1", 7.5f, 7}, Case{" 99999999999", 1e11f, 2147483647}, Case{"1.25", 1.25f, 1},
+                          // a float's exponent; an integer column stops at the "e", a bare "e" is no exponent
+                          Case{" 1.5e3", 1500.0f, 1}, Case{"-2E-2x", -0.02f, -2}, Case{"4e", 4.0f, 4},
+                          Case{"6e+", 6.0f, 6}, Case{"7e+1", 70.0f, 7}})
     {
         EXPECT_FLOAT_EQ(CZarvoCheckCSVFile::ColumnFloat(c.text), c.f) << c.text;
         EXPECT_EQ(CZarvoCheckCSVFile::ColumnInt(c.text), c.i) << c.text;

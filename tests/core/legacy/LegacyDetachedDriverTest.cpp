@@ -235,6 +235,97 @@ TEST_F(LegacyDetachedDriverTest, ConnectTakesTheDefaultFileOrAsksTheHost)
     ZarvoDriverCallbacks::Instance().getRAWFileName.store(nullptr);
     ::unsetenv("ZARVO_TEST_RAW");
 }
+
+// Switched off, Connect neither takes the default sample file that is there nor asks the host.
+TEST_F(LegacyDetachedDriverTest, WithSelectionOffConnectIgnoresAPresentDefaultFile)
+{
+    QDir(m_dir.path()).mkpath("Samples");
+    const std::string fallback = CZarvoRunDriverDetached::DefaultRawFileName();
+    std::FILE* file = std::fopen(fallback.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    ZarvoDriverCallbacks::Instance().getRAWFileName.store(AnswerRawFile);
+    g_asked = 0;
+    g_answer = false;
+    m_driver->EnableRAWDataFileSelection(false);
+    EXPECT_EQ(m_driver->Connect(), 0);
+    EXPECT_EQ(g_asked, 0);
+    EXPECT_EQ(CZarvoRunDriverDetached::GetPlaybackFileName(), "");
+    ZarvoDriverCallbacks::Instance().getRAWFileName.store(nullptr);
+}
+
+// What a fresh playback driver holds before anything sets it, field by field.
+TEST_F(LegacyDetachedDriverTest, AFreshDriverStartsFromItsDefaults)
+{
+    CZarvoRunDriverDetached fresh;
+    EXPECT_EQ(fresh.GetPMTstoUse(), 3);
+    EXPECT_FALSE(fresh.IsDetectionOn());
+    EXPECT_EQ(fresh.GetDetectionArgument(), nullptr);
+    EXPECT_FALSE(fresh.IsEngineTickRunning());
+    bool on = false;
+    EXPECT_EQ(fresh.GetLaserLineState(0, on), 0);
+    EXPECT_TRUE(on);
+    int value = 0;
+    EXPECT_EQ(fresh.GetPDGain(0, value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(fresh.GetFlowRate(value), 0);
+    EXPECT_EQ(value, 1);
+    float constant = 0.0f;
+    EXPECT_EQ(fresh.GetFlowConstant(constant), 0);
+    EXPECT_FLOAT_EQ(constant, 0.1180003f); // none stored yet
+    EXPECT_TRUE(fresh.IsRAWDataFileSelectionEnabled());
+    EXPECT_EQ(fresh.GetDataAcquisitionStartTime(), "");
+    bool open = true;
+    EXPECT_EQ(fresh.GetValveStatus(open), 0);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(fresh.GetCompensationPM1(), 0.0f);
+    EXPECT_EQ(fresh.GetCompensationPM3(), 0.0f);
+    // All six photomultipliers, once the mask lets them be read: 0 V and on.
+    fresh.SetPMTstoUse(0x3f);
+    for (int channel = 0; channel < 6; ++channel)
+    {
+        SCOPED_TRACE(channel);
+        int volts = -1;
+        EXPECT_EQ(fresh.GetPMHighVoltage(channel, volts), 0);
+        EXPECT_EQ(volts, 0);
+        on = false;
+        EXPECT_EQ(fresh.GetPMParameterState(channel, on), 0);
+        EXPECT_TRUE(on);
+    }
+    EXPECT_EQ(fresh.SetLaserLineState(0, false), 0);
+    fresh.GetLaserLineState(0, on);
+    EXPECT_FALSE(on);
+}
+
+// The playback state is one for all playback drivers, and each new driver starts it afresh: the rate and the
+// file name go back for a driver made earlier too, and a playback that was running stops.
+TEST_F(LegacyDetachedDriverTest, ASecondDriverResetsTheSharedPlaybackForTheFirst)
+{
+    ASSERT_EQ(InitProcessBuffer(), 0);
+    CZarvoRunDriverDetached::SetPlaybackFileName(Recording(100000));
+    m_driver->SetRawDataRate(5000);
+    ASSERT_EQ(m_driver->Initialize(), 0);
+    ASSERT_EQ(m_driver->EnableEventDetection(nullptr), 0);
+    Tick();
+    ASSERT_EQ(Drain().size(), 1u);
+    CZarvoDetachedPlayback& playback = CZarvoDetachedPlayback::Instance();
+    ASSERT_NE(playback.playbackTimer, 0u);
+    ASSERT_EQ(playback.ticks, 1);
+    playback.blockSamples = 1000;
+
+    CZarvoRunDriverDetached second;
+    EXPECT_EQ(m_driver->GetRawDataRate(), 19240);
+    EXPECT_EQ(second.GetRawDataRate(), 19240);
+    EXPECT_EQ(playback.blockSamples, 38480);
+    EXPECT_EQ(playback.playbackTimer, 0u);
+    EXPECT_EQ(playback.ticks, 0);
+    EXPECT_EQ(CZarvoRunDriverDetached::GetPlaybackFileName(), "");
+    // The stopped playback's timer is gone, not left ticking on its own.
+    Tick();
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(playback.ticks, 0);
+    m_driver->DisableEventDetection();
+}
 } // namespace
 
 namespace

@@ -32,11 +32,14 @@ TEST(LegacyDetachedExportsTest, ADetachedDriverComesWithTheClaimAndAnswersThroug
     ZarvoRunDriver_RegisterGetRAWFileNameCallback(&Answer);
     ZarvoRunDriver_RegisterGetRAWFileNameCallback(nullptr);
     EXPECT_FALSE(g_asked);
-    const ZarvoHandle second = CreateZarvoInstrumentDriverDetached(); // the held claim serves both
-    EXPECT_NE(second, 0);
-    EXPECT_NE(second, driver);
+    // One driver a process: a second factory call while the first lives gets none, after it a new one.
+    EXPECT_EQ(CreateZarvoInstrumentDriverDetached(), 0);
+    EXPECT_EQ(CreateZarvoInstrumentDriverTivan(), 0);
+    EXPECT_EQ(CreateZarvoInstrumentDriverTivan96(), 0);
     DestroyZarvoInstrumentDriverTivan(driver);
     EXPECT_EQ(ZarvoRunDriver_GetMotorHalfStepStatus(driver), -1);
+    const ZarvoHandle second = CreateZarvoInstrumentDriverDetached();
+    EXPECT_NE(second, 0);
     EXPECT_EQ(ZarvoRunDriver_GetMotorHalfStepStatus(second), 1);
     DestroyZarvoInstrumentDriverTivan(second);
     EXPECT_TRUE(ClaimInstrumentDriver()); // the last driver gave the claim back

@@ -226,7 +226,7 @@ TEST_F(LegacyEngineExportsTest, TheLogTextIsTheHostsUntilItIsFreedOnce)
     EXPECT_EQ(ZarvoAssayEngine_GetUserLoginName(engine, name, sizeof name), 0);
     EXPECT_EQ(std::string(name), login);
     char tiny[1] = {'x'};
-    EXPECT_EQ(ZarvoAssayEngine_GetUserFullName(engine, tiny, sizeof tiny), 0);
+    EXPECT_EQ(ZarvoAssayEngine_GetUserFullName(engine, tiny, sizeof tiny), -1);
     EXPECT_EQ(tiny[0], 'x');
 }
 
@@ -264,7 +264,7 @@ TEST_F(LegacyEngineExportsTest, AProtocolFoundByNameRunsAndItsPromptIsAnswered)
     Tick();
     EXPECT_EQ(ZarvoProtocol_GetStepNumber(protocol), 1);
     char small[4] = "abc";
-    EXPECT_EQ(ZarvoProtocol_GetStepDescription(protocol, small, sizeof small), 0);
+    EXPECT_EQ(ZarvoProtocol_GetStepDescription(protocol, small, sizeof small), -1);
     EXPECT_STREQ(small, "abc"); // too long for the buffer: untouched
     char description[64] = {};
     ZarvoProtocol_GetStepDescription(protocol, description, sizeof description);

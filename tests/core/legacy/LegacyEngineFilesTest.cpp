@@ -121,8 +121,9 @@ TEST_F(LegacyEngineFilesTest, TheTickWritesEachPlayedBlockToTheOpenPartWhileGene
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * 2));
     }
-    ZarvoLegacy::CZarvoRunDriverDetached::SetPlaybackFileName(recording.toStdString());
     ZarvoLegacy::CZarvoInstrumentDriverDetached instrument;
+    // After the driver: its construction empties the shared file name.
+    ZarvoLegacy::CZarvoRunDriverDetached::SetPlaybackFileName(recording.toStdString());
     instrument.Initialize();
     CPlainEngine engine;
     ASSERT_EQ(engine.Initialize(&instrument), 0);

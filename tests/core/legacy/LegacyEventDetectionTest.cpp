@@ -46,6 +46,27 @@ public:
     explicit LimitedRepository(long long limit) { SetCapacityLimit(limit); }
 };
 
+// What a detection holds before Initialize: its name and version, 12 bits, at least 3 samples a pulse, no
+// channels, master 0 at threshold 0.
+TEST(LegacyDetectionDefaults, AFreshDetectionHoldsItsDefaults)
+{
+    const CZarvoEventDetection detection;
+    std::string text;
+    EXPECT_EQ(detection.GetAlgorithmName(text), 0);
+    EXPECT_EQ(text, "Zarvo Default Event Detection Algorithm");
+    EXPECT_EQ(detection.GetAlgorithmVersion(text), 0);
+    EXPECT_EQ(text, "0.1");
+    EXPECT_EQ(detection.GetBitsPerSample(), 12);
+    EXPECT_EQ(detection.GetMinConsecutiveSamples(), 3);
+    EXPECT_EQ(detection.GetEventRepository(), nullptr);
+    EXPECT_EQ(detection.GetNumChannels(), 0);
+    EXPECT_EQ(detection.GetNumColors(), 0);
+    EXPECT_EQ(detection.GetMasterChannel(), 0);
+    EXPECT_EQ(detection.GetMasterThreshold(), 0);
+    EXPECT_FALSE(detection.IsUpsamplingEnabled());
+    EXPECT_FALSE(detection.IsStopped());
+}
+
 class LegacyDetectionTest : public ::testing::Test
 {
 protected:

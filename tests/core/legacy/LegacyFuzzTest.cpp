@@ -223,6 +223,36 @@ TEST(LegacyFuzz, MutatedRecordingsGiveEventsOrRefusals)
     }
 }
 
+// The detection's life without its shutdown, under the leak checker of this build: deleted fresh, deleted
+// after Initialize and a few buffers, and shut down twice before it is initialised again.
+TEST(LegacyFuzz, ADetectionDeletedWithoutItsShutdownLeavesNothingBehind)
+{
+    CZarvoEventRepository repository;
+    Name(repository);
+    Listener listener;
+    std::vector<short> samples(4 * 4000, 200);
+    for (int f = 1000; f < 1010; ++f)
+        samples[size_t(f) * 4 + 3] = 3000;
+    delete new CZarvoEventDetection; // never initialised
+    for (const bool upsampling : {false, true})
+    {
+        auto* detection = new CZarvoEventDetection;
+        ASSERT_EQ(detection->Initialize(&repository, 4, 4, 5000, 12, &listener), 0);
+        detection->SetMasterChannel(3);
+        detection->EnableUpsampling(upsampling);
+        ASSERT_EQ(detection->FindBaseline(samples.data(), 4000), 0);
+        ASSERT_EQ(detection->DetectEvents(samples.data(), 4000), 0);
+        delete detection; // without Shutdown
+    }
+    CZarvoEventDetection again;
+    ASSERT_EQ(again.Initialize(&repository, 4, 4, 5000, 16, &listener), 0);
+    EXPECT_EQ(again.Shutdown(), 0);
+    again.Shutdown(); // nothing left to release
+    EXPECT_EQ(again.GetNumChannels(), 0);
+    ASSERT_EQ(again.Initialize(&repository, 4, 4, 5000, 12, &listener), 0);
+    EXPECT_EQ(again.GetNumChannels(), 4);
+}
+
 // Appends, growth included, while another thread counts and fetches: every fetched event is a live record
 // with its values (the sanitizer sees any read of a list or pool given up).
 TEST(LegacyFuzz, ReadersRunWhileThePoolGrows)

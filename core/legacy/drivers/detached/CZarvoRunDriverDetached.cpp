@@ -61,6 +61,16 @@ void CZarvoDetachedPlayback::Reset()
 CZarvoRunDriverDetached::CZarvoRunDriverDetached()
 {
     m_pmtMask = 3;
+    // Every playback driver's construction starts the shared playback afresh, for the drivers made before it
+    // too: rate, block, no timer (a running one is stopped, never left to tick unowned), no ticks, no file.
+    CZarvoDetachedPlayback& playback = CZarvoDetachedPlayback::Instance();
+    if (playback.playbackTimer)
+        CZarvoTimerService::ForThisThread().Kill(playback.playbackTimer);
+    playback.playbackTimer = 0;
+    playback.rawDataRate = CZarvoDetachedPlayback::kDefaultRate;
+    playback.blockSamples = CZarvoDetachedPlayback::kBlockSamples;
+    playback.ticks = 0;
+    SetPlaybackFileName(std::string());
 }
 
 CZarvoRunDriverDetached::~CZarvoRunDriverDetached()

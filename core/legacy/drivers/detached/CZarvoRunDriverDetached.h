@@ -79,10 +79,14 @@ public:
     int GetMeasuredLaserLinePower(int, float& value) override { return NotSupported(value); }
     int GetLaserLineState(int, bool& on) override
     {
-        on = false;
+        on = m_bLaserLineState;
         return 0;
     }
-    int SetLaserLineState(int, bool) override { return 0; }
+    int SetLaserLineState(int, bool on) override
+    {
+        m_bLaserLineState = on;
+        return 0;
+    }
     int GetLaserLineUsageCounter(int, int& value) override
     {
         value = 0;
@@ -193,6 +197,7 @@ private:
     static std::string Now();
 
     bool m_bDetectionOn = false;
+    bool m_bLaserLineState = true;
     bool m_bPDParameterState = true;
     int m_nPDGain = 1;
     int m_nFlowRate = 1;

@@ -55,6 +55,19 @@ std::string NumberPrefix(const std::string& text, bool point)
         else
             break;
     }
+    // A float may carry an exponent: "e" or "E", an optional sign and at least one digit.
+    if (point && digits && i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && text[j] >= '0' && text[j] <= '9')
+        {
+            number.append(text, i, j - i);
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+                number.push_back(text[j++]);
+        }
+    }
     return digits ? number : std::string();
 }
 } // namespace
@@ -365,27 +378,19 @@ void CZarvoCheckCSVFile::ReadColumns(const ZarvoCheckLayout& layout, const std::
     expected = ColumnInt(at(ZarvoCheckLayout::kTargetColumn));
 }
 
-int CZarvoCheckCSVFile::ReadRun(const ZarvoCheckLayout& layout, int index, float* values, int32_t* settings,
-                                int32_t& expected, std::string& expiration) const
+void CZarvoCheckCSVFile::ReadExpiration(const std::string& row, std::string& expiration)
 {
-    expiration.clear();
-    if (index < 0 || index >= GetNumRuns())
-        return 6;
-    const std::string& row = m_Runs[size_t(index)];
-    ReadColumns(layout, row, values, settings, expected);
     const std::vector<std::string> columns = SplitColumns(row);
-    if (columns.size() >= 3)
-        expiration = CellText(columns[2]);
-    return 0;
+    expiration = columns.size() >= 3 ? CellText(columns[2]) : std::string();
 }
 
-int CZarvoCheckCSVFile::GetRunStatistics(int index, ZarvoCheckRunStatistics& record, std::string& expiration) const
+void CZarvoCheckCSVFile::ReadPlainRow(const std::string& row, ZarvoCheckRunStatistics& record, std::string& expiration)
 {
     float values[20];
     int32_t settings[6];
     int32_t expected = 0;
-    if (const int r = ReadRun(ZarvoCheckLayout::Plain(), index, values, settings, expected, expiration))
-        return r;
+    ReadColumns(ZarvoCheckLayout::Plain(), row, values, settings, expected);
+    record = {};
     std::memcpy(&record, values, sizeof values); // the floats lead the record
     record.fscGain = settings[0];
     record.pm1Voltage = settings[1];
@@ -394,17 +399,18 @@ int CZarvoCheckCSVFile::GetRunStatistics(int index, ZarvoCheckRunStatistics& rec
     record.pm1Threshold = settings[4];
     record.pm2Threshold = settings[5];
     record.expectedParticles = expected;
-    return 0;
+    ReadExpiration(row, expiration);
 }
 
-int CZarvoCheckCSVFile::GetQuarnelRunStatistics(int index, ZarvoCheckQuarnelRunStatistics& record,
-                                                std::string& expiration) const
+void CZarvoCheckCSVFile::ReadQuarnelRow(const std::string& row, ZarvoCheckQuarnelRunStatistics& record,
+                                        std::string& expiration)
 {
     float values[25];
     int32_t settings[8];
     int32_t expected = 0;
-    if (const int r = ReadRun(ZarvoCheckLayout::ThirdPmt(), index, values, settings, expected, expiration))
-        return r;
+    ReadColumns(ZarvoCheckLayout::ThirdPmt(), row, values, settings, expected);
+    // Zeroed first: no field keeps what the caller's record held.
+    record = {};
     std::memcpy(&record, values, sizeof values); // the floats lead the record
     record.fscGain = settings[0];
     record.pm1Voltage = settings[1];
@@ -415,6 +421,25 @@ int CZarvoCheckCSVFile::GetQuarnelRunStatistics(int index, ZarvoCheckQuarnelRunS
     record.pm2Threshold = settings[6];
     record.pm3Threshold = settings[7];
     record.expectedParticles = expected;
+    ReadExpiration(row, expiration);
+}
+
+int CZarvoCheckCSVFile::GetRunStatistics(int index, ZarvoCheckRunStatistics& record, std::string& expiration) const
+{
+    expiration.clear();
+    if (index < 0 || index >= GetNumRuns())
+        return 6;
+    ReadPlainRow(m_Runs[size_t(index)], record, expiration);
+    return 0;
+}
+
+int CZarvoCheckCSVFile::GetQuarnelRunStatistics(int index, ZarvoCheckQuarnelRunStatistics& record,
+                                                std::string& expiration) const
+{
+    expiration.clear();
+    if (index < 0 || index >= GetNumRuns())
+        return 6;
+    ReadQuarnelRow(m_Runs[size_t(index)], record, expiration);
     return 0;
 }
 

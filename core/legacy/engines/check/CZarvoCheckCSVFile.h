@@ -89,8 +89,8 @@ public:
     // The row's columns by the column rule: cut at every comma, empty columns counted, each at most
     // kMaxColumnText characters.
     static std::vector<std::string> SplitColumns(const std::string& row);
-    // The leading number of a column: blanks skipped, an optional sign, digits (and for a float one point);
-    // no digits give 0.
+    // The leading number of a column: blanks skipped, an optional sign, digits (and for a float one point
+    // and an exponent); no digits give 0.
     static float ColumnFloat(const std::string& column);
     static int32_t ColumnInt(const std::string& column);
     // The n-th non-empty stretch between commas (0-based), leading blanks dropped; empty when missing.
@@ -99,11 +99,14 @@ public:
     static std::string CellText(const std::string& cell);
 
     const std::vector<std::string>& Runs() const { return m_Runs; }
+    // One row of a layout into its record, zeroed first (a column the row lacks reads 0), and the bead
+    // expiration date of column 3 without its text-cell wrapping.
+    static void ReadPlainRow(const std::string& row, ZarvoCheckRunStatistics& record, std::string& expiration);
+    static void ReadQuarnelRow(const std::string& row, ZarvoCheckQuarnelRunStatistics& record,
+                               std::string& expiration);
 
 private:
-    // Run index's values by the layout's columns and its expiration date; 6 out of range.
-    int ReadRun(const ZarvoCheckLayout& layout, int index, float* values, int32_t* settings, int32_t& expected,
-                std::string& expiration) const;
+    static void ReadExpiration(const std::string& row, std::string& expiration);
     // Fills the values of one layout's record from a row: replicates, averages, CVs, settings, target.
     static void ReadColumns(const ZarvoCheckLayout& layout, const std::string& row, float* values, int32_t* settings,
                             int32_t& expected);

@@ -6,6 +6,7 @@
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/engines/ZarvoLegacyAssayLayout.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
+#include "legacy/engines/orbanel/ZarvoOrbanelStepFile.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
@@ -317,19 +318,7 @@ int CZarvoOrbanelAssayEngine::WriteCSV(CZarvoCSVFile* file)
 
 int CZarvoOrbanelAssayEngine::ReadProtocolFile(const std::string& folder, int values[4])
 {
-    for (int i = 0; i < 4; ++i)
-        values[i] = -1;
-    QFile file(QString::fromStdString(folder) + QStringLiteral("/OrbanelProtocol.ZRV"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    unsigned char bytes[16];
-    if (file.read(reinterpret_cast<char*>(bytes), sizeof bytes) != qint64(sizeof bytes))
-        return 1;
-    for (int i = 0; i < 4; ++i)
-        values[i] = static_cast<int>(static_cast<uint32_t>(bytes[4 * i]) | static_cast<uint32_t>(bytes[4 * i + 1]) << 8 |
-                                     static_cast<uint32_t>(bytes[4 * i + 2]) << 16 |
-                                     static_cast<uint32_t>(bytes[4 * i + 3]) << 24);
-    return 0;
+    return ReadOrbanelStepFile(folder + "/OrbanelProtocol.ZRV", values);
 }
 
 std::string CZarvoOrbanelAssayEngine::ProtocolFileFolder()
