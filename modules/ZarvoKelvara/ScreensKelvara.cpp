@@ -83,7 +83,7 @@ static TScreenRegistry::Add acquisitionButtons("ZarvoKelvara", "acquisition-butt
 });
 static TScreenRegistry::Add titleBar("ZarvoKelvara", "title-bar-analysis", [] {
     TAKelvara& window = Window();
-    window.BtnShowTrovlane->show();
+    window.SetAnalysisMode(true);
     window.PTitle->resize(1016, window.PTitle->height());
     return static_cast<QWidget*>(window.PTitle);
 });

@@ -208,6 +208,8 @@ void TAKelvara::BuildAcquisitionButtons()
     // The title bar's editor button, beside the mode label: analysis mode only.
     BtnShowTrovlane = new QPushButton(PTitle);
     BtnShowTrovlane->setObjectName(QStringLiteral("BtnShowTrovlane"));
+    // As tall as the mode button beside it, its caption clear of the edges.
+    BtnShowTrovlane->setMinimumSize(104, BtnAcqAnalysis->sizeHint().height());
     if (auto* title = qobject_cast<QBoxLayout*>(PTitle->layout()))
         title->insertWidget(title->indexOf(LabelAcqAnalysisMode), BtnShowTrovlane);
     wire(BtnShowTrovlane, ELoaderButton::Trovlane);
