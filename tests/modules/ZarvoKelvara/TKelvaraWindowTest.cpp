@@ -1249,3 +1249,17 @@ TEST_F(KelvaraWindow, OnlyPlotsOneAndTwoChangeTheirKind)
         EXPECT_EQ(form->Plots[plot].IsHistogram, c.changes ? c.histogram : !c.histogram) << c.plot;
     }
 }
+
+TEST_F(KelvaraWindow, TheLeftPanelSlidesTo188EitherWay)
+{
+    form->SlidePause = [](int) {};
+    form->PApplications->resize(1016, 600);
+    for (int widthBefore : {200, 150})
+    {
+        form->PAppLeftPanel->resize(widthBefore, form->PAppLeftPanel->height());
+        form->OnShowLeftPanelClicked();
+        EXPECT_EQ(form->PAppLeftPanel->width(), 188) << widthBefore;
+        EXPECT_EQ(form->PAppClient->x(), 188) << widthBefore;
+        EXPECT_EQ(form->PAppClient->width(), 1016 - 189) << widthBefore;
+    }
+}
