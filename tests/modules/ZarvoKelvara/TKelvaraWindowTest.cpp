@@ -1263,3 +1263,32 @@ TEST_F(KelvaraWindow, TheLeftPanelSlidesTo188EitherWay)
         EXPECT_EQ(form->PAppClient->width(), 1016 - 189) << widthBefore;
     }
 }
+
+TEST_F(KelvaraWindow, ApplyingToFewerThanTwoSamplesRecomputesNoMFI)
+{
+    const auto saved = KelvaraCore();
+    static int updates = 0;
+    updates = 0;
+    KelvaraCore().ZarvoKelvaraAssayEngine_UpdateMFI = [](ZarvoHandle) {
+        ++updates;
+        return 0;
+    };
+    for (int i = 0; i < 3; ++i)
+        form->SampleListBox->addItem(QStringLiteral("Sample %1").arg(i));
+    struct Case
+    {
+        bool fileOpen;
+        int selected;
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 1}, Case{true, 0}})
+    {
+        form->AnalysisFileOpen = c.fileOpen;
+        form->SampleListBox->clearSelection();
+        for (int i = 0; i < c.selected; ++i)
+            form->SampleListBox->item(i)->setSelected(true);
+        form->BtnApplyChangesClick();
+        EXPECT_EQ(updates, 0) << c.fileOpen << " " << c.selected;
+    }
+    form->AnalysisFileOpen = false;
+    KelvaraCore() = saved;
+}
