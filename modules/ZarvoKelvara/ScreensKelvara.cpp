@@ -12,7 +12,9 @@
 #include "kit/TScreenRegistry.h"
 #include "vcl/TVclFormat.h"
 
+#include <QGroupBox>
 #include <QMenu>
+#include <QPushButton>
 
 namespace
 {
@@ -70,4 +72,18 @@ static TScreenRegistry::Add csvTemplate("ZarvoKelvara", "csv-template", [] {
     TAKelvara& window = Window();
     window.ShowCSVTemplate(1);
     return static_cast<QWidget*>(window.CSVTemplatePanel);
+});
+static TScreenRegistry::Add acquisitionButtons("ZarvoKelvara", "acquisition-buttons", [] {
+    TAKelvara& window = Window();
+    window.InstrumentAvailable = true;
+    window.UpdateLoaderButtons();
+    window.MirrorLoaderButtons();
+    window.GBKVAcquisition->show();
+    return static_cast<QWidget*>(window.GBKVAcquisition);
+});
+static TScreenRegistry::Add titleBar("ZarvoKelvara", "title-bar-analysis", [] {
+    TAKelvara& window = Window();
+    window.SetAnalysisMode(true);
+    window.PTitle->resize(1016, window.PTitle->height());
+    return static_cast<QWidget*>(window.PTitle);
 });

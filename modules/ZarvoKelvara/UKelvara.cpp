@@ -24,6 +24,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -85,6 +86,7 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     BuildPlateMap();
     BuildWellList();
     BuildStdCurveButtons();
+    BuildAcquisitionButtons();
     mStdSetupDlg = std::make_unique<TAStdSetupDlg>(this);
     mStdCurveDlg = std::make_unique<TAStdCurveDlg>(this);
     mPrint = std::make_unique<TFormKelvaraPrint>(*this);
@@ -160,6 +162,95 @@ void TAKelvara::BuildStdCurveButtons()
     connect(BtnShowStdCurve, &QPushButton::clicked, this, [this] { OnShowStdCurveClicked(); });
     connect(BtnExportStdCurveCSV, &QPushButton::clicked, this, [this] { OnBtnExportStdCurveCSV(); });
     BtnExportStdCurveCSV->setEnabled(false);
+}
+
+void TAKelvara::BuildAcquisitionButtons()
+{
+    // In the button group where the analysis operations stand in analysis mode.
+    GBKVAcquisition = new QGroupBox(QStringLiteral(" Acquisition "), GBButtonGroup);
+    GBKVAcquisition->setObjectName(QStringLiteral("GBKVAcquisition"));
+    GBKVAcquisition->setGeometry(AnalysisButtonGroup->geometry());
+    auto* column = new QVBoxLayout(GBKVAcquisition);
+    const struct
+    {
+        QPushButton** button;
+        const char* name;
+        ELoaderButton frame;
+    } entries[] = {
+        {&BtnKVTrovlane, "BtnKVTrovlane", ELoaderButton::Trovlane},
+        {&BtnKVStartStop, "BtnKVStartStop", ELoaderButton::StartStop},
+        {&BtnKVThreshold, "BtnKVThreshold", ELoaderButton::Threshold},
+        {&BtnKVPauseResume, "BtnKVPauseResume", ELoaderButton::PauseResume},
+        {&BtnKVNext, "BtnKVNext", ELoaderButton::Next},
+        {&BtnKVAbort, "BtnKVAbort", ELoaderButton::Abort},
+        {&BtnKVBackflush, "BtnKVBackflush", ELoaderButton::Backflush},
+        {&BtnKVQuickClean, "BtnKVQuickClean", ELoaderButton::QuickClean},
+        {&BtnKVLoadEject, "BtnKVLoadEject", ELoaderButton::LoadEject},
+    };
+    auto wire = [this](QPushButton* button, ELoaderButton frame) {
+        QPushButton* counterpart = AutoLoader ? AutoLoader->Button(frame) : nullptr;
+        if (counterpart)
+            button->setText(counterpart->text());
+        connect(button, &QPushButton::clicked, this, [this, counterpart] {
+            if (counterpart)
+                counterpart->click();
+            MirrorLoaderButtons();
+        });
+    };
+    for (const auto& entry : entries)
+    {
+        auto* button = new QPushButton(GBKVAcquisition);
+        button->setObjectName(QLatin1String(entry.name));
+        column->addWidget(button);
+        wire(button, entry.frame);
+        *entry.button = button;
+    }
+    // The title bar's editor button, beside the mode label: analysis mode only.
+    BtnShowTrovlane = new QPushButton(PTitle);
+    BtnShowTrovlane->setObjectName(QStringLiteral("BtnShowTrovlane"));
+    // As tall as the mode button beside it, its caption clear of the edges.
+    BtnShowTrovlane->setMinimumSize(104, BtnAcqAnalysis->sizeHint().height());
+    if (auto* title = qobject_cast<QBoxLayout*>(PTitle->layout()))
+        title->insertWidget(title->indexOf(LabelAcqAnalysisMode), BtnShowTrovlane);
+    wire(BtnShowTrovlane, ELoaderButton::Trovlane);
+    BtnShowTrovlane->hide();
+    MirrorLoaderButtons();
+}
+
+std::vector<TAKelvara::TMirroredButton> TAKelvara::MirroredButtons() const
+{
+    return {{BtnKVTrovlane, ELoaderButton::Trovlane, false},       {BtnShowTrovlane, ELoaderButton::Trovlane, false},
+            {BtnKVStartStop, ELoaderButton::StartStop, true},      {BtnKVThreshold, ELoaderButton::Threshold, false},
+            {BtnKVPauseResume, ELoaderButton::PauseResume, true},  {BtnKVNext, ELoaderButton::Next, false},
+            {BtnKVAbort, ELoaderButton::Abort, false},             {BtnKVBackflush, ELoaderButton::Backflush, false},
+            {BtnKVQuickClean, ELoaderButton::QuickClean, false},   {BtnKVLoadEject, ELoaderButton::LoadEject, true}};
+}
+
+void TAKelvara::MirrorLoaderButtons()
+{
+    // One repaint of the group for all ten.
+    GBKVAcquisition->setUpdatesEnabled(false);
+    for (const TMirroredButton& m : MirroredButtons())
+    {
+        QPushButton* frame = AutoLoader ? AutoLoader->Button(m.Frame) : nullptr;
+        m.Window->setEnabled(frame && frame->isEnabled());
+        if (frame && m.Caption)
+            m.Window->setText(frame->text());
+    }
+    GBKVAcquisition->setUpdatesEnabled(true);
+}
+
+void TAKelvara::TrayStateChanged(int state)
+{
+    TAEightPlotForm::TrayStateChanged(state);
+    MirrorLoaderButtons();
+}
+
+void TAKelvara::SetAnalysisMode(bool analysis)
+{
+    TAEightPlotForm::SetAnalysisMode(analysis);
+    GBKVAcquisition->setVisible(!AnalysisMode);
+    BtnShowTrovlane->setVisible(AnalysisMode);
 }
 
 EightPlot::TInstrumentConfig TAKelvara::InstrumentConfig(int type) const
@@ -493,6 +584,18 @@ void TAKelvara::AddPlot1Rectangle()
     const QByteArray gate = kRectGate.toLatin1();
     Core().ZarvoAssayEngine_AddGate(EngineHandle, gate.constData(), "R1");
     Core().ZarvoAssayEngine_SetGateColor(EngineHandle, gate.constData(), 255);
+}
+
+void TAKelvara::ShowAsDotPlot(int plot, bool redraw)
+{
+    if (plot == 1 || plot == 2)
+        TAEightPlotForm::ShowAsDotPlot(plot, redraw);
+}
+
+void TAKelvara::ShowAsHistogram(int plot, bool redraw)
+{
+    if (plot == 1 || plot == 2)
+        TAEightPlotForm::ShowAsHistogram(plot, redraw);
 }
 
 void TAKelvara::ApplyPlotParams()

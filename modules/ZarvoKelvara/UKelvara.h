@@ -6,6 +6,7 @@
 #include "TAEightPlotForm.h"
 #include "TKelvaraPlate.h"
 #include "TKelvaraWellList.h"
+#include "loader/ILoaderPanel.h"
 
 #include <QStringList>
 
@@ -76,6 +77,9 @@ public:
     void OnShowLeftPanelClicked() override;
     // The data set of a well (index 0-111) shown; a well without one clears plots, results and selections.
     void OpenWellDataset(int index);
+    // Only plots 1 and 2 change kind; any other number is ignored.
+    void ShowAsDotPlot(int plot, bool redraw) override;
+    void ShowAsHistogram(int plot, bool redraw) override;
     // Plots 1 and 2 redrawn by the mask; a change of plot 2 recalculates the curve from its MFIs.
     void RefreshPlotsByMask(uint16_t mask) override;
     // "Enable Rectangular Region": plot 1's one rectangle switched on or off, plot 2 gated by it or not.
@@ -108,6 +112,12 @@ public:
     int FineGainChannel() const;
     void OnFineGainTrackChange();
     void OnFineGainTrackScroll(int code, int position);
+
+    // The window's worklist buttons do what the loader frame's do and take their enabled state (three also
+    // their caption) from them after each click and after a change of the tray's state.
+    void MirrorLoaderButtons();
+    void TrayStateChanged(int state) override;
+    void SetAnalysisMode(bool analysis) override;
 
     // The plate map.
     void CreatePlateMap();
@@ -189,6 +199,17 @@ public:
     QComboBox* CbFSCGain = nullptr;
     TKelvaraTip* WellTip = nullptr;
     QCheckBox* cbPlot1RectRegion = nullptr;
+    QGroupBox* GBKVAcquisition = nullptr;
+    QPushButton* BtnShowTrovlane = nullptr;
+    QPushButton* BtnKVTrovlane = nullptr;
+    QPushButton* BtnKVStartStop = nullptr;
+    QPushButton* BtnKVThreshold = nullptr;
+    QPushButton* BtnKVPauseResume = nullptr;
+    QPushButton* BtnKVNext = nullptr;
+    QPushButton* BtnKVAbort = nullptr;
+    QPushButton* BtnKVBackflush = nullptr;
+    QPushButton* BtnKVQuickClean = nullptr;
+    QPushButton* BtnKVLoadEject = nullptr;
 
     QStringList StdQtyList;
     QStringList DilutionList;
@@ -210,6 +231,14 @@ private:
     void BuildPlateMap();
     void BuildWellList();
     void BuildStdCurveButtons();
+    void BuildAcquisitionButtons();
+    struct TMirroredButton
+    {
+        QPushButton* Window;
+        ELoaderButton Frame;
+        bool Caption;
+    };
+    std::vector<TMirroredButton> MirroredButtons() const;
     void AddPlot1Rectangle();
     void ReadStdCurveUnit();
 

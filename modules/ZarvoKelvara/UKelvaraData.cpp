@@ -89,7 +89,8 @@ void TAKelvara::SampleIDLeft()
 void TAKelvara::OnShowLeftPanelClicked()
 {
     TAEightPlotForm::OnShowLeftPanelClicked();
-    PAppLeftPanel->resize(188, PAppLeftPanel->height());
+    // The panel's width is fixed by the framework: a plain resize would not take.
+    PAppLeftPanel->setFixedWidth(188);
     PAppClient->setGeometry(188, PAppClient->y(), PApplications->width() - 189, PAppClient->height());
 }
 

@@ -220,8 +220,8 @@ public:
     int SetupChannels(int type) override;
 
     // Plots.
-    void ShowAsDotPlot(int plot, bool redraw);
-    void ShowAsHistogram(int plot, bool redraw);
+    virtual void ShowAsDotPlot(int plot, bool redraw);
+    virtual void ShowAsHistogram(int plot, bool redraw);
     virtual void SetPlotAxisParameter(int plot, int parameter, bool redraw, int axis);
     virtual void DrawEvents(int mode, int plot);
     void RedrawPlots(bool full) override;

@@ -52,6 +52,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -1154,4 +1155,140 @@ TEST_F(KelvaraSetup, ARunsDataFileThatCannotBeOpenedIsToldAndLogged)
         logged = logged || QString::fromStdString(line).contains(name);
     EXPECT_TRUE(logged);
     form->AnalysisMode = false;
+}
+
+TEST_F(KelvaraWindow, TheWindowsWorklistButtonsMirrorTheLoaderFrame)
+{
+    ASSERT_NE(form->AutoLoader, nullptr);
+    // The frame's commands are not this test's: only that the counterpart was clicked.
+    form->AutoLoader->SetClicks(nullptr);
+    struct Pair
+    {
+        QPushButton* window;
+        ELoaderButton frame;
+        bool caption;
+    };
+    const Pair pairs[] = {
+        {form->BtnKVTrovlane, ELoaderButton::Trovlane, false},
+        {form->BtnShowTrovlane, ELoaderButton::Trovlane, false},
+        {form->BtnKVStartStop, ELoaderButton::StartStop, true},
+        {form->BtnKVThreshold, ELoaderButton::Threshold, false},
+        {form->BtnKVPauseResume, ELoaderButton::PauseResume, true},
+        {form->BtnKVNext, ELoaderButton::Next, false},
+        {form->BtnKVAbort, ELoaderButton::Abort, false},
+        {form->BtnKVBackflush, ELoaderButton::Backflush, false},
+        {form->BtnKVQuickClean, ELoaderButton::QuickClean, false},
+        {form->BtnKVLoadEject, ELoaderButton::LoadEject, true},
+    };
+    for (const Pair& p : pairs)
+    {
+        ASSERT_NE(p.window, nullptr);
+        QPushButton* frame = form->AutoLoader->Button(p.frame);
+        const QString name = p.window->objectName();
+        const QString before = p.window->text();
+        for (bool enabled : {false, true})
+        {
+            // Every other frame button the opposite way: a mirror taking the wrong one shows.
+            for (const Pair& other : pairs)
+                form->AutoLoader->Button(other.frame)->setEnabled(!enabled);
+            frame->setEnabled(enabled);
+            frame->setText(QStringLiteral("Caption %1").arg(enabled));
+            form->MirrorLoaderButtons();
+            EXPECT_EQ(p.window->isEnabled(), enabled) << name.toStdString();
+            EXPECT_EQ(p.window->text(), p.caption ? frame->text() : before) << name.toStdString();
+        }
+        // A click is the counterpart's click, and the mirror follows what it changed.
+        int clicked = 0;
+        const auto connection = QObject::connect(frame, &QPushButton::clicked, [&] {
+            ++clicked;
+            form->AutoLoader->Button(ELoaderButton::Abort)->setEnabled(false);
+            form->AutoLoader->Button(ELoaderButton::StartStop)->setText(QStringLiteral("Stop Worklist"));
+        });
+        p.window->click();
+        QObject::disconnect(connection);
+        EXPECT_EQ(clicked, 1) << name.toStdString();
+        EXPECT_FALSE(form->BtnKVAbort->isEnabled()) << name.toStdString();
+        EXPECT_EQ(form->BtnKVStartStop->text(), QStringLiteral("Stop Worklist")) << name.toStdString();
+    }
+    // The framework's tray-state change: the load button's caption and every enabled state follow.
+    form->InstrumentAvailable = true;
+    form->WorklistProtocol = 0;
+    form->TrayStateChanged(1);
+    EXPECT_EQ(form->BtnKVLoadEject->text(), QStringLiteral("Load Tray"));
+    form->TrayStateChanged(0);
+    EXPECT_EQ(form->BtnKVLoadEject->text(), QStringLiteral("Eject Tray"));
+    for (const Pair& p : pairs)
+        EXPECT_EQ(p.window->isEnabled(), form->AutoLoader->Button(p.frame)->isEnabled())
+            << p.window->objectName().toStdString();
+}
+
+TEST_F(KelvaraWindow, OnlyPlotsOneAndTwoChangeTheirKind)
+{
+    struct Case
+    {
+        int plot;
+        bool histogram;
+        bool changes;
+    };
+    const Case cases[] = {{1, true, true}, {1, false, true}, {2, true, true},  {2, false, true},
+                          {3, true, false}, {3, false, false}, {8, true, false}, {0, true, false}};
+    for (const Case& c : cases)
+    {
+        const int plot = std::clamp(c.plot, 1, 8);
+        // Each plot starts as the other kind; the engine holds the kind.
+        uint16_t mask = 0;
+        TZarvoCore::Instance().Table().ZarvoAssayEngine_SetPlotType(form->EngineHandle, plot - 1,
+                                                                     c.histogram ? 1 : 2, &mask);
+        form->Plots[plot].IsHistogram = !c.histogram;
+        if (c.histogram)
+            form->ShowAsHistogram(c.plot, false);
+        else
+            form->ShowAsDotPlot(c.plot, false);
+        const int kind = TZarvoCore::Instance().Table().ZarvoAssayEngine_GetPlotType(form->EngineHandle, plot - 1);
+        EXPECT_EQ(kind == 2, c.changes ? c.histogram : !c.histogram) << c.plot << " " << c.histogram;
+        EXPECT_EQ(form->Plots[plot].IsHistogram, c.changes ? c.histogram : !c.histogram) << c.plot;
+    }
+}
+
+TEST_F(KelvaraWindow, TheLeftPanelSlidesTo188EitherWay)
+{
+    form->SlidePause = [](int) {};
+    form->PApplications->resize(1016, 600);
+    for (int widthBefore : {200, 150})
+    {
+        form->PAppLeftPanel->resize(widthBefore, form->PAppLeftPanel->height());
+        form->OnShowLeftPanelClicked();
+        EXPECT_EQ(form->PAppLeftPanel->width(), 188) << widthBefore;
+        EXPECT_EQ(form->PAppClient->x(), 188) << widthBefore;
+        EXPECT_EQ(form->PAppClient->width(), 1016 - 189) << widthBefore;
+    }
+}
+
+TEST_F(KelvaraWindow, ApplyingToFewerThanTwoSamplesRecomputesNoMFI)
+{
+    const auto saved = KelvaraCore();
+    static int updates = 0;
+    updates = 0;
+    KelvaraCore().ZarvoKelvaraAssayEngine_UpdateMFI = [](ZarvoHandle) {
+        ++updates;
+        return 0;
+    };
+    for (int i = 0; i < 3; ++i)
+        form->SampleListBox->addItem(QStringLiteral("Sample %1").arg(i));
+    struct Case
+    {
+        bool fileOpen;
+        int selected;
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 1}, Case{true, 0}})
+    {
+        form->AnalysisFileOpen = c.fileOpen;
+        form->SampleListBox->clearSelection();
+        for (int i = 0; i < c.selected; ++i)
+            form->SampleListBox->item(i)->setSelected(true);
+        form->BtnApplyChangesClick();
+        EXPECT_EQ(updates, 0) << c.fileOpen << " " << c.selected;
+    }
+    form->AnalysisFileOpen = false;
+    KelvaraCore() = saved;
 }
