@@ -239,6 +239,11 @@ QString CZarvoRunSim::Plug()
     if (m_config.kind == QLatin1String("plate") && !m_config.legacy && m_config.channels <= 5)
         for (int offset : {42, 44, 82, 84})
             device.settings.words.emplace_back(offset, quint16(CZarvoSimSettingsImage::kHighCalibrationVoltage));
+    // Six detectors: the library reads the voltages of green, side scatter and near infrared from the same
+    // block's words 44, 42 and 40; left to the calibration data they drove those three past full scale.
+    if (m_config.kind == QLatin1String("plate") && !m_config.legacy && m_config.channels == 6)
+        for (int offset : {40, 42, 44})
+            device.settings.words.emplace_back(offset, quint16(CZarvoSimSettingsImage::kHighCalibrationVoltage));
     const bool tray = IsPlate();
     device.autoloaderPresent = tray;
     m_pDevice = std::make_unique<CZarvoSimPlateDevice>(device);

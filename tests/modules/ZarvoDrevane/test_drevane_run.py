@@ -93,6 +93,21 @@ class DrevaneRun(unittest.TestCase):
                 self.assertEqual(gates[other][0], "1", other)
             self.assertEqual(kw["ZRV$PLOT2DOTPLOTMARKER1POS"].split(","), ["100.00000", "100.00000", "10.00000", "0.00000"])
 
+    def test_the_channels_mode_0_does_not_show_are_stored_below_full_scale(self):
+        # Side scatter, green and near infrared are stored in mode 0 too: at the instrument's own voltages
+        # they hold the simulated cells' spread, not the top of the range.
+        for ds in self.read("drevane1.DVN.FCS")["datasets"]:
+            kw = ds["keywords"]
+            names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+            for name in ("SSC-HLin", "GRN-HLin", "NIR-HLin"):
+                with self.subTest(name):
+                    p = names.index(name)
+                    self.assertTrue(250 <= int(kw["$P%dV" % (p + 1)]) <= 999, kw["$P%dV" % (p + 1)])
+                    column = sorted(v[p] for v in ds["values"])
+                    top = float(kw["$P%dR" % (p + 1)])
+                    self.assertLess(column[len(column) * 99 // 100], top / 2)
+                    self.assertLess(column[len(column) // 10], column[len(column) * 9 // 10])
+
     def recomputed(self, dataset):
         """The six rows of plot 2 for a data set: the gate "Plot 1" (its rectangle), then the marker's lines."""
         kw = dataset["keywords"]
