@@ -300,6 +300,34 @@ TEST_F(AnalysisTest, OpeningListsTheDataSetsAndTheButtonsMoveThroughThem)
     EXPECT_EQ(form.CurrentDataset, 1);
 }
 
+TEST_F(AnalysisTest, NextAndPreviousAtTheEndsReadNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int from;
+        bool next;
+        int to;
+    };
+    const Case cases[] = {{"previous at the first", 0, false, 0}, {"next at the last", 3, true, 3},
+                          {"previous from the last", 3, false, 2}, {"next from the first", 0, true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Form form;
+        form.Open();
+        form.LoadDataset(c.from);
+        session.calls.clear();
+        // The handlers themselves, as a key press reaches them whatever the buttons show.
+        c.next ? form.BtnNextSampleClick() : form.BtnPreviousSampleClick();
+        EXPECT_EQ(form.CurrentDataset, c.to);
+        EXPECT_EQ(Calls("Read "), c.to == c.from ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{"Read " + std::to_string(c.to)});
+        EXPECT_EQ(form.BtnPreviousSample->isEnabled(), c.to > 0);
+        EXPECT_EQ(form.BtnNextSample->isEnabled(), c.to < 3);
+    }
+}
+
 TEST_F(AnalysisTest, SeveralSelectedLinesKeepTheLoadedDataSetAndEnableTheBatchJobs)
 {
     struct Case
