@@ -234,9 +234,15 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
             return 1;
         if (InstrumentDriver() == 0)
         {
-            ModuleMsg().ShowMsg(hard->AnotherAssayRuns
-                                    ? QLatin1String(kOneAssay)
-                                    : QStringLiteral("The instrument driver could not be started."));
+            if (hard->AnotherAssayRuns)
+            {
+                ModuleMsg().ShowMsg(QLatin1String(kOneAssay));
+                return 1;
+            }
+            // No other assay holds the instrument: the driver itself failed, which the log must keep.
+            const QString text = QStringLiteral("The instrument driver could not be started.");
+            common->EventLog().LogError(text);
+            ModuleMsg().ShowMsg(text);
             return 1;
         }
         // 9: the switch compared without case, as the instrument data module compares it.

@@ -140,13 +140,27 @@ void TADAQFormBase::BtnAcqAnalysisClick()
     {
         if (!InstrumentAvailable || !(!AnalysisFileOpen || SessionOpen || SaveAnalysisChanges()))
             return;
+        const bool acquiring = SessionOpen && SessionHandle > 0;
+        const bool updateFailed = acquiring && CurrentDataset >= 0 &&
+                                  Core().ZarvoAssayEngine_IsDataModified(EngineHandle, SessionHandle) &&
+                                  Core().ZarvoAssayEngine_UpdateFCSDataset(EngineHandle, SessionHandle) != 0;
+        if (updateFailed && KeepsAnalysisOnFailure())
+        {
+            // The examined sample's changes exist only in the engine: staying here lets the operator try again.
+            const QString text = QStringLiteral("Error occurred while trying to update dataset no. %1. The window "
+                                                "stays in analysis mode so that the changes are not lost.")
+                                     .arg(CurrentDataset + 1);
+            AddLogEntry(8, text);
+            Question(text, false);
+            UpdateControlStates();
+            return;
+        }
         AddLogEntry(1, QStringLiteral("Switch to Acquisition Mode"));
         SetAnalysisMode(false);
         AnalysisFileOpen = false;
-        if (SessionOpen && SessionHandle > 0)
+        if (acquiring)
         {
-            if (CurrentDataset >= 0 && Core().ZarvoAssayEngine_IsDataModified(EngineHandle, SessionHandle) &&
-                Core().ZarvoAssayEngine_UpdateFCSDataset(EngineHandle, SessionHandle) != 0)
+            if (updateFailed)
             {
                 const int number = CurrentDataset + 1;
                 Question(QStringLiteral("Error occurred while trying to update dataset no. %1. FCS file has been "
@@ -158,7 +172,8 @@ void TADAQFormBase::BtnAcqAnalysisClick()
             else
             {
                 Core().ZarvoAssayEngine_ResetCurrentDatasetNum(EngineHandle);
-                if (LoadDataset(SampleListBox->count() - 1) != 0)
+                // A file without samples yet has nothing to show: only a failed read stops the worklist.
+                if (SampleListBox->count() > 0 && LoadDataset(SampleListBox->count() - 1) != 0)
                     HaltWorklist(true);
             }
             ReadyForNextSample = false;
@@ -256,6 +271,11 @@ bool TADAQFormBase::OpenAnalysisFile(const QString& fileName)
     SetBusy(true);
     bool opened = false;
     SessionHandle = Core().ZarvoAssayEngine_OpenFCSSession(EngineHandle, fileName.toUtf8().constData(), 2, true, false);
+    if (QString converted = fileName; SessionHandle == -1 && ConvertOldDataFile(converted))
+    {
+        DataFileName = converted;
+        SessionHandle = Core().ZarvoAssayEngine_OpenFCSSession(EngineHandle, converted.toUtf8().constData(), 2, true, false);
+    }
     if (SessionHandle == 0 || SessionHandle == -1)
     {
         const bool incompatible = SessionHandle == -1;
@@ -268,7 +288,7 @@ bool TADAQFormBase::OpenAnalysisFile(const QString& fileName)
     else
     {
         AnalysisFileOpen = true;
-        setWindowTitle(BaseCaption + QLatin1Char(' ') + fileName);
+        setWindowTitle(BaseCaption + QLatin1Char(' ') + DataFileName);
         SampleListBox->clear();
         Core().ZarvoFCSSession_PopulateFCSSamplesList(SessionHandle, reinterpret_cast<intptr_t>(this),
                                                       &TADAQFormBase::OnSampleListEntry);
@@ -387,7 +407,7 @@ void TADAQFormBase::SelectListItem(QListWidget* list, bool select, int index)
 int TADAQFormBase::LoadDataset(int index)
 {
     if (index < 0)
-        return 0;
+        return -1;
     PApplications->setUpdatesEnabled(false);
     LoadingDataset = true;
     LockUserInterface();
@@ -624,11 +644,19 @@ void TADAQFormBase::BtnExportSpreadsheetClick()
     QString name;
     if (!GetCSVFileName(QStringLiteral("Export Spreadsheet Dialog"), name, true))
         return;
-    AddLogEntry(1, QStringLiteral("Export to spreadsheet: ") + name);
+    const QString logLine = QStringLiteral("Export to spreadsheet: ") + name;
+    const bool keep = KeepsAnalysisOnFailure();
+    if (!keep)
+        AddLogEntry(1, logLine);
     RunExportJob(name);
-    if (BatchResult == 12)
+    if (BatchResult == 0 && keep)
+        AddLogEntry(1, logLine);
+    else if (BatchResult == 12)
         // The file could not be created: the operator must not take it for written. The FCS file stays open.
         Question(QStringLiteral("The spreadsheet file could not be created."), false);
+    else if (BatchResult != 0 && keep)
+        // Nothing of the file's changes is lost: it stays open for another try.
+        Question(QStringLiteral("Error occurred while trying to export the CSV file."), false);
     else if (BatchResult != 0)
     {
         Question(QStringLiteral("Error occurred while trying to export the CSV file.\r\nFCS file has been closed."), false);

@@ -14,6 +14,7 @@ public:
     void RefreshDuringRun() override;
     int RefreshInterval() const override { return 250; }
     bool OffersWorklistChoice() const override { return false; }
+    bool KeepsAnalysisOnFailure() const override { return true; }
 
     // What the failed append of a sample says: which file holds it, if any.
     static QString AppendFailureText(bool fcsWritten, const QString& fcsFile, const QString& csvFile);

@@ -252,6 +252,29 @@ TEST_F(SolvanePlusWindow, ASampleGoesToTheDataFileFirstAndAFailedAppendSaysWhere
     form->SessionHandle = form->CSVHandle = 0;
 }
 
+TEST_F(SolvanePlusWindow, AnExaminedSampleThatCannotBeStoredKeepsAnalysisMode)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoAssayEngine_IsDataModified = [](ZarvoHandle, ZarvoHandle) { return true; };
+    Core().ZarvoAssayEngine_UpdateFCSDataset = [](ZarvoHandle, ZarvoHandle) { return int32_t(4); };
+    form->InstrumentAvailable = true;
+    form->SetAnalysisMode(true);
+    form->SessionOpen = true;
+    form->SessionHandle = 7;
+    form->AnalysisFileOpen = true;
+    form->CurrentDataset = 0;
+    messages.clear();
+    form->BtnAcqAnalysisClick();
+    EXPECT_TRUE(form->AnalysisMode);
+    EXPECT_TRUE(form->AnalysisFileOpen);
+    EXPECT_EQ(form->SessionHandle, 7); // the acquisition file is not closed
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error occurred while trying to update dataset no. 1. The window stays "
+                                                   "in analysis mode so that the changes are not lost.")});
+    Core() = saved;
+    form->SessionOpen = form->AnalysisFileOpen = false;
+    form->SessionHandle = 0;
+}
+
 TEST_F(SolvanePlusWindow, HistogramBarsAreDrawnInTheirBinsColours)
 {
     form->ShowClick(1);

@@ -40,6 +40,8 @@ struct Session
     int32_t csvResult = 0;
     int32_t updateResult = 0;
     int stopAt = -1; // the progress call at which the operator presses "Stop"
+    int failRead = -1;        // the data set whose read without analysis fails
+    std::string incompatible; // the file the engine refuses as of another assay
     std::vector<std::string> calls;
 };
 Session session;
@@ -70,10 +72,12 @@ struct AnalysisTest : ::testing::Test
         auto& t = TZarvoCore::Instance().Table();
         auto record = [](std::string call) { session.calls.push_back(std::move(call)); };
         (void)record;
-        t.ZarvoAssayEngine_OpenFCSSession = [](ZarvoHandle, const char*, int16_t mode, bool append, bool settings)
+        t.ZarvoAssayEngine_OpenFCSSession = [](ZarvoHandle, const char* path, int16_t mode, bool append, bool settings)
         {
             session.calls.push_back("Open " + std::to_string(mode) + std::to_string(append) + std::to_string(settings));
-            return session.opened;
+            if (!session.incompatible.empty())
+                session.calls.push_back(std::string("Opened ") + path);
+            return session.incompatible == path ? ZarvoHandle(-1) : session.opened;
         };
         t.ZarvoAssayEngine_CloseFCSSession = [](ZarvoHandle, ZarvoHandle, const char* path)
         {
@@ -114,7 +118,7 @@ struct AnalysisTest : ::testing::Test
         {
             session.calls.push_back("ReadNoAnalyze " + std::to_string(n));
             session.read = n;
-            return int32_t(0);
+            return int32_t(n == session.failRead ? 3 : 0);
         };
         t.ZarvoAssayEngine_ReadFCSDatasetRegionsGates = [](ZarvoHandle, ZarvoHandle, int32_t n)
         {
@@ -235,11 +239,23 @@ struct AnalysisTest : ::testing::Test
 
 struct Form : TADAQFormBase
 {
-    Form()
+    Form(bool keepsAnalysis = false) : keeps(keepsAnalysis)
     {
         EngineHandle = 1;
         RealDriver = 50;
     }
+    bool keeps;
+    QString convertedName; // empty: no older file is converted
+    int halted = 0;
+    bool KeepsAnalysisOnFailure() const override { return keeps; }
+    bool ConvertOldDataFile(QString& fileName) override
+    {
+        if (convertedName.isEmpty())
+            return false;
+        fileName = convertedName;
+        return true;
+    }
+    void HaltWorklist(bool) override { ++halted; }
 
     void Open()
     {
@@ -282,6 +298,34 @@ TEST_F(AnalysisTest, OpeningListsTheDataSetsAndTheButtonsMoveThroughThem)
     form.SetAnalysisMode(false);
     form.BtnNextSampleClick();
     EXPECT_EQ(form.CurrentDataset, 1);
+}
+
+TEST_F(AnalysisTest, NextAndPreviousAtTheEndsReadNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int from;
+        bool next;
+        int to;
+    };
+    const Case cases[] = {{"previous at the first", 0, false, 0}, {"next at the last", 3, true, 3},
+                          {"previous from the last", 3, false, 2}, {"next from the first", 0, true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Form form;
+        form.Open();
+        form.LoadDataset(c.from);
+        session.calls.clear();
+        // The handlers themselves, as a key press reaches them whatever the buttons show.
+        c.next ? form.BtnNextSampleClick() : form.BtnPreviousSampleClick();
+        EXPECT_EQ(form.CurrentDataset, c.to);
+        EXPECT_EQ(Calls("Read "), c.to == c.from ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{"Read " + std::to_string(c.to)});
+        EXPECT_EQ(form.BtnPreviousSample->isEnabled(), c.to > 0);
+        EXPECT_EQ(form.BtnNextSample->isEnabled(), c.to < 3);
+    }
 }
 
 TEST_F(AnalysisTest, SeveralSelectedLinesKeepTheLoadedDataSetAndEnableTheBatchJobs)
@@ -331,6 +375,7 @@ TEST_F(AnalysisTest, ApplyChangesSkipsTheCurrentDataSetAndListsOtherParameterCou
         std::map<int, int> parameters;
         std::vector<std::string> calls;
         const char* message; // empty: none
+        int failRead = -1;
     };
     const Case cases[] = {
         {{{0, 6}, {3, 6}},
@@ -340,6 +385,8 @@ TEST_F(AnalysisTest, ApplyChangesSkipsTheCurrentDataSetAndListsOtherParameterCou
          {"ReadNoAnalyze 0", "RegionsGates 1", "ReadNoAnalyze 3", "Read 1"},
          "Could not apply settings to the following sample(s) due to difference in number of parameters:\r\n\r4"},
         {{}, {"ReadNoAnalyze 0", "RegionsGates 1", "ReadNoAnalyze 3", "RegionsGates 1", "Read 1"}, ""},
+        // The first sample that cannot be read ends the job: nothing after it is touched, the file is dropped.
+        {{}, {"ReadNoAnalyze 0"}, "Error occurred while trying to read sample #0001:A1. FCS file closed without making any changes.", 0},
     };
     for (const Case& c : cases)
     {
@@ -347,6 +394,7 @@ TEST_F(AnalysisTest, ApplyChangesSkipsTheCurrentDataSetAndListsOtherParameterCou
         Form form;
         form.Open();
         form.BtnNextSample->click(); // line 2 current
+        session.failRead = c.failRead;
         session.parameters = c.parameters;
         session.calls.clear();
         asked.clear();
@@ -362,8 +410,8 @@ TEST_F(AnalysisTest, ApplyChangesSkipsTheCurrentDataSetAndListsOtherParameterCou
             EXPECT_EQ(asked, std::vector<QString>{QLatin1String(c.message)});
         else
             EXPECT_TRUE(asked.empty());
-        EXPECT_EQ(form.CurrentDataset, 1);
-        EXPECT_TRUE(form.AnalysisFileOpen);
+        EXPECT_EQ(form.CurrentDataset, c.failRead < 0 ? 1 : -1);
+        EXPECT_EQ(form.AnalysisFileOpen, c.failRead < 0);
     }
 }
 
@@ -441,17 +489,21 @@ TEST_F(AnalysisTest, SpreadsheetExportResultsAndStop)
         const char* message; // empty: none
         bool stillOpen;
         const char* stopped; // empty: ran to the end
+        bool keeps = false;  // the older build: the file kept, the line logged once written
     };
     const Case cases[] = {
         {"written", 0, -1, "", true, ""},
         {"not created", 12, -1, "The spreadsheet file could not be created.", true, ""},
         {"failed", 5, -1, "Error occurred while trying to export the CSV file.\r\nFCS file has been closed.", false, ""},
         {"stopped", 0, 1, "", true, "stopped at 1"},
+        {"older, written", 0, -1, "", true, "", true},
+        {"older, not created", 12, -1, "The spreadsheet file could not be created.", true, "", true},
+        {"older, failed", 5, -1, "Error occurred while trying to export the CSV file.", true, "", true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Form form;
+        Form form(c.keeps);
         form.Open();
         exportName = tmp.filePath(QStringLiteral("out"));
         titles.clear();
@@ -470,6 +522,9 @@ TEST_F(AnalysisTest, SpreadsheetExportResultsAndStop)
             EXPECT_TRUE(asked.empty());
         EXPECT_EQ(form.AnalysisFileOpen, c.stillOpen);
         EXPECT_TRUE(Calls("Close").empty()); // abandoned or open: the library is not asked to close it
+        // The log tells of an export only when one was written, where the build says so.
+        const std::vector<std::string> logged{"Log Export to spreadsheet: " + exportName.toStdString() + ".SLV.CSV"};
+        EXPECT_EQ(Calls("Log"), !c.keeps || c.result == 0 ? logged : std::vector<std::string>{});
         EXPECT_EQ(ModuleWaitMsg().windowTitle(), QStringLiteral("Export Spreadsheet"));
     }
 }
@@ -516,11 +571,14 @@ TEST_F(AnalysisTest, OpenFailuresTellTheOperator)
         ZarvoHandle opened;
         std::vector<std::string> labels;
         const char* message;
+        const char* converted = ""; // the name an older file is converted to
     };
     const Case cases[] = {
         {0, {"0001:A1"}, "Sorry, this file could not be opened."},
         {-1, {"0001:A1"}, "This FCS file is incompatible with the current assay."},
         {7, {}, "Sorry, this file has no data. It may be a settings file."},
+        // The converted file is refused as well: the incompatibility is told.
+        {7, {"0001:A1"}, "This FCS file is incompatible with the current assay.", "/data/settings.SLV.FCS"},
     };
     for (const Case& c : cases)
     {
@@ -528,13 +586,32 @@ TEST_F(AnalysisTest, OpenFailuresTellTheOperator)
         asked.clear();
         session.opened = c.opened;
         session.labels = c.labels;
+        session.incompatible = *c.converted ? "/data/settings.SLV.FCS" : "";
         Form form;
+        form.convertedName = QLatin1String(c.converted);
         form.SetAnalysisMode(true);
         EXPECT_FALSE(form.OpenAnalysisFile(QStringLiteral("/data/settings.SLV.FCS")));
         EXPECT_EQ(asked, std::vector<QString>{QLatin1String(c.message)});
         EXPECT_FALSE(form.AnalysisFileOpen);
         EXPECT_EQ(form.SessionHandle, 0);
     }
+}
+
+TEST_F(AnalysisTest, AFileRefusedAsIncompatibleIsOpenedUnderItsConvertedName)
+{
+    // -1 from the engine: the window may convert the older file, which is then opened in its place.
+    session.incompatible = "/data/old.SLV.FCS";
+    Form form;
+    form.convertedName = QStringLiteral("/data/old.converted.SLV.FCS");
+    form.SetAnalysisMode(true);
+    EXPECT_TRUE(form.OpenAnalysisFile(QStringLiteral("/data/old.SLV.FCS")));
+    EXPECT_EQ(Calls("Opened"),
+              (std::vector<std::string>{"Opened /data/old.SLV.FCS", "Opened /data/old.converted.SLV.FCS"}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(form.AnalysisFileOpen);
+    EXPECT_EQ(form.DataFileName, QStringLiteral("/data/old.converted.SLV.FCS"));
+    EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" /data/old.converted.SLV.FCS")));
+    EXPECT_EQ(Calls("Read "), std::vector<std::string>{"Read 0"});
 }
 
 TEST_F(AnalysisTest, WithoutTheInstrumentAcquisitionModeIsAnalysis)
@@ -747,16 +824,22 @@ TEST_F(AnalysisTest, TheFileBeingAcquiredIsAnalysedAndAcquisitionGoesOnWithIt)
         std::vector<std::string> calls;
         const char* message; // empty: none
         bool stillOpen;
+        bool keeps = false; // the older build: a data set that cannot be stored keeps analysis mode
     };
     const Case cases[] = {
         {"unchanged", false, 0, {"ResetCurrent", "Read 3"}, "", true},
         {"changed", true, 0, {"Update", "ResetCurrent", "Read 3"}, "", true},
         {"update failed", true, 4, {"Update"}, "Error occurred while trying to update dataset no. 2. FCS file has been closed.", false},
+        {"older, changed", true, 0, {"Update", "ResetCurrent", "Read 3"}, "", true, true},
+        {"older, update failed", true, 4, {"Update"},
+         "Error occurred while trying to update dataset no. 2. The window stays in analysis mode so that the changes are "
+         "not lost.",
+         true, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Form acquiring;
+        Form acquiring(c.keeps);
         acquiring.SessionOpen = true;
         acquiring.SessionHandle = 7;
         acquiring.BtnAcqAnalysisClick();
@@ -766,8 +849,13 @@ TEST_F(AnalysisTest, TheFileBeingAcquiredIsAnalysedAndAcquisitionGoesOnWithIt)
         session.calls.clear();
         asked.clear();
         acquiring.BtnAcqAnalysisClick();
-        EXPECT_FALSE(acquiring.AnalysisMode);
-        EXPECT_FALSE(acquiring.AnalysisFileOpen);
+        const bool stays = c.keeps && c.update != 0;
+        EXPECT_EQ(acquiring.AnalysisMode, stays);
+        EXPECT_EQ(acquiring.AnalysisFileOpen, stays);
+        EXPECT_EQ(acquiring.CurrentDataset, stays ? 1 : c.stillOpen ? 3 : -1);
+        EXPECT_EQ(Calls("Log Switch to Acquisition"),
+                  stays ? std::vector<std::string>{} : std::vector<std::string>{"Log Switch to Acquisition Mode"});
+        EXPECT_EQ(acquiring.halted, 0);
         std::vector<std::string> calls;
         for (const std::string& call : session.calls)
             if (call == "Update" || call == "ResetCurrent" || call.rfind("Read ", 0) == 0)
@@ -783,6 +871,42 @@ TEST_F(AnalysisTest, TheFileBeingAcquiredIsAnalysedAndAcquisitionGoesOnWithIt)
             EXPECT_EQ(acquiring.SampleCount, 4);
         }
         EXPECT_EQ(acquiring.SessionOpen, c.stillOpen);
+    }
+}
+
+TEST_F(AnalysisTest, AnEmptyAcquisitionFileGoesBackToAcquisitionWithoutStoppingTheWorklist)
+{
+    // Nothing to load is no failed read; an unreadable last sample is.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> labels;
+        int readResult;
+        int halted;
+    };
+    const Case cases[] = {{"no sample yet", {}, 0, 0}, {"last sample read", {"0001:A1"}, 0, 0}, {"last sample unreadable", {"0001:A1"}, 6, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        session.labels = c.labels;
+        Form acquiring;
+        acquiring.SessionOpen = true;
+        acquiring.SessionHandle = 7;
+        acquiring.BtnAcqAnalysisClick();
+        EXPECT_NE(acquiring.LoadDataset(-1), 0); // nothing named, nothing loaded
+        static int readResult;
+        readResult = c.readResult;
+        auto& read = TZarvoCore::Instance().Table().ZarvoAssayEngine_ReadFCSDataset;
+        const auto scripted = read;
+        read = [](ZarvoHandle, ZarvoHandle, int32_t n)
+        {
+            session.calls.push_back("Read " + std::to_string(n));
+            return int32_t(readResult);
+        };
+        acquiring.BtnAcqAnalysisClick();
+        EXPECT_FALSE(acquiring.AnalysisMode);
+        EXPECT_EQ(acquiring.halted, c.halted);
+        read = scripted;
     }
 }
 

@@ -75,7 +75,7 @@ int Operator(TPlateRun& run, TDialogRunner::Request& request)
     if (request.title == QLatin1String("Select a Worklist"))
     {
         request.answer = run.worklistFile;
-        return 1;
+        return run.worklistFile.isEmpty() ? 0 : 1; // no file: the dialog cancelled
     }
     if (request.title.contains(QStringLiteral("Save Instrument Settings")))
     {
@@ -398,4 +398,24 @@ TEST_F(PlateRun, ASelectedWorklistOfAnotherAssayShowsTheLibrarysTextAndClearsThe
     EXPECT_TRUE(run.asked.contains(text));
     EXPECT_TRUE(cleared); // nothing of the file stays on the page
     EXPECT_EQ(run.trace.filter(QStringLiteral("StartSampling")).size(), 0);
+}
+
+TEST_F(PlateRun, ACancelledWorklistDialogStartsNothing)
+{
+    TPlateRun run;
+    run.dataSet = root.filePath(QStringLiteral("run5"));
+    const bool ended = RunWorklist(run, {{1, 1}}, 300,
+                                   [&](TCommandLineForm& form, TPanelTrovlane& page, ZarvoHandle)
+                                   {
+                                       page.BtClearClick();
+                                       run.asked.clear();
+                                       form.UpdateLoaderButtons();
+                                       form.StartStopWorklist();
+                                   });
+    ASSERT_TRUE(ended) << run.trace.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.asked.contains(QStringLiteral("Select a Worklist"))) << run.asked.join(QLatin1Char('|')).toStdString();
+    // No data set is asked for, no container sampled, nothing written.
+    EXPECT_EQ(run.trace.filter(QStringLiteral("StartNewSession")).size(), 0) << run.trace.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.trace.filter(QStringLiteral("StartSampling")).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(run.dataSet + QStringLiteral(".SLV.FCS")));
 }

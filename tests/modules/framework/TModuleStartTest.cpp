@@ -1,6 +1,7 @@
 // The start of a module program through the core seam (replaced table entries that write down each call)
 // and the dialog seam (every message written down and answered).
 #include "app/TModuleStart.h"
+#include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
@@ -130,6 +131,7 @@ struct StartTest : ::testing::Test
     QTemporaryDir root;
     QByteArray oldRoot = qgetenv("ZARVO_ROOT");
     QStringList messages;
+    QStringList logAtMessage; // the event log when the last message was shown
     std::unique_ptr<TScopedDialogHandler> handler;
     bool windowMade = false;
 
@@ -158,6 +160,8 @@ struct StartTest : ::testing::Test
             [this](TDialogRunner::Request& request)
             {
                 messages << request.text;
+                if (TACommonZarvo* common = TACommonZarvo::Instance())
+                    logAtMessage = common->EventLog();
                 return 1;
             });
     }
@@ -219,6 +223,7 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
         std::function<void(TFakeCore&)> arrange;
         QString message;
         bool qtApplicationAsked;
+        QString loggedError = {}; // the event log's last line when the message shows, if an error is due
     };
     const Case cases[] = {
         {"library 2.2.1.3", [](TFakeCore& f) { f.version[3] = 3; },
@@ -227,7 +232,8 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
          QStringLiteral("Please use libZarvoSolvanePro.so version 2.2.1.4 with this executable."), false},
         {"another assay program", [](TFakeCore& f) { f.otherAssay = true; }, oneAssay, true},
         {"a refusing factory, the marker free", [](TFakeCore& f) { f.plate = 0; },
-         QStringLiteral("The instrument driver could not be started."), true},
+         QStringLiteral("The instrument driver could not be started."), true,
+         QStringLiteral("*** ERROR: The instrument driver could not be started.")},
         {"the detached driver refusing to connect", [](TFakeCore& f) { f.connect[kDetached] = 3; },
          QStringLiteral("Error trying to connect to instrument."), true},
     };
@@ -236,6 +242,7 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
         SCOPED_TRACE(c.name);
         fake = TFakeCore();
         messages.clear();
+        logAtMessage.clear();
         windowMade = false;
         c.arrange(fake);
         std::unique_ptr<CZarvoSingleApplication> holder;
@@ -248,6 +255,14 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
         // The refusing detached driver comes after the analysis-only message; nothing follows its own.
         ASSERT_FALSE(messages.isEmpty());
         EXPECT_EQ(messages.last(), c.message);
+        if (!c.loggedError.isEmpty())
+        {
+            ASSERT_FALSE(logAtMessage.isEmpty());
+            EXPECT_EQ(logAtMessage.last(), c.loggedError);
+        }
+        else
+            EXPECT_FALSE(logAtMessage.join(QLatin1Char('|')).contains(QLatin1String("*** ERROR:")))
+                << logAtMessage.join(QLatin1Char('|')).toStdString();
         if (c.message != QStringLiteral("Error trying to connect to instrument."))
             EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(fake.calls.contains(QStringLiteral("CreateQtApplication")), c.qtApplicationAsked);
