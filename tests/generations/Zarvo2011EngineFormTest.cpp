@@ -155,8 +155,9 @@ TEST(EngineForm2011, SessionLogNamesAppends)
         const QByteArray name = QFile::encodeName(path);
         CZarvoFCSSession* session = nullptr;
         EXPECT_EQ(files->OpenFCSSession(name.constData(), ZarvoCreate, session, false, false), 0);
-        if (withDataset)
+        if (withDataset) {
             EXPECT_EQ(files->AppendFCSDataset(session, true), 0);
+        }
         EXPECT_EQ(files->CloseFCSSession(session, name.constData()), 0);
         EXPECT_EQ(files->OpenFCSSession(name.constData(), ZarvoAppend, session, false, false), 0);
         QString log;

@@ -263,8 +263,9 @@ TEST(BlueDetectionSettings, TheQuietWindowShortcutKeepsEveryValueAboveTheThresho
         for (size_t j = 0; j < full.size(); ++j)
         {
             ASSERT_EQ(full[j] > threshold, quick[j] > threshold) << j;
-            if (full[j] > threshold)
+            if (full[j] > threshold) {
                 ASSERT_EQ(full[j], quick[j]) << j;
+            }
         }
     }
 }

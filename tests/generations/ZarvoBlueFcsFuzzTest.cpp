@@ -125,8 +125,9 @@ TEST(BlueFcsFuzz, DamagedDataSetsAreRefusedOrReadWithinTheirBytes)
         r.Create(4, false);
         const int events = Layout::ReadEvents(bytes, r);
         EXPECT_TRUE(events == 0 || events == 1 || events == 10) << events;
-        if (events == 0)
+        if (events == 0) {
             EXPECT_LE(static_cast<qint64>(r.GetNumEvents()) * 4 * r.GetNumParameters(), bytes.size());
+        }
         // The pool never grows beyond what the bytes can hold.
         EXPECT_LE(static_cast<qint64>(r.GetCapacity()), std::max<qint64>(8, bytes.size() / 4));
         const int parameters = Layout::ReadParameters(bytes, r);

@@ -356,8 +356,9 @@ TEST(DrevaneCsv, ModesZeroAndOneDifferInTheVoltageOnly)
     ASSERT_GT(voltage, 0);
     for (int i = 0; i < zero.size(); ++i)
     {
-        if (i != voltage)
+        if (i != voltage) {
             EXPECT_EQ(zero[i], one[i]) << labels.value(i).toStdString();
+        }
     }
     EXPECT_EQ(zero[voltage], " 510");
     EXPECT_EQ(one[voltage], " 720");

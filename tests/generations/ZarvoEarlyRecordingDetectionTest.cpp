@@ -142,14 +142,16 @@ protected:
         for (int c = 0; c < kChannels; ++c)
         {
             detection->SetBaselineValue(c, short(recording().baselines[size_t(c)]));
-            if (!setting.gains.empty())
+            if (!setting.gains.empty()) {
                 EXPECT_EQ(detection->SetSoftwareFineGain(c, setting.gains[size_t(c)]), 0);
+            }
         }
         if (!setting.matrix.empty())
             detection->SetColorCorrectionMatrix(const_cast<float*>(setting.matrix.data()));
         detection->EnableUpsampling(setting.cutoff != 0);
-        if (setting.cutoff != 0)
+        if (setting.cutoff != 0) {
             EXPECT_EQ(detection->SetUpsamplingCutoffFrequency(setting.cutoff), 0);
+        }
         const long total = long(frames().size() / kChannels);
         std::vector<short> buffer;
         for (long at = 0; at < total; at += block)

@@ -127,8 +127,9 @@ TEST(SolvanePlusLayout, EveryConfigurationItsParametersAndChannels)
         EXPECT_EQ(Channels(r), row.channels);
         QString longName, shortName;
         r->GetParameterName(1, longName, shortName);
-        if (shortName == "SSC-HLin")
+        if (shortName == "SSC-HLin") {
             EXPECT_EQ(longName, "Side Scatter (SSC-HLin)");
+        }
         r->GetParameterName(r->GetNumParameters() - 1, longName, shortName);
         EXPECT_TRUE(longName == "Time" || longName.endsWith(" (" + shortName + ")")) << longName.toStdString();
         engine.Shutdown();
@@ -352,8 +353,9 @@ TEST(SolvanePlusRegions, DefaultSetAndBindings)
         if (auto* marker = dynamic_cast<CZarvoHistogramMarker*>(region))
         {
             marker->GetParamName(x);
-            if (!*row.x)
+            if (!*row.x) {
                 EXPECT_EQ(marker->GetParameter(), -1);
+            }
         }
         else
             dynamic_cast<CZarvoTwoParameterRegion*>(region)->GetParamNames(x, y);
@@ -480,8 +482,9 @@ TEST(SolvanePlusFiles, KeywordsRoundTripAndDefaults)
         ASSERT_EQ(f.Open(path, ZarvoRead), 0);
         ASSERT_EQ(f.ParseDataset(0), 0);
         EXPECT_EQ(e.BeginReadFCS(&f), row.read);
-        if (row.configuration > 0)
+        if (row.configuration > 0) {
             EXPECT_EQ(e.GetInstrumentType(), row.configuration);
+        }
         EXPECT_EQ(e.IsErrorCountValid(), row.countValid);
         EXPECT_EQ(e.GetStoredTrigger(), row.trigger);
         EXPECT_EQ(bool(e.DetermineFCSAssayCompatibility(&f, true, false)), row.append);
@@ -1092,8 +1095,9 @@ TEST(SolvanePlusConversion, EveryConfigurationIntoTheCurrentLayout)
             EXPECT_EQ(keywords["ZRV$DILUTIONFACTOR"].toString(), "1.000000");
             EXPECT_GT(keywords["ZRV$ORIGINALVOLUME"].toString().toDouble(), 0.0);
         }
-        if (row.configuration == 3)
+        if (row.configuration == 3) {
             EXPECT_TRUE(bytes.contains("Side Scatter(SSC-HLin)"));
+        }
         for (int d = 0; d < 2; ++d)
         {
             const Converted c = ReadConverted(destination, d);

@@ -373,8 +373,9 @@ TEST(SolvaneProEngine, DetectorSettingsRoundTripThroughADataSet)
                     EXPECT_EQ(keyword("V", parameter), QString::number(SettingsRoundTrip::Volts(pmt))) << parameter;
                 }
             EXPECT_EQ(r.pmGain[pmt], SettingsRoundTrip::PmGain(pmt));
-            if (row.configuration < 7)
+            if (row.configuration < 7) {
                 EXPECT_EQ(r.pmVolts[pmt], SettingsRoundTrip::Volts(pmt));
+            }
         }
         engine.Shutdown();
     }

@@ -159,7 +159,7 @@ TEST_F(launcher_dialogs, AnAdministratorUnticksOperatorOverwriteAndBothFilesFoll
     {
         QDir().mkpath(rightsFolder());
         QSettings s(rightsFolder() + "/AccessRights.ini", QSettings::IniFormat);
-        for (const QString& role : {"Operator", "Supervisor"})
+        for (const QString& role : {QStringLiteral("Operator"), QStringLiteral("Supervisor")})
             for (const QString& key : TAccessRights::configurableKeys())
                 s.setValue(role + "/" + key, true);
     }

@@ -179,8 +179,9 @@ TEST_F(SimCardMemoryTest, TheSettingsMemoryAnswersTheThreeWireCommands)
     {
         SCOPED_TRACE(c.name);
         card.Reset();
-        if (*c.fault)
+        if (*c.fault) {
             ASSERT_TRUE(card.SetFault(c.fault, true));
+        }
         const std::vector<uint8_t> image = Memory();
         EXPECT_EQ(ReadAll(), image);
         const uint8_t value = static_cast<uint8_t>(image[5] ^ 0xA5);
@@ -190,8 +191,9 @@ TEST_F(SimCardMemoryTest, TheSettingsMemoryAnswersTheThreeWireCommands)
         if (c.written)
             expected[5] = value;
         EXPECT_EQ(Memory(), expected);
-        if (!*c.fault)
+        if (!*c.fault) {
             EXPECT_EQ(ReadAll(), expected);
+        }
     }
 }
 

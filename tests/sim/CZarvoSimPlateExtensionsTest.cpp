@@ -778,8 +778,9 @@ TEST_F(SimExtensionTest, LegacyTrayCommandsAndReplyFaults)
             reads << static_cast<int>(piece.size());
         }
         EXPECT_EQ(got, c.readInMotionTime);
-        if (c.fault == F::SplitLine)
+        if (c.fault == F::SplitLine) {
             EXPECT_EQ(reads, (QList<int>{6, 6})) << "the line comes over two reads";
+        }
         clock.Advance(30000);
         while (!Read().isEmpty())
         {

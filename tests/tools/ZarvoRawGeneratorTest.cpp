@@ -471,8 +471,9 @@ TEST(Generator, SinglePairExpressionCellsOnTheEarlyChannels)
             positive[k] += on;
             // PM1 is the third channel, PM2 the second; nothing on PM3.
             const double height = p.heights[size_t(2 - k)];
-            if (!p.saturated)
+            if (!p.saturated) {
                 EXPECT_EQ(height > 100.0, on) << name.toStdString() << " " << height;
+            }
         }
         EXPECT_EQ(p.heights[0], 0.0);
     }
@@ -610,8 +611,9 @@ TEST(Generator, BlueRatesAndTheThreeChannelLayout)
             const int width = channels == 3 ? 4 : channels;
             ASSERT_EQ(r.channels, width);
             EXPECT_EQ(r.rate, rate);
-            if (channels == 3)
+            if (channels == 3) {
                 EXPECT_EQ(r.channelNames, QStringList({"UNUSED", "RED", "YEL", "FSC"}));
+            }
             const int master = width - 1;
             for (const Pulse& p : r.pulses)
             {
@@ -621,9 +623,11 @@ TEST(Generator, BlueRatesAndTheThreeChannelLayout)
                 EXPECT_GE(above, 5) << p.centreFrame;
                 EXPECT_EQ(p.heights[0], channels == 3 ? 0.0 : p.heights[0]);
             }
-            if (channels == 3)
-                for (qint64 f = 0; f < r.frames; ++f)
+            if (channels == 3) {
+                for (qint64 f = 0; f < r.frames; ++f) {
                     ASSERT_EQ(frames[size_t(f * width)], r.baselines[0]) << f;
+                }
+            }
         }
     // The recording's header names the frames' four channels.
     QTemporaryDir dir;

@@ -153,8 +153,9 @@ TEST(TrovlaneCsv, SampleCellsAreSafeForTheSpreadsheetAndComeBack)
     {
         const TWell& well = *back.Worklist->Plate->GetWell(1, c.column);
         EXPECT_EQ(well.Acquire, c.back != nullptr) << c.id;
-        if (c.back)
+        if (c.back) {
             EXPECT_EQ(well.SampleID, QLatin1String(c.back));
+        }
     }
     EXPECT_FALSE(back.Worklist->Plate->GetWell(1, 9)->Acquire);
 }

@@ -423,8 +423,9 @@ template <class RigT> void MarkerCases()
         ASSERT_GE(cells.size(), 79);
         const QStringList expected = QString::fromLatin1(m.cells).split(QLatin1Char(','));
         for (int i = 0; i < 4; ++i)
-            if (expected[i] != QLatin1String("*"))
+            if (expected[i] != QLatin1String("*")) {
                 EXPECT_EQ(cells[74 + i].trimmed().toStdString(), expected[i].toStdString()) << i;
+            }
     }
 }
 // The termination count's gate: the first forward-scatter gate (gate 0) while it is on, else the red one

@@ -129,8 +129,9 @@ TEST(BrastelSteps, ThePlateDriverGetsTheBluePairAndThePromptComesFromTheDialog)
     for (const ProtocolTable* table : {&ZarvoBrastelSteps::TubeAdjustSettings(), &ZarvoBrastelSteps::TubeSampling(),
                                        &ZarvoBrastelSteps::BlueAdjustSettings(), &ZarvoBrastelSteps::BlueSampling()})
         for (const StepRow& row : table->steps)
-            if (QLatin1String(row.xml).contains(QLatin1String("RawDataRate")))
+            if (QLatin1String(row.xml).contains(QLatin1String("RawDataRate"))) {
                 EXPECT_TRUE(QLatin1String(row.xml).contains(QLatin1String("freq='20000'")));
+            }
 }
 
 TEST(BrastelSteps, SpeedRulesAtStartAndWhileTheAdjustSettingsRuns)

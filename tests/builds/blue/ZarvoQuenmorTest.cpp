@@ -241,8 +241,9 @@ TEST(QuenmorEngine, EighteenGatesWithBlankPlaceholdersAndPM3DefaultVoltage)
         gate->GetName(name);
         EXPECT_EQ(name, QLatin1String(names[g])) << g;
         // The placeholders' blank definition holds no region: they take no event.
-        if (g >= 9 && g <= 12)
+        if (g >= 9 && g <= 12) {
             EXPECT_EQ(rig.engine.GetEventCount(gate), 0) << g;
+        }
     }
     ASSERT_EQ(rig.engine.GetApplicationParams(), 0);
     EXPECT_EQ(rig.engine.GetApplicationParamsArray()[4], 500);

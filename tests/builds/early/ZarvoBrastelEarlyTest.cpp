@@ -170,8 +170,9 @@ TEST(BrastelEarlyProtocols, SixProtocolsInOrderWithTheirStepsAndEmptyFirstDescri
                         .arg(step->strXML);
             QXmlStreamReader xml(step->strXML);
             while (xml.readNextStartElement() || (!xml.atEnd() && !xml.hasError()))
-                if (xml.isStartElement())
+                if (xml.isStartElement()) {
                     EXPECT_TRUE(early.count(xml.name().toString())) << xml.name().toString().toStdString();
+                }
             QFile file(dir.filePath(QStringLiteral("step%1.xml").arg(files.size())));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(step->strXML.toLatin1());

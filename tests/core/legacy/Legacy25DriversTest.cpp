@@ -60,8 +60,9 @@ protected:
         CZarvoFCSFile file;
         EXPECT_EQ(0, file.Open(path, 1));
         ZarvoLegacyDataset::Begin(file, 0, true, name, "Linux");
-        if (!keywords.empty())
+        if (!keywords.empty()) {
             EXPECT_EQ(0, ZarvoLegacyDataset::AddKeywords(file, 0, keywords));
+        }
         return path;
     }
     int Read(const ZarvoLegacyDataset::Keywords& keywords)
@@ -108,8 +109,9 @@ TEST_P(Legacy25SimulatedTest, TheSimulatedRunDriverKnowsTwoPhotomultipliersAndLe
     EXPECT_EQ(Is2003() ? 0 : 1, Run().SetPDGain(1, 4));
     int gain = 0;
     EXPECT_EQ(Is2003() ? 0 : 1, Run().GetPDGain(1, gain));
-    if (Is2003())
+    if (Is2003()) {
         EXPECT_EQ(4, gain);
+    }
 
     struct Case
     {

@@ -205,8 +205,9 @@ TEST_P(Legacy25EngineTest, AResultFileClosedEmptyIsGoneButTheInstrumentChecksSta
         CZarvoCSVFile* file = nullptr;
         ASSERT_EQ(0, Persistence().OpenCSVFile(path, 1, file));
         Fill(2);
-        if (c.rows)
+        if (c.rows) {
             ASSERT_EQ(0, Persistence().AppendCSVDataset(file));
+        }
         ASSERT_EQ(0, Persistence().CloseCSVFile(file));
         EXPECT_EQ(c.kept, QFile::exists(QString::fromStdString(path)));
     }
@@ -632,8 +633,9 @@ TEST_P(Legacy25WorklistTest, TheFieldsOfEachLayoutReadBack)
         EXPECT_EQ(read ? 2 : 3, each.GetOperationAfterClog());
         float threshold = 0.0f;
         each.GetClogThreshold(threshold);
-        if (read && c.version == 5)
+        if (read && c.version == 5) {
             EXPECT_FLOAT_EQ(2.5f, threshold);
+        }
         int row = -7, column = -7;
         EXPECT_EQ(read ? 0 : 1, each.GetAdjustSettingsWellName(row, column));
         EXPECT_EQ(read ? 0 : -7, row);

@@ -265,8 +265,9 @@ TEST_P(Legacy25FamiliesTest, EachFactoryMakesItsBuildsClass)
         const std::type_info* want = Build2003() ? c.build2003 : c.build2004;
         std::unique_ptr<LegacyEngine> made(CZarvoLegacyClasses::Current().CreateEngine(c.factory));
         ASSERT_EQ(made != nullptr, want != nullptr);
-        if (made)
+        if (made) {
             EXPECT_EQ(typeid(*made), *want);
+        }
     }
     // Zarvo30 makes none of its own.
     InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
@@ -304,8 +305,9 @@ TEST_P(Legacy25FamiliesTest, EachFamilyHoldsItsRowOfTheTable)
             CZarvoProtocol* found = nullptr;
             EXPECT_EQ(engine.FindProtocol(name, found), 0);
             EXPECT_NE(found, nullptr);
-            if (name == "Quick Clean Protocol" || name == "Back Flush Protocol")
+            if (name == "Quick Clean Protocol" || name == "Back Flush Protocol") {
                 EXPECT_EQ(FirstStep(list[i]).empty(), plate) << name;
+            }
         }
         // A plate sampling run of an engine that has counted no sample yet is the run of sample 1.
         if (plate)

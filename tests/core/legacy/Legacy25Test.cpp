@@ -231,8 +231,9 @@ TEST(Legacy25DetectionTest, PulsesOfThreeReadingsUpToBelowTheMaximumBecomeEvents
             r.Pulse(10, std::vector<std::vector<int>>(size_t(c.readings), {0, 0, 0, 300}));
             f.detection->DetectEvents(r.samples.data(), 60);
             EXPECT_EQ(c.events, f.repository->GetNumEvents());
-            if (c.events)
+            if (c.events) {
                 EXPECT_EQ(float(c.readings), f.Value(0, "FSCWidth"));
+            }
         }
 }
 
@@ -394,8 +395,9 @@ TEST(Legacy25RepositoryTest, The200001stEventKeepsEveryEventInOrder)
                 handed.push_back(e);
         }
         ASSERT_EQ(200001, r->GetNumEvents());
-        if (form == EZarvoLegacyForm::Zarvo25)
+        if (form == EZarvoLegacyForm::Zarvo25) {
             EXPECT_EQ(250000, r->GetCapacity());
+        }
         for (int i = 0; i < 200001; i += 997)
         {
             CZarvoEvent* e = nullptr;
@@ -1068,8 +1070,9 @@ TEST_P(Legacy25ProtocolTest, ShutdownLeavesNoTimerEvenWhenAProtocolRefusesItsAbo
             CTwoSteps first(m_engine.get()), second(m_engine.get());
             first.refuseAbort = refuse;
             ASSERT_EQ(0, m_engine->StartProtocol(&first, 0));
-            if (count == 2)
+            if (count == 2) {
                 ASSERT_EQ(0, m_engine->StartProtocol(&second, 0));
+            }
             Advance(100);
             EXPECT_EQ(refuse ? 1 : 0, m_engine->Shutdown());
             EXPECT_FALSE(m_engine->IsServiced(&first));

@@ -301,8 +301,9 @@ TEST_F(LegacyCFSEEngineTest, AnotherTypesDataSetSwitchesTheLayoutUntilReset)
             EXPECT_EQ(engine->GetRunDriver()->GetPMTstoUse(), c.screen ? 5 : 6);
             EXPECT_EQ(Params(*engine, 1), c.dataR1);
             EXPECT_EQ(g_calls, registered ? 1 : 0);
-            if (registered)
+            if (registered) {
                 EXPECT_EQ(g_type, 2);
+            }
             std::string parameter, shortName;
             engine->GetActiveEventRepository()->GetParameterName(8, parameter, shortName);
             EXPECT_EQ(parameter, "PM3LogMax");
@@ -310,8 +311,9 @@ TEST_F(LegacyCFSEEngineTest, AnotherTypesDataSetSwitchesTheLayoutUntilReset)
             EXPECT_EQ(engine->ResetAssayParams(), registered ? 7 : 0);
             EXPECT_EQ(engine->GetDataInstrumentType(), 1);
             EXPECT_EQ(engine->GetRunDriver()->GetPMTstoUse(), 3);
-            if (registered)
+            if (registered) {
                 EXPECT_EQ(g_type, 1);
+            }
             EXPECT_EQ(Params(*engine, 0), "FSCLogMax/PM1LogMax");
             EXPECT_EQ(Params(*engine, 1), c.resetR1);
             EXPECT_EQ(Params(*engine, 2), c.resetR2);

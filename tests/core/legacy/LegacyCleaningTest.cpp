@@ -750,9 +750,10 @@ TEST_F(LegacyCleaningSequencer, APauseIsRefusedAndTheRunGoesOn)
     Register(m_engine);
     ASSERT_EQ(m_engine.GetProtocolEngine()->StartProtocol(m_sequencer, 0), 0);
     Run(20000, [&] {
-        if (m_clean->GetStatus() == CZarvoProtocol::kRunning && m_sequencer->PendingStep() == 8)
+        if (m_clean->GetStatus() == CZarvoProtocol::kRunning && m_sequencer->PendingStep() == 8) {
             EXPECT_EQ(m_engine.GetProtocolEngine()->SuspendProtocol(m_sequencer),
                       CZarvoCleanShutdownSequencerProtocolKemwa::kPauseRefused);
+        }
     });
     EXPECT_EQ(g_host.Count("SequencerProtocolComplete false"), 1u);
 }

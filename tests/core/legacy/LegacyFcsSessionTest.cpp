@@ -215,8 +215,9 @@ TEST_F(LegacyFcsSessionTest, TheLastOfTwoUpdatesIsReadAndKept)
     EXPECT_EQ("C2", Keyword(session, 2, "ZRV$SAMPLEID"));
     EXPECT_EQ("E", Keyword(session, 3, "ZRV$SAMPLEID"));
     const QJsonObject read = RunFcsReader(path);
-    if (!read.isEmpty())
+    if (!read.isEmpty()) {
         EXPECT_TRUE(read["valid"].toBool());
+    }
 }
 
 TEST_F(LegacyFcsSessionTest, ModeAndRangeEdges)
@@ -315,8 +316,9 @@ TEST_F(LegacyFcsSessionTest, OnlyAFailedCloseWithChangesLeavesItsWorkingFile)
                 EXPECT_EQ(0, session.Close(Path("out.fcs"), "log"));
             else if (c.end == End::FailedClose)
                 EXPECT_EQ(1, session.Close(Path("no/such/folder/t.fcs"), "log"));
-            else if (c.end == End::Reopened)
+            else if (c.end == End::Reopened) {
                 ASSERT_EQ(0, session.Open(path, 0));
+            }
         }
         EXPECT_EQ(TemporaryFiles(), c.kept ? QStringList{QFileInfo(working).fileName()} : QStringList{});
         QFile::remove(working);

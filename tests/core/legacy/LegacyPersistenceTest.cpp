@@ -173,8 +173,9 @@ TEST_F(LegacyPersistenceTest, ThreeSamplesAreWrittenAndTheSecondReadsBackWithIts
     EXPECT_EQ(0, session->ExportFCS20(1, dir.filePath("x.fcs")));
     Persistence().CloseFCSSession(session, std::string());
     const QJsonObject exported = RunFcsReader(dir.filePath("x_0002.FCS"));
-    if (!exported.isEmpty())
+    if (!exported.isEmpty()) {
         EXPECT_EQ("I", exported["datasets"].toArray()[0].toObject()["datatype"].toString());
+    }
 }
 
 TEST_F(LegacyPersistenceTest, TheTriggerKeywordByAssayName)

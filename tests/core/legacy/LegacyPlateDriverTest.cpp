@@ -78,11 +78,13 @@ TEST_F(LegacyPlateTest, RunDriverAndTrayLinkShareOneOpenInEitherOrder)
         const int startsBefore = device->StartCount();
         auto layer = std::make_unique<CZarvoRunDriverUSB>();
         auto tray = std::make_unique<ZarvoLegacy::CZarvoTrayUSB>();
-        if (trayFirst)
+        if (trayFirst) {
             ASSERT_TRUE(tray->Open());
+        }
         ASSERT_TRUE(layer->Open());
-        if (!trayFirst)
+        if (!trayFirst) {
             ASSERT_TRUE(tray->Open());
+        }
         EXPECT_EQ(device->StartCount(), startsBefore + 1);
         EXPECT_EQ(layer->GetLink(), tray->GetLink());
         EXPECT_EQ(layer->GetLink()->GetReferenceCount(), 2);

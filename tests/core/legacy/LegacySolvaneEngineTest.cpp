@@ -303,8 +303,9 @@ TEST_F(LegacySolvaneEngineTest, TheDotPlotAxisKeepsSixteenBitsAndReadsItsKeyword
         const bool present = file.GetKeywordValue(QStringLiteral("ZRV$SOLVANEDOTPLOTAXIS"), value) == 0;
         file.GetKeywordValue(QStringLiteral("ZRV$ASSAYTYPE"), type);
         EXPECT_EQ(present, written[d] != nullptr) << d;
-        if (written[d])
+        if (written[d]) {
             EXPECT_EQ(value.toStdString() + "|" + type.toStdString(), std::string(written[d]) + "|SOLVANE");
+        }
     }
     file.close();
     ASSERT_EQ(engine.GetPersistenceEngine()->OpenFCSSession(path, 0, session), 0);

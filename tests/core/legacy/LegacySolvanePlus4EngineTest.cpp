@@ -342,8 +342,9 @@ TEST_F(LegacySolvanePlus4EngineTest, PlotSettingsAndTheCompensationMatrixTravelW
             ASSERT_EQ(dataset.Open(name, 1), 0);
             ZarvoLegacyDataset::Begin(dataset, 0, true, "k", "sys");
             dataset.seek(0);
-            if (c.value)
+            if (c.value) {
                 ASSERT_EQ(ZarvoLegacy::CZarvoAssayEngine::WriteFCSKeywordValuePair(&dataset, "ZRV$6ParamPlotSetting", c.value), 1);
+            }
             ASSERT_EQ(ZarvoLegacy::CZarvoAssayEngine::WriteFCSKeywordValuePair(&dataset, "ZRV$ASSAYTYPE", "4PARAMSOLVANEPLUS"), 1);
         }
         CZarvoFCSFile dataset;
@@ -539,8 +540,9 @@ TEST_F(LegacySolvanePlus4EngineTest, TheQuadrantCrossing)
             std::to_string(CZarvo4ParamSolvanePlusAssayEngine::Position(yy, true)) + "|" +
             std::to_string(CZarvo4ParamSolvanePlusAssayEngine::Position(c.a1, false)) + "|" +
             std::to_string(CZarvo4ParamSolvanePlusAssayEngine::Position(c.a2, false));
-        if (*c.written)
+        if (*c.written) {
             EXPECT_EQ(expected, c.written);
+        }
         EXPECT_EQ(Slice(row, 67, 4), expected) << c.a1 << "," << c.a2;
         // The quadrant's groups are filled for a dot plot.
         EXPECT_NE(row[27], "---");

@@ -585,8 +585,9 @@ TEST_F(LegacySolvaneZODEngineTest, TheGateStatesChooseTheGroupsWithValues)
         EXPECT_EQ(blank(kGatedMeans, 36), !c.six) << where;
         EXPECT_EQ(blank(kInside, 2), !c.inside) << where;
         EXPECT_EQ(blank(kHistogram, 24), !c.histogram) << where;
-        if (c.histogram)
+        if (c.histogram) {
             EXPECT_EQ(blank(kSecondHistogram, 11), !c.second) << where;
+        }
         EXPECT_EQ(blank(kRect, 4), !c.rect) << where;
         // The second edition leaves the gated concentration out when no dot plot is gated.
         EXPECT_EQ(row[kConcentrations + 1] == dash, c.edition == 1 && !c.gatedCount) << where;

@@ -311,8 +311,9 @@ TEST_F(LegacyStepProtocolTest, TheFirstAdjustmentRunsThePumpResetChildAndTheSeco
         adjust.GetStepDescription(description);
         if (shown.empty() || shown.back() != description)
             shown.push_back(description);
-        if (adjust.GetChildProtocol())
+        if (adjust.GetChildProtocol()) {
             EXPECT_EQ(adjust.GetStepNumber(), adjust.GetChildProtocol()->GetStepNumber());
+        }
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Pump Reset Cycle (Reset)", "Pump Reset Cycle", "Pump Reset Cycle (Waste)",
                                                "Waste Cycle"}));
@@ -457,8 +458,9 @@ TEST_F(LegacyStepProtocolTest, AFailingTestedCallEndsTheRunWithItsCodeAndAnError
         EXPECT_TRUE(engine.Logged(8, name + ": step " + std::to_string(c.step) + ": " + c.call + " returned " +
                                          std::to_string(c.code)));
         EXPECT_FALSE(engine.Logged(2, "AdjustSettings Protocol Completed"));
-        if (std::string(c.call) == "StartWaste")
+        if (std::string(c.call) == "StartWaste") {
             EXPECT_EQ(run.Count("StartCapillaryRun"), 0u);
+        }
     }
 }
 

@@ -180,8 +180,9 @@ TEST(LegacyWorklistFuzz, OddReagentFieldsOfCd4WorklistsAreSplitSafely)
         CZarvoWorklist worklist;
         const int result = worklist.CreateFromFile(mutated.toStdString());
         ASSERT_TRUE(result == 0 || result == 1) << i;
-        if (i == 0)
+        if (i == 0) {
             ASSERT_EQ(result, 0);
+        }
         if (result != 0)
             continue;
         CZarvoTray* tray = nullptr;

@@ -130,8 +130,9 @@ TEST(AcqLinkCommands, TheTableHoldsCommandsOneToTwelveOnceAndNineDoesNothing)
     {
         const TAcqLinkCommand* command = TAcqLink::find(qint16(number));
         EXPECT_EQ(command != nullptr, number >= 1 && number <= 12) << number;
-        if (command)
+        if (command) {
             EXPECT_EQ(command->number, number);
+        }
     }
     EXPECT_EQ(TAcqLink::find(9)->action, TAcqLinkAction::None);
     EXPECT_EQ(TAcqLink::find(2)->action, TAcqLink::find(12)->action);

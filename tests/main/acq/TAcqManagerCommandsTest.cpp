@@ -651,8 +651,9 @@ TEST_F(AcqCommands, AdjustSettingsOnAFileWithDataSetsKeepsDecadesAndAreaModeAsAc
         ASSERT_TRUE(waitUntilAdjusting());
         EXPECT_EQ(mManager->miscControls()->areaModeCheck()->isEnabled(), c.areaChangeable);
         EXPECT_EQ(mManager->miscControls()->areaWidthCombo()->isEnabled(), c.areaChangeable);
-        if (c.withData)
+        if (c.withData) {
             EXPECT_FALSE(mManager->gainControls()->fiveDecadeBox()->isEnabled());
+        }
         EXPECT_FALSE(mManager->gainControls()->blueBox()->isEnabled());
 
         mManager->slotBtnNextStepClicked(false);
@@ -948,8 +949,9 @@ TEST_F(AcqCommands, AbortingAWorklistGivesUpItsSessionAndEjectsTheTrayThatIsIn)
         EXPECT_EQ(mManager->analysisMethod(), nullptr);
         EXPECT_FALSE(mManager->isRefreshTimerRunning());
         EXPECT_FALSE(mManager->isSessionOpen());
-        if (c.all)
+        if (c.all) {
             EXPECT_EQ(status(), QStringLiteral("All tasks Aborted."));
+        }
         ASSERT_TRUE(runUntil(
             [&]
             { return sequencer->GetStatus() != CZarvoProtocol::ProtocolRunning && !isRunning(kAdjust); }));

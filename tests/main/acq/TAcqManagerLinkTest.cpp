@@ -354,8 +354,9 @@ TEST_F(AcqLink, RandomStreamsAnswerOnlyTheirValidPacketsAndOnlyValidCommandsAct)
         got += more(client);
         ASSERT_EQ(got.toHex(' '), expected.toHex(' ')) << "round " << round;
         EXPECT_EQ(mManager->isExitAllowed(), allowExit) << "round " << round;
-        if (badLength)
+        if (badLength) {
             ASSERT_TRUE(runUntil([client] { return client->state() == QLocalSocket::UnconnectedState; }, 3000));
+        }
     }
     EXPECT_TRUE(mAsked.empty());
 }

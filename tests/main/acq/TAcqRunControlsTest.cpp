@@ -335,8 +335,9 @@ TEST(AcqRunControls, SampleInfoShowsAStoredRunAndSelectsItsWellSilently)
         rig.controls.slotCurrentGroupItemChanged(run.get());
         EXPECT_EQ(shown(rig.controls), k.expected) << k.name;
         EXPECT_EQ(rig.tray.selectCalls, k.selectCalls) << k.name;
-        if (k.selectCalls)
+        if (k.selectCalls) {
             EXPECT_EQ(rig.tray.selected, std::make_pair(1, 2)) << k.name;
+        }
         EXPECT_EQ(clicked.count(), 0) << k.name << ": the manager must not hear a click";
         EXPECT_FALSE(rig.tray.signalsBlocked()) << k.name;
     }

@@ -318,10 +318,12 @@ TEST_F(SettingsTable, GainsAndCompensationNameTheSameParametersOnTheInstrumentsN
         for (int column = Model::kFirstCompensationColumn; column < Model::kFirstCompensationColumn + 90; ++column)
         {
             const QString header = model->headerData(column, Qt::Horizontal).toString();
-            if (header.startsWith(detector + QStringLiteral(" - %")))
+            if (header.startsWith(detector + QStringLiteral(" - %"))) {
                 EXPECT_EQ(model->item(1, column)->data(Model::CompensationRowRole), QVariant(parameter)) << header.toStdString();
-            if (header.endsWith(QStringLiteral(" - %") + detector))
+            }
+            if (header.endsWith(QStringLiteral(" - %") + detector)) {
                 EXPECT_EQ(model->item(1, column)->data(Model::CompensationColumnRole), QVariant(parameter)) << header.toStdString();
+            }
         }
     }
 }

@@ -424,12 +424,12 @@ TEST(AccessRights, RolesAndKeyLists)
 TEST(AccessRights, UserNamesComeFromTheSystemsIdentity)
 {
     RightsRoot root;
-    ZarvoSystem::SetServices({[] { return ZarvoSystem::UserIdentity{"lab\\mkoss", "", {}}; }, {}});
+    ZarvoSystem::SetServices({[] { return ZarvoSystem::UserIdentity{"lab\\mkoss", "", {}}; }, {}, {}, {}});
     EXPECT_EQ(TAccessRights::userName(), "lab\\mkoss");
     EXPECT_EQ(TAccessRights::fullUserName(true), "lab\\mkoss");
     EXPECT_EQ(TAccessRights::fullUserName(false), "");
     root.startAs(0);
-    ZarvoSystem::SetServices({[] { return ZarvoSystem::UserIdentity{"lab\\other", "Other", {}}; }, {}});
+    ZarvoSystem::SetServices({[] { return ZarvoSystem::UserIdentity{"lab\\other", "Other", {}}; }, {}, {}, {}});
     // Cached at start-up.
     EXPECT_EQ(TAccessRights::userName(), "lab\\mkoss");
     EXPECT_EQ(TAccessRights::fullUserName(true), "lab\\mkoss");

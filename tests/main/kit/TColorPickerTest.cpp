@@ -141,8 +141,9 @@ TEST(ColorPicker, DialogShowsTheColourEverywhereWithTheCursorInHue)
             shown->show();
             EXPECT_EQ(p.focusProxy(), p.mHueEdit);
             shown->activateWindow();
-            if (QTest::qWaitForWindowActive(shown, 200))
+            if (QTest::qWaitForWindowActive(shown, 200)) {
                 EXPECT_EQ(QApplication::focusWidget(), p.mHueEdit);
+            }
             shown->hide();
             return 0;
         });

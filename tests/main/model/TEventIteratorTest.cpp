@@ -60,12 +60,14 @@ TEST(EventIteratorTest, RangesFollowTheRunLimits)
         EXPECT_EQ(firstValue(base), 0.0f) << c.what;
         TRegionBitsIterator bits(run.get(), nullptr);
         EXPECT_EQ(bits.count, c.bitsCount) << c.what;
-        if (c.bitsCount > 0)
+        if (c.bitsCount > 0) {
             EXPECT_EQ(firstValue(bits), float(c.bitsFirst)) << c.what;
+        }
         TPlotIterator plot(run.get(), nullptr, c.tail);
         EXPECT_EQ(plot.count, c.plotCount) << c.what;
-        if (c.plotCount > 0)
+        if (c.plotCount > 0) {
             EXPECT_EQ(firstValue(plot), float(c.plotFirst)) << c.what;
+        }
     }
 }
 

@@ -90,8 +90,9 @@ TEST(HeatMapList, HoldsSixSectorsAndShowsOneToSix)
         list.setNumDisplayedGroups(c.asked);
         EXPECT_EQ(list.numDisplayedGroups(), c.shown) << c.asked;
         ASSERT_EQ(changed.count(), c.signalled ? 1 : 0) << c.asked;
-        if (c.signalled)
+        if (c.signalled) {
             EXPECT_EQ(changed[0][0].toInt(), c.shown);
+        }
     }
 }
 

@@ -187,8 +187,9 @@ TEST(FcsCorpus, OtherCytometersFilesGiveTheStandardsStatisticsAndCompensation)
         }
         TSession back;
         ASSERT_EQ(back.openFcsFile(exported), 0) << back.lastError().toStdString();
-        if (!first.spilloverText().isEmpty())
+        if (!first.spilloverText().isEmpty()) {
             EXPECT_EQ(back.runItems().first()->spilloverText(), first.spilloverText());
+        }
         EXPECT_EQ(shownEvents(*back.runItems().first()), shownEvents(first));
         group.setGroup(nullptr);
     }

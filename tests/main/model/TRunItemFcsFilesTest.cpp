@@ -182,8 +182,9 @@ TEST_F(FcsFilesTest, EveryFixtureOpensAsTheIndependentReaderFindsItOrIsRefusedWi
         {
             EXPECT_NE(code, 0);
             EXPECT_FALSE(reason.isEmpty());
-            if (kInvalid.contains(name))
+            if (kInvalid.contains(name)) {
                 EXPECT_TRUE(reason.contains(kInvalid.value(name))) << reason.toStdString();
+            }
             continue;
         }
         if (kRefusedByRule.contains(name))
@@ -251,9 +252,10 @@ TEST_F(FcsFilesTest, RunsWrittenInEveryFormReadBackInBothReaders)
             EXPECT_EQ(b.row(), a.row());
             EXPECT_EQ(b.column(), a.column());
             ASSERT_EQ(!b.eventTransform(), !a.eventTransform());
-            if (a.eventTransform())
+            if (a.eventTransform()) {
                 EXPECT_EQ(b.eventTransform()->matrixText(const_cast<TRunItem*>(&b)),
                           a.eventTransform()->matrixText(const_cast<TRunItem*>(&a)));
+            }
         }
 
         for (int i = 0; i < runs.size(); ++i)

@@ -178,7 +178,7 @@ TEST_F(FcsFuzzTest, MutatedKeywordsNeverCrashHangOrOverAllocate)
         open(buildFile(sets));
     }
     // Spill-over texts of every shape.
-    for (const QByteArray spillover : {QByteArray("999999999,A"), QByteArray("3,A,B"), QByteArray("2,GRN-HLin,GRN-HLin,1,1,1,1"),
+    for (const QByteArray& spillover : {QByteArray("999999999,A"), QByteArray("3,A,B"), QByteArray("2,GRN-HLin,GRN-HLin,1,1,1,1"),
                                        QByteArray("2,GRN-HLin,YEL-HLin,nan,inf,-inf,1"), QByteArray("-3"),
                                        QByteArray("3,GRN-HLin,YEL-HLin,RED-HLin,1,1,1,1,1,1,1,1,1")})
     {
@@ -205,7 +205,7 @@ TEST_F(FcsFuzzTest, NextDataLoopsAndWildOffsetsEndTheChain)
         EXPECT_NE(open(bytes), 0) << link;
     }
     // Offsets of the first data set's segments.
-    for (const QByteArray key : {QByteArray("$BEGINDATA/"), QByteArray("$ENDDATA/"), QByteArray("$BEGINANALYSIS/"),
+    for (const QByteArray& key : {QByteArray("$BEGINDATA/"), QByteArray("$ENDDATA/"), QByteArray("$BEGINANALYSIS/"),
                                  QByteArray("$ENDANALYSIS/"), QByteArray("$NEXTDATA/")})
     {
         for (int i = 0; i < 12; ++i)

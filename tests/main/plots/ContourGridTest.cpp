@@ -73,8 +73,9 @@ TEST(ContourGridTest, EachEventCountsInItsCellAndBeyondTheRangeInTheOutermost)
             for (int j = 0; j < N; ++j)
                 total += grid.at(i, j);
         EXPECT_EQ(total, c.column < 0 ? 0.0 : 1.0) << c.x << ", " << c.y;
-        if (c.column >= 0)
+        if (c.column >= 0) {
             EXPECT_EQ(grid.at(c.column, c.row), 1.0) << c.x << ", " << c.y;
+        }
     }
 
     // Over another range: 127 cells from left to right, the right edge in the last.

@@ -315,8 +315,9 @@ TEST(HistPlotter, SmoothedHistogramKeepsItsTotalUpToTruncation)
         const auto smooth = f.counted();
         EXPECT_LE(total(smooth), 20000) << sigma;
         EXPECT_GE(total(smooth), 20000 - 256) << sigma;
-        if (sigma >= 1.5)
+        if (sigma >= 1.5) {
             EXPECT_LT(smooth[size_t(700 * 255 / 1024)], raw[size_t(700 * 255 / 1024)]) << "the spike spreads";
+        }
     }
     f.plotter->setSmoothing(0.01);
     EXPECT_EQ(f.counted(), raw) << "sigma 0.01 or less draws the raw counts";

@@ -241,8 +241,9 @@ TEST_F(OverlayDialog, ItClosesWhenTheCurrentWellLeavesTheAnalysedGroup)
         dialog.show();
         dialog.slotCurrentGroupItemChanged(c.newItem, c.oldItem);
         EXPECT_EQ(dialog.isVisible(), c.open) << c.what;
-        if (!c.open)
+        if (!c.open) {
             EXPECT_EQ(dialog.result(), 0) << c.what;
+        }
     }
 }
 

@@ -75,8 +75,9 @@ TEST(PlotXml, RoundTripInAnyAttributeOrder)
     EXPECT_EQ(element.attribute(QStringLiteral("type")), plot->plotType());
     EXPECT_EQ(element.attribute(QStringLiteral("gate")), QStringLiteral("G1"));
     EXPECT_EQ(element.attribute(QStringLiteral("visible")), QStringLiteral("false"));
-    if (!plotxml::xmllintPath().isEmpty())
+    if (!plotxml::xmllintPath().isEmpty()) {
         EXPECT_EQ(plotxml::xmllintComplaint(document.toByteArray()), QString());
+    }
     const QString expected = plotxml::canonical(element);
 
     std::mt19937 random(11);
@@ -405,8 +406,9 @@ TEST(PlotDetach, IntoThePanelAndBackWithAndWithoutSettings)
         ASSERT_NE(plot->plotter()->toolWidget(), nullptr);
         EXPECT_EQ(plot->plotter()->toolWidget()->isHidden(), withSettings) << "the settings box replaces the tool bar";
         EXPECT_EQ(bench.settingsBox() != nullptr, withSettings) << "the settings box only when asked for";
-        if (withSettings)
+        if (withSettings) {
             EXPECT_EQ(bench.panel.panelLayout()->indexOf(bench.settingsBox()), 1) << "beside the plot";
+        }
 
         plot->setDetached(true, withSettings);
         EXPECT_EQ(spy.count(), 1) << "already detached";

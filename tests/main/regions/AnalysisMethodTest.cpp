@@ -98,8 +98,9 @@ TEST(AnalysisMethod, MetricTable)
         EXPECT_EQ(TAnalysisMethod::metricDisplayName(c.code), QString::fromUtf8(c.display)) << c.code;
         EXPECT_EQ(method.metricText(), QString::fromUtf8(c.display)) << c.code;
         EXPECT_EQ(method.metricUnits(), QString::fromUtf8(c.units)) << c.code;
-        if (c.code >= 0 && c.code <= 9)
+        if (c.code >= 0 && c.code <= 9) {
             EXPECT_EQ(TAnalysisMethod::metricFromEnumName(QString::fromUtf8(c.enumName)), c.code);
+        }
     }
     EXPECT_EQ(TAnalysisMethod::metricFromEnumName("kmode"), 0);
     EXPECT_EQ(TAnalysisMethod::metricFromEnumName("Mode"), 0);

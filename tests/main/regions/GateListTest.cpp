@@ -176,10 +176,11 @@ TEST_F(GateList, NameCellKeepsTheOldNameForAnEmptyOneAndRefusesATakenOne)
         commit(0, 0, c.typed);
         EXPECT_EQ(manager->gate(0)->name(), c.kept) << c.typed.toStdString();
         ASSERT_EQ(questions.asked.size(), c.refused ? 1u : 0u) << c.typed.toStdString();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(questions.asked[0].text, QStringLiteral("The name\n\n%1\n\n is already used by another gate or "
                                                               "region.\nPlease choose a different name.")
                                                    .arg(c.typed));
+        }
     }
     EXPECT_EQ(manager->findGate("Dead"), manager->gate(1));
     // A definition is taken as typed.

@@ -333,8 +333,9 @@ TEST(GateManager, DocumentKeepsNamedGatesInTheirSlots)
         const TGate* gate = copy.gate(i);
         ASSERT_TRUE(gate) << i;
         EXPECT_EQ(gate->name().isEmpty(), i != 0 && i != 5) << i;
-        if (i != 0 && i != 5)
+        if (i != 0 && i != 5) {
             EXPECT_EQ(gate->color(), QColor(Qt::black)) << i;
+        }
     }
     EXPECT_TRUE(copy.gate(5)->isColorGate());
     EXPECT_EQ(copy.gate(5)->color(), QColor(0, 255, 0));

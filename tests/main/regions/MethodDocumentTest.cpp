@@ -461,8 +461,9 @@ TEST(MethodDocument, TheFilePathReportsEveryRefusal)
         TTraceRecorder trace;
         DialogLog dialogs;
         const QString path = dir.filePath(QLatin1String(c.name));
-        if (!c.bytes.isNull())
+        if (!c.bytes.isNull()) {
             ASSERT_TRUE(writeFile(path, c.bytes));
+        }
         TAnalysisTreeModel model;
         TAnalysisMethod* method = model.openMethodFile(path);
         EXPECT_EQ(method != nullptr, c.read) << c.name;
@@ -505,8 +506,9 @@ TEST(MethodDocument, TheDataSetPathReportsWhatItCannotRead)
         EXPECT_EQ(model.readMethodForRun(c.bytes, nullptr), nullptr) << c.bytes.constData();
         EXPECT_EQ(trace.lines, *c.trace ? QStringList{QString::fromUtf8(c.trace)} : QStringList());
         ASSERT_EQ(dialogs.asked.size(), c.boxes);
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(dialogs.asked.first().title, "Zarovo Quorla Document");
+        }
         EXPECT_EQ(model.rowCount(), 0);
     }
 }

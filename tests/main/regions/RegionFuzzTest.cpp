@@ -79,8 +79,9 @@ TEST(RegionFuzz, MutatedDocumentsAndListsAreReadSafely)
             manager.readXML(document, element, {});
             manager.resolveXML(document, element, {});
             for (int s = 0; s < manager.count(); ++s)
-                if (TRegion* region = manager.regionAt(s); region && region->typeName() == "polygon")
+                if (TRegion* region = manager.regionAt(s); region && region->typeName() == "polygon") {
                     EXPECT_LE(static_cast<TPolyRegion*>(region)->polygon().size(), TPolyRegion::kMaxCorners);
+                }
         }
         bench.item->subRegionManager()->readFromText(mutate(listText, random));
         auto* poly = static_cast<TPolySubRegion*>(bench.item->subRegionManager()->findSubRegionByName("R3"));

@@ -276,10 +276,11 @@ TEST_F(RegionList, NameCellKeepsTheOldNameForAnEmptyOneAndRefusesATakenOne)
         commit(0, c.typed);
         EXPECT_EQ(regions()->regionAt(0)->name(), c.kept) << c.typed.toStdString();
         ASSERT_EQ(questions.asked.size(), c.refused ? 1u : 0u) << c.typed.toStdString();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(questions.asked[0].text, QStringLiteral("The name\n\n%1\n\n is already used by another gate or "
                                                               "region.\nPlease choose a different name.")
                                                    .arg(c.typed));
+        }
         EXPECT_EQ(cell(0, 0), c.kept) << "the table follows the rename";
     }
 }

@@ -54,8 +54,9 @@ protected:
 
     TMainWindow& build(const QStringList& options = {QStringLiteral("-classic")}, const char* instrument = "")
     {
-        if (*instrument)
+        if (*instrument) {
             EXPECT_NE(ZarvoSimPlateEnvironment::Plug(instrument), nullptr);
+        }
         mWindow = std::make_unique<TMainWindow>(true, nullptr, Qt::WindowFlags(),
                                                 QStringList{QStringLiteral("Quorla")} + options);
         mWindow->setAttribute(Qt::WA_DontShowOnScreen);

@@ -33,7 +33,8 @@ TEST_F(MainWindowReport, TheDesignerWorkspaceOffersTheItemKindsInPaletteOrder)
     bool held = false;
     for (int i = 0; i < workspace->templateLayout()->count(); ++i)
         held = held || workspace->itemAt(i)->stringProperty(QStringLiteral("ItemType")) == QLatin1String("PlateTable");
-    if (!held)
+    if (!held) {
         EXPECT_NE(workspace->createItem(QStringLiteral("PlateTable"), {}), nullptr);
+    }
     EXPECT_EQ(workspace->createItem(QStringLiteral("PlateTable"), {}), nullptr);
 }

@@ -31,8 +31,9 @@ TEST_F(ShellWindowFixture, TheDesignersWindowHoldsTheReportWorkspaceWithItsTools
     for (const char* text : {"Edit", "Import from XML", "Export to XML", "Required Params", "Properties"})
         EXPECT_TRUE(buttons.contains(QString::fromLatin1(text))) << text;
     for (TPlotBase* plot : window.assayManager()->plotList())
-        if (plot->plotter())
+        if (plot->plotter()) {
             EXPECT_EQ(plot->plotter()->reportWorkspace(), workspace);
+        }
 
     // The palette's plot kind lends the window's plots to the layouts applied to the workspace.
     ASSERT_NE(qobject_cast<TWidgetCreatorPlot*>(workspace->creatorForType(QStringLiteral("Plot"))), nullptr);
@@ -41,8 +42,9 @@ TEST_F(ShellWindowFixture, TheDesignersWindowHoldsTheReportWorkspaceWithItsTools
     emit window.assayManager()->layoutChanged(QString::fromUtf8(layout.readAll()));
     EXPECT_EQ(workspace->plotNames(), (QStringList{"P01", "P02", "P03"}));
     for (int i = 0; i < workspace->templateLayout()->count(); ++i)
-        if (TPlotBase* plot = TWidgetCreatorPlot::plotOf(workspace->itemAt(i)))
+        if (TPlotBase* plot = TWidgetCreatorPlot::plotOf(workspace->itemAt(i))) {
             EXPECT_EQ(plot->plotName(), workspace->itemAt(i)->stringProperty(QStringLiteral("PlotName")));
+        }
     emit window.assayManager()->signalDecadeRangeChanged();
 
     QAction* properties = nullptr;

@@ -240,8 +240,9 @@ TEST_F(ShellWindowFixture, TheWorkspacePlotsAndTheirAxes)
         if (run && n <= 4)
         {
             EXPECT_GE(run->parameterIndex(plot->xParameter()), 0) << n;
-            if (n != 3)
+            if (n != 3) {
                 EXPECT_GE(run->parameterIndex(plot->yParameter()), 0) << n;
+            }
         }
         EXPECT_EQ(plot->plotType(), n == 3 ? QStringLiteral("histPlot") : QStringLiteral("dotPlot")) << n;
     }
@@ -337,8 +338,9 @@ TEST_F(ShellWindowFixture, AMissingRightsFolderTellsTheUserThatTheyHoldNoRole)
         }
         EXPECT_EQ(told.size(), missing ? 1u : 0u) << missing;
         EXPECT_EQ(TAccessRights::currentUserLevel(), -1);
-        if (missing)
+        if (missing) {
             EXPECT_TRUE(told.front().contains(QDir::toNativeSeparators(TAccessRights::rightsDir())));
+        }
         mWindow.reset();
     }
 }
@@ -409,8 +411,9 @@ TEST_F(ShellWindowFixture, AnAcquirePlotOnAParametersNameDrawsTheLiveRun)
     ASSERT_NE(manager->assayEngine(), nullptr);
     CZarvoEventRepository* repository = manager->assayEngine()->GetActiveEventRepository();
     ASSERT_NE(repository, nullptr);
-    if (repository->GetNumParameters() == 0)
+    if (repository->GetNumParameters() == 0) {
         ASSERT_EQ(manager->assayEngine()->PrepareEventDetection(), 0);
+    }
     manager->showLiveRun();
     TAcqRunItem* live = manager->liveRun();
     ASSERT_NE(live, nullptr);

@@ -108,8 +108,9 @@ TEST_F(DialogsTest, TheTrayMessageTakesATubeOfFiveToNineOnlyWithTubeSelection)
         EXPECT_EQ(column, r.column);
         EXPECT_EQ(row, r.row);
         // A picked tube is drawn blue.
-        if (r.selection && r.column >= 5 && r.column <= 9)
+        if (r.selection && r.column >= 5 && r.column <= 9) {
             EXPECT_EQ(dialog.AutoLoaderBase->GetTubeShape(r.column)->Brush(), CleanWellColour(1));
+        }
         EXPECT_FALSE(dialog.AutoLoaderBase->TubeSelection);
     }
 }

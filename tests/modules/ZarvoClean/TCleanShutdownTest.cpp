@@ -394,8 +394,9 @@ TEST_F(CleanWindowTest, TheSetUpQuestionAsksForAParkingTubeOrTellsTheTrayVersion
         const TDialogRunner::Request& tray = asked.back();
         EXPECT_EQ(tray.title, QStringLiteral("Tray Message"));
         EXPECT_EQ(tray.text, r.allowed ? CleanTexts::kParkingInstruction : CleanTexts::kFillInstruction);
-        if (!r.allowed)
+        if (!r.allowed) {
             EXPECT_EQ(asked.front().text, QStringLiteral("Parking not enabled. TERN version is 203"));
+        }
     }
 }
 
@@ -488,8 +489,9 @@ TEST_F(CleanWindowTest, CapillaryShutdownParksAtThePickedTubeAndLogsThePickEithe
         form.OnBtThresholdClicked();
         EXPECT_EQ(script.calls, r.calls);
         EXPECT_EQ(asked.size(), r.canPark ? 1u : 0u);
-        if (r.canPark)
+        if (r.canPark) {
             EXPECT_EQ(asked.front().text, CleanTexts::kParkingPosition);
+        }
     }
 }
 
@@ -591,8 +593,9 @@ TEST_F(CleanWindowTest, APromptAsksWithItsMessageAndTitleAndCancelAbortsAfterLog
                                                                       "or \"Cancel\" to stop the process"));
         EXPECT_EQ(asked.front().buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
         // The title is shown while the operator reads the message.
-        if (!prompt.title.isEmpty())
+        if (!prompt.title.isEmpty()) {
             EXPECT_EQ(phaseAsked, prompt.title);
+        }
         if (r.answer == 2)
         {
             EXPECT_TRUE(form.Aborted);
@@ -928,10 +931,12 @@ TEST_F(CleanWindowTest, AStatusTextAfterAChildHasEndedIsNotBlankedByThatChildsEn
         EXPECT_EQ(form.CurrentProtocol, r.childKept ? kCleanProtocol : 0);
         // The status timer's next tick changes nothing.
         form.UpdateProtocolStatus(&form);
-        if (!r.childKept)
+        if (!r.childKept) {
             EXPECT_EQ(form.LAutoTitle->text(), QStringLiteral("Capillary in Tube no. 7"));
+        }
         form.SequenceComplete();
-        if (!r.childKept)
+        if (!r.childKept) {
             EXPECT_EQ(form.LAutoTitle->text(), QStringLiteral("Capillary in Tube no. 7"));
+        }
     }
 }

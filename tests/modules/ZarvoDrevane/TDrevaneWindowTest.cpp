@@ -373,8 +373,9 @@ TEST_F(DrevaneWindow, AxisMenuByModeAndAxis)
             EXPECT_TRUE(item(name)->isVisible()) << name;
         }
         for (const char* name : c.hidden)
-            if (QAction* a = item(name))
+            if (QAction* a = item(name)) {
                 EXPECT_FALSE(a->isVisible()) << name;
+            }
         form->pmChannelSelector->hide();
     }
     // NIR-HLog is never offered.
@@ -497,7 +498,7 @@ TEST_F(DrevaneWindow, PlotMenusAndSixBarsAsShown)
     form->OnPlotMenuPopup(2);
     // Mode 0: plot 2 takes no gate kind and no other gate.
     EXPECT_FALSE(Item("EditMarkerList")->isVisible());
-    EXPECT_FALSE(Item("AddMarkersRectangularMarker")->parentWidget() &&
+    EXPECT_FALSE(qobject_cast<QMenu*>(Item("AddMarkersRectangularMarker")->parent()) &&
                  qobject_cast<QMenu*>(Item("AddMarkersRectangularMarker")->parent())->menuAction()->isVisible());
     form->pmPlotActionMenu->adjustSize();
     EXPECT_TRUE(form->pmPlotActionMenu->grab().save(folder + QStringLiteral("/plot-menu-2.png")));

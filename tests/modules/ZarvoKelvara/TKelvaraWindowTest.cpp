@@ -426,8 +426,9 @@ TEST_F(KelvaraWindow, LoaderButtonsFollowTheRunWithoutATrayMovingState)
         EXPECT_EQ(button(ELoaderButton::LoadEject)->isEnabled(), c.loadOn) << c.state;
         EXPECT_EQ(button(ELoaderButton::Trovlane)->isEnabled(), c.editorOn) << c.state;
         EXPECT_EQ(form->BtnAcqAnalysis->isEnabled(), c.modeOn) << c.state;
-        if (!c.running)
+        if (!c.running) {
             EXPECT_EQ(button(ELoaderButton::PauseResume)->text(), QStringLiteral("Pause")) << c.state;
+        }
     }
 }
 

@@ -664,8 +664,9 @@ TEST_F(EightPlotFormTest, AreaWidthChannelSetsUpThePlotsOfAreaAndWidthParameters
             EXPECT_EQ(form->Plots[3].YParam, 3);
             EXPECT_EQ(form->Plots[4].XParam, 2);
         }
-        if (applied && row.item == QLatin1String("GRN"))
+        if (applied && row.item == QLatin1String("GRN")) {
             EXPECT_EQ(form->Plots[2].AxeX->Titre(), form->ParamInfo[4].LongName);
+        }
     }
 }
 

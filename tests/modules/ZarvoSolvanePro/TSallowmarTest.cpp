@@ -405,8 +405,9 @@ TEST_F(SallowmarTest, LongResultsGridContinuesOnFurtherPagesToItsLastRow)
         const int height = int(stats[i].second->NaturalSize().height());
         EXPECT_EQ((height - headerRow - 2) % 18, 0) << i;
         rows += (height - headerRow - 2) / 18;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(stats[i].first, stats[i - 1].first) << "each further slice starts a page of its own";
+        }
     }
     EXPECT_EQ(rows, int(dots.size()) - 1) << "all rows, the last (All Events) included";
 
@@ -429,8 +430,9 @@ TEST_F(SallowmarTest, LongResultsGridContinuesOnFurtherPagesToItsLastRow)
         for (const TQRPlacedBand& placed : page)
             if (placed.band->Type() == TQRBandType::Detail || placed.band->Type() == TQRBandType::Child)
                 for (const auto& control : placed.band->Controls())
-                    if (dynamic_cast<const TQRImage*>(control.get()))
+                    if (dynamic_cast<const TQRImage*>(control.get())) {
                         EXPECT_LE(placed.top + control->Top + control->Height, bottom + 0.5);
+                    }
 }
 
 TEST_F(SallowmarTest, PrintEndsDoneWithTheLogLineOrFailedWithAnError)
@@ -468,8 +470,9 @@ TEST(SallowmarReportGrid, SlicesFitTheirHeight)
         const TGridSlice slice = TEightPlotReport::FillPrintGrid(grid, false, h, 1);
         EXPECT_EQ(slice.nextRow, next) << "h " << h;
         EXPECT_EQ(slice.rowHeights[0], 30);
-        if (next > 1)
+        if (next > 1) {
             EXPECT_LE(slice.height - 1, int(std::lround(h * 1.48))) << "h " << h;
+        }
         EXPECT_EQ(slice.rows.size(), size_t(next)) << "header and the rows copied";
     }
     // The next slice goes on from where the last stopped, to the last row.

@@ -547,8 +547,9 @@ TEST_F(AnalysisTest, OnlyAWholeInstrumentTypeBelowSevenTakesADummyDriver)
         form.Open();
         EXPECT_EQ(InstrumentDriver(), c.dummy ? 99 : 50);
         EXPECT_EQ(Calls("CreateDummy").size(), c.dummy ? 1u : 0u);
-        if (c.dummy)
+        if (c.dummy) {
             EXPECT_EQ(Calls("SetDriver"), std::vector<std::string>{"SetDriver 99"});
+        }
         session.calls.clear();
         form.CloseDataFiles(QString(), false);
         EXPECT_EQ(InstrumentDriver(), 50);

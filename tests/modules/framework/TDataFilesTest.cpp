@@ -542,8 +542,9 @@ TEST_F(DataFilesTest, TheDialogsCanCloseCheckKeepsItOpenForAFileInUseAndWarnsOfA
         for (const QString& title : titles)
             EXPECT_EQ(title, QStringLiteral("New Data Set Dialog"));
         EXPECT_EQ(form.SessionOpen, c.opened != nullptr);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_TRUE(Called(c.opened));
+        }
         EXPECT_EQ(Called("Log 4 Selected drive {" + QDir::toNativeSeparators(QStorageInfo(dir.path()).rootPath()).toStdString() +
                          "} has only 120 MB of free disk space left."),
                   c.freeMB < 500);

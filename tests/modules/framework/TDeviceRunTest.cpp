@@ -561,8 +561,9 @@ TEST_F(DeviceRunTest, AbortEjectsATrayThatIsInAndAbortsOnlyARunningClean)
         EXPECT_FALSE(form->QuickCleanRunning);
         EXPECT_EQ(form->CurrentProtocol, 0);
         EXPECT_EQ(seq.log.back(), std::make_pair(int32_t(1), std::string("Abort clicked")));
-        if (!r.quickClean)
+        if (!r.quickClean) {
             EXPECT_EQ(form->LAutoTitle->text(), QStringLiteral("Worklist Aborted"));
+        }
         form->WorklistProtocol = 0;
     }
 }

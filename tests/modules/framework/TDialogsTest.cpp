@@ -142,8 +142,9 @@ TEST_F(SettingsChoice, EnablesItsChoicesByTheWindowsState)
         shown.show();
         QTest::keyClick(&shown, Qt::Key_Return);
         EXPECT_EQ(shown.isVisible(), running);
-        if (!running)
+        if (!running) {
             EXPECT_EQ(shown.result(), 8);
+        }
     }
 }
 
@@ -517,8 +518,9 @@ TEST_F(ParamNames, CancelAfterAnEditAsksWhetherToSave)
         EXPECT_EQ(seam.seen[1].text, QStringLiteral("Do you wish to exit without saving your changes?"));
         EXPECT_EQ(seam.seen[1].buttons, (QStringList{"Save", "Exit"}));
         EXPECT_EQ(!gRenamed.empty(), renamed);
-        if (renamed)
+        if (renamed) {
             EXPECT_EQ(std::get<1>(gRenamed[0]), "CD4x (FL1)");
+        }
     }
     // Unchanged, Cancel asks nothing.
     Seam seam;

@@ -210,8 +210,9 @@ TEST_F(FrameworkRunTest, AcquireSampleAfterAdjustSettingsCallsTheLibraryInTheSam
         else if (call == "ZarvoProtocol_GetStatus")
         {
             // The pump display asks for the end of stroke every tick; the run asks too while acquiring.
-            if (ticks++ > 0)
+            if (ticks++ > 0) {
                 EXPECT_EQ(endOfStroke, tickAcquiring ? 2 : 1) << i;
+            }
             endOfStroke = 0;
         }
         else if (call == "ZarvoAssayEngine_CalculateFlowRate" && last == "ZarvoProtocol_GetStatus")

@@ -263,14 +263,16 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
         else
             EXPECT_FALSE(logAtMessage.join(QLatin1Char('|')).contains(QLatin1String("*** ERROR:")))
                 << logAtMessage.join(QLatin1Char('|')).toStdString();
-        if (c.message != QStringLiteral("Error trying to connect to instrument."))
+        if (c.message != QStringLiteral("Error trying to connect to instrument.")) {
             EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        }
         EXPECT_EQ(fake.calls.contains(QStringLiteral("CreateQtApplication")), c.qtApplicationAsked);
         EXPECT_FALSE(windowMade);
         EXPECT_FALSE(ModuleStartTrace().contains(QStringLiteral("create QWidget")));
         EXPECT_EQ(InstrumentDriver(), 0);
-        if (fake.otherAssay)
+        if (fake.otherAssay) {
             EXPECT_FALSE(fake.calls.contains(QStringLiteral("CreateZarvoInstrumentDriverTivan96")));
+        }
     }
 }
 

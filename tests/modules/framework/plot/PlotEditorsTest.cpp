@@ -390,8 +390,9 @@ TEST(PlotEditors, CurveEditorCancelledOrRefusedLeavesTheCurve)
         });
         plot.curve.ShowSettings();
         EXPECT_EQ(script.asked.size(), c.questions);
-        if (c.questions > 1)
+        if (c.questions > 1) {
             EXPECT_TRUE(message.startsWith(QStringLiteral("Size: "))) << message.toStdString();
+        }
         EXPECT_EQ(plot.curve.Caption(), QStringLiteral("CD3"));
         EXPECT_EQ(plot.curve.Marker.Size, 1); // as the small plot sets it
     }

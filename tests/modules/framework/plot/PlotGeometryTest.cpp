@@ -26,8 +26,9 @@ TEST(PlotGeometry, DirectionCoversEveryQuadrantAndTheZeroDivisor)
     for (const Case& c : cases)
     {
         EXPECT_NEAR(DirectionDegrees(c.a, c.b), c.direction, 1e-9) << c.a << "," << c.b;
-        if (c.a != 0)
+        if (c.a != 0) {
             EXPECT_NEAR(AngleDegrees(c.a, c.b), c.angle, 1e-9) << c.a << "," << c.b;
+        }
     }
 }
 
