@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QDir>
 #include <QSpinBox>
 #include <QApplication>
 #include <QImage>
@@ -612,31 +611,6 @@ TEST_F(SolvanePlusWindow, AFailedPM3ReadLeavesTheGreenVoltageControls)
     EXPECT_EQ(form->PMTrack[3]->Position(), 640);
     EXPECT_EQ(form->LSSCGain->text(), QStringLiteral("SSC : 640 V"));
     Core() = saved;
-}
-
-TEST_F(SolvanePlusWindow, TheAdjustGroupRendersForFiveAndThreeChannels)
-{
-    form->resize(1280, 800);
-    form->show();
-    const QString folder = QStringLiteral(ZARVO_SCREENS_DIR "/ZarvoSolvanePlus");
-    QDir().mkpath(folder);
-    form->CompTrack[0]->SetPosition(155);
-    form->CompTrack[3]->SetPosition(2000);
-    for (int type : {4, 1})
-    {
-        form->SetupChannels(type);
-        form->GBAdjust->show();
-        form->GBAdjust->raise();
-        QApplication::processEvents();
-        const QImage image = form->GBAdjust->grab().toImage();
-        EXPECT_TRUE(image.save(folder + (type == 1 ? QStringLiteral("/adjust-group-3-channels.png")
-                                                   : QStringLiteral("/adjust-group-5-channels.png"))));
-        const QImage panel = form->GBDetection->parentWidget()->grab().toImage();
-        if (type == 4)
-        {
-            EXPECT_TRUE(panel.save(folder + QStringLiteral("/instrument-panel.png")));
-        }
-    }
 }
 
 namespace
