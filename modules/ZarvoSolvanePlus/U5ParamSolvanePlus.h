@@ -149,6 +149,7 @@ public:
     void OnCbMasterChChange();
     void BtnSetMasterThClick();
     void SetThresholdLinePositions();
+    void ShowThresholdLines(int channel);
     // The engine's master channel and threshold in the box, the label and the value edit.
     void ShowMasterChannel();
     void ShowPM3PM4Voltages();

@@ -369,16 +369,7 @@ void TA5ParamSolvanePlus::ShowMasterChannel()
         LThFSC->setText(item >= 0 && item < CbMasterCh->count() ? CbMasterCh->currentText()
                                                                  : ThresholdLabel(channel, ChannelCount));
     Vcl::SetValueQuietly(*LbMasterThVal, std::max(1, threshold));
-    for (TPlot& p : mPlots)
-    {
-        auto shows = [&](int parameter) {
-            return parameter >= 0 && parameter < int(ChannelTable.size()) &&
-                   ChannelTable[std::size_t(parameter)].Channel == channel;
-        };
-        p.XThreshold->SetVisible(shows(p.XParam));
-        p.YThreshold->SetVisible(shows(p.YParam));
-        p.HThreshold->SetVisible(shows(p.HistoParam));
-    }
+    ShowThresholdLines(channel);
     SetThresholdLinePositions();
 }
 
@@ -402,16 +393,7 @@ void TA5ParamSolvanePlus::ApplyMasterChannel(int channel)
     const int item = MasterItemOfChannel(channel, CbMasterCh->count());
     if (item >= 0 && item < CbMasterCh->count())
         Vcl::SetItemIndexQuietly(*CbMasterCh, item);
-    for (TPlot& p : mPlots)
-    {
-        auto shows = [&](int parameter) {
-            return parameter >= 0 && parameter < int(ChannelTable.size()) &&
-                   ChannelTable[std::size_t(parameter)].Channel == channel;
-        };
-        p.XThreshold->SetVisible(shows(p.XParam));
-        p.YThreshold->SetVisible(shows(p.YParam));
-        p.HThreshold->SetVisible(shows(p.HistoParam));
-    }
+    ShowThresholdLines(channel);
     BtnSetMasterThClick();
 }
 
@@ -452,6 +434,21 @@ void TA5ParamSolvanePlus::BtnSetMasterThClick()
     SetThresholdLinePositions();
     if (taken && Adjusting)
         SettingsChanged();
+}
+
+void TA5ParamSolvanePlus::ShowThresholdLines(int channel)
+{
+    // A threshold line only on the axes of the master channel's parameters.
+    for (TPlot& p : mPlots)
+    {
+        auto shows = [&](int parameter) {
+            return parameter >= 0 && parameter < int(ChannelTable.size()) &&
+                   ChannelTable[std::size_t(parameter)].Channel == channel;
+        };
+        p.XThreshold->SetVisible(shows(p.XParam));
+        p.YThreshold->SetVisible(shows(p.YParam));
+        p.HThreshold->SetVisible(shows(p.HistoParam));
+    }
 }
 
 void TA5ParamSolvanePlus::SetThresholdLinePositions()
