@@ -643,3 +643,42 @@ TEST_F(SolvanePlusWindow, TwoAdjustStepsLockMicrosteppingAndTheStepTime)
     form->Adjusting = false;
     Core() = saved;
 }
+
+namespace
+{
+std::array<int32_t, 4> gVoltages{};
+} // namespace
+
+TEST_F(SolvanePlusWindow, VoltageBarsApplyTheirPMTAtTheEndOfADrag)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    gVoltages = {300, 300, 300, 300};
+    Core().ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t volts) {
+        gVoltages[std::size_t(pmt)] = volts;
+        return int32_t(0);
+    };
+    Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* volts) {
+        *volts = gVoltages[std::size_t(pmt)];
+        return int32_t(0);
+    };
+    form->SetupChannels(4);
+    struct Case
+    {
+        int pmt, position, code;
+        int32_t applied;
+    } cases[] = {
+        {0, 650, TTrackBar::scEndScroll, 650}, {1, 720, TTrackBar::scTop, 720}, {2, 480, TTrackBar::scBottom, 480},
+        {3, 999, TTrackBar::scEndScroll, 999}, {3, 400, TTrackBar::scTrack, 999}, {0, 260, TTrackBar::scLineUp, 650},
+    };
+    for (const Case& c : cases)
+    {
+        form->PMTrack[std::size_t(c.pmt)]->SetPosition(c.position);
+        EXPECT_EQ(form->LbPMAd[std::size_t(c.pmt)]->text(), QString::number(c.position));
+        form->PMTrackTrack(c.pmt, c.code);
+        EXPECT_EQ(gVoltages[std::size_t(c.pmt)], c.applied) << c.pmt << " " << c.code;
+    }
+    EXPECT_EQ(form->LbPM1->value(), 650);
+    EXPECT_EQ(form->LbPM3->value(), 480);
+    EXPECT_EQ(form->LSSCGain->text(), QStringLiteral("SSC : 999 V"));
+    Core() = saved;
+}
