@@ -181,6 +181,8 @@ public:
     QLabel* Label62 = nullptr;            // "V" of LbPM4Ad
     QLabel* LSSCGain = nullptr;           // "SSC : 300 V"
     QComboBox* CbFSCGain = nullptr;
+    TTrackBar* FSCFineCtrlTrack = nullptr; // shown only
+    QLabel* LbFSCFineGainVal = nullptr;    // "(150%)"
     // The side-scatter gain controls, never shown: side scatter is set by its voltage.
     QComboBox* CbSSCGain = nullptr;
     QLabel* LbSSCGainCtrls = nullptr;

@@ -117,6 +117,15 @@ QWidget* TA5ParamSolvanePlus::BuildGainsAndCompensation(QWidget* parent)
         }
         SettingsChanged();
     });
+    // The forward-scatter fine gain of the data set or instrument, shown, not set from here.
+    gains->addWidget(new QLabel(QStringLiteral("FSC fine"), grpGainsVoltages), 5, 0);
+    FSCFineCtrlTrack = Named(new TTrackBar(Qt::Horizontal, grpGainsVoltages), QStringLiteral("FSCFineCtrlTrack"));
+    FSCFineCtrlTrack->setRange(100, 200);
+    FSCFineCtrlTrack->SetPositionQuietly(100);
+    FSCFineCtrlTrack->setEnabled(false);
+    gains->addWidget(FSCFineCtrlTrack, 5, 1);
+    LbFSCFineGainVal = Caption(QStringLiteral("LbFSCFineGainVal"), QStringLiteral("(100%)"), grpGainsVoltages);
+    gains->addWidget(LbFSCFineGainVal, 5, 2, 1, 2);
     // Side scatter has a voltage, not a gain: its gain controls stay hidden.
     CbSSCGain = Named(new QComboBox(grpGainsVoltages), QStringLiteral("CbSSCGain"));
     LbSSCGainCtrls = Caption(QStringLiteral("LbSSCGainCtrls"), QStringLiteral("SSC Gain"), grpGainsVoltages);
@@ -128,7 +137,7 @@ QWidget* TA5ParamSolvanePlus::BuildGainsAndCompensation(QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{CbSSCGain, LbSSCGainCtrls, SSCFineCtrlTrack, Label71, Label72,
                                                       LbSSCGainFactor, LbSSCFineGainVal})
         w->hide();
-    gains->setRowStretch(5, 1);
+    gains->setRowStretch(6, 1);
 
     grpCompensation = Named(new QGroupBox(QStringLiteral(" Compensation "), area), QStringLiteral("grpCompensation"));
     grpCompensation->setGeometry(304, 0, 305, 196);
@@ -544,6 +553,13 @@ void TA5ParamSolvanePlus::ShowInstrumentSettings()
 {
     TAOlderDeviceForm::ShowInstrumentSettings();
     ShowPM3PM4Voltages();
+    if (!EngineHandle)
+        return;
+    // Forward scatter is channel 4 with five channels, else 3; a gain outside 100..200 % shows as 100.
+    const int channel = ChannelCount == 5 ? 4 : 3;
+    const int gain = Core().ZarvoAssayEngine_GetSoftwareFineGain(EngineHandle, channel);
+    FSCFineCtrlTrack->SetPositionQuietly(gain >= 100 && gain <= 200 ? gain : 100);
+    LbFSCFineGainVal->setText(QStringLiteral("(%1%)").arg(FSCFineCtrlTrack->Position()));
 }
 
 // ---- Compensation --------------------------------------------------------------------------------------

@@ -682,3 +682,35 @@ TEST_F(SolvanePlusWindow, VoltageBarsApplyTheirPMTAtTheEndOfADrag)
     EXPECT_EQ(form->LSSCGain->text(), QStringLiteral("SSC : 999 V"));
     Core() = saved;
 }
+
+namespace
+{
+int32_t gFineGain = 100;
+int32_t gFineChannel = -1;
+} // namespace
+
+TEST_F(SolvanePlusWindow, InstrumentSettingsShowTheForwardScatterFineGain)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoAssayEngine_GetSoftwareFineGain = [](ZarvoHandle, int32_t channel) {
+        gFineChannel = channel;
+        return gFineGain;
+    };
+    struct Case
+    {
+        int type;
+        int32_t gain;
+        int channel, position;
+        const char* label;
+    } cases[] = {{4, 150, 4, 150, "(150%)"}, {4, 250, 4, 100, "(100%)"}, {2, 200, 3, 200, "(200%)"}, {1, 99, 3, 100, "(100%)"}};
+    for (const Case& c : cases)
+    {
+        form->SetupChannels(c.type);
+        gFineGain = c.gain;
+        form->ShowInstrumentSettings();
+        EXPECT_EQ(gFineChannel, c.channel) << c.type;
+        EXPECT_EQ(form->FSCFineCtrlTrack->Position(), c.position) << c.gain;
+        EXPECT_EQ(form->LbFSCFineGainVal->text(), QLatin1String(c.label)) << c.gain;
+    }
+    Core() = saved;
+}
