@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <dlfcn.h>
@@ -713,4 +714,22 @@ TEST_F(SolvanePlusWindow, InstrumentSettingsShowTheForwardScatterFineGain)
         EXPECT_EQ(form->LbFSCFineGainVal->text(), QLatin1String(c.label)) << c.gain;
     }
     Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, AdjustModeReadsTheCompensationAndOpensTheThresholdControls)
+{
+    ASSERT_EQ(Core().ZarvoAssayEngine_SetColorCorrectionMatrixElement(engine, 1, 2, -0.2f), 0);
+    const std::vector<QWidget*> controls{form->CbMasterCh, form->LbMasterThVal, form->BtnSetMasterTh,
+                                         form->CbMicroSteppingMotor, form->ESFStepTime};
+    form->Adjusting = true;
+    form->SetAdjustMode(true);
+    EXPECT_EQ(form->CompValue[3]->text(), QStringLiteral("20.0"));
+    EXPECT_EQ(form->CompTrack[3]->Position(), 2000);
+    for (QWidget* w : controls)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    form->Adjusting = false;
+    form->SetAdjustMode(false);
+    for (QWidget* w : controls)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(form->GBAdjust->isHidden());
 }
