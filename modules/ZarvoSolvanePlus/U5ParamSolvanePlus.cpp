@@ -1434,18 +1434,7 @@ void TA5ParamSolvanePlus::LoadInstrumentSettings()
     TAOlderDeviceForm::LoadInstrumentSettings();
     if (!EngineHandle)
         return;
-    int32_t volts = 0;
-    if (Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage(InstrumentDriver(), 2, &volts) == 0)
-        Vcl::SetValueQuietly(*LbPM3, volts);
-    for (int pmt = 0; pmt < 3; ++pmt)
-    {
-        const int shown = (pmt == 0 ? LbPM1 : pmt == 1 ? LbPM2 : LbPM3)->value();
-        PMTrack[std::size_t(pmt)]->SetPositionQuietly(shown);
-        LbPMAd[std::size_t(pmt)]->setText(QString::number(shown));
-    }
-    ShowMasterChannel();
-    if (LThFSC)
-        LThFSC->setText(ThresholdLabel(Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle), ChannelCount));
+    LoadChannelSettings();
 }
 
 void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)

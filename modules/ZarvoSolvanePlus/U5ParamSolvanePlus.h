@@ -165,6 +165,9 @@ public:
     void ShowChannelControls(int type);
     void ShowSampleChannels();
     void AdjustModeChannels(bool adjusting);
+    // The instrument's settings read: PMT 3, the bars from their edits, the master channel and threshold.
+    void LoadChannelSettings();
+    void TracksFromEdits();
     QWidget* BuildGainsAndCompensation(QWidget* parent);
     void BuildAdjustOptions(QHBoxLayout* row);
     void BuildThresholdControls(QHBoxLayout* row);

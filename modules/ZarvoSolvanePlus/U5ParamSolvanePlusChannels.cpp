@@ -626,16 +626,32 @@ void TA5ParamSolvanePlus::UpdateChannelBaseline()
     }
 }
 
-void TA5ParamSolvanePlus::AdjustModeChannels(bool adjusting)
+void TA5ParamSolvanePlus::TracksFromEdits()
 {
-    CbMicroSteppingMotor->setEnabled(adjusting);
-    ESFStepTime->setEnabled(adjusting);
     for (int pmt = 0; pmt < 3; ++pmt)
     {
         const int volts = (pmt == 0 ? LbPM1 : pmt == 1 ? LbPM2 : LbPM3)->value();
         PMTrack[std::size_t(pmt)]->SetPositionQuietly(volts);
         LbPMAd[std::size_t(pmt)]->setText(QString::number(volts));
     }
+}
+
+void TA5ParamSolvanePlus::LoadChannelSettings()
+{
+    int32_t volts = 0;
+    if (Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage(InstrumentDriver(), 2, &volts) == 0)
+        Vcl::SetValueQuietly(*LbPM3, volts);
+    TracksFromEdits();
+    ShowMasterChannel();
+    if (LThFSC)
+        LThFSC->setText(ThresholdLabel(Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle), ChannelCount));
+}
+
+void TA5ParamSolvanePlus::AdjustModeChannels(bool adjusting)
+{
+    CbMicroSteppingMotor->setEnabled(adjusting);
+    ESFStepTime->setEnabled(adjusting);
+    TracksFromEdits();
     ApplyMasterChannel(MasterChannelFromBox());
     if (LThFSC)
         LThFSC->setText(CbMasterCh->currentText());

@@ -733,3 +733,29 @@ TEST_F(SolvanePlusWindow, AdjustModeReadsTheCompensationAndOpensTheThresholdCont
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_TRUE(form->GBAdjust->isHidden());
 }
+
+TEST_F(SolvanePlusWindow, ReadInstrumentSettingsNameTheThresholdChannelAndKeepAnUnreadPM3)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* volts) {
+        *volts = 0;
+        return int32_t(pmt == 2 ? 1 : 0);
+    };
+    struct Case
+    {
+        int type, channel;
+        const char* label;
+    } cases[] = {{4, 3, "SSC"}, {4, 4, "FSC"}, {2, 3, "FSC"}, {2, 0, "GRN"}, {1, 1, "RED"}};
+    for (const Case& c : cases)
+    {
+        form->SetupChannels(c.type);
+        Vcl::SetValueQuietly(*form->LbPM3, 555);
+        ASSERT_EQ(saved.ZarvoEventDetection_SetMasterChannel(engine, c.channel), 0);
+        form->LoadInstrumentSettings();
+        EXPECT_EQ(form->LThFSC->text(), QLatin1String(c.label)) << c.type << " " << c.channel;
+        EXPECT_EQ(form->MasterChannel, c.channel);
+        EXPECT_EQ(form->LbPM3->value(), 555) << c.type;
+        EXPECT_EQ(form->PMTrack[2]->Position(), 555) << c.type;
+    }
+    Core() = saved;
+}
