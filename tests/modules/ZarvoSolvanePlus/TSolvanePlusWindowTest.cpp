@@ -551,3 +551,18 @@ TEST_F(SolvanePlusWindow, ResultsOfGatesTheEngineDoesNotKnowShowDashes)
     }
     Core() = saved;
 }
+
+TEST_F(SolvanePlusWindow, TheSequencersDilutionAndVolumeGoToTheEngine)
+{
+    // What the sequencer gives for the well it takes next is what the sample's data set keeps.
+    struct Case
+    {
+        float dilution, volume;
+    } cases[] = {{2.5f, 10.0f}, {4.0f, 0.25f}, {1.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        form->SetSampleInfo(1, QStringLiteral("A01"), c.dilution, c.volume, false, 2000);
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetDilutionFactor(engine), c.dilution);
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetOriginalVolume(engine), c.volume);
+    }
+}
