@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, TOOLS)
 import fcs_reader  # noqa: E402
+import plot_dump_check  # noqa: E402
 from runner_dumps import dumps  # noqa: E402
 import solvaneplus_results  # noqa: E402
 import worklist_reader  # noqa: E402
@@ -192,6 +193,27 @@ class SolvanePlusRun(unittest.TestCase):
         split = solvaneplus_results.quadrants(rows, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
         wanted = {str(c): len(m) for c, m in zip((0x808000, 0xFF0000, 0x800080, 0xFF00FF), split) if m}
         self.assertEqual(plots[2]["colours"], wanted)
+
+    def test_the_dumped_plots_follow_the_windows_drawing_rule(self):
+        """plot_dump_check recomputes every plot of both dumps from the last sample's events: dots and bins,
+        their colours by the regions' gates of the data set."""
+        self.ran()
+        dataset = self.session()["datasets"][-1]
+        with open(os.path.join(self.root, "plots.json")) as f:
+            self.assertEqual(plot_dump_check.check(json.load(f), dataset), [])
+        # The second dump shows plot 1 as a histogram, which the data set as stored does not: its marker
+        # stands where the window puts it by default, 10 to 4096 on the logarithmic axis, and is active.
+        kw = dataset["keywords"]
+        regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
+        gates = {kw["ZRV$G%dS" % g]: g for g in range(1, 30)}
+        marker = regions["Plot 1: Histogram"]
+        kw["ZRV$R%dDEF" % marker] = "1.00000,%.5f" % math.log10(4096)
+        kw["ZRV$R%dACT" % marker] = "1"
+        kw["ZRV$G%dACT" % gates["Plot 1: Histogram"]] = "1"
+        with open(os.path.join(self.root, "plots-histogram.json")) as f:
+            dump = json.load(f)
+        self.assertEqual(dump["plots"][0]["kind"], "histogram")
+        self.assertEqual(plot_dump_check.check(dump, dataset), [])
 
     # Plot 3's rectangle gate is region R8 of the engine; the library's interface counts regions from 1, so
     # a window writing "R8" there would gate on R7, plot 2's quadrant Y line.
