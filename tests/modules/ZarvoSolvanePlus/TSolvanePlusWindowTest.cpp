@@ -566,3 +566,29 @@ TEST_F(SolvanePlusWindow, TheSequencersDilutionAndVolumeGoToTheEngine)
         EXPECT_EQ(Core().ZarvoAssayEngine_GetOriginalVolume(engine), c.volume);
     }
 }
+
+TEST_F(SolvanePlusWindow, QuadrantLinesOfLogAndLinearXAxesCarryTheCentreShown)
+{
+    // Angles 0: on a logarithmic X axis the X line's intercept is the centre's decade; on a linear one the
+    // centre itself (the 4/4095 scaling of the mixed axes cancels). The Y axis stays logarithmic.
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    const int channel = form->ChannelTable[std::size_t(p.XParam)].Channel;
+    int linear = -1, logarithmic = -1;
+    for (int k = 0; k < int(form->ChannelTable.size()); ++k)
+        if (form->ChannelTable[std::size_t(k)].Channel == channel)
+            (form->ChannelTable[std::size_t(k)].IsLog ? logarithmic : linear) = k;
+    ASSERT_GE(linear, 0);
+    ASSERT_GE(logarithmic, 0);
+    for (const int parameter : {logarithmic, linear})
+    {
+        form->SetAxisParameter(2, 0, parameter);
+        ASSERT_EQ(p.Dot.AxeX->Logarithmic(), parameter == logarithmic);
+        Choose(2, TRegionOption::Quadrant);
+        ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("quadrant"), {100, 1000, 0, 0}));
+        const double x = p.Quadrant->Posx(), y = p.Quadrant->Posy();
+        const double wanted = parameter == logarithmic ? std::log10(x) : x;
+        EXPECT_NEAR(Line(PlotNames(2).QuadrantX).first, wanted, 1e-4 * std::max(1.0, wanted)) << parameter;
+        EXPECT_NEAR(Line(PlotNames(2).QuadrantY).first, std::log10(y), 1e-5) << parameter;
+        EXPECT_EQ(Line(PlotNames(2).QuadrantX).second, 0.0f);
+    }
+}
