@@ -592,3 +592,46 @@ TEST_F(SolvanePlusWindow, QuadrantLinesOfLogAndLinearXAxesCarryTheCentreShown)
         EXPECT_EQ(Line(PlotNames(2).QuadrantX).second, 0.0f);
     }
 }
+
+TEST_F(SolvanePlusWindow, AdjustingWithALimitedDisplayKeepsTheNewestEvents)
+{
+    // "100 events" while adjusting: after 250 events, arriving over two ticks, each dot plot holds the newest
+    // 100 points and each histogram 100 counts.
+    form->ShowClick(3);
+    form->Adjusting = true;
+    form->CBAcqMode->setCurrentIndex(1);
+    ASSERT_EQ(form->KeptEvents, 100);
+    const double w = BinWidth(form->Plot(3).Histo.AxeX->Logarithmic());
+    gValues.clear();
+    for (int e = 0; e < 250; ++e)
+        gValues.push_back(float((e % 200 + 0.5) * w));
+    gGateNumbers.clear();
+    gMembers.clear();
+    const ZarvoCoreTable::Functions saved = Core();
+    StubEvents(Core());
+    const std::vector<float> all = gValues;
+    gValues.resize(150);
+    form->RedrawPlots(false);
+    gValues = all;
+    form->RedrawPlots(false);
+    for (int plot = 1; plot <= 3; ++plot)
+    {
+        const TA5ParamSolvanePlus::TPlot& p = form->Plot(plot);
+        if (p.HistogramShown())
+        {
+            int counted = 0;
+            for (int c : p.Bins.Count)
+                counted += c;
+            EXPECT_EQ(counted, 100) << plot;
+            // The newest 100 events are 150..249, in bins 150..199 and 0..49.
+            EXPECT_EQ(p.Bins.Count[100], 0);
+            EXPECT_EQ(p.Bins.Count[150], 1);
+        }
+        else
+        {
+            EXPECT_EQ(p.Dot.Curve->Data().Count(), 100) << plot;
+        }
+    }
+    Core() = saved;
+    form->Adjusting = false;
+}
