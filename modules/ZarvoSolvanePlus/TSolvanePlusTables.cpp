@@ -577,6 +577,9 @@ QString FormatPercent(double part, double whole)
 
 QString FormatCV(float stdev, float mean)
 {
+    // The engine's mean of a gate it does not know.
+    if (mean == -1.0f)
+        return QStringLiteral("---");
     const float value = mean > 0 ? stdev / mean * 100.0f : 0.0f;
     return QString::asprintf("%6.2f%%", double(value));
 }

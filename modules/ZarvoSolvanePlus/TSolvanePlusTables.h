@@ -243,7 +243,7 @@ std::pair<QString, QString> OverlapDefinitions(int plot, bool allowOverlap);
 QString FormatCount(int32_t count);               // "%6d"; "---" for -1
 QString FormatMean(float mean);                   // "%6.2f"; "---" for -1.0
 QString FormatPercent(double part, double whole); // "%6.2f%%"; 0 when the whole is below 1
-QString FormatCV(float stdev, float mean);        // "%6.2f%%"; 0 when the mean is not above 0
+QString FormatCV(float stdev, float mean);        // "%6.2f%%"; 0 when the mean is not above 0, "---" for -1.0
 // Cells/mL = count x dilution / volume x 1000 (0 when the volume is not above 0), as "0.00e-00".
 QString FormatCellsPerML(int32_t count, float dilution, float volume);
 QString FormatExponent(double value); // "0.00e-00"

@@ -990,6 +990,8 @@ bool TA5ParamSolvanePlus::WritePlotDump(const QString& path) const
         plots.append(plot);
     }
     QJsonObject root;
+    // Colours by the regions' gates, bins of log10(4095)/256 or 4095/256 (tests/tools/plot_dump_check.py).
+    root[QStringLiteral("drawing")] = QStringLiteral("regions");
     root[QStringLiteral("events")] = EngineHandle ? int(Core().Zarvo13_GetNumEvents(EngineHandle)) : 0;
     root[QStringLiteral("gating")] = QJsonArray{Gating.Plot2, Gating.Plot3};
     root[QStringLiteral("plots")] = plots;
@@ -1158,6 +1160,55 @@ void TA5ParamSolvanePlus::RefreshPlotsAndResults()
     UpdateDisplays();
 }
 
+namespace
+{
+// A block of a plot's events as the drawing takes them: one or two parameters' values, whether each event
+// passes the plot's gating condition, and the colour of the first region gate that holds for it. Each is
+// read with one engine call a block instead of one call an event and gate.
+struct TDrawBlock
+{
+    static constexpr int32_t kSize = 8192;
+
+    std::vector<float> x, y;
+    std::vector<uint8_t> passes, holds, decided;
+    std::vector<uint32_t> colour;
+
+    // Gate numbers below 0 are gates the engine does not know: a condition that passes every event, a
+    // region gate that holds for every event. Without region gates every event takes the plain colour.
+    void Read(ZarvoCoreTable::Functions& core, ZarvoHandle e, int32_t start, int32_t count, int xParameter,
+              int yParameter, int condition, const std::vector<int>& gates, const std::vector<uint32_t>& colours,
+              uint32_t plain)
+    {
+        const std::size_t n = std::size_t(count);
+        x.assign(n, 0.0f);
+        core.Zarvo13_GetParamValues(e, start, count, xParameter, x.data());
+        if (yParameter >= 0)
+        {
+            y.assign(n, 0.0f);
+            core.Zarvo13_GetParamValues(e, start, count, yParameter, y.data());
+        }
+        passes.assign(n, 1);
+        if (condition >= 0)
+            core.Zarvo13_GetGateConditions(e, start, count, condition, passes.data());
+        colour.assign(n, gates.empty() ? plain : uint32_t(Colours::Green));
+        // The first gate that holds wins: later gates only colour what is still undecided.
+        holds.assign(n, 0);
+        decided.assign(n, 0);
+        for (std::size_t k = 0; k < gates.size(); ++k)
+        {
+            if (gates[k] >= 0)
+                core.Zarvo13_GetGateConditions(e, start, count, gates[k], holds.data());
+            for (std::size_t i = 0; i < n; ++i)
+                if (!decided[i] && (gates[k] < 0 || holds[i]))
+                {
+                    colour[i] = colours[k];
+                    decided[i] = 1;
+                }
+        }
+    }
+};
+} // namespace
+
 void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
 {
     TPlot& p = Plot(plot);
@@ -1178,10 +1229,10 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         return;
     const int32_t total = core.Zarvo13_GetNumEvents(e);
     const TPlotNames& names = PlotNames(plot);
+    // The gates are looked up once a redraw, their members read a block at a time.
     auto gate = [&](const QString& name) { return core.Zarvo13_FindGateNumber(e, Latin(name).constData()); };
     // Plots 2 and 3 take only the events of their gating condition.
     const int condition = plot > 1 ? gate(names.GatingCondition) : -1;
-    auto passes = [&](int32_t event) { return condition < 0 || core.Zarvo13_GetGateCondition(e, event, condition); };
     std::vector<int> gates;
     std::vector<uint32_t> colours;
     const TRegionOption option = p.Option();
@@ -1203,18 +1254,10 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         gates.push_back(gate(names.Rectangle));
         colours = {Colours::Red};
     }
-    auto colourOf = [&](int32_t event) -> uint32_t {
-        if (gates.empty())
-            return plot == 1 && !histogram ? Colours::Red : (plot > 1 && !histogram ? Colours::Red : Colours::Green);
-        for (std::size_t k = 0; k < gates.size(); ++k)
-        {
-            // A gate the engine does not know holds for every event.
-            if (gates[k] < 0 || core.Zarvo13_GetGateCondition(e, event, gates[k]))
-                return colours[k];
-        }
-        return Colours::Green;
-    };
+    // A dot plot without a region draws every event red; a histogram's bins start green.
+    const uint32_t plain = histogram ? Colours::Green : Colours::Red;
     const bool limited = Adjusting && KeptEvents > 0;
+    TDrawBlock block;
     if (!histogram)
     {
         const int x = p.XParam, y = p.YParam;
@@ -1228,16 +1271,13 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         TKrelCourbe32& curve = *p.Dot.Curve;
         if (total > p.Drawn)
             curve.Data().Reserve(total - p.Drawn);
-        for (int32_t event = p.Drawn; event < total; ++event)
+        for (int32_t start = p.Drawn; start < total; start += TDrawBlock::kSize)
         {
-            if (!passes(event))
-                continue;
-            const uint32_t c = colourOf(event);
-            // One call for the event's row rather than one per value.
-            const float* row = core.Zarvo13_GetEvent(e, event);
-            const float vx = row ? row[x] : 0.0f;
-            const float vy = row ? row[y] : 0.0f;
-            curve.AddPoint(xLog, yLog, Vcl::TColor(c), vx, vy);
+            const int32_t count = std::min(TDrawBlock::kSize, total - start);
+            block.Read(core, e, start, count, x, y, condition, gates, colours, plain);
+            for (std::size_t i = 0; i < std::size_t(count); ++i)
+                if (block.passes[i])
+                    curve.AddPoint(xLog, yLog, Vcl::TColor(block.colour[i]), block.x[i], block.y[i]);
         }
         p.Drawn = std::max(p.Drawn, total);
         if (startOver || limited)
@@ -1252,9 +1292,18 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         p.Bins.Count.fill(0);
     }
     else
-        BinEvents(
-            p.Bins, total, w, passes, [&](int32_t event) { return double(core.Zarvo13_GetParamValue(e, event, h)); },
-            colourOf, limited ? p.Kept.get() : nullptr);
+    {
+        for (int32_t start = std::max<int32_t>(p.Bins.Next, 0); start < total; start += TDrawBlock::kSize)
+        {
+            const int32_t count = std::min(TDrawBlock::kSize, total - start);
+            block.Read(core, e, start, count, h, -1, condition, gates, colours, plain);
+            auto at = [start](int32_t event) { return std::size_t(event - start); };
+            BinEvents(
+                p.Bins, start + count, w, [&](int32_t event) { return block.passes[at(event)] != 0; },
+                [&](int32_t event) { return double(block.x[at(event)]); },
+                [&](int32_t event) { return block.colour[at(event)]; }, limited ? p.Kept.get() : nullptr);
+        }
+    }
     TDataXY& data = p.Histo.Curve->Data();
     for (int i = 0; i < kBins && i < data.Count(); ++i)
     {

@@ -657,6 +657,7 @@ TEST(SolvanePlusResults, Formats)
     EXPECT_EQ(FormatPercent(5, 0.5), QStringLiteral("  0.00%"));
     EXPECT_EQ(FormatCV(0, 0), QStringLiteral("  0.00%"));
     EXPECT_EQ(FormatCV(5, 50), QStringLiteral(" 10.00%"));
+    EXPECT_EQ(FormatCV(-1, -1), QStringLiteral("---"));
     struct Case
     {
         int32_t count;

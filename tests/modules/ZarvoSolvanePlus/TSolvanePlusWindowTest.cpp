@@ -4,7 +4,6 @@
 // choices a plot without a region refuses, and the results of a gate the engine does not know.
 #include "TSolvanePlusCore.h"
 #include "U5ParamSolvanePlus.h"
-
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
@@ -18,16 +17,17 @@
 #include "vcl/TVclControls.h"
 #include "vcl/TVclSets.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QSpinBox>
-#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -35,6 +35,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 
 using namespace SolvanePlus;
 
@@ -325,6 +327,320 @@ TEST_F(SolvanePlusWindow, RegionGatesNameTheirPlotsRegionsThroughTheInterface)
             EXPECT_EQ(QString::fromLatin1(text), QStringLiteral("R%1").arg(number + 1)) << region.toStdString();
         }
 }
+
+namespace
+{
+// The engine's events as the drawing reads them: every parameter of event i has the value gValues[i], gate
+// number g holds for the events of gMembers[g]; gates by name, -1 for one the engine does not know.
+std::vector<float> gValues;
+std::map<int, std::set<int>> gMembers;
+std::map<std::string, int> gGateNumbers;
+
+void StubEvents(ZarvoCoreTable::Functions& t)
+{
+    t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return int32_t(gValues.size()); };
+    t.Zarvo13_GetParamValues = [](ZarvoHandle, int32_t first, int32_t count, int32_t, float* values) {
+        for (int32_t i = 0; i < count; ++i)
+            values[i] = gValues[std::size_t(first + i)];
+        return count;
+    };
+    t.Zarvo13_FindGateNumber = [](ZarvoHandle, const char* gate) {
+        const auto it = gGateNumbers.find(gate);
+        return it == gGateNumbers.end() ? int32_t(-1) : int32_t(it->second);
+    };
+    t.Zarvo13_GetGateConditions = [](ZarvoHandle, int32_t first, int32_t count, int32_t gate, uint8_t* passes) {
+        for (int32_t i = 0; i < count; ++i)
+            passes[i] = gMembers[gate].count(first + i) ? 1 : 0;
+        return count;
+    };
+}
+} // namespace
+
+TEST_F(SolvanePlusWindow, PlotsAreDrawnInTheirRegionsColours)
+{
+    using O = TRegionOption;
+    const uint32_t G = Colours::Green, R = Colours::Red;
+    struct Case
+    {
+        const char* what;
+        int plot;
+        O option;
+        std::map<std::string, int> gates;
+        std::map<int, std::set<int>> members;
+        std::vector<uint32_t> dots; // the colours of the drawn events in order
+    } cases[] = {
+        {"plot 1's rectangle: red inside, green outside", 1, O::Rectangle,
+         {{"Plot 1: Rectangular Region", 3}}, {{3, {1, 2}}}, {G, R, R, G, G}},
+        {"plot 1's rectangle gate missing: every dot red", 1, O::Rectangle, {}, {}, {R, R, R, R, R}},
+        {"plot 1 without a region: every dot red", 1, O::None, {{"Plot 1: Rectangular Region", 3}}, {{3, {}}},
+         {R, R, R, R, R}},
+        {"plot 2's quadrants, the first that holds wins", 2, O::Quadrant,
+         {{"Plot 2: Quad Lower Left", 4}, {"Plot 2: Quad Lower Right", 5}, {"Plot 2: Quad Upper Left", 6},
+          {"Plot 2: Quad Upper Right", 7}},
+         {{4, {0}}, {5, {1, 0}}, {6, {2}}, {7, {3, 2}}},
+         {Colours::Teal, Colours::Blue, Colours::Purple, Colours::Fuchsia, G}},
+        {"plot 3's ellipse, gated: only the events of its condition", 3, O::Ellipse,
+         {{"Plot 3: Rectangular Region", 2}, {"Plot 3: Gating Condition", 9}}, {{2, {0, 4}}, {9, {0, 1, 4}}},
+         {R, G, R}},
+    };
+    gValues = {10, 20, 30, 40, 50};
+    const ZarvoCoreTable::Functions saved = Core();
+    for (const Case& c : cases)
+    {
+        Choose(c.plot, c.option);
+        gGateNumbers = c.gates;
+        gMembers = c.members;
+        StubEvents(Core());
+        TA5ParamSolvanePlus::TPlot& p = form->Plot(c.plot);
+        form->DrawPlot(c.plot, true);
+        auto colours = [&] {
+            std::vector<uint32_t> drawn;
+            for (int i = 0; i < p.Dot.Curve->Data().Count(); ++i)
+                drawn.push_back(uint32_t(p.Dot.Curve->Data().GetTag(i)));
+            return drawn;
+        };
+        EXPECT_EQ(colours(), c.dots) << c.what;
+        // Drawing on without new events changes nothing.
+        form->DrawPlot(c.plot, false);
+        EXPECT_EQ(colours(), c.dots) << c.what;
+        Core() = saved;
+    }
+}
+
+TEST_F(SolvanePlusWindow, HistogramsBinByTheirWidthAndMarkersColours)
+{
+    form->ShowClick(2);
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    ASSERT_TRUE(p.HistogramShown());
+    const double w = BinWidth(p.Histo.AxeX->Logarithmic());
+    // Bin 0, bin 1 twice, the last bin, and two at or beyond its end (as the engine's floats hold them) that
+    // are not binned.
+    float end = float(256 * w);
+    if (double(end) < 256 * w)
+        end = std::nextafter(end, 1e9f);
+    gValues = {float(w / 2), float(w * 1.5), float(w * 1.25), float(w * 255.5), end, 9999};
+    gGateNumbers = {{"Plot 2: Histogram Marker 1", 3}, {"Plot 2: Histogram Marker 2", 4}, {"Plot 2: Histogram Marker 3", 5}};
+    gMembers = {{3, {1}}, {4, {1, 2}}, {5, {3}}};
+    const ZarvoCoreTable::Functions saved = Core();
+    StubEvents(Core());
+    form->DrawPlot(2, true);
+    const auto bins = p.Bins;
+    std::map<int, std::pair<int, uint32_t>> filled;
+    for (int b = 0; b < kBins; ++b)
+        if (bins.Count[std::size_t(b)] > 0)
+            filled[b] = {bins.Count[std::size_t(b)], bins.Colour[std::size_t(b)]};
+    // A bin takes the colour of its newest event: marker 2 (lime) over marker 1 (fuchsia) in bin 1.
+    const std::map<int, std::pair<int, uint32_t>> expected = {
+        {0, {1, Colours::Green}}, {1, {2, Colours::Lime}}, {255, {1, Colours::Blue}}};
+    EXPECT_EQ(filled, expected);
+    // The bars show the bins.
+    EXPECT_EQ(double(p.Histo.Curve->Data().GetY(1)), 2.0);
+    EXPECT_EQ(uint32_t(p.Histo.Curve->Data().GetTag(255)), Colours::Blue);
+    form->DrawPlot(2, false);
+    EXPECT_EQ(p.Bins.Count, bins.Count);
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, CountScalesSetTheMarkersBars)
+{
+    struct Case
+    {
+        int plot;
+        const char* text;
+        const char* shown;
+        std::vector<double> bars;
+    } cases[] = {
+        {1, "10000", "10000", {5000}},
+        {2, "25", "25", {9.375, 14.375, 18.75}},
+        {3, "-40", "10", {3.75, 5.75, 7.5}},
+        {1, "99999", "10000", {5000}},
+        // Not a number: nothing changes.
+        {2, "abc", "abc", {9.375, 14.375, 18.75}},
+    };
+    for (const Case& c : cases)
+    {
+        TA5ParamSolvanePlus::TPlot& p = form->Plot(c.plot);
+        p.CountScale->setText(QLatin1String(c.text));
+        form->OnCountScaleChanged(c.plot);
+        EXPECT_EQ(p.CountScale->text(), QLatin1String(c.shown)) << c.text;
+        std::vector<double> bars;
+        for (const auto& m : p.Markers)
+            bars.push_back(double(m->PosY()));
+        EXPECT_EQ(bars, c.bars) << c.text;
+    }
+}
+
+TEST_F(SolvanePlusWindow, AStoredHistogramOpensWithItsMarkersChainedOrNot)
+{
+    struct Case
+    {
+        std::array<std::pair<double, double>, 3> bounds; // lower, upper in display units
+        bool overlap;
+    } cases[] = {
+        {{{{2, 100}, {100, 1000}, {1000, 4000}}}, false},
+        {{{{2, 100}, {25, 1000}, {300, 4000}}}, true},
+    };
+    const TPlotNames& names = PlotNames(2);
+    for (const Case& c : cases)
+    {
+        const QByteArray first = names.HistogramMarkers[0].toLatin1();
+        Core().ZarvoAssayEngine_SetRegionState(engine, first.constData(), true);
+        for (int k = 0; k < 3; ++k)
+            Core().ChangeRegion_SetUpperLowerBound(engine, names.HistogramMarkers[k].toLatin1().constData(),
+                                                   float(std::log10(c.bounds[std::size_t(k)].second)),
+                                                   float(std::log10(c.bounds[std::size_t(k)].first)));
+        form->Plot(2).AllowOverlap->setChecked(!c.overlap);
+        form->ReadPlotSettings(2, false);
+        TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+        EXPECT_TRUE(p.HistogramShown());
+        EXPECT_EQ(p.Show->text(), QStringLiteral("Show DotPlot"));
+        EXPECT_EQ(p.AllowOverlap->isChecked(), c.overlap);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(double(p.Markers[std::size_t(k)]->PosMin()), c.bounds[std::size_t(k)].first, 1e-3) << k;
+            EXPECT_NEAR(double(p.Markers[std::size_t(k)]->PosMax()), c.bounds[std::size_t(k)].second, 1e-2) << k;
+        }
+    }
+}
+
+TEST_F(SolvanePlusWindow, StoredRegionsTheMarkersCannotShowLeaveThemAsTheyWere)
+{
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    const TPlotNames& names = PlotNames(2);
+    const QByteArray qx = names.QuadrantX.toLatin1(), qy = names.QuadrantY.toLatin1();
+    Choose(2, TRegionOption::Quadrant);
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("quadrant"), {300, 300, 0, 0}));
+    const double x = p.Quadrant->Posx(), y = p.Quadrant->Posy();
+    // Parallel stored lines (tan a1 tan a2 = 1) never cross: the marker keeps its centre.
+    Core().ChangeRegion_Rotation(engine, qx.constData(), 45);
+    Core().ChangeRegion_Rotation(engine, qy.constData(), 45);
+    form->ReadPlotSettings(2, false);
+    EXPECT_EQ(p.Option(), TRegionOption::Quadrant);
+    EXPECT_EQ(p.Quadrant->Posx(), x);
+    EXPECT_EQ(p.Quadrant->Posy(), y);
+
+    // Region parameters the engine does not resolve: the axes keep theirs.
+    const int xParam = p.XParam, yParam = p.YParam, hParam = p.HistoParam;
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().Zarvo13_FindParameterNum = [](ZarvoHandle, const char*) { return int32_t(-1); };
+    form->ReadPlotSettings(2, false);
+    EXPECT_EQ(p.XParam, xParam);
+    EXPECT_EQ(p.YParam, yParam);
+    EXPECT_EQ(p.HistoParam, hParam);
+    Core().Zarvo13_FindParameterNum = [](ZarvoHandle, const char*) { return int32_t(1000); };
+    form->ReadPlotSettings(2, false);
+    EXPECT_EQ(p.XParam, xParam);
+    EXPECT_EQ(p.HistoParam, hParam);
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, ResultsOfGatesTheEngineDoesNotKnowShowDashes)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().GetEventCountForGate = [](ZarvoHandle, const char*) { return int32_t(-1); };
+    Core().ComputeMeanOfParamForGate = [](ZarvoHandle, const char*, const char*) { return -1.0f; };
+    Core().ComputeStdevOfParamForGate = [](ZarvoHandle, const char*, const char*) { return -1.0f; };
+    Choose(2, TRegionOption::Rectangle);
+    form->ShowClick(3);
+    for (int plot : {2, 3})
+    {
+        const QStringList lines = form->ResultsText(plot).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3) << plot;
+        for (int k = 1; k + 1 < lines.size(); ++k)
+        {
+            const QStringList cells = lines[k].split(QLatin1Char('\t'));
+            ASSERT_EQ(cells.size(), 6) << lines[k].toStdString();
+            for (int column = 1; column < 6; ++column)
+                EXPECT_EQ(cells[column], QStringLiteral("---")) << plot << " " << lines[k].toStdString();
+        }
+    }
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, TheSequencersDilutionAndVolumeGoToTheEngine)
+{
+    // What the sequencer gives for the well it takes next is what the sample's data set keeps.
+    struct Case
+    {
+        float dilution, volume;
+    } cases[] = {{2.5f, 10.0f}, {4.0f, 0.25f}, {1.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        form->SetSampleInfo(1, QStringLiteral("A01"), c.dilution, c.volume, false, 2000);
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetDilutionFactor(engine), c.dilution);
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetOriginalVolume(engine), c.volume);
+    }
+}
+
+TEST_F(SolvanePlusWindow, QuadrantLinesOfLogAndLinearXAxesCarryTheCentreShown)
+{
+    // Angles 0: on a logarithmic X axis the X line's intercept is the centre's decade; on a linear one the
+    // centre itself (the 4/4095 scaling of the mixed axes cancels). The Y axis stays logarithmic.
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    const int channel = form->ChannelTable[std::size_t(p.XParam)].Channel;
+    int linear = -1, logarithmic = -1;
+    for (int k = 0; k < int(form->ChannelTable.size()); ++k)
+        if (form->ChannelTable[std::size_t(k)].Channel == channel)
+            (form->ChannelTable[std::size_t(k)].IsLog ? logarithmic : linear) = k;
+    ASSERT_GE(linear, 0);
+    ASSERT_GE(logarithmic, 0);
+    for (const int parameter : {logarithmic, linear})
+    {
+        form->SetAxisParameter(2, 0, parameter);
+        ASSERT_EQ(p.Dot.AxeX->Logarithmic(), parameter == logarithmic);
+        Choose(2, TRegionOption::Quadrant);
+        ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("quadrant"), {100, 1000, 0, 0}));
+        const double x = p.Quadrant->Posx(), y = p.Quadrant->Posy();
+        const double wanted = parameter == logarithmic ? std::log10(x) : x;
+        EXPECT_NEAR(Line(PlotNames(2).QuadrantX).first, wanted, 1e-4 * std::max(1.0, wanted)) << parameter;
+        EXPECT_NEAR(Line(PlotNames(2).QuadrantY).first, std::log10(y), 1e-5) << parameter;
+        EXPECT_EQ(Line(PlotNames(2).QuadrantX).second, 0.0f);
+    }
+}
+
+TEST_F(SolvanePlusWindow, AdjustingWithALimitedDisplayKeepsTheNewestEvents)
+{
+    // "100 events" while adjusting: after 250 events, arriving over two ticks, each dot plot holds the newest
+    // 100 points and each histogram 100 counts.
+    form->ShowClick(3);
+    form->Adjusting = true;
+    form->CBAcqMode->setCurrentIndex(1);
+    ASSERT_EQ(form->KeptEvents, 100);
+    const double w = BinWidth(form->Plot(3).Histo.AxeX->Logarithmic());
+    gValues.clear();
+    for (int e = 0; e < 250; ++e)
+        gValues.push_back(float((e % 200 + 0.5) * w));
+    gGateNumbers.clear();
+    gMembers.clear();
+    const ZarvoCoreTable::Functions saved = Core();
+    StubEvents(Core());
+    const std::vector<float> all = gValues;
+    gValues.resize(150);
+    form->RedrawPlots(false);
+    gValues = all;
+    form->RedrawPlots(false);
+    for (int plot = 1; plot <= 3; ++plot)
+    {
+        const TA5ParamSolvanePlus::TPlot& p = form->Plot(plot);
+        if (p.HistogramShown())
+        {
+            int counted = 0;
+            for (int c : p.Bins.Count)
+                counted += c;
+            EXPECT_EQ(counted, 100) << plot;
+            // The newest 100 events are 150..249, in bins 150..199 and 0..49.
+            EXPECT_EQ(p.Bins.Count[100], 0);
+            EXPECT_EQ(p.Bins.Count[150], 1);
+        }
+        else
+        {
+            EXPECT_EQ(p.Dot.Curve->Data().Count(), 100) << plot;
+        }
+    }
+    Core() = saved;
+    form->Adjusting = false;
+}
+
 
 namespace
 {
