@@ -138,6 +138,7 @@ TA5ParamSolvanePlus::TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent)
         BuildPlot(Plot(n));
     }
     BuildControls();
+    BuildGatingControls();
     // The histograms' bars and the buffers of the newest events (5000 until a display mode says).
     for (TPlot& p : mPlots)
     {
@@ -272,7 +273,7 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
 
     TKrelGraph32* dot = p.Dot.Graph.get();
     TKrelGraph32* histo = p.Histo.Graph.get();
-    auto changed = [this, n](TKrelComponent*) { MarkerChanged(n); };
+    auto changed = [this, n](TKrelComponent* moved) { MarkerChanged(n, moved); };
     p.Corner1 = std::make_unique<TKrelCrossCursor>();
     p.Corner2 = std::make_unique<TKrelCrossCursor>();
     for (TKrelCrossCursor* c : {p.Corner1.get(), p.Corner2.get()})
@@ -297,11 +298,7 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
         p.AllowOverlap->setGeometry(4, 226, 154, 20);
         p.AllowOverlap->setChecked(true);
         p.AllowOverlap->hide();
-        connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] {
-            SendPlotSettings(n);
-            Core().ReEvaluateAllActiveGates(EngineHandle);
-            RefreshPlotsAndResults();
-        });
+        connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] { OnAllowOverlapClicked(n); });
     }
     const int markers = n == 1 ? 1 : 3;
     static const Vcl::TColor markerColours[] = {Colours::Fuchsia, Colours::Lime, Colours::Blue};
@@ -504,9 +501,8 @@ void TA5ParamSolvanePlus::FormShow()
         ShowMode(p, false);
         Vcl::SetItemIndexQuietly(*p.RegionOption, RegionOptionItem(p.Number, TRegionOption::None));
     }
-    RadGrp2->button(0)->setChecked(true);
-    RadGrp3->button(0)->setChecked(true);
     Gating = {};
+    ShowGatingChoices();
     // No RAW data files in this program.
     if (cbDumpRAWData)
     {
@@ -918,29 +914,19 @@ void TA5ParamSolvanePlus::SendPlotSettings(int plot)
     }
 }
 
-void TA5ParamSolvanePlus::MarkerChanged(int plot)
-{
-    if (mReading)
-        return;
-    SendPlotSettings(plot);
-    Core().ReEvaluateAllActiveGates(EngineHandle);
-    // The plots after it may be gated on it.
-    for (int n = plot; n <= 3; ++n)
-        DrawPlot(n, true);
-    UpdateDisplays();
-}
-
 bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const std::vector<double>& v)
 {
     if (plot < 1 || plot > 3)
         return false;
     TPlot& p = Plot(plot);
+    TKrelComponent* moved = nullptr;
     if (kind == QLatin1String("rectangle") && v.size() == 4)
     {
         p.Corner1->SetposX(v[0]);
         p.Corner1->SetposY(v[1]);
         p.Corner2->SetposX(v[2]);
         p.Corner2->SetposY(v[3]);
+        moved = p.Corner1.get();
     }
     else if (kind == QLatin1String("ellipse") && v.size() == 5)
     {
@@ -949,6 +935,7 @@ bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const
         p.Ellipse->SetAxis1(v[2]);
         p.Ellipse->SetAxis2(v[3]);
         p.Ellipse->SetAngle(v[4]);
+        moved = p.Ellipse.get();
     }
     else if (kind == QLatin1String("quadrant") && v.size() == 4 && p.Quadrant)
     {
@@ -956,12 +943,16 @@ bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const
         p.Quadrant->SetPosy(v[1]);
         p.Quadrant->Setangle1(v[2]);
         p.Quadrant->Setangle2(v[3]);
+        moved = p.Quadrant.get();
     }
     else if (kind == QLatin1String("histogram") && v.size() == 3 && v[0] >= 1 && v[0] <= double(p.Markers.size()))
+    {
+        moved = p.Markers[std::size_t(v[0]) - 1].get();
         SetHistogramMarker(*p.Markers[std::size_t(v[0]) - 1], v[1], v[2]);
+    }
     else
         return false;
-    MarkerChanged(plot);
+    MarkerChanged(plot, moved);
     return true;
 }
 
@@ -1068,45 +1059,13 @@ void TA5ParamSolvanePlus::OnRegionOptionChanged(int plot)
     const bool gates = plot == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option());
     if (!gates)
     {
-        if (plot == 1)
-        {
-            Gating.Plot2 = Gating.Plot2 == 1 ? 0 : Gating.Plot2 == 3 ? 2 : Gating.Plot2;
-            Gating.Plot3 = Gating.Plot3 == 1 ? 0 : Gating.Plot3 == 3 ? 2 : Gating.Plot3;
-        }
-        else if (plot == 2)
-            Gating.Plot3 = Gating.Plot3 == 2 ? 0 : Gating.Plot3 == 3 ? 1 : Gating.Plot3;
-        else
-            Gating.Plot2 = Gating.Plot2 == 2 ? 0 : Gating.Plot2 == 3 ? 1 : Gating.Plot2;
-        RadGrp2->button(Gating.Plot2)->setChecked(true);
-        RadGrp3->button(Gating.Plot3)->setChecked(true);
+        Gating = GatingWithout(plot, Gating);
+        ShowGatingChoices();
     }
     SendPlotSettings(plot);
     ApplyGateDefinitions();
     Core().ReEvaluateAllActiveGates(EngineHandle);
     p.Dot.Panel->RedrawAll();
-    RefreshPlotsAndResults();
-}
-
-void TA5ParamSolvanePlus::OnGatedOnChanged(int plot, int item)
-{
-    // A choice whose plots have no gating region is refused.
-    auto gates = [this](int n) {
-        const TPlot& p = Plot(n);
-        return p.HistogramShown() || (n == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option()));
-    };
-    const int other = plot == 2 ? 3 : 2;
-    const bool accepted = item == 0 || (item == 1 && gates(1)) || (item == 2 && gates(other)) ||
-                          (item == 3 && gates(1) && gates(other));
-    int& choice = plot == 2 ? Gating.Plot2 : Gating.Plot3;
-    QButtonGroup* group = plot == 2 ? RadGrp2 : RadGrp3;
-    if (!accepted)
-    {
-        group->button(choice)->setChecked(true);
-        return;
-    }
-    choice = item;
-    ApplyGateDefinitions();
-    Core().ReEvaluateAllActiveGates(EngineHandle);
     RefreshPlotsAndResults();
 }
 
@@ -1472,6 +1431,7 @@ void TA5ParamSolvanePlus::LoadInstrumentSettings()
 void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
 {
     TAOlderDeviceForm::SequenceStarted(sender);
+    EnablePlotControls(Adjusting && HasFullAccess());
     ApplyGateDefinitions();
     for (TPlot& p : mPlots)
         p.Bins.Next = 0;
@@ -1480,6 +1440,7 @@ void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
 void TA5ParamSolvanePlus::SequenceFinished(QObject* sender)
 {
     TAOlderDeviceForm::SequenceFinished(sender);
+    EnablePlotControls(HasFullAccess());
     ClearHistogramBins();
     for (TPlot& p : mPlots)
         p.Bins.Next = 0;
@@ -1492,10 +1453,8 @@ void TA5ParamSolvanePlus::ShowCurrentSample()
         return;
     LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
     ChannelCount = InstrumentChannels(Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle)).Count;
-    FillChannelTable();
-    for (int n = 1; n <= 3; ++n)
-        ReadPlotSettings(n, false);
-    SetAxisTitles();
+    // The plots, their gating and the counting gate as the data set holds them.
+    UpdateAnalysisControls();
     ApplyGateDefinitions();
     Core().ReEvaluateAllActiveGates(EngineHandle);
     RefreshPlotsAndResults();
