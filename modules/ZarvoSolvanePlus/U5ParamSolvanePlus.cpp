@@ -145,6 +145,8 @@ TA5ParamSolvanePlus::TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent)
         p.Kept = std::make_unique<TDotBuffer>();
         p.Bins.Clear();
         SetupHistogramCurve(p);
+        // The markers' bars at the heights of the count scale's first value.
+        OnCountScaleChanged(p.Number);
     }
 }
 
@@ -1256,6 +1258,7 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
 void TA5ParamSolvanePlus::ResetPlots()
 {
     TAOlderDeviceForm::ResetPlots();
+    setProperty("hasEvents", false);
     ClearHistogramBins();
     for (TPlot& p : mPlots)
     {
