@@ -201,6 +201,8 @@ private:
     void FillResults(int plot);
     void BuildGatingControls();
     void EnablePlotChain(int plot, bool enable);
+    // The three plots' panels, buttons, region boxes and histogram markers, and the groups' items.
+    void EnablePlotPanels(bool enable, const std::vector<QButtonGroup*>& groups);
     std::array<SolvanePlus::TMarkerRange, 3> MarkerRanges(const TPlot& p) const;
     void SetMarkerRanges(TPlot& p, const std::array<SolvanePlus::TMarkerRange, 3>& ranges);
 

@@ -343,22 +343,30 @@ void TA5ParamSolvanePlus::EnableCountGatePlots(bool enable)
     }
 }
 
+void TA5ParamSolvanePlus::EnablePlotPanels(bool enable, const std::vector<QButtonGroup*>& groups)
+{
+    for (QButtonGroup* group : groups)
+        for (QAbstractButton* b : group->buttons())
+            b->setEnabled(enable);
+    for (TPlot& p : mPlots)
+    {
+        p.Show->setEnabled(enable);
+        p.Dot.Panel->setEnabled(enable);
+        p.Histo.Panel->setEnabled(enable);
+        p.RegionOption->setEnabled(enable);
+        for (auto& m : p.Markers)
+            m->SetActive(enable);
+    }
+}
+
 void TA5ParamSolvanePlus::EnablePlotControls(bool enabled)
 {
     CbCountGate->setEnabled(enabled && Adjusting);
-    for (QButtonGroup* group : {RadGrp2, RadGrp3})
-        for (QAbstractButton* b : group->buttons())
-            b->setEnabled(enabled);
+    EnablePlotPanels(enabled, {RadGrp2, RadGrp3});
     for (TPlot& p : mPlots)
     {
-        p.Show->setEnabled(enabled);
-        p.Dot.Panel->setEnabled(enabled);
-        p.Histo.Panel->setEnabled(enabled);
-        p.RegionOption->setEnabled(enabled);
         p.Corner1->SetActive(enabled);
         p.Corner2->SetActive(enabled);
-        for (auto& m : p.Markers)
-            m->SetActive(enabled);
     }
     EnableCountGatePlots(Adjusting);
 }
@@ -371,22 +379,12 @@ void TA5ParamSolvanePlus::EnableAnalysisControls(bool enable)
                              "PM3Track", "PM4Track", "EDilution", "ETotalVolume"})
         if (auto* w = findChild<QWidget*>(QLatin1String(name)))
             w->setEnabled(enable);
-    for (QButtonGroup* group : {RGFlowrate, RadGrp2, RadGrp3})
-        for (QAbstractButton* b : group->buttons())
-            b->setEnabled(enable);
+    EnablePlotPanels(enable, {RGFlowrate, RadGrp2, RadGrp3});
     for (QAction* item : pmChannelSelector->actions())
         item->setEnabled(enable);
     for (TPlot& p : mPlots)
-    {
-        p.Show->setEnabled(enable);
-        p.Dot.Panel->setEnabled(enable);
-        p.Histo.Panel->setEnabled(enable);
-        p.RegionOption->setEnabled(enable);
         if (p.AllowOverlap)
             p.AllowOverlap->setEnabled(enable);
-        for (auto& m : p.Markers)
-            m->SetActive(enable);
-    }
     for (QWidget* w : std::initializer_list<QWidget*>{CbMasterCh, CbCountGate})
         w->setEnabled(enable && Adjusting);
 }
