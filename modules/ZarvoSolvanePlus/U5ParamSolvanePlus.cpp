@@ -1067,7 +1067,6 @@ void TA5ParamSolvanePlus::OnRegionOptionChanged(int plot)
     SendPlotSettings(plot);
     ApplyGateDefinitions();
     Core().ReEvaluateAllActiveGates(EngineHandle);
-    p.Dot.Panel->RedrawAll();
     RefreshPlotsAndResults();
 }
 
