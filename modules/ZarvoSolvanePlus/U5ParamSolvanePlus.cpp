@@ -297,7 +297,7 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
         p.Quadrant->SetVisible(false);
         p.AllowOverlap = new QCheckBox(QStringLiteral("Allow Overlapping Markers"), p.Group);
         p.AllowOverlap->setObjectName(QStringLiteral("cbP%1AllowOverlap").arg(n));
-        p.AllowOverlap->setGeometry(4, 226, 154, 20);
+        p.AllowOverlap->setGeometry(4, 226, 180, 20);
         p.AllowOverlap->setChecked(true);
         p.AllowOverlap->hide();
         connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] { OnAllowOverlapClicked(n); });
@@ -664,6 +664,11 @@ void TA5ParamSolvanePlus::ShowMode(TPlot& p, bool histogram)
         p.AllowOverlap->setVisible(histogram);
     p.RegionOption->setVisible(!histogram);
     p.Show->setText(histogram ? QStringLiteral("Show DotPlot") : QStringLiteral("Show Histogram"));
+    // "Allow Overlapping Markers" takes the region box's place and more: the button and the count scale move
+    // right while it shows.
+    const bool overlap = histogram && p.AllowOverlap;
+    p.Show->setGeometry(overlap ? 186 : 160, 224, overlap ? 92 : 110, 24);
+    p.CountScale->setGeometry(overlap ? 282 : 274, 224, overlap ? 36 : 44, 24);
 }
 
 void TA5ParamSolvanePlus::ShowMarkersOfOption(TPlot& p)

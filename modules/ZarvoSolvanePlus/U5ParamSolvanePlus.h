@@ -147,16 +147,14 @@ public:
     void ApplyAcquisitionSettings() override;
     void EnableAnalysisControls(bool enable) override;
     void BtnAcqAnalysisClick() override;
-    void SetCursorsActive(bool active);
     void SetThresholdLinePositions();
     void EnablePlotControls(bool enabled);
     void EnableCountGatePlots(bool enable);
     void EnablePlot1Controls(bool enable);
     void EnablePlot2Controls(bool enable);
     void EnablePlot3Controls(bool enable);
-    // The counting gate's name with the termination count ("" for all events) and the engine's answer.
+    // The counting gate's name with the termination count ("" for all events).
     QString CountingGateName;
-    int CountingGateResult = 0;
     std::array<QLabel*, 2> GatedLabels{};
 
     TPlot& Plot(int n) { return mPlots[std::size_t(n - 1)]; }

@@ -286,8 +286,8 @@ void TA5ParamSolvanePlus::ApplyAcquisitionSettings()
     if (CountingGateName.isEmpty())
         Vcl::SetItemIndexQuietly(*CbCountGate, 0);
     if (EngineHandle)
-        CountingGateResult = Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, LPeakNb ? LPeakNb->value() : 0,
-                                                                          CountingGateName.toLatin1().constData());
+        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, LPeakNb ? LPeakNb->value() : 0,
+                                                    CountingGateName.toLatin1().constData());
 }
 
 // ---- Enabled controls ----------------------------------------------------------------------------------
@@ -387,20 +387,6 @@ void TA5ParamSolvanePlus::EnableAnalysisControls(bool enable)
             p.AllowOverlap->setEnabled(enable);
     for (QWidget* w : std::initializer_list<QWidget*>{CbMasterCh, CbCountGate})
         w->setEnabled(enable && Adjusting);
-}
-
-void TA5ParamSolvanePlus::SetCursorsActive(bool active)
-{
-    for (TPlot& p : mPlots)
-    {
-        if (p.HistogramShown())
-        {
-            p.Markers.front()->SetActive(active);
-            continue;
-        }
-        p.Corner1->SetActive(active);
-        p.Corner2->SetActive(active);
-    }
 }
 
 void TA5ParamSolvanePlus::BtnAcqAnalysisClick()
