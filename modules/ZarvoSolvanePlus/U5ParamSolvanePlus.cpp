@@ -1379,9 +1379,9 @@ QString TA5ParamSolvanePlus::ResultsText(int plot) const
             line(QLatin1String(labels[k]), statGate(k));
     }
     else if (p.Option() == TRegionOption::None)
-        line(QStringLiteral("Rect"), names.GatingCondition);
+        line(QStringLiteral("Total"), names.GatingCondition);
     else
-        line(QStringLiteral("Rect"), statGate(0));
+        line(p.Option() == TRegionOption::Ellipse ? QStringLiteral("Ellipse") : QStringLiteral("Rect"), statGate(0));
     if (choice == 0)
         lines << QStringLiteral("Gated\t-\t-");
     else

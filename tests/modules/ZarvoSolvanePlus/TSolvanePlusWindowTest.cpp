@@ -442,3 +442,19 @@ TEST_F(SolvanePlusWindow, ADataSetGatingPlots2And3OnEachOtherOpensWithPlot3OnAll
     }
     EXPECT_TRUE(form->Plot(1).Show->isEnabled());
 }
+
+TEST_F(SolvanePlusWindow, TheResultsLineNamesTheRegionOfItsDotPlot)
+{
+    const std::pair<TRegionOption, const char*> cases[] = {
+        {TRegionOption::Rectangle, "Rect"},
+        {TRegionOption::Ellipse, "Ellipse"},
+        {TRegionOption::None, "Total"},
+    };
+    for (const auto& [option, label] : cases)
+    {
+        Choose(3, option);
+        const QStringList lines = form->ResultsText(3).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1].section(QLatin1Char('\t'), 0, 0), QLatin1String(label));
+    }
+}
