@@ -156,6 +156,13 @@ public:
     // The counting gate's name with the termination count ("" for all events).
     QString CountingGateName;
     std::array<QLabel*, 2> GatedLabels{};
+    // The gating captions under the results captions.
+    void BuildGatingControls();
+    void EnablePlotChain(int plot, bool enable);
+    // The three plots' panels, buttons, region boxes and histogram markers, and the groups' items.
+    void EnablePlotPanels(bool enable, const std::vector<QButtonGroup*>& groups);
+    std::array<SolvanePlus::TMarkerRange, 3> MarkerRanges(const TPlot& p) const;
+    void SetMarkerRanges(TPlot& p, const std::array<SolvanePlus::TMarkerRange, 3>& ranges);
 
     TPlot& Plot(int n) { return mPlots[std::size_t(n - 1)]; }
     const TPlot& Plot(int n) const { return mPlots[std::size_t(n - 1)]; }
@@ -197,12 +204,6 @@ private:
     void ApplyAxis(TPlot& plot, int axis, int parameter);
     int MeanParameter(int parameter, bool log) const;
     void FillResults(int plot);
-    void BuildGatingControls();
-    void EnablePlotChain(int plot, bool enable);
-    // The three plots' panels, buttons, region boxes and histogram markers, and the groups' items.
-    void EnablePlotPanels(bool enable, const std::vector<QButtonGroup*>& groups);
-    std::array<SolvanePlus::TMarkerRange, 3> MarkerRanges(const TPlot& p) const;
-    void SetMarkerRanges(TPlot& p, const std::array<SolvanePlus::TMarkerRange, 3>& ranges);
 
     TACommonZarvo& mCommon;
     std::array<TPlot, 3> mPlots;
