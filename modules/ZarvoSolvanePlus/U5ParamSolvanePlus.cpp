@@ -13,6 +13,7 @@
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
 #include "plot/ZRVEllipseCursor.h"
+#include "vcl/TTrackBar.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclSets.h"
 #include "older/TOlderParamNamesDlg.h"
@@ -392,9 +393,13 @@ void TA5ParamSolvanePlus::BuildControls()
     // Adjust Settings: the display mode and the flow rate.
     GBAdjust = new QGroupBox(QStringLiteral(" Adjust Settings "), PAppClient);
     GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(0, 286, 634, 130);
+    GBAdjust->setGeometry(0, 286, 634, 330);
     GBAdjust->hide();
-    auto* adjust = new QHBoxLayout(GBAdjust);
+    auto* adjustColumn = new QVBoxLayout(GBAdjust);
+    adjustColumn->addWidget(BuildGainsAndCompensation(GBAdjust));
+    auto* adjust = new QHBoxLayout;
+    adjustColumn->addLayout(adjust);
+    adjustColumn->addStretch(1);
     auto* flow = new QGroupBox(QStringLiteral(" Flow Rate "), GBAdjust);
     auto* flowLayout = new QVBoxLayout(flow);
     RGFlowrate = new QButtonGroup(flow);
@@ -423,7 +428,9 @@ void TA5ParamSolvanePlus::BuildControls()
     CBAcqMode->addItems(DisplayModeItems());
     connect(CBAcqMode, &QComboBox::currentIndexChanged, this, [this] { OnCBRefreshRateChanged(); });
     mode->addWidget(CBAcqMode);
+    mode->addStretch(1);
     adjust->addLayout(mode);
+    BuildAdjustOptions(adjust);
     adjust->addStretch();
 
     // Threshold channel and count gate.
@@ -435,24 +442,9 @@ void TA5ParamSolvanePlus::BuildControls()
     CbMasterCh = new QComboBox(sample);
     CbMasterCh->setObjectName(QStringLiteral("CbMasterCh"));
     CbMasterCh->addItems(InstrumentChannels(4).MasterItems);
-    connect(CbMasterCh, &QComboBox::activated, this, [this](int item) {
-        const int channel = MasterChannelOfItem(item, CbMasterCh->count());
-        Core().ZarvoEventDetection_SetMasterChannel(EngineHandle, channel);
-        SetMasterChannel(channel);
-        if (LThFSC)
-            LThFSC->setText(CbMasterCh->currentText());
-        for (TPlot& p : mPlots)
-        {
-            auto shows = [&](int parameter) {
-                return parameter >= 0 && parameter < int(ChannelTable.size()) &&
-                       ChannelTable[std::size_t(parameter)].Channel == channel;
-            };
-            p.XThreshold->SetVisible(shows(p.XParam));
-            p.YThreshold->SetVisible(shows(p.YParam));
-            p.HThreshold->SetVisible(shows(p.HistoParam));
-        }
-    });
+    connect(CbMasterCh, &QComboBox::activated, this, [this] { OnCbMasterChChange(); });
     row->addWidget(CbMasterCh);
+    BuildThresholdControls(row);
     row->addWidget(new QLabel(QStringLiteral("Count Gate"), sample));
     CbCountGate = new QComboBox(sample);
     CbCountGate->setObjectName(QStringLiteral("CbCountGate"));
@@ -464,6 +456,7 @@ void TA5ParamSolvanePlus::BuildControls()
     connect(BtnParamName, &QPushButton::clicked, this, [this] { OnBtnParamNameClicked(); });
     row->addWidget(BtnParamName);
     row->addStretch();
+    BuildInstrumentPanel();
 }
 
 void TA5ParamSolvanePlus::SetupHistogramCurve(TPlot& p)
@@ -489,14 +482,13 @@ void TA5ParamSolvanePlus::FormShow()
     if (!SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine)
         ResolveSolvanePlusCore();
     using Factory = TADAQFormBase::EngineFactory;
+    ShowSSCVoltageControls();
     if (!StartEngine(reinterpret_cast<Factory>(SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine)))
         return;
     gEngine = EngineHandle;
     const int type = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
     ChannelCount = InstrumentChannels(type).Count;
     LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    SetMasterChannel(Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle));
-    SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
     BaseCaption = windowTitle();
     for (TPlot& p : mPlots)
     {
@@ -511,7 +503,9 @@ void TA5ParamSolvanePlus::FormShow()
         cbDumpRAWData->setChecked(false);
         cbDumpRAWData->hide();
     }
+    ShowPM3PM4Voltages();
     SetupChannels(type);
+    ShowMasterChannel();
     for (int n = 1; n <= 3; ++n)
         SendPlotSettings(n);
     ApplyGateDefinitions();
@@ -519,29 +513,6 @@ void TA5ParamSolvanePlus::FormShow()
     Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
     Vcl::SetItemIndexQuietly(*CbCountGate, 0);
     TAOlderDeviceForm::FormShow();
-}
-
-int TA5ParamSolvanePlus::SetupChannels(int type)
-{
-    const TInstrumentChannels& channels = InstrumentChannels(type);
-    ChannelCount = channels.Count;
-    const QString current = CbMasterCh->currentText();
-    {
-        const QSignalBlocker blocker(CbMasterCh);
-        CbMasterCh->clear();
-        CbMasterCh->addItems(channels.MasterItems);
-        const int item = int(channels.MasterItems.indexOf(current));
-        CbMasterCh->setCurrentIndex(item >= 0 ? item : int(channels.MasterItems.size()) - 1);
-    }
-    if (LThFSC)
-        LThFSC->setText(CbMasterCh->currentText());
-    if (EngineHandle)
-        LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    FillChannelTable();
-    for (int n = 1; n <= 3; ++n)
-        ReadPlotSettings(n, true);
-    SetAxisTitles();
-    return 0;
 }
 
 bool TA5ParamSolvanePlus::FillChannelTable()
@@ -1404,6 +1375,7 @@ void TA5ParamSolvanePlus::UpdateDisplays()
 void TA5ParamSolvanePlus::SetAdjustMode(bool adjusting)
 {
     TAOlderDeviceForm::SetAdjustMode(adjusting);
+    AdjustModeChannels(adjusting);
     GBResult->setVisible(!adjusting);
     for (TPlot& p : mPlots)
         for (TKrelThresHold* t : {p.XThreshold.get(), p.YThreshold.get(), p.HThreshold.get()})
@@ -1428,11 +1400,7 @@ void TA5ParamSolvanePlus::LoadInstrumentSettings()
     TAOlderDeviceForm::LoadInstrumentSettings();
     if (!EngineHandle)
         return;
-    const int channel = Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle);
-    SetMasterChannel(channel);
-    SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
-    if (LThFSC)
-        LThFSC->setText(ThresholdLabel(channel, ChannelCount));
+    LoadChannelSettings();
 }
 
 void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
@@ -1455,6 +1423,7 @@ void TA5ParamSolvanePlus::SequenceFinished(QObject* sender)
 
 void TA5ParamSolvanePlus::ShowCurrentSample()
 {
+    ShowSampleChannels();
     TAOlderDeviceForm::ShowCurrentSample();
     if (!EngineHandle)
         return;

@@ -9,6 +9,7 @@
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
 #include "plot/ZRVEllipseCursor.h"
+#include "vcl/TTrackBar.h"
 #include "vcl/TVclSets.h"
 
 #include <QAbstractButton>
@@ -225,13 +226,7 @@ void TA5ParamSolvanePlus::UpdateAnalysisControls()
         return;
     }
     auto& core = Core();
-    const int threshold = core.ZarvoAssayEngine_GetMasterThreashold(e);
-    const int channel = core.ZarvoAssayEngine_GetMasterChannel(e);
-    SetMasterChannel(channel);
-    SetMasterThresholdValue(threshold);
-    Vcl::SetItemIndexQuietly(*CbMasterCh, MasterItemOfChannel(channel, CbMasterCh->count()));
-    if (LThFSC)
-        LThFSC->setText(CbMasterCh->currentText());
+    ShowMasterChannel();
 
     char gate[256] = {};
     if (core.ZarvoAssayEngine_GetCountingGateName(e, gate, 255) > 0)
@@ -269,14 +264,8 @@ void TA5ParamSolvanePlus::UpdateAnalysisControls()
         ApplyGateDefinitions();
     }
     SetThresholdLinePositions();
+    ReadCompensation();
     TAOlderDeviceForm::UpdateAnalysisControls();
-}
-
-void TA5ParamSolvanePlus::SetThresholdLinePositions()
-{
-    for (TPlot& p : mPlots)
-        for (TKrelThresHold* t : {p.XThreshold.get(), p.YThreshold.get(), p.HThreshold.get()})
-            t->SetPosition(MasterThreshold);
 }
 
 void TA5ParamSolvanePlus::ApplyAcquisitionSettings()
@@ -374,10 +363,14 @@ void TA5ParamSolvanePlus::EnablePlotControls(bool enabled)
 void TA5ParamSolvanePlus::EnableAnalysisControls(bool enable)
 {
     TAOlderDeviceForm::EnableAnalysisControls(enable);
-    // The adjust group's controls by their names, where the window has them.
-    for (const char* name : {"CbFSCGain", "FSCFineCtrlTrack", "CbSSCGain", "SSCFineCtrlTrack", "PM1Track", "PM2Track",
-                             "PM3Track", "PM4Track", "EDilution", "ETotalVolume"})
-        if (auto* w = findChild<QWidget*>(QLatin1String(name)))
+    std::vector<QWidget*> adjust = {CbFSCGain, FSCFineCtrlTrack, CbSSCGain, SSCFineCtrlTrack};
+    adjust.insert(adjust.end(), PMTrack.begin(), PMTrack.end());
+    adjust.insert(adjust.end(), CompTrack.begin(), CompTrack.end());
+    // The sample values' edits by their names, where the window has them.
+    for (const char* name : {"EDilution", "ETotalVolume"})
+        adjust.push_back(findChild<QWidget*>(QLatin1String(name)));
+    for (QWidget* w : adjust)
+        if (w)
             w->setEnabled(enable);
     EnablePlotPanels(enable, {RGFlowrate, RadGrp2, RadGrp3});
     for (QAction* item : pmChannelSelector->actions())
@@ -395,9 +388,7 @@ void TA5ParamSolvanePlus::BtnAcqAnalysisClick()
     if (!AnalysisMode && !SessionOpen && EngineHandle)
     {
         Core().ZarvoAssayEngine_ResetAssayParams(EngineHandle);
-        const int channel = MasterChannelOfItem(CbMasterCh->currentIndex(), CbMasterCh->count());
-        Core().ZarvoEventDetection_SetMasterChannel(EngineHandle, channel);
-        SetMasterChannel(channel);
+        ApplyMasterChannel(MasterChannelFromBox());
         if (LThFSC)
             LThFSC->setText(CbMasterCh->currentText());
     }

@@ -14,10 +14,15 @@
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/ZRVEllipseCursor.h"
+#include "vcl/TTrackBar.h"
+#include "vcl/TVclControls.h"
+#include "vcl/TVclSets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QSpinBox>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 using namespace SolvanePlus;
 
@@ -317,6 +324,440 @@ TEST_F(SolvanePlusWindow, RegionGatesNameTheirPlotsRegionsThroughTheInterface)
             const int number = Core().ZarvoAssayEngine_FindRegionNumber(engine, region.toLatin1().constData());
             EXPECT_EQ(QString::fromLatin1(text), QStringLiteral("R%1").arg(number + 1)) << region.toStdString();
         }
+}
+
+namespace
+{
+// What the fakes below answer and what the window logged through the engine.
+struct TInstrumentAnswers
+{
+    int32_t setStatus = 0;
+    int32_t held = 0;
+    float element = 0;
+    int32_t readStatus = 0;
+    int16_t type = 4;
+    std::vector<std::pair<int, std::string>> log;
+} gAnswers;
+
+int32_t RecordLog(ZarvoHandle, int32_t type, const char* text)
+{
+    gAnswers.log.emplace_back(type, text ? text : "");
+    return 0;
+}
+
+bool Warned(const char* words)
+{
+    for (const auto& [type, text] : gAnswers.log)
+        if (type == 4 && text.find(words) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(SolvanePlusWindow, ChoosingAMasterChannelAppliesItAndItsThreshold)
+{
+    struct Case
+    {
+        const char* item;
+        int channel, threshold;
+    } cases[] = {{"FSC", 4, 100}, {"RED", 1, 10}, {"YLW", 2, 10}, {"SSC", 3, 10}};
+    ASSERT_EQ(form->ChannelCount, 5);
+    form->Adjusting = true;
+    for (const Case& c : cases)
+    {
+        form->CbMasterCh->setCurrentText(QLatin1String(c.item));
+        form->OnCbMasterChChange();
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetMasterChannel(engine), c.channel) << c.item;
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetMasterThreashold(engine), c.threshold) << c.item;
+        EXPECT_EQ(form->MasterChannel, c.channel) << c.item;
+        EXPECT_EQ(form->LbMasterThVal->value(), c.threshold) << c.item;
+        EXPECT_EQ(form->LThFSC->text(), QLatin1String(c.item));
+    }
+    // Outside adjust mode the box changes nothing.
+    form->Adjusting = false;
+    form->CbMasterCh->setCurrentText(QStringLiteral("RED"));
+    form->OnCbMasterChChange();
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetMasterChannel(engine), 3);
+}
+
+TEST_F(SolvanePlusWindow, ADataSetsInstrumentSetsTheBoxAndItsMasterChannel)
+{
+    struct Case
+    {
+        int16_t type;
+        int master;
+        QStringList items;
+        const char* selected;
+    } cases[] = {
+        {1, 3, {"RED", "YLW", "FSC"}, "FSC"},
+        {1, 1, {"RED", "YLW", "FSC"}, "RED"},
+        {2, 0, {"GRN", "RED", "YLW", "FSC"}, "GRN"},
+        {3, 0, {"SSC", "RED", "YLW", "FSC"}, "SSC"},
+        {4, 3, {"GRN", "RED", "YLW", "SSC", "FSC"}, "SSC"},
+    };
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoAssayEngine_GetInstrumentType = [](ZarvoHandle) { return gAnswers.type; };
+    for (const Case& c : cases)
+    {
+        gAnswers.type = c.type;
+        ASSERT_EQ(saved.ZarvoEventDetection_SetMasterChannel(engine, c.master), 0);
+        form->ShowSampleChannels();
+        QStringList items;
+        for (int i = 0; i < form->CbMasterCh->count(); ++i)
+            items << form->CbMasterCh->itemText(i);
+        EXPECT_EQ(items, c.items) << c.type;
+        EXPECT_EQ(form->CbMasterCh->currentText(), QLatin1String(c.selected)) << c.type << " " << c.master;
+        EXPECT_EQ(form->LThFSC->text(), QLatin1String(c.selected)) << c.type;
+        EXPECT_EQ(form->MasterChannelFromBox(), c.master) << c.type;
+    }
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, CompensationBarsWriteTheirElementsAndReadThemBack)
+{
+    struct Case
+    {
+        int bar, position;
+        const char* label;
+        int row, column;
+        float element;
+    } cases[] = {
+        {0, 155, "1.6", 2, 1, -0.016f}, {0, 10000, "100.0", 2, 1, -1.0f}, {3, 125, "1.2", 1, 2, -0.012f},
+        {5, 0, "0.0", 0, 1, 0.0f},      {1, 2000, "20.0", 2, 0, -0.2f},
+    };
+    for (const Case& c : cases)
+    {
+        form->CompTrack[std::size_t(c.bar)]->SetPosition(c.position);
+        EXPECT_EQ(form->CompValue[std::size_t(c.bar)]->text(), QLatin1String(c.label)) << c.position;
+        EXPECT_FLOAT_EQ(Core().ZarvoAssayEngine_GetColorCorrectionMatrixElement(engine, c.row, c.column), c.element)
+            << c.bar << " " << c.position;
+    }
+    // A data set's -0.0125 reads as 12 tenths (halves to even) and stays as it is.
+    ASSERT_EQ(Core().ZarvoAssayEngine_SetColorCorrectionMatrixElement(engine, 2, 1, -0.0125f), 0);
+    form->ReadCompensation();
+    EXPECT_EQ(form->CompValue[0]->text(), QStringLiteral("1.2"));
+    EXPECT_EQ(form->CompTrack[0]->Position(), 120);
+    EXPECT_FLOAT_EQ(Core().ZarvoAssayEngine_GetColorCorrectionMatrixElement(engine, 2, 1), -0.0125f);
+    EXPECT_EQ(form->CompValue[3]->text(), QStringLiteral("1.2"));
+}
+
+TEST_F(SolvanePlusWindow, ChannelCountsShowTheirVoltageAndCompensationControls)
+{
+    struct Case
+    {
+        int type;
+        std::vector<bool> bars;
+        bool green, side;
+    } cases[] = {
+        {1, {true, false, false, true, false, false}, false, false},
+        {2, {true, true, true, true, true, true}, true, false},
+        {3, {true, true, true, true, true, true}, true, false},
+        {4, {true, true, true, true, true, true}, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        form->SetupChannels(c.type);
+        std::vector<bool> bars;
+        for (int k = 0; k < kCompensationBars; ++k)
+        {
+            const bool shown = !form->CompTrack[std::size_t(k)]->isHidden();
+            EXPECT_EQ(!form->CompValue[std::size_t(k)]->isHidden(), shown);
+            EXPECT_EQ(!form->CompCaption[std::size_t(k)]->isHidden(), shown);
+            bars.push_back(shown);
+        }
+        EXPECT_EQ(bars, c.bars) << c.type;
+        EXPECT_EQ(!form->PMTrack[2]->isHidden(), c.green) << c.type;
+        EXPECT_EQ(!form->LbPM3->isHidden(), c.green) << c.type;
+        EXPECT_EQ(!form->PMTrack[3]->isHidden(), c.side) << c.type;
+        EXPECT_EQ(!form->LSSCGain->isHidden(), c.side) << c.type;
+        // Side scatter is never set by a gain.
+        EXPECT_TRUE(form->CbSSCGain->isHidden());
+    }
+}
+
+TEST_F(SolvanePlusWindow, BaselinesReadZeroBeforeAdjustingAndDashForAMissingSideScatter)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    form->AnalysisMode = true;
+    form->AnalysisFileOpen = false;
+    form->SettingsAdjusted = false;
+    form->UpdateChannelBaseline();
+    for (QLabel* shown : form->Baselines)
+        EXPECT_EQ(shown->text(), QStringLiteral("0")) << shown->objectName().toStdString();
+
+    form->SetupChannels(2);
+    form->SettingsAdjusted = true;
+    form->UpdateChannelBaseline();
+    EXPECT_EQ(form->Baselines[1]->text(), QStringLiteral("-"));
+    for (std::size_t k : {0u, 2u, 3u, 4u})
+    {
+        bool number = false;
+        form->Baselines[k]->text().toInt(&number);
+        EXPECT_TRUE(number) << form->Baselines[k]->text().toStdString();
+    }
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, RefusedSettingsShowWhatTheInstrumentHoldsAndWarn)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fake;
+        std::function<void()> act;
+        std::function<void()> check;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"threshold",
+         [] {
+             TZarvoCore::Instance().Table().ZarvoEventDetection_SetMasterThreshold = [](ZarvoHandle, int16_t) {
+                 return gAnswers.setStatus;
+             };
+             TZarvoCore::Instance().Table().ZarvoAssayEngine_GetMasterThreashold = [](ZarvoHandle) { return gAnswers.held; };
+         },
+         [this] {
+             form->LbMasterThVal->setValue(80);
+             form->BtnSetMasterThClick();
+         },
+         [this] {
+             EXPECT_EQ(form->LbMasterThVal->value(), 420);
+             EXPECT_EQ(form->MasterThreshold, 420);
+         },
+         "Threshold 80"},
+        {"master channel",
+         [] {
+             TZarvoCore::Instance().Table().ZarvoEventDetection_SetMasterChannel = [](ZarvoHandle, int32_t) {
+                 return gAnswers.setStatus;
+             };
+             TZarvoCore::Instance().Table().ZarvoAssayEngine_GetMasterChannel = [](ZarvoHandle) { return int32_t(2); };
+         },
+         [this] { form->ApplyMasterChannel(4); },
+         [this] {
+             EXPECT_EQ(form->CbMasterCh->currentText(), QStringLiteral("YLW"));
+             EXPECT_EQ(form->MasterChannel, 2);
+         },
+         "Threshold channel 4"},
+        {"compensation",
+         [] {
+             TZarvoCore::Instance().Table().ZarvoAssayEngine_SetColorCorrectionMatrixElement =
+                 [](ZarvoHandle, int32_t, int32_t, float) { return gAnswers.setStatus; };
+             TZarvoCore::Instance().Table().ZarvoAssayEngine_GetColorCorrectionMatrixElement =
+                 [](ZarvoHandle, int32_t, int32_t) { return gAnswers.element; };
+         },
+         [this] { form->CompTrack[0]->SetPosition(155); },
+         [this] {
+             EXPECT_EQ(form->CompValue[0]->text(), QStringLiteral("5.0"));
+             EXPECT_EQ(form->CompTrack[0]->Position(), 500);
+         },
+         "Compensation YLW - %RED of 1.6"},
+        {"voltage",
+         [] {
+             TZarvoCore::Instance().Table().ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t, int32_t) {
+                 return gAnswers.setStatus;
+             };
+             TZarvoCore::Instance().Table().ZarvoRunDriverDriverTivan_GetPMHighVoltage =
+                 [](ZarvoHandle, int32_t, int32_t* value) {
+                     *value = gAnswers.held;
+                     return gAnswers.readStatus;
+                 };
+         },
+         [this] { form->LbPM1->setValue(600); },
+         [this] {
+             EXPECT_EQ(form->LbPM1->value(), 420);
+             EXPECT_EQ(form->PMTrack[0]->Position(), 420);
+             EXPECT_EQ(form->LbPMAd[0]->text(), QStringLiteral("420"));
+         },
+         "PM1 voltage 600 V"},
+    };
+    for (const Case& c : cases)
+    {
+        gAnswers = {};
+        gAnswers.setStatus = 5;
+        gAnswers.held = 420;
+        gAnswers.element = -0.05f;
+        Core().ZarvoAssayEngine_AddLogEntry = &RecordLog;
+        c.fake();
+        c.act();
+        c.check();
+        EXPECT_TRUE(Warned(c.warning)) << c.what;
+        Core() = saved;
+    }
+}
+
+TEST_F(SolvanePlusWindow, AFailedPM3ReadLeavesTheGreenVoltageControls)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    form->SetupChannels(4);
+    Vcl::SetValueQuietly(*form->LbPM3, 512);
+    form->PMTrack[2]->SetPositionQuietly(512);
+    form->LbPMAd[2]->setText(QStringLiteral("512"));
+    gAnswers = {};
+    gAnswers.readStatus = 1;
+    gAnswers.held = 0;
+    Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t, int32_t* value) {
+        *value = gAnswers.held;
+        return gAnswers.readStatus;
+    };
+    form->ShowPM3PM4Voltages();
+    EXPECT_EQ(form->LbPM3->value(), 512);
+    EXPECT_EQ(form->PMTrack[2]->Position(), 512);
+    EXPECT_EQ(form->LbPMAd[2]->text(), QStringLiteral("512"));
+    // Read, the instrument's voltages are shown.
+    gAnswers.readStatus = 0;
+    gAnswers.held = 640;
+    form->ShowPM3PM4Voltages();
+    EXPECT_EQ(form->LbPM3->value(), 640);
+    EXPECT_EQ(form->PMTrack[3]->Position(), 640);
+    EXPECT_EQ(form->LSSCGain->text(), QStringLiteral("SSC : 640 V"));
+    Core() = saved;
+}
+
+namespace
+{
+const char* gStep = "";
+} // namespace
+
+TEST_F(SolvanePlusWindow, TwoAdjustStepsLockMicrosteppingAndTheStepTime)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoProtocol_GetStatus = [](ZarvoHandle) { return int32_t(1); };
+    Core().ZarvoProtocol_GetStepDescription = [](ZarvoHandle, char* buffer, int32_t size) {
+        qstrncpy(buffer, gStep, uint(size));
+        return int32_t(0);
+    };
+    const std::map<std::string, bool> cases = {
+        {"Setting Thresholds...", true}, {"Establishing Steady Flow", true}, {"Rinsing the capillary", false}};
+    for (const auto& [step, locks] : cases)
+    {
+        gStep = step.c_str();
+        form->Adjusting = true;
+        form->CurrentProtocol = 99;
+        form->CbMicroSteppingMotor->setEnabled(true);
+        form->ESFStepTime->setEnabled(true);
+        form->UpdateProtocolStatus(nullptr);
+        EXPECT_EQ(form->CbMicroSteppingMotor->isEnabled(), !locks) << step;
+        EXPECT_EQ(form->ESFStepTime->isEnabled(), !locks) << step;
+    }
+    form->CurrentProtocol = 0;
+    form->Adjusting = false;
+    Core() = saved;
+}
+
+namespace
+{
+std::array<int32_t, 4> gVoltages{};
+} // namespace
+
+TEST_F(SolvanePlusWindow, VoltageBarsApplyTheirPMTAtTheEndOfADrag)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    gVoltages = {300, 300, 300, 300};
+    Core().ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t volts) {
+        gVoltages[std::size_t(pmt)] = volts;
+        return int32_t(0);
+    };
+    Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* volts) {
+        *volts = gVoltages[std::size_t(pmt)];
+        return int32_t(0);
+    };
+    form->SetupChannels(4);
+    struct Case
+    {
+        int pmt, position, code;
+        int32_t applied;
+    } cases[] = {
+        {0, 650, TTrackBar::scEndScroll, 650}, {1, 720, TTrackBar::scTop, 720}, {2, 480, TTrackBar::scBottom, 480},
+        {3, 999, TTrackBar::scEndScroll, 999}, {3, 400, TTrackBar::scTrack, 999}, {0, 260, TTrackBar::scLineUp, 650},
+    };
+    for (const Case& c : cases)
+    {
+        form->PMTrack[std::size_t(c.pmt)]->SetPosition(c.position);
+        EXPECT_EQ(form->LbPMAd[std::size_t(c.pmt)]->text(), QString::number(c.position));
+        form->PMTrackTrack(c.pmt, c.code);
+        EXPECT_EQ(gVoltages[std::size_t(c.pmt)], c.applied) << c.pmt << " " << c.code;
+    }
+    EXPECT_EQ(form->LbPM1->value(), 650);
+    EXPECT_EQ(form->LbPM3->value(), 480);
+    EXPECT_EQ(form->LSSCGain->text(), QStringLiteral("SSC : 999 V"));
+    Core() = saved;
+}
+
+namespace
+{
+int32_t gFineGain = 100;
+int32_t gFineChannel = -1;
+} // namespace
+
+TEST_F(SolvanePlusWindow, InstrumentSettingsShowTheForwardScatterFineGain)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoAssayEngine_GetSoftwareFineGain = [](ZarvoHandle, int32_t channel) {
+        gFineChannel = channel;
+        return gFineGain;
+    };
+    struct Case
+    {
+        int type;
+        int32_t gain;
+        int channel, position;
+        const char* label;
+    } cases[] = {{4, 150, 4, 150, "(150%)"}, {4, 250, 4, 100, "(100%)"}, {2, 200, 3, 200, "(200%)"}, {1, 99, 3, 100, "(100%)"}};
+    for (const Case& c : cases)
+    {
+        form->SetupChannels(c.type);
+        gFineGain = c.gain;
+        form->ShowInstrumentSettings();
+        EXPECT_EQ(gFineChannel, c.channel) << c.type;
+        EXPECT_EQ(form->FSCFineCtrlTrack->Position(), c.position) << c.gain;
+        EXPECT_EQ(form->LbFSCFineGainVal->text(), QLatin1String(c.label)) << c.gain;
+    }
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, AdjustModeReadsTheCompensationAndOpensTheThresholdControls)
+{
+    ASSERT_EQ(Core().ZarvoAssayEngine_SetColorCorrectionMatrixElement(engine, 1, 2, -0.2f), 0);
+    const std::vector<QWidget*> controls{form->CbMasterCh, form->LbMasterThVal, form->BtnSetMasterTh,
+                                         form->CbMicroSteppingMotor, form->ESFStepTime};
+    form->Adjusting = true;
+    form->SetAdjustMode(true);
+    EXPECT_EQ(form->CompValue[3]->text(), QStringLiteral("20.0"));
+    EXPECT_EQ(form->CompTrack[3]->Position(), 2000);
+    for (QWidget* w : controls)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    form->Adjusting = false;
+    form->SetAdjustMode(false);
+    for (QWidget* w : controls)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(form->GBAdjust->isHidden());
+}
+
+TEST_F(SolvanePlusWindow, ReadInstrumentSettingsNameTheThresholdChannelAndKeepAnUnreadPM3)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* volts) {
+        *volts = 0;
+        return int32_t(pmt == 2 ? 1 : 0);
+    };
+    struct Case
+    {
+        int type, channel;
+        const char* label;
+    } cases[] = {{4, 3, "SSC"}, {4, 4, "FSC"}, {2, 3, "FSC"}, {2, 0, "GRN"}, {1, 1, "RED"}};
+    for (const Case& c : cases)
+    {
+        form->SetupChannels(c.type);
+        Vcl::SetValueQuietly(*form->LbPM3, 555);
+        ASSERT_EQ(saved.ZarvoEventDetection_SetMasterChannel(engine, c.channel), 0);
+        form->LoadInstrumentSettings();
+        EXPECT_EQ(form->LThFSC->text(), QLatin1String(c.label)) << c.type << " " << c.channel;
+        EXPECT_EQ(form->MasterChannel, c.channel);
+        EXPECT_EQ(form->LbPM3->value(), 555) << c.type;
+        EXPECT_EQ(form->PMTrack[2]->Position(), 555) << c.type;
+    }
+    Core() = saved;
 }
 
 namespace

@@ -172,6 +172,17 @@ class SolvanePlusRun(unittest.TestCase):
         # Red inside, green outside.
         self.assertEqual(plots[3]["colours"], {"255": len(inside), "32768": len(rows) - len(inside)})
 
+    def test_the_data_sets_keep_the_compensation_and_threshold_set_while_adjusting(self):
+        self.ran()
+        for dataset in self.session()["datasets"]:
+            kw = dataset["keywords"]
+            # Bar position 155 is 16 tenths of a per cent: element (2, 1), YLW less RED, is -0.016.
+            self.assertAlmostEqual(float(kw["ZRV$COMPENSATIONPM1PM2"]), -0.016, places=6)
+            for other in ("PM1PM3", "PM2PM1", "PM2PM3", "PM3PM1", "PM3PM2"):
+                self.assertEqual(float(kw["ZRV$COMPENSATION" + other]), 0.0, other)
+            # Master channel 4, forward scatter, named by its linear parameter, at 100.
+            self.assertEqual(kw["$TR"], "FSC-HLin,100")
+
     # The gating chosen before the worklist: plot 1's rectangle around the cells gates plot 2's quadrants and
     # plot 3's three chained markers; plot 3 refused "Plot 2" (quadrants gate nothing); the count on plot 2.
     def gated_csv_row(self):
