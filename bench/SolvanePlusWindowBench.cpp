@@ -141,3 +141,27 @@ void BM_SolvanePlusUpdateDisplays(benchmark::State& state)
 }
 BENCHMARK(BM_SolvanePlusUpdateDisplays)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// A gating change: plot 1's region switched between its rectangle and its ellipse while plots 2 and 3 are
+// gated on it: the gate definitions written, the gates evaluated again, the three plots redrawn and the
+// results computed (target 100 ms).
+void BM_SolvanePlusGatingChange(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    TA5ParamSolvanePlus& w = *rig->window;
+    bool ellipse = false;
+    for (auto _ : state)
+    {
+        ellipse = !ellipse;
+        const auto option = ellipse ? SolvanePlus::TRegionOption::Ellipse : SolvanePlus::TRegionOption::Rectangle;
+        w.Plot(1).RegionOption->setCurrentIndex(SolvanePlus::RegionOptionItem(1, option));
+        w.OnRegionOptionChanged(1);
+    }
+    state.counters["gated2"] = w.Gating.Plot2;
+}
+BENCHMARK(BM_SolvanePlusGatingChange)->Unit(benchmark::kMillisecond);

@@ -1075,3 +1075,143 @@ TEST_F(SolvanePlusWindow, ReadInstrumentSettingsNameTheThresholdChannelAndKeepAn
     }
     Core() = saved;
 }
+
+namespace
+{
+QString GateDefinition(ZarvoHandle engine, const QString& gate)
+{
+    char text[256] = {};
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetGateDefinition(engine, gate.toLatin1().constData(), text, 255);
+    return ShiftRegionNumbers(QString::fromLatin1(text), -1);
+}
+} // namespace
+
+TEST_F(SolvanePlusWindow, GatingChoicesGoToTheEngineAndTheOtherGroupFollows)
+{
+    Choose(1, TRegionOption::Rectangle);
+    Choose(2, TRegionOption::Rectangle);
+    Choose(3, TRegionOption::Rectangle);
+    form->OnGatedOnChanged(3, 2);
+    ASSERT_EQ(form->Gating.Plot3, 2);
+    // Plot 2 cannot gate on plot 3 while plot 3 is gated on it; "Plot 1" moves plot 3 to "Plots 1 && 2 ".
+    form->OnGatedOnChanged(2, 2);
+    EXPECT_EQ(form->Gating.Plot2, 0);
+    EXPECT_TRUE(form->RadGrp2->button(0)->isChecked());
+    form->OnGatedOnChanged(2, 1);
+    EXPECT_EQ(form->Gating.Plot2, 1);
+    EXPECT_EQ(form->Gating.Plot3, 3);
+    EXPECT_TRUE(form->RadGrp3->button(3)->isChecked());
+    EXPECT_EQ(GateDefinition(engine, PlotNames(2).GatingCondition), QStringLiteral("R0"));
+    EXPECT_EQ(GateDefinition(engine, PlotNames(3).GatingCondition), QStringLiteral("R0 AND R2"));
+    EXPECT_EQ(form->GatedLabels[0]->text(), QStringLiteral("Gated on Plot 1"));
+    EXPECT_EQ(form->GatedLabels[1]->text(), QStringLiteral("Gated on Plots 1 & 2"));
+    EXPECT_EQ(form->RadGrp3->button(3)->text(), QStringLiteral("Plots 1 && 2 "));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+
+    // The counting gate of plot 2's rectangle is its first statistics gate; of quadrants gated on plot 1, the
+    // gating condition.
+    form->CbCountGate->setCurrentIndex(2);
+    form->ApplyAcquisitionSettings();
+    char name[256] = {};
+    Core().ZarvoAssayEngine_GetCountingGateName(engine, name, 255);
+    EXPECT_STREQ(name, "Plot2: Gated Stat Computation 1");
+    Choose(2, TRegionOption::Quadrant);
+    form->ApplyAcquisitionSettings();
+    Core().ZarvoAssayEngine_GetCountingGateName(engine, name, 255);
+    EXPECT_STREQ(name, "Plot 2: Gating Condition");
+}
+
+TEST_F(SolvanePlusWindow, ChainedHistogramMarkersFollowTheDraggedOne)
+{
+    form->ShowClick(2);
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    ASSERT_TRUE(p.HistogramShown());
+    // Overlapping markers move alone.
+    ASSERT_TRUE(p.AllowOverlap->isChecked());
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("histogram"), {1, 15, 3000}));
+    EXPECT_EQ(double(p.Markers[1]->PosMin()), 25);
+    // Unticked: re-spaced from M1's lower bound.
+    p.AllowOverlap->setChecked(false);
+    form->OnAllowOverlapClicked(2);
+    const std::pair<double, double> spaced[] = {{15, 1375}, {1375, 2735}, {2735, 4095}};
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(double(p.Markers[k]->PosMin()), spaced[k].first) << k;
+        EXPECT_EQ(double(p.Markers[k]->PosMax()), spaced[k].second) << k;
+    }
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("histogram"), {2, 500.4, 799.5}));
+    EXPECT_EQ(double(p.Markers[0]->PosMax()), 500);
+    EXPECT_EQ(double(p.Markers[1]->PosMin()), 500);
+    EXPECT_EQ(double(p.Markers[1]->PosMax()), 800);
+    EXPECT_EQ(double(p.Markers[2]->PosMin()), 800);
+    // The engine has what the markers show, in decades.
+    float upper = 0, lower = 0;
+    Core().ZarvoRegion_GetUpperLowerBound(engine, PlotNames(2).HistogramMarkers[2].toLatin1().constData(), &upper, &lower);
+    EXPECT_NEAR(lower, std::log10(800.0), 1e-5);
+    // Beyond the top: back to 4096, the lower bound below it.
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("histogram"), {3, 4100, 9000}));
+    EXPECT_EQ(double(p.Markers[2]->PosMin()), 2500);
+    EXPECT_EQ(double(p.Markers[2]->PosMax()), 4096);
+    EXPECT_EQ(double(p.Markers[1]->PosMax()), 2500);
+    // Corner cursors stop at 4096.
+    Choose(3, TRegionOption::Rectangle);
+    ASSERT_TRUE(form->SetMarkerGeometry(3, QStringLiteral("rectangle"), {10, 10, 5000, 4500}));
+    EXPECT_EQ(double(form->Plot(3).Corner2->posX()), 4096);
+    EXPECT_EQ(double(form->Plot(3).Corner2->posY()), 4096);
+}
+
+TEST_F(SolvanePlusWindow, ADataSetGatingPlots2And3OnEachOtherOpensWithPlot3OnAllEvents)
+{
+    Choose(2, TRegionOption::Rectangle);
+    Choose(3, TRegionOption::Rectangle);
+    // What no choice of the window writes: each gating condition on the other plot's rectangle.
+    for (const auto& [gate, definition] : {std::pair{PlotNames(2).GatingCondition, QStringLiteral("R8")},
+                                           std::pair{PlotNames(3).GatingCondition, QStringLiteral("R2")}})
+        ASSERT_GE(Core().ZarvoAssayEngine_SetGateDefinition(engine, gate.toLatin1().constData(),
+                                                            ShiftRegionNumbers(definition, 1).toLatin1().constData()),
+                  0);
+    static std::vector<std::pair<int, std::string>> logged;
+    logged.clear();
+    const auto log = Core().ZarvoAssayEngine_AddLogEntry;
+    Core().ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t type, const char* text) {
+        logged.emplace_back(type, text);
+        return int32_t(0);
+    };
+    form->UpdateAnalysisControls();
+    Core().ZarvoAssayEngine_AddLogEntry = log;
+    EXPECT_EQ(form->Gating.Plot2, 2);
+    EXPECT_EQ(form->Gating.Plot3, 0);
+    EXPECT_TRUE(form->RadGrp3->button(0)->isChecked());
+    // One WARNING (4).
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].first, 4);
+    EXPECT_EQ(GateDefinition(engine, PlotNames(3).GatingCondition), QStringLiteral("TRUE"));
+    EXPECT_EQ(GateDefinition(engine, PlotNames(2).GatingCondition), QStringLiteral("R8"));
+
+    // Enabling the counting gate's plots with both gated on each other ends, each plot touched.
+    form->Gating = {2, 2};
+    form->CbCountGate->setCurrentIndex(2);
+    form->EnableCountGatePlots(false);
+    for (int plot : {2, 3})
+    {
+        EXPECT_FALSE(form->Plot(plot).Dot.Panel->isEnabled()) << plot;
+        EXPECT_FALSE(form->Plot(plot).Show->isEnabled()) << plot;
+    }
+    EXPECT_TRUE(form->Plot(1).Show->isEnabled());
+}
+
+TEST_F(SolvanePlusWindow, TheResultsLineNamesTheRegionOfItsDotPlot)
+{
+    const std::pair<TRegionOption, const char*> cases[] = {
+        {TRegionOption::Rectangle, "Rect"},
+        {TRegionOption::Ellipse, "Ellipse"},
+        {TRegionOption::None, "Total"},
+    };
+    for (const auto& [option, label] : cases)
+    {
+        Choose(3, option);
+        const QStringList lines = form->ResultsText(3).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1].section(QLatin1Char('\t'), 0, 0), QLatin1String(label));
+    }
+}

@@ -246,6 +246,93 @@ class SolvanePlusRun(unittest.TestCase):
             # Master channel 4, forward scatter, named by its linear parameter, at 100.
             self.assertEqual(kw["$TR"], "FSC-HLin,100")
 
+    # The gating chosen before the worklist: plot 1's rectangle around the cells gates plot 2's quadrants and
+    # plot 3's three chained markers; plot 3 refused "Plot 2" (quadrants gate nothing); the count on plot 2.
+    def gated_csv_row(self):
+        """The last results row by (group, label)."""
+        with open(os.path.join(self.samples, "plus1.SP5.CSV"), "rb") as f:
+            lines = f.read().decode("latin-1").split("\r\n")
+        split = [[c.strip() for c in line.split(",")] for line in lines[5:] if line]
+        return solvaneplus_results.grouped_cells(split[0], split[1], split[-1])
+
+    def test_the_gating_is_stored_as_chosen(self):
+        self.ran()
+        for dataset in self.session()["datasets"]:
+            kw = dataset["keywords"]
+            gates = {kw["ZRV$G%dS" % g]: kw["ZRV$G%dDEF" % g] for g in range(1, int(kw["ZRV$NGATES"]) + 1)}
+            # R0 is plot 1's rectangle in the engine's numbering.
+            self.assertEqual(gates["Plot 2: Gating Condition"], "R0")
+            self.assertEqual(gates["Plot 3: Gating Condition"], "R0")
+            for k, quadrant in enumerate(("Lower Left", "Lower Right", "Upper Left", "Upper Right"), 1):
+                self.assertEqual(gates["Plot2: Gated Stat Computation %d" % k],
+                                 gates["Plot 2: Quad " + quadrant] + " AND (R0)")
+            self.assertEqual(kw["ZRV$TERMINATIONCOUNT"], "Plot 2: Gating Condition,%d" % EVENTS)
+        self.assertEqual(dumps(self.lines, "LabelPlot3Gated")[0], [["Gated on Plot 1"]])
+        # Shown again from the data set.
+        self.assertEqual(dumps(self.lines, "LabelPlot2Gated")[0], [["Gated on Plot 1"]])
+        self.assertEqual(dumps(self.lines, "LabelPlot3Gated")[-1], [["Gated on Plot 1"]])
+        self.assertEqual(dumps(self.lines, "CbCountGate")[0], [["Plot 2"]])
+
+    def test_the_gated_results_are_recomputed_from_the_events(self):
+        self.ran()
+        dataset = self.session()["datasets"][-1]
+        at = solvaneplus_results.columns(dataset)
+        rows = dataset["values"]
+        kw = dataset["keywords"]
+        regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
+        def definition(name):
+            return [float(v) for v in kw["ZRV$R%dDEF" % regions[name]].split(",")]
+        x1, y1, x2, y2 = definition("Plot 1: Rectangular Region")
+        gated = solvaneplus_results.inside_rect(rows, at["FSC-HLin"], at["SSC-HLin"], x1, x2, y1, y2)
+        # Around the cells, not all of them.
+        self.assertLess(len(gated), len(rows))
+        self.assertGreater(len(gated), len(rows) * 0.9)
+        csv = self.gated_csv_row()
+        qx, qy = definition("Plot 2: Quadrant Marker X Axis")[0], definition("Plot 2: Quadrant Marker Y Axis")[0]
+        split = solvaneplus_results.quadrants(gated, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
+        plot2 = dumps(self.lines, "GBResultP2")[0]
+        self.assertEqual(plot2[0][-1], "% of Gated")
+        quadrants = ("LowerLeft", "LowerRight", "UpperLeft", "UpperRight")
+        for line, members, name in zip(plot2[1:5], split, quadrants):
+            with self.subTest(line=line[0]):
+                group = "Quad Stat - %s Region (Plot 2)" % name
+                x_mean = solvaneplus_results.stats([v[at["YLW-HLin"]] for v in members])[0]
+                y_mean = solvaneplus_results.stats([v[at["GRN-HLin"]] for v in members])[0]
+                self.assertEqual(int(line[1]), len(members))
+                self.assertEqual(int(csv[(group, "Count")]), len(members))
+                self.assertAlmostEqual(float(line[2]), x_mean, delta=0.006)
+                self.assertAlmostEqual(float(csv[(group, "x - Mean")]), x_mean, delta=0.006)
+                self.assertAlmostEqual(float(line[3]), y_mean, delta=0.006)
+                self.assertAlmostEqual(float(csv[(group, "y - Mean")]), y_mean, delta=0.006)
+                self.assertEqual(line[5].strip(), "%.2f%%" % (len(members) * 100 / len(gated)))
+                self.assertEqual(csv[(group, "% of Gated Cells")], "%.2f" % (len(members) * 100 / len(gated)))
+        self.assertEqual([c.strip() for c in plot2[5]],
+                         ["Gated", str(len(gated)), "%.2f%% (%% of All Events)" % (len(gated) * 100 / len(rows))])
+
+        # Plot 3: three chained markers on green, their means and %CV on its linear parameter.
+        with open(os.path.join(self.root, "plots-gated.json")) as f:
+            plot3 = {p["plot"]: p for p in json.load(f)["plots"]}[3]
+        self.assertEqual((plot3["kind"], plot3["x"]), ("histogram", "GRN-HLog"))
+        bounds = [definition("Plot 3: Histogram Marker %d" % k) for k in (1, 2, 3)]
+        self.assertEqual(bounds[0][1], bounds[1][0])
+        self.assertEqual(bounds[1][1], bounds[2][0])
+        markers = solvaneplus_results.chained_markers(gated, at["GRN-HLog"], bounds)
+        table = dumps(self.lines, "GBResultP3")[0]
+        self.assertEqual(table[0][3], "% CV")
+        for k, (line, members) in enumerate(zip(table[1:4], markers), 1):
+            with self.subTest(line=line[0]):
+                group = "Histogram - Marker %d Region (Plot 3)" % k
+                mean, _, cv = solvaneplus_results.stats([v[at["GRN-HLin"]] for v in members])
+                self.assertEqual(line[0], "Marker %d" % k)
+                self.assertTrue(members)
+                self.assertEqual(int(line[1]), len(members))
+                self.assertEqual(int(csv[(group, "Count")]), len(members))
+                self.assertAlmostEqual(float(line[2]), mean, delta=0.006)
+                self.assertAlmostEqual(float(csv[(group, "x - Mean")]), mean, delta=0.006)
+                self.assertAlmostEqual(float(line[3].rstrip("%")), cv, delta=0.006)
+                self.assertAlmostEqual(float(csv[(group, "x - %CV")]), cv, delta=0.006)
+                self.assertEqual(line[5].strip(), "%.2f%%" % (len(members) * 100 / len(gated)))
+
     def test_the_fcs_2_copies_read_as_fcs2(self):
         self.ran()
         copies = sorted(glob.glob(os.path.join(self.samples, "plus1*_*.fcs")) +
