@@ -165,14 +165,17 @@ class SolvanePlusRun(unittest.TestCase):
                 qy = float(kw["ZRV$R%dDEF" % regions["Plot 2: Quadrant Marker Y Axis"]].split(",")[0])
                 plot2 = solvaneplus_results.plot_cells(row, 2)
                 self.assertEqual(plot2["kind"], "DotPlot")
-                split = solvaneplus_results.quadrants(rows, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
+                # Plot 2 counts inside plot 1's rectangle, which gates it.
+                x1, y1, x2, y2 = [float(v) for v in
+                                  kw["ZRV$R%dDEF" % regions["Plot 1: Rectangular Region"]].split(",")]
+                gated = solvaneplus_results.inside_rect(rows, at["FSC-HLin"], at["SSC-HLin"], x1, x2, y1, y2)
+                split = solvaneplus_results.quadrants(gated, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
                 for block, members in zip(plot2["quadrants"], split):
                     self.assertEqual(int(block[0]), len(members))
                     expected = solvaneplus_results.cells_per_ml(len(members), dilution, volume)
                     self.assertLessEqual(abs(float(block[1]) - expected), 0.01 * expected + 1e-6, (block, expected))
-                plot3 = solvaneplus_results.plot_cells(row, 3)
-                inside = solvaneplus_results.inside_rect(rows, at["YLW-HLog"], at["RED-HLog"], 1.0, 3.0, 1.0, 3.0)
-                self.assertEqual(int(plot3["region"][0]), len(inside))
+                # Plot 3 was acquired as the histogram of its three markers.
+                self.assertEqual(solvaneplus_results.plot_cells(row, 3)["kind"], "Histogram")
 
     def test_the_plots_are_drawn_by_their_regions_colours(self):
         self.ran()
@@ -198,7 +201,21 @@ class SolvanePlusRun(unittest.TestCase):
         """plot_dump_check recomputes every plot of both dumps from the last sample's events: dots and bins,
         their colours by the regions' gates of the data set."""
         self.ran()
+        # As stored: plots 2 and 3 gated on plot 1's rectangle, plot 3 the histogram of its three markers.
+        with open(os.path.join(self.root, "plots-gated.json")) as f:
+            self.assertEqual(plot_dump_check.check(json.load(f), self.session()["datasets"][-1]), [])
+        # The script then ungated plot 3, put its rectangle back and plot 1 on "None", which the data set as
+        # stored does not say: nothing gates plots 2 and 3 any more.
         dataset = self.session()["datasets"][-1]
+        kw = dataset["keywords"]
+        for g in range(1, 30):
+            if kw["ZRV$G%dS" % g] in ("Plot 2: Gating Condition", "Plot 3: Gating Condition"):
+                kw["ZRV$G%dDEF" % g] = "TRUE"
+            if kw["ZRV$G%dS" % g] == "Plot 3: Rectangular Region":
+                kw["ZRV$G%dACT" % g] = "1"
+        for r in range(1, 18):
+            if kw["ZRV$R%dS" % r] == "Plot 3: Rectangular Region":
+                kw["ZRV$R%dACT" % r] = "1"
         with open(os.path.join(self.root, "plots.json")) as f:
             self.assertEqual(plot_dump_check.check(json.load(f), dataset), [])
         # The second dump shows plot 1 as a histogram, which the data set as stored does not: its marker
