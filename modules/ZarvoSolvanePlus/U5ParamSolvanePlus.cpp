@@ -1,4 +1,5 @@
 #include "U5ParamSolvanePlus.h"
+#include "U5ParamSolvanePlusPrint.h"
 
 #include "TSolvanePlusCore.h"
 
@@ -138,6 +139,7 @@ TA5ParamSolvanePlus::TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent)
         BuildPlot(Plot(n));
     }
     BuildControls();
+    BuildSampleControls();
     // The histograms' bars and the buffers of the newest events (5000 until a display mode says).
     for (TPlot& p : mPlots)
     {
@@ -1462,6 +1464,7 @@ void TA5ParamSolvanePlus::LoadInstrumentSettings()
     TAOlderDeviceForm::LoadInstrumentSettings();
     if (!EngineHandle)
         return;
+    ShowSampleValues();
     const int channel = Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle);
     SetMasterChannel(channel);
     SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
@@ -1490,6 +1493,7 @@ void TA5ParamSolvanePlus::ShowCurrentSample()
     TAOlderDeviceForm::ShowCurrentSample();
     if (!EngineHandle)
         return;
+    ShowSampleValues();
     LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
     ChannelCount = InstrumentChannels(Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle)).Count;
     FillChannelTable();

@@ -3,6 +3,7 @@
 // percentages, means and concentrations for plots 2 and 3; on the older framework build.
 #pragma once
 
+#include "TSolvanePlusSampleTables.h"
 #include "TSolvanePlusTables.h"
 #include "older/TOlderDeviceForm.h"
 
@@ -20,6 +21,7 @@ class QMenu;
 class QPushButton;
 class TACommonZarvo;
 class TDotBuffer;
+class TForm5ParamSolvanePlusPrint;
 class TKrelAxes32;
 class TKrelCourbe32;
 class TKrelCrossCursor;
@@ -131,6 +133,30 @@ public:
     // The results of plot 2 or 3 as the dump shows them, line by line.
     QString ResultsText(int plot) const;
 
+    // ---- Sample values, control states, old data files and the report (U5ParamSolvanePlusSamples.cpp) ----
+    int GetMaxConcentration() override;
+    void UpdateControlStates() override;
+    void UpdateLoaderButtons() override;
+    void ProtocolStopped() override;
+    bool ConvertOldDataFile(QString& fileName) override;
+    void PrintResults() override;
+    void ShowFlowInfo() override;
+    // Leaving the dilution and volume edits, and typing in them.
+    void EDilutionChange();
+    void ETotalVolumeChange();
+    void OnDilutionFactorTextChange();
+    void OnTotalVolumeTextChange();
+    void UpdateParamNameButton();
+    // The engine's dilution factor and original volume into their edits.
+    void ShowSampleValues();
+    SolvanePlus::TControlState ControlState() const;
+    QLineEdit* EDilution = nullptr;
+    QLineEdit* ETotalVolume = nullptr;
+    QPushButton* BtSettingsOption = nullptr;
+    QLabel* LTFSC = nullptr; // " Cell Count ": events, and events per µL
+    QLabel* LFSC = nullptr;
+    std::unique_ptr<TForm5ParamSolvanePlusPrint> FormPrint;
+
     TPlot& Plot(int n) { return mPlots[std::size_t(n - 1)]; }
     const TPlot& Plot(int n) const { return mPlots[std::size_t(n - 1)]; }
 
@@ -164,6 +190,7 @@ private:
     void BuildPlot(TPlot& plot);
     void BuildPanel(TPlot& plot, TPanel& panel, bool histogram);
     void BuildControls();
+    void BuildSampleControls();
     void SetupHistogramCurve(TPlot& plot);
     void ShowMode(TPlot& plot, bool histogram);
     void ShowMarkersOfOption(TPlot& plot);
