@@ -14,6 +14,8 @@
 #include "vcl/TVclFormat.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QVBoxLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,18 +45,22 @@ QLineEdit* SampleEdit(QWidget* parent, const QString& name, const QString& text,
 
 void TA5ParamSolvanePlus::BuildSampleControls()
 {
+    // Beside the results: the sample's values, its cell count and the settings button.
     auto* sample = new QWidget(PAppClient);
     sample->setObjectName(QStringLiteral("PSampleValues"));
-    sample->setGeometry(4, 652, 640, 48);
-    auto* row = new QHBoxLayout(sample);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("Dilution Factor:"), sample));
+    sample->setGeometry(644, 292, 330, 190);
+    auto* column = new QVBoxLayout(sample);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* values = new QGridLayout;
     EDilution = SampleEdit(sample, QStringLiteral("EDilution"), QStringLiteral("1"), 15);
-    row->addWidget(EDilution);
-    row->addWidget(new QLabel(QStringLiteral("Original Volume:"), sample));
     ETotalVolume = SampleEdit(sample, QStringLiteral("ETotalVolume"), QStringLiteral("10"), 17);
-    row->addWidget(ETotalVolume);
-    row->addWidget(new QLabel(QStringLiteral("mL"), sample));
+    values->addWidget(new QLabel(QStringLiteral("Dilution Factor:"), sample), 0, 0);
+    values->addWidget(EDilution, 0, 1);
+    values->addWidget(new QLabel(QStringLiteral("Original Volume:"), sample), 1, 0);
+    values->addWidget(ETotalVolume, 1, 1);
+    values->addWidget(new QLabel(QStringLiteral("mL"), sample), 1, 2);
+    values->setColumnStretch(3, 1);
+    column->addLayout(values);
     connect(EDilution, &QLineEdit::editingFinished, this, [this] { EDilutionChange(); });
     connect(ETotalVolume, &QLineEdit::editingFinished, this, [this] { ETotalVolumeChange(); });
     connect(EDilution, &QLineEdit::textEdited, this, [this] { OnDilutionFactorTextChange(); });
@@ -62,23 +68,27 @@ void TA5ParamSolvanePlus::BuildSampleControls()
 
     auto* count = new QGroupBox(QStringLiteral(" Cell Count "), sample);
     count->setObjectName(QStringLiteral("GBCellCount"));
-    auto* counts = new QHBoxLayout(count);
-    counts->setContentsMargins(6, 0, 6, 0);
+    auto* counts = new QGridLayout(count);
     LTFSC = new QLabel(QStringLiteral("0"), count);
     LTFSC->setObjectName(QStringLiteral("LTFSC"));
     LFSC = new QLabel(QStringLiteral("0.0"), count);
     LFSC->setObjectName(QStringLiteral("LFSC"));
-    counts->addWidget(new QLabel(QStringLiteral("Total:"), count));
-    counts->addWidget(LTFSC);
-    counts->addWidget(new QLabel(QString::fromUtf8("per \xc2\xb5L:"), count));
-    counts->addWidget(LFSC);
-    row->addWidget(count);
+    for (QLabel* value : {LTFSC, LFSC})
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    counts->addWidget(new QLabel(QStringLiteral("Total Particles Count :"), count), 0, 0);
+    counts->addWidget(LTFSC, 0, 1);
+    counts->addWidget(new QLabel(QString::fromUtf8("Total Particles per \xc2\xb5L :"), count), 1, 0);
+    counts->addWidget(LFSC, 1, 1);
+    column->addWidget(count);
 
     BtSettingsOption = new QPushButton(QStringLiteral("Configure Settings"), sample);
     BtSettingsOption->setObjectName(QStringLiteral("BtSettingsOption"));
     // Its click does nothing in this window.
-    row->addWidget(BtSettingsOption);
-    row->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BtSettingsOption);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    column->addStretch();
 
     BtnParamName->setToolTip(QStringLiteral("Change the Long or Stain name assigned to the parameters."));
     FormPrint = std::make_unique<TForm5ParamSolvanePlusPrint>(*this);
