@@ -147,6 +147,9 @@ public:
     void OnDilutionFactorTextChange();
     void OnTotalVolumeTextChange();
     void UpdateParamNameButton();
+    // After the framework's control states or its loader buttons: "Change Parameter Names" and, by the rule of
+    // either, "Configure Settings".
+    void UpdateOwnButtons(bool byLoader);
     // The engine's dilution factor and original volume into their edits.
     void ShowSampleValues();
     SolvanePlus::TControlState ControlState() const;

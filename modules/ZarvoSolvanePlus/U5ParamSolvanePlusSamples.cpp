@@ -179,22 +179,25 @@ void TA5ParamSolvanePlus::UpdateParamNameButton()
         BtnParamName->setEnabled(ParamNameButtonEnabled(ControlState()));
 }
 
-void TA5ParamSolvanePlus::UpdateControlStates()
+void TA5ParamSolvanePlus::UpdateOwnButtons(bool byLoader)
 {
-    TAOlderDeviceForm::UpdateControlStates();
     if (!BtSettingsOption)
         return;
     UpdateParamNameButton();
-    BtSettingsOption->setEnabled(SettingsOptionEnabled(ControlState()));
+    const TControlState state = ControlState();
+    BtSettingsOption->setEnabled(byLoader ? SettingsOptionEnabledByLoader(state) : SettingsOptionEnabled(state));
+}
+
+void TA5ParamSolvanePlus::UpdateControlStates()
+{
+    TAOlderDeviceForm::UpdateControlStates();
+    UpdateOwnButtons(false);
 }
 
 void TA5ParamSolvanePlus::UpdateLoaderButtons()
 {
     TAOlderDeviceForm::UpdateLoaderButtons();
-    if (!BtSettingsOption)
-        return;
-    UpdateParamNameButton();
-    BtSettingsOption->setEnabled(SettingsOptionEnabledByLoader(ControlState()));
+    UpdateOwnButtons(true);
 }
 
 void TA5ParamSolvanePlus::ProtocolStopped()
