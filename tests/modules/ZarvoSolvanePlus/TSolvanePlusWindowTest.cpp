@@ -447,6 +447,10 @@ TEST_F(SolvanePlusWindow, AnOldFileOpensAsItsConvertedFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.ZSP"));
     ASSERT_TRUE(WriteOldFile(path));
+    // The window as the last data set left it: plot 2's quadrants, plot 3's rectangle; the converted data set
+    // keeps the regions and gates they work on.
+    Choose(2, TRegionOption::Quadrant);
+    Choose(3, TRegionOption::Rectangle);
     EXPECT_TRUE(form->OpenAnalysisFile(path)) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->DataFileName, dir.filePath(QStringLiteral("old_SolvanePlus20.SP5.FCS")));
     EXPECT_EQ(messages, (QStringList{kOldFileQuestion, kConversionDone}));
