@@ -371,11 +371,13 @@ TEST_F(SolvanePlusWindow, DilutionAndVolumeAreCorrectedWhileTypingAndOnLeaving)
 
 namespace
 {
-bool WriteOldFile(const QString& path)
+bool WriteOldFile(const QString& path, const QStringList& more = {})
 {
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZARVO_PLUS10_FILES_SCRIPT), path, QStringLiteral("4"), QStringLiteral("--marker"),
-                                                QStringLiteral("5PARAM"), QStringLiteral("--plot-regions")});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral(ZARVO_PLUS10_FILES_SCRIPT), path, QStringLiteral("4"), QStringLiteral("--marker"),
+                             QStringLiteral("5PARAM"), QStringLiteral("--plot-regions")} +
+                     more);
     return python.waitForFinished(60000) && python.exitCode() == 0;
 }
 
@@ -455,6 +457,21 @@ TEST_F(SolvanePlusWindow, AnOldFileOpensAsItsConvertedFile)
     EXPECT_EQ(form->DataFileName, dir.filePath(QStringLiteral("old_SolvanePlus20.SP5.FCS")));
     EXPECT_EQ(messages, (QStringList{kOldFileQuestion, kConversionDone}));
     EXPECT_EQ(form->SampleListBox->count(), 2);
+}
+
+// An old file whose conversion fails ends as any incompatible file, and nothing is left beside it.
+TEST_F(SolvanePlusWindow, AFailedConversionEndsAsAnIncompatibleFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.SP5"));
+    // Its second data set holds a parameter the configuration does not have.
+    ASSERT_TRUE(WriteOldFile(path, {QStringLiteral("--bad-dataset"), QStringLiteral("2")}));
+    const QByteArray before = Sha256(path);
+    EXPECT_FALSE(form->OpenAnalysisFile(path));
+    EXPECT_EQ(messages, (QStringList{kOldFileQuestion, kConversionFailed,
+                                     QStringLiteral("This FCS file is incompatible with the current assay.")}));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bad_SolvanePlus20.SP5.FCS"))));
+    EXPECT_EQ(Sha256(path), before);
 }
 
 // The open operation asks nothing about an incompatible file whose name is no old file's: it tells it is
