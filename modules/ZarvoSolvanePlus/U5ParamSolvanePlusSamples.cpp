@@ -41,6 +41,18 @@ QLineEdit* SampleEdit(QWidget* parent, const QString& name, const QString& text,
     edit->setAlignment(Qt::AlignRight);
     return edit;
 }
+
+// Leaving a sample edit: the value limited and shown "###0.##"; the value the edit then reads when it differs
+// from the engine's by 0.01 or more, none otherwise.
+std::optional<float> LeftEdit(QLineEdit& edit, TLimits limits, double engine)
+{
+    const double value = LeftSampleValue(edit.text(), limits, engine);
+    edit.setText(SampleValueText(value));
+    const double shown = LeftSampleValue(edit.text(), limits, value);
+    if (!SampleValueDiffers(shown, engine))
+        return std::nullopt;
+    return float(shown);
+}
 } // namespace
 
 void TA5ParamSolvanePlus::BuildSampleControls()
@@ -99,23 +111,16 @@ void TA5ParamSolvanePlus::BuildSampleControls()
 void TA5ParamSolvanePlus::EDilutionChange()
 {
     const double engine = EngineHandle ? double(Core().ZarvoAssayEngine_GetDilutionFactor(EngineHandle)) : 0.0;
-    const double value = LeftSampleValue(EDilution->text(), kDilutionLimits, engine);
-    EDilution->setText(SampleValueText(value));
-    // The value as the edit now reads.
-    const double shown = LeftSampleValue(EDilution->text(), kDilutionLimits, value);
-    if (EngineHandle && SampleValueDiffers(shown, engine))
-        Core().ZarvoAssayEngine_SetDilutionFactor(EngineHandle, float(shown));
+    if (const auto value = LeftEdit(*EDilution, kDilutionLimits, engine); value && EngineHandle)
+        Core().ZarvoAssayEngine_SetDilutionFactor(EngineHandle, *value);
     UpdateDisplays();
 }
 
 void TA5ParamSolvanePlus::ETotalVolumeChange()
 {
     const double engine = EngineHandle ? double(Core().ZarvoAssayEngine_GetOriginalVolume(EngineHandle)) : 0.0;
-    const double value = LeftSampleValue(ETotalVolume->text(), kVolumeLimits, engine);
-    ETotalVolume->setText(SampleValueText(value));
-    const double shown = LeftSampleValue(ETotalVolume->text(), kVolumeLimits, value);
-    if (EngineHandle && SampleValueDiffers(shown, engine))
-        Core().ZarvoAssayEngine_SetOriginalVolume(EngineHandle, float(shown));
+    if (const auto value = LeftEdit(*ETotalVolume, kVolumeLimits, engine); value && EngineHandle)
+        Core().ZarvoAssayEngine_SetOriginalVolume(EngineHandle, *value);
 }
 
 void TA5ParamSolvanePlus::OnDilutionFactorTextChange()
