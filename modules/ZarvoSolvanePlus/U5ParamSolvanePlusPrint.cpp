@@ -38,8 +38,6 @@ TForm5ParamSolvanePlusPrint::TForm5ParamSolvanePlusPrint(TA5ParamSolvanePlus& wi
     Report.DocumentName = QStringLiteral("Zarvo SolvanePlus");
     Report.MarginsMm = QMarginsF(10, 10, 10, 10);
     Report.Zoom = 0.8;
-    // The report's page shows its own print dialog; the preview goes without a print button of its own.
-    Report.PreviewPrintButton = false;
     PageHeader->Height = Px(kPageMm);
     TitleBand->Height = 0;
     DetailBand->Height = Px(2.3);
