@@ -1,4 +1,5 @@
 #include "U5ParamSolvanePlus.h"
+#include "U5ParamSolvanePlusPrint.h"
 
 #include "TSolvanePlusCore.h"
 
@@ -140,6 +141,7 @@ TA5ParamSolvanePlus::TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent)
     }
     BuildControls();
     BuildGatingControls();
+    BuildSampleControls();
     // The histograms' bars and the buffers of the newest events (5000 until a display mode says).
     for (TPlot& p : mPlots)
     {
@@ -1450,6 +1452,7 @@ void TA5ParamSolvanePlus::LoadInstrumentSettings()
     if (!EngineHandle)
         return;
     LoadChannelSettings();
+    ShowSampleValues();
 }
 
 void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
@@ -1476,6 +1479,7 @@ void TA5ParamSolvanePlus::ShowCurrentSample()
     TAOlderDeviceForm::ShowCurrentSample();
     if (!EngineHandle)
         return;
+    ShowSampleValues();
     LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
     ChannelCount = InstrumentChannels(Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle)).Count;
     // The plots, their gating and the counting gate as the data set holds them.

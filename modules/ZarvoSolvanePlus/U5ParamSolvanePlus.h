@@ -3,6 +3,7 @@
 // percentages, means and concentrations for plots 2 and 3; on the older framework build.
 #pragma once
 
+#include "TSolvanePlusSampleTables.h"
 #include "TSolvanePlusTables.h"
 #include "older/TOlderDeviceForm.h"
 
@@ -25,6 +26,7 @@ class TBoundedEdit;
 class TTrackBar;
 class TACommonZarvo;
 class TDotBuffer;
+class TForm5ParamSolvanePlusPrint;
 class TKrelAxes32;
 class TKrelComponent;
 class TKrelCourbe32;
@@ -240,6 +242,33 @@ public:
     std::array<SolvanePlus::TMarkerRange, 3> MarkerRanges(const TPlot& p) const;
     void SetMarkerRanges(TPlot& p, const std::array<SolvanePlus::TMarkerRange, 3>& ranges);
 
+    // ---- Sample values, control states, old data files and the report (U5ParamSolvanePlusSamples.cpp) ----
+    int GetMaxConcentration() override;
+    void UpdateControlStates() override;
+    void UpdateLoaderButtons() override;
+    void ProtocolStopped() override;
+    bool ConvertOldDataFile(QString& fileName) override;
+    void PrintResults() override;
+    void ShowFlowInfo() override;
+    // Leaving the dilution and volume edits, and typing in them.
+    void EDilutionChange();
+    void ETotalVolumeChange();
+    void OnDilutionFactorTextChange();
+    void OnTotalVolumeTextChange();
+    void UpdateParamNameButton();
+    // After the framework's control states or its loader buttons: "Change Parameter Names" and, by the rule of
+    // either, "Configure Settings".
+    void UpdateOwnButtons(bool byLoader);
+    // The engine's dilution factor and original volume into their edits.
+    void ShowSampleValues();
+    SolvanePlus::TControlState ControlState() const;
+    QLineEdit* EDilution = nullptr;
+    QLineEdit* ETotalVolume = nullptr;
+    QPushButton* BtSettingsOption = nullptr;
+    QLabel* LTFSC = nullptr; // " Cell Count ": events, and events per µL
+    QLabel* LFSC = nullptr;
+    std::unique_ptr<TForm5ParamSolvanePlusPrint> FormPrint;
+
     TPlot& Plot(int n) { return mPlots[std::size_t(n - 1)]; }
     const TPlot& Plot(int n) const { return mPlots[std::size_t(n - 1)]; }
 
@@ -273,6 +302,7 @@ private:
     void BuildPlot(TPlot& plot);
     void BuildPanel(TPlot& plot, TPanel& panel, bool histogram);
     void BuildControls();
+    void BuildSampleControls();
     void SetupHistogramCurve(TPlot& plot);
     void ShowMode(TPlot& plot, bool histogram);
     void ShowMarkersOfOption(TPlot& plot);

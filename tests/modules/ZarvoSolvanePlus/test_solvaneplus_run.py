@@ -10,6 +10,7 @@ the tests are skipped.
 """
 
 import glob
+import hashlib
 import json
 import math
 import os
@@ -28,12 +29,24 @@ from runner_dumps import dumps  # noqa: E402
 import solvaneplus_results  # noqa: E402
 import worklist_reader  # noqa: E402
 
+OLD_FILES = os.path.join(HERE, "..", "..", "generations", "solvaneplus10_files.py")
 DEMO = os.environ.get("ZARVO_SOLVANEPLUS_DEMO")
 SCRIPT = os.environ.get("ZARVO_SOLVANEPLUS_SCRIPT")
 EVENTS = 2000
 # Each well's dilution factor as its worklist record holds it: the data set, the CSV row and the Cells/mL
 # shown take it from there.
 DILUTIONS = (2.5, 4.0)
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def pdf_pages(path):
+    """The report's pages as pdftotext lays them out."""
+    text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+    return text.rstrip("\f").split("\f")
 
 
 @unittest.skipUnless(DEMO and SCRIPT, "ZARVO_SOLVANEPLUS_DEMO and ZARVO_SOLVANEPLUS_SCRIPT not set")
@@ -51,6 +64,11 @@ class SolvanePlusRun(unittest.TestCase):
                  (0, 1): {"acquire": True, "events": EVENTS, "sampleID": "second", "dilution": DILUTIONS[1]}}
         # The assay code 15: the five-parameter assay.
         worklist_reader.write_old(os.path.join(cls.root, "plus.zwl"), 4, wells, {}, assay=15)
+        # A data file of the previous generation's five-parameter software, which the script converts.
+        cls.old_file = os.path.join(cls.root, "old.sp5")
+        subprocess.run([sys.executable, OLD_FILES, cls.old_file, "4", "--marker", "5PARAM",
+                        "--plot-regions"], check=True, timeout=60)
+        cls.old_sha = sha256(cls.old_file)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
                    ZARVO_SIM_CHANNELS="5", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_POPULATIONS="quadrants",
                    ZARVO_IPC_NAMESPACE="plusdemo%d_" % os.getpid())
@@ -66,6 +84,10 @@ class SolvanePlusRun(unittest.TestCase):
             if os.path.isdir(shots):
                 for name in os.listdir(shots):
                     shutil.copy(os.path.join(shots, name), screens)
+            report = os.path.join(cls.root, "sample2.pdf")
+            if os.path.exists(report) and shutil.which("pdftoppm"):
+                subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", report,
+                                os.path.join(screens, "report-sample2")], check=False)
 
     @classmethod
     def tearDownClass(cls):
@@ -359,6 +381,46 @@ class SolvanePlusRun(unittest.TestCase):
         for path in copies:
             with open(path, "rb") as f:
                 self.assertEqual(f.read(6), b"FCS2.0", path)
+
+    @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext is not installed")
+    def test_the_report_of_sample_2_prints_what_the_window_shows_and_the_data_sets_keywords(self):
+        self.ran()
+        pages = pdf_pages(os.path.join(self.root, "sample2.pdf"))
+        self.assertEqual(len(pages), 1)
+        text = pages[0]
+        kw = self.session()["datasets"][1]["keywords"]
+        lines = [" ".join(line.split()) for line in text.splitlines()]
+        joined = "\n".join(lines)
+        for wanted in ("Zarvo SolvanePlus", "Total Particles Count :", "Dilution Factor :", "Flowrate: ",
+                       "Sample: #0002", "Instrument Serial Number: " + kw["$CYTSN"],
+                       "Acquisition Date and Time: %s %s" % (kw["$DATE"], kw["$ETIM"])):
+            self.assertIn(" ".join(wanted.split()), joined)
+        if "ZRV$ANALYSISDATE" in kw:
+            wanted = "Analysis Date and Time: %s %s" % (kw["ZRV$ANALYSISDATE"], kw["ZRV$ANALYSISTIME"])
+            self.assertIn(" ".join(wanted.split()), joined)
+        # The run's user has no reviewer right.
+        self.assertNotIn("Reviewed by:", text)
+        # Plot 2's quadrant rows as the window showed them for sample 2: heading, count, cells per mL,
+        # percentage, x-mean, y-mean.
+        table = dumps(self.lines, "GBResultP2")[-1]
+        for row in table[1:5]:
+            cells = [c.strip() for c in row]
+            expected = " ".join([cells[0], cells[1], cells[4], cells[5], cells[2], cells[3]])
+            self.assertIn(expected, lines, cells)
+        self.assertEqual([r[0] for r in table[1:5]], ["LL", "LR", "UL", "UR"])
+
+    def test_an_old_file_is_converted_beside_it_and_opened_and_stays_as_it_was(self):
+        self.ran()
+        self.assertTrue(any("old format file" in line and line.endswith("-> Yes") for line in self.lines))
+        self.assertTrue(any("File successfully converted." in line for line in self.lines))
+        converted = os.path.join(self.root, "old_SolvanePlus20.SP5.FCS")
+        with open(converted, "rb") as f:
+            read = fcs_reader.read_fcs(f.read(), with_values=True)
+        self.assertEqual(read["errors"], [])
+        self.assertEqual(len(read["datasets"]), 2)
+        # Opened: its two data sets listed.
+        self.assertEqual(len(dumps(self.lines, "SampleListBox")[-1]), 2)
+        self.assertEqual(sha256(self.old_file), self.old_sha)
 
 
 if __name__ == "__main__":
