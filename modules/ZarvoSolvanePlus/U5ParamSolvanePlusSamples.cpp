@@ -219,6 +219,7 @@ void TA5ParamSolvanePlus::ProtocolStopped()
         for (int i = 0; i < data.Count(); ++i)
             data.SetY(i, 0);
     }
+    EnablePlotControls(enable);
 }
 
 // ---- Old data files ------------------------------------------------------------------------------------

@@ -1433,7 +1433,7 @@ TEST_F(SolvanePlusWindow, TheReportCopiesTheWindowAsShown)
         EXPECT_EQ(report.Caption("SolvanePlus_Gating3"), QStringLiteral("All Events"));
         EXPECT_EQ(report.Caption("LbP2perTotalHeading"), QStringLiteral("% of Gated"));
         EXPECT_EQ(report.Caption("LbP2yMeanHeading"), QStringLiteral("y-Mean"));
-        EXPECT_EQ(report.Caption("LbP2Heading1"), QStringLiteral("Rect"));
+        EXPECT_EQ(report.Caption("LbP2Heading1"), QStringLiteral("Total"));
         EXPECT_EQ(report.Caption("LbP3perTotalHeading"), QStringLiteral("% of Total"));
         EXPECT_EQ(report.Caption("LbP3yMeanHeading"), QStringLiteral("% CV"));
         for (int r = 2; r <= 4; ++r)

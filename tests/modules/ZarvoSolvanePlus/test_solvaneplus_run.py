@@ -400,9 +400,9 @@ class SolvanePlusRun(unittest.TestCase):
             self.assertIn(" ".join(wanted.split()), joined)
         # The run's user has no reviewer right.
         self.assertNotIn("Reviewed by:", text)
-        # Plot 2's quadrant rows as the window showed them for sample 2: heading, count, cells per mL,
-        # percentage, x-mean, y-mean.
-        table = dumps(self.lines, "GBResultP2")[-1]
+        # Plot 2's quadrant rows as the window showed them for sample 2 as stored (gated on plot 1), the first
+        # dump: heading, count, cells per mL, percentage, x-mean, y-mean.
+        table = dumps(self.lines, "GBResultP2")[0]
         for row in table[1:5]:
             cells = [c.strip() for c in row]
             expected = " ".join([cells[0], cells[1], cells[4], cells[5], cells[2], cells[3]])
