@@ -2,6 +2,8 @@
 // file has, a pending sample appended when the window closes, the file kept when a sample cannot be read,
 // the instrument's removal in either mode, the worklist's start and stop, and the engine's write-error
 // prompt asked in analysis mode only.
+#include "TScriptedCore.h"
+
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TModuleStart.h"
@@ -74,26 +76,16 @@ struct OlderForm : TAOlderDeviceForm
     }
 };
 
-struct OlderFormTest : ::testing::Test
+struct OlderFormTest : TScriptedCoreTest
 {
-    TZarvoCore::Functions saved;
-    ZarvoHandle savedDriver = 0;
-    std::unique_ptr<TScopedDialogHandler> handler;
-    std::unique_ptr<TACommonZarvo> common;
     std::deque<QString> replies; // by caption; file dialogs: the path ("" cancels); none left: the first button
     std::vector<TDialogRunner::Request> asked;
     QTemporaryDir tmp;
 
     void SetUp() override
     {
-        ASSERT_TRUE(TZarvoCore::Instance().Resolve());
-        saved = TZarvoCore::Instance().Table();
-        savedDriver = InstrumentDriver();
-        InstrumentDriver() = 50;
         script = Script();
-        TVersionInfo info;
-        info.FileDescription = QStringLiteral("Zarvo SolvanePlus");
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
+        ScriptCore(QStringLiteral("Zarvo SolvanePlus"));
         auto& t = TZarvoCore::Instance().Table();
         t.ZarvoAssayEngine_OpenFCSSession = [](ZarvoHandle, const char* path, int16_t, bool, bool)
         {
@@ -188,11 +180,6 @@ struct OlderFormTest : ::testing::Test
             *value = 700;
             return int32_t(0);
         };
-        t.ZarvoAssayEngine_ClearEventRepository = [](ZarvoHandle) {};
-        t.ZarvoAssayEngine_CalculateFlowRate = [](ZarvoHandle) { return 0.5f; };
-        t.ZarvoAssayEngine_CalculateFlowVolume = [](ZarvoHandle) { return 0.f; };
-        t.ZarvoAssayEngine_CalculateFlowDuration = [](ZarvoHandle) { return int32_t(0); };
-        t.ZarvoAssayEngine_GetChannelBaseline = [](ZarvoHandle, int32_t) { return int32_t(0); };
         t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t type, const char* text)
         {
             Call("Log " + std::to_string(type) + " " + text);
@@ -200,12 +187,7 @@ struct OlderFormTest : ::testing::Test
         };
         t.ZarvoAssayEngine_ResetCurrentDatasetNum = [](ZarvoHandle) {};
         t.ZarvoAssayEngine_UpdateFCSDataset = [](ZarvoHandle, ZarvoHandle) { return int32_t(0); };
-        t.ZarvoRunDriver_GetStatus = [](ZarvoHandle) { return int32_t(0); };
-        t.ZarvoRunDriver_GetMotorPosition = [](ZarvoHandle) { return 0.f; };
-        t.ZarvoRunDriver_IsMotorAtEOS = [](ZarvoHandle) { return false; };
-        t.ZarvoRunDriver_IsMotorAtWaste = [](ZarvoHandle) { return false; };
-        t.ZarvoRunDriver_GetMotorHalfStepStatus = [](ZarvoHandle) { return int32_t(0); };
-        t.EnableRAWDataFileGeneration = [](bool) { return true; };
+        ScriptIdleInstrument(t);
         t.ZarvoUtility_IsMinimumDiskSpaceAvailable = [](const char*, int32_t, int32_t* free)
         {
             *free = 100000;
@@ -215,26 +197,8 @@ struct OlderFormTest : ::testing::Test
             [this](TDialogRunner::Request& request)
             {
                 asked.push_back(request);
-                if (replies.empty())
-                    return 1;
-                const QString reply = replies.front();
-                replies.pop_front();
-                if (request.kind != TDialogRunner::Kind::Message)
-                {
-                    request.answer = reply;
-                    return reply.isEmpty() ? 0 : 1;
-                }
-                const int place = int(request.buttons.indexOf(reply));
-                EXPECT_GE(place, 0) << reply.toStdString() << " among " << request.buttons.join(", ").toStdString();
-                return place + 1;
+                return AnswerByCaption(request, replies);
             });
-    }
-
-    void TearDown() override
-    {
-        handler.reset();
-        TZarvoCore::Instance().Table() = saved;
-        InstrumentDriver() = savedDriver;
     }
 
     // The texts of the messages asked, in order (file dialogs by their titles).
@@ -446,12 +410,8 @@ TEST_F(OlderFormTest, OnlyTheInstrumentsOwnRemovalCountsInEitherMode)
         const char* message; // empty: nothing happens
     };
     const Case cases[] = {
-        {"the instrument, acquiring", false, TADAQFormDevice::kInstrumentInterface,
-         "Device has been either disconnected or switched off. Please relaunch the assay after reconnecting the "
-         "instrument."},
-        {"the instrument, analysing", true, TADAQFormDevice::kInstrumentInterface,
-         "Device has been either disconnected or switched off. Please relaunch the assay to go back to Acquisition "
-         "mode."},
+        {"the instrument, acquiring", false, TADAQFormDevice::kInstrumentInterface, kRemovedAcquiring},
+        {"the instrument, analysing", true, TADAQFormDevice::kInstrumentInterface, kRemovedAnalysing},
         {"a memory stick, acquiring", false, stick, ""},
         {"a memory stick, analysing", true, stick, ""},
     };
