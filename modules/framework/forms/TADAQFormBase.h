@@ -107,6 +107,9 @@ public:
     // The older build keeps the analysis file and mode when a data set cannot be stored, read or a
     // spreadsheet cannot be written, and logs an export only once it is written.
     virtual bool KeepsAnalysisOnFailure() const { return false; }
+    // Whether a file opened for analysis is read with a dummy driver of its instrument type (the older
+    // build reads it with the program's own driver).
+    virtual bool SubstitutesFileDriver() const { return true; }
     virtual void ShowThresholdVoltage();
     virtual void ClearErrorCounts();
     virtual void EnableAnalysisControls(bool) {}

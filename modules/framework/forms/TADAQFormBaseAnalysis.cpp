@@ -302,7 +302,7 @@ bool TADAQFormBase::OpenAnalysisFile(const QString& fileName)
         {
             // Only a type read whole below 7 takes a dummy driver: a missing, long or unreadable one keeps the
             // real driver.
-            const int type = FileInstrumentType();
+            const int type = SubstitutesFileDriver() ? FileInstrumentType() : -1;
             if (type >= 0 && type < 7)
             {
                 const ZarvoHandle dummy = Core().CreateDummyInstrumentDriver();

@@ -1,7 +1,7 @@
 // The device form of the older framework build: a sample goes to the FCS file before its CSV row, a start
 // of a worklist asks no question (the sequencer asks for its file), the plots refresh every 250 ms, analysis
 // changes are saved under a name no FCS or CSV file has, and the engine's file-write-error prompt is asked
-// in analysis mode only.
+// in analysis mode only; a file opened for analysis is read with the program's own driver.
 #pragma once
 
 #include "device/TADAQFormDevice.h"
@@ -17,6 +17,7 @@ public:
     int RefreshInterval() const override { return 250; }
     bool OffersWorklistChoice() const override { return false; }
     bool KeepsAnalysisOnFailure() const override { return true; }
+    bool SubstitutesFileDriver() const override { return false; }
     void SetAnalysisMode(bool analysis) override;
     // No question whether to overwrite: a name taken by an FCS or a CSV file is asked again ("Retry") or
     // abandoned ("Cancel").

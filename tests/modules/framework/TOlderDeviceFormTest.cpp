@@ -1,5 +1,5 @@
 // The older build's device form over a scripted core: analysis changes saved only under a name no FCS or CSV
-// file has, a pending sample appended when the window closes, the file kept when a sample cannot be read,
+// file has, a file read with the program's own driver, a pending sample appended when the window closes, the file kept when a sample cannot be read,
 // the instrument's removal in either mode, the worklist's start and stop, and the engine's write-error
 // prompt asked in analysis mode only.
 #include "TScriptedCore.h"
@@ -108,7 +108,21 @@ struct OlderFormTest : TScriptedCoreTest
                 callback(host, label.c_str());
             return int32_t(0);
         };
-        t.ZarvoFCSSession_GetKeywordValue = [](ZarvoHandle, int32_t, const char*, char*, int32_t) { return int32_t(5); };
+        // A file of a three-channel instrument.
+        t.ZarvoFCSSession_GetKeywordValue = [](ZarvoHandle, int32_t, const char* keyword, char* buffer, int32_t)
+        {
+            if (std::strcmp(keyword, "ZRV$INSTRUMENTTYPE") != 0)
+                return int32_t(5);
+            std::strcpy(buffer, "3");
+            return int32_t(0);
+        };
+        t.CreateDummyInstrumentDriver = []
+        {
+            Call("CreateDummy");
+            return ZarvoHandle(99);
+        };
+        t.ZarvoAssayEngine_SetInstrumentDriver = [](ZarvoHandle, ZarvoHandle driver)
+        { Call("SetDriver " + std::to_string(driver)); };
         t.ZarvoAssayEngine_ReadFCSDataset = [](ZarvoHandle, ZarvoHandle, int32_t n)
         {
             Call("Read " + std::to_string(n));
@@ -280,6 +294,17 @@ TEST_F(OlderFormTest, AnalysisChangesGoOnlyUnderANameNoFcsOrCsvFileHas)
     // Nothing was written over the files that had the names.
     EXPECT_EQ(QFileInfo(dir + QStringLiteral("kept.SP5.fcs")).size(), 0);
     EXPECT_EQ(QFileInfo(dir + QStringLiteral("paired.SP5.CSV")).size(), 0);
+}
+
+TEST_F(OlderFormTest, AFileIsAnalysedWithTheProgramsOwnDriver)
+{
+    OlderForm form;
+    form.OpenAnalysis();
+    EXPECT_EQ(InstrumentDriver(), 50);
+    EXPECT_TRUE(Calls({"CreateDummy", "SetDriver"}).empty());
+    form.CloseDataFiles(QString(), false);
+    EXPECT_EQ(InstrumentDriver(), 50);
+    EXPECT_TRUE(Calls({"SetDriver"}).empty());
 }
 
 TEST_F(OlderFormTest, ClosingAppendsAPendingSampleBeforeTheFilesClose)
