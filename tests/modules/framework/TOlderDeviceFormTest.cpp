@@ -316,7 +316,7 @@ TEST_F(OlderFormTest, ClosingAppendsAPendingSampleBeforeTheFilesClose)
         int32_t fcs, csv;
         bool worklist;
         std::vector<std::string> calls;
-        const char* says; // part of the one message; empty: none
+        const char* says; // words the one message holds; empty: none
     };
     const Case cases[] = {
         {"nothing pending", false, 0, 0, false, {"Close -", "CloseCSV"}, ""},
