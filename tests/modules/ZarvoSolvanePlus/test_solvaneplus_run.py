@@ -372,6 +372,19 @@ class SolvanePlusRun(unittest.TestCase):
                 self.assertAlmostEqual(float(csv[(group, "x - %CV")]), cv, delta=0.006)
                 self.assertEqual(line[5].strip(), "%.2f%%" % (len(members) * 100 / len(gated)))
 
+    def test_analysis_changes_go_under_a_name_no_fcs_or_csv_file_has(self):
+        self.ran()
+        taken = [line.split(" | ", 1)[-1] for line in self.lines if line.startswith("dialog ") and "already exists" in line]
+        self.assertEqual(taken, ["This file already exists, either as an FCS or a CSV file. You must pick a new name. "
+                                 "-> Retry"])
+        with open(os.path.join(self.samples, "plus1-saved.SP5.fcs"), "rb") as f:
+            read = fcs_reader.read_fcs(f.read())
+        self.assertEqual(read["errors"], [])
+        self.assertEqual(len(read["datasets"]), 2)
+        self.assertTrue(os.path.exists(os.path.join(self.samples, "plus1-saved.SP5.CSV")))
+        # The results file whose name was refused still holds the run's rows.
+        self.assertEqual(len(self.csv_rows()), 2)
+
     def test_the_fcs_2_copies_read_as_fcs2(self):
         self.ran()
         copies = sorted(glob.glob(os.path.join(self.samples, "plus1*_*.fcs")) +
