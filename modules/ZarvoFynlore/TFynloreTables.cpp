@@ -34,7 +34,8 @@ TLabelChannel LabelChannel(int channel)
                 QStringLiteral("PM 1"),
                 QStringLiteral("PM1"),
                 QStringLiteral("FL1-P"),
-                QStringLiteral("FL1-PL")};
+                QStringLiteral("FL1-PL"),
+                QStringLiteral("PM1 vs PM2")};
     return {2,
             QStringLiteral("Green (PM3)"),
             QStringLiteral("FSC vs PM3"),
@@ -42,7 +43,8 @@ TLabelChannel LabelChannel(int channel)
             QStringLiteral("PM 3"),
             QStringLiteral("PM3"),
             QStringLiteral("FL3-P"),
-            QStringLiteral("FL3-PL")};
+            QStringLiteral("FL3-PL"),
+            QStringLiteral("PM3 vs PM2")};
 }
 
 const std::array<QString, 2>& HistogramGatedGates()
@@ -120,6 +122,11 @@ double ClampArmAngle(double degrees)
 double QuadrantPositionEdit(const QString& text)
 {
     return std::clamp(EditValue(text), 1.0, 4095.0);
+}
+
+double ClampQuadrantPosition(double value)
+{
+    return std::min(value, 4095.0);
 }
 
 TQuadrantLines QuadrantLines(double x, double y, double angle1, double angle2)

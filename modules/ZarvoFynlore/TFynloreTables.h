@@ -26,6 +26,7 @@ struct TLabelChannel
     QString pmShort;     // "PM1" / "PM3"
     QString mfiParameter;
     QString logParameter;
+    QString adjustCaption; // the analysis plot's caption while adjusting
 };
 // 1: PM1; any other channel: PM3.
 TLabelChannel LabelChannel(int channel);
@@ -74,6 +75,8 @@ inline constexpr double kArmBound = 44;
 double ClampArmAngle(double degrees);
 // "Set" of the quadrant group: "-" or below 1 is 1, above 4095 is 4095.
 double QuadrantPositionEdit(const QString& text);
+// A moved cursor's coordinate above 4095 is 4095.
+double ClampQuadrantPosition(double value);
 // The two lines sent: rotations in degrees and intercepts, in single precision.
 struct TQuadrantLines
 {

@@ -245,6 +245,34 @@ QString ThresholdCaption(double position)
     return Vcl::Format(QStringLiteral("FSC Gap: %4f"), {position});
 }
 
+int32_t ThresholdEditValue(double position)
+{
+    return int32_t(Vcl::Trunc(position));
+}
+
+QString ExitEditText(const QString& text, double current, bool dashIsEmpty)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || (dashIsEmpty && t.contains(QLatin1Char('-'))))
+        return PositionEditText(current);
+    return text;
+}
+
+QString CursorEditText(double value)
+{
+    return Vcl::Format(QStringLiteral("%8.2f"), {value});
+}
+
+QString PositionEditText(double value)
+{
+    return Vcl::Format(QStringLiteral("%8.0f"), {value});
+}
+
+QString MarkerEditText(double value)
+{
+    return Vcl::Format(QStringLiteral("%.0f"), {value});
+}
+
 TCountScale CountScale(const QString& text)
 {
     TCountScale s;

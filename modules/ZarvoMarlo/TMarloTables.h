@@ -111,6 +111,16 @@ int CapillarySpeed(int flowRateIndex);
 int FlowRateIndex(int capillarySpeed);
 // "FSC Gap: 50.00".
 QString ThresholdCaption(double position);
+// The master-threshold edit of a moved threshold line: the position with its fraction dropped.
+int32_t ThresholdEditValue(double position);
+
+// Leaving a position edit: an empty one (or, with dashIsEmpty, one holding "-") shows the current value as
+// "%8.0f"; any other text stays.
+QString ExitEditText(const QString& text, double current, bool dashIsEmpty);
+// The cursor and marker edits' "%8.2f" and "%8.0f", the selected marker's "%.0f".
+QString CursorEditText(double value);
+QString PositionEditText(double value);
+QString MarkerEditText(double value);
 
 // The count-scale edit: "-" gives "10", above 10000 "10000"; marker bars at 50, 63 and 75 % of the maximum.
 struct TCountScale

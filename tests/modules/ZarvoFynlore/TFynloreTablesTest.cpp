@@ -14,13 +14,13 @@ TEST(FynloreChannel, TheLabelChannelTable)
     {
         int channel;
         int pmt;
-        const char *title, *item, *header, *mfi, *log;
+        const char *title, *item, *header, *mfi, *log, *adjust;
     };
     const Case cases[] = {
-        {1, 0, "Orange (PM1)", "FSC vs PM1", "PM1 MFI", "FL1-P", "FL1-PL"},
-        {2, 2, "Green (PM3)", "FSC vs PM3", "PM3 MFI", "FL3-P", "FL3-PL"},
-        {0, 2, "Green (PM3)", "FSC vs PM3", "PM3 MFI", "FL3-P", "FL3-PL"},
-        {3, 2, "Green (PM3)", "FSC vs PM3", "PM3 MFI", "FL3-P", "FL3-PL"},
+        {1, 0, "Orange (PM1)", "FSC vs PM1", "PM1 MFI", "FL1-P", "FL1-PL", "PM1 vs PM2"},
+        {2, 2, "Green (PM3)", "FSC vs PM3", "PM3 MFI", "FL3-P", "FL3-PL", "PM3 vs PM2"},
+        {0, 2, "Green (PM3)", "FSC vs PM3", "PM3 MFI", "FL3-P", "FL3-PL", "PM3 vs PM2"},
+        {3, 2, "Green (PM3)", "FSC vs PM3", "PM3 MFI", "FL3-P", "FL3-PL", "PM3 vs PM2"},
     };
     for (const Case& c : cases)
     {
@@ -31,6 +31,7 @@ TEST(FynloreChannel, TheLabelChannelTable)
         EXPECT_EQ(l.mfiHeader, QLatin1String(c.header)) << c.channel;
         EXPECT_EQ(l.mfiParameter, QLatin1String(c.mfi)) << c.channel;
         EXPECT_EQ(l.logParameter, QLatin1String(c.log)) << c.channel;
+        EXPECT_EQ(l.adjustCaption, QLatin1String(c.adjust)) << c.channel;
         // "Log" pairs the label's rectangle with its own log parameter.
         for (bool logTicked : {true, false})
         {
@@ -140,6 +141,8 @@ TEST(FynloreQuadrant, LinesInSinglePrecisionAndTheirInverse)
         EXPECT_EQ(back.angle1, c.a1);
         EXPECT_EQ(back.angle2, c.a2);
     }
+    EXPECT_EQ(ClampQuadrantPosition(5000), 4095);
+    EXPECT_EQ(ClampQuadrantPosition(100), 100);
     // A position at 0 sends intercept 0, not minus infinity.
     EXPECT_EQ(QuadrantLines(0, 0, 0, 0).intercept1, 0.0f);
 }

@@ -338,3 +338,22 @@ TEST(MarloResults, ConcentrationAndCountTexts)
     EXPECT_EQ(CellsPerMicrolitreText(2000, 8.0), QStringLiteral(" 250.0"));
     EXPECT_EQ(CellsPerMicrolitreText(2000, 0.0), QStringLiteral("   0.0"));
 }
+
+TEST(MarloControls, ExitHandlersRefillEmptyEdits)
+{
+    struct Case
+    {
+        const char* text;
+        bool dashIsEmpty; // the gating cursors' edits; the marker edits take only an empty one
+        const char* shown;
+    };
+    const Case cases[] = {{"", false, "     300"}, {"  ", true, "     300"}, {"-", true, "     300"},
+                          {"-", false, "-"},       {"120", true, "120"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ExitEditText(QLatin1String(c.text), 299.6, c.dashIsEmpty), QLatin1String(c.shown))
+            << c.text << c.dashIsEmpty;
+    EXPECT_EQ(CursorEditText(1000), QStringLiteral(" 1000.00"));
+    EXPECT_EQ(MarkerEditText(380), QStringLiteral("380"));
+    for (const auto& [position, edit] : std::vector<std::pair<double, int32_t>>{{50.9, 50}, {7.0, 7}, {-0.5, 0}})
+        EXPECT_EQ(ThresholdEditValue(position), edit) << position;
+}
