@@ -371,17 +371,7 @@ std::array<std::array<QString, 5>, 3> ResultCells(const TResultsInput& in)
     return cells;
 }
 
-QString FormatConcentration(double value)
-{
-    if (value == 0 || !std::isfinite(value))
-        return QStringLiteral("0.00e00");
-    // The toolkit's "%.3e" is three significant digits with an "E" and a signed exponent: "1.23E+04".
-    const QString text = Vcl::Format(QStringLiteral("%.3e"), {value});
-    const qsizetype e = text.indexOf(QLatin1Char('E'));
-    const int exponent = text.mid(e + 1).toInt();
-    return text.left(e) + QLatin1Char('e') + (exponent < 0 ? QStringLiteral("-") : QString()) +
-           QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
-}
+QString FormatConcentration(double value) { return Vcl::FormatExponent(value); }
 
 double CellsPerMl(int32_t count, double volume)
 {

@@ -839,23 +839,7 @@ QString FormatCV(float stdev, float mean)
     return QString::asprintf("%6.2f%%", double(value));
 }
 
-QString FormatExponent(double value)
-{
-    if (value == 0 || !std::isfinite(value))
-        return QStringLiteral("0.00e00");
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2e", value);
-    // "1.23e+05" -> "1.23e05", "1.23e-05" stays, the exponent at least two digits.
-    QString s = QString::fromLatin1(text);
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
-    QString mantissa = s.left(e);
-    QString exponent = s.mid(e + 1);
-    const bool negative = exponent.startsWith(QLatin1Char('-'));
-    exponent.remove(QLatin1Char('+')).remove(QLatin1Char('-'));
-    while (exponent.size() > 2 && exponent.startsWith(QLatin1Char('0')))
-        exponent.remove(0, 1);
-    return mantissa + QLatin1Char('e') + (negative ? QStringLiteral("-") : QString()) + exponent;
-}
+QString FormatExponent(double value) { return Vcl::FormatExponent(value); }
 
 QString FormatCellsPerML(int32_t count, float dilution, float volume)
 {

@@ -92,20 +92,7 @@ double SafeLog10(double value) { return value > 0 ? std::log10(value) : 0; }
 
 double RoundToEngine(double value) { return Vcl::FormatFloat(QStringLiteral("0.00000"), value).toDouble(); }
 
-QString FormatConcentration(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0.00e00");
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2e", value);
-    const QString s = QString::fromLatin1(text);
-    const int e = s.indexOf(QLatin1Char('e'));
-    const int exponent = s.mid(e + 1).toInt();
-    QString digits = QString::number(std::abs(exponent));
-    if (digits.size() < 2)
-        digits.prepend(QLatin1Char('0'));
-    return s.left(e) + QLatin1Char('e') + (exponent < 0 ? QStringLiteral("-") : QString()) + digits;
-}
+QString FormatConcentration(double value) { return Vcl::FormatExponent(value); }
 
 float CellsPerMl(int count, double dilution, double flowVolume)
 {

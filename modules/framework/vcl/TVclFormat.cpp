@@ -6,6 +6,8 @@
 #include <QScreen>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace Vcl
@@ -282,6 +284,19 @@ QString FormatFloat(const QString& pattern, double value)
         text.prepend(QLatin1Char('0'));
     const bool negative = value < 0 && rounded != 0;
     return negative ? QLatin1Char('-') + text : text;
+}
+
+QString FormatExponent(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.00e00");
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2e", value);
+    const QString s = QString::fromLatin1(text);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    const int exponent = s.mid(e + 1).toInt();
+    return s.left(e) + QLatin1Char('e') + (exponent < 0 ? QStringLiteral("-") : QString()) +
+           QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
 }
 
 QString FloatToStr(double value)

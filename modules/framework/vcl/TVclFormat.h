@@ -26,6 +26,10 @@ int64_t Trunc(double value);
 // only when needed; no thousands separators. "###0.##": 2.5 as "2.5", 10 as "10", 0.125 as "0.13".
 QString FormatFloat(const QString& pattern, double value);
 
+// The toolkit's "0.00e-00": three significant digits, a lower-case e and an exponent of at least two digits,
+// signed only when negative ("1.23e04", "4.50e-03", "0.00e00"); anything not finite as "0.00e00".
+QString FormatExponent(double value);
+
 // The toolkit's FloatToStr: the shortest C-locale text that reads back as the value ("0.1", "20", "10000000");
 // exponent form only from 1e15 on.
 QString FloatToStr(double value);

@@ -1,6 +1,8 @@
 #include "vcl/TVclFormat.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <utility>
 
 
@@ -107,6 +109,16 @@ TEST(VclFormat, FloatToStrIsTheShortestTextThatReadsBack)
         EXPECT_EQ(Vcl::FloatToStr(value), QLatin1String(text)) << value;
         EXPECT_EQ(Vcl::FloatToStr(value).toDouble(), value);
     }
+}
+
+TEST(VclFormat, FormatExponentHasTwoExponentDigitsSignedOnlyWhenNegative)
+{
+    const std::pair<double, const char*> cases[] = {
+        {12345, "1.23e04"}, {0.0045, "4.50e-03"}, {0, "0.00e00"}, {-2.5e-7, "-2.50e-07"},
+        {1e100, "1.00e100"}, {9.999e5, "1.00e06"}, {std::nan(""), "0.00e00"}, {HUGE_VAL, "0.00e00"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(Vcl::FormatExponent(value), QLatin1String(text)) << value;
 }
 
 TEST(VclFormat, SpreadsheetTextDropsLineEndsAndShieldsFormulas)
