@@ -506,7 +506,7 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
             }
             GBDetection->setEnabled(false);
             LCDTimeOut->setText(QStringLiteral("00:00"));
-            if (Core().ZarvoRunDriver_IsMotorAtEOS(driver))
+            if (IsPumpAtEnd())
             {
                 StatusTimer->stop();
                 Core().ZarvoRunDriverDriverTivan_Abort(driver);
@@ -533,7 +533,7 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
         }
         else
         {
-            if (Core().ZarvoRunDriver_IsMotorAtEOS(driver))
+            if (IsPumpAtEnd())
             {
                 StatusTimer->stop();
                 Core().ZarvoRunDriverDriverTivan_Abort(driver);
