@@ -19,9 +19,13 @@ def main(argv):
         print(__doc__)
         return 2
     out = subprocess.run(["nm", "-C", argv[0]], capture_output=True, text=True, check=True).stdout
-    found = sorted({line.split(" ", 2)[-1] for line in out.splitlines() if FORBIDDEN.search(line)})
-    for symbol in found[:20]:
-        print("%s: holds %s" % (argv[0], symbol))
+    found = {}
+    for line in out.splitlines():
+        symbol = line.split(" ", 2)[-1]
+        for name in set(FORBIDDEN.findall(symbol)):
+            found.setdefault(name, []).append(symbol)
+    for name in sorted(found):
+        print("%s: holds %s (%d symbols, e.g. %s)" % (argv[0], name, len(found[name]), found[name][0]))
     if not found:
         print("%s: no loader, tray or worklist" % argv[0])
     return 1 if found else 0
