@@ -207,6 +207,21 @@ void TAReducedForm::SetReadyForNextSample(bool ready)
         BtViability->setText(QStringLiteral("Save and Close") + QLatin1Char('\r') + QStringLiteral("Current Sample"));
 }
 
+void TAReducedForm::EnableInstrumentControls(bool enabled)
+{
+    GBMotorStatus->setEnabled(enabled);
+    GBMotorAction->setEnabled(enabled);
+    GroupBox4->setEnabled(enabled && Adjusting);
+    SetCursorsActive(enabled);
+    CBFCS->setEnabled(enabled);
+}
+
+void TAReducedForm::ShowInstrumentSettings()
+{
+    TAOlderDeviceForm::ShowInstrumentSettings();
+    PbEvents->setMaximum(LPeakNb->value());
+}
+
 bool TAReducedForm::IsPumpAtEnd()
 {
     return Core().ZarvoRunDriver_GetMotorPosition(InstrumentDriver()) > kPumpEnd;

@@ -37,6 +37,15 @@ public:
     // No worklist: no run callbacks, no loader buttons.
     void RegisterCallbacks() override {}
     void UpdateLoaderButtons() override {}
+    // The instrument's groups for the user: the pump's status and actions and "AutoSave FCS 2.0 Files" as
+    // enabled says, the threshold only while adjusting, and the window's cursors.
+    virtual void EnableInstrumentControls(bool enabled);
+    virtual void SetCursorsActive(bool) {}
+    virtual void ExtendGainChoices() {}
+    // After an analysis file's settings were read: the instrument's groups as the user's access allows.
+    virtual void LoadAnalysisSettings() { EnableInstrumentControls(HasFullAccess()); }
+    // The engine's events to acquire are also the progress bar's maximum.
+    void ShowInstrumentSettings() override;
     // Leaving the events-to-acquire edit: empty takes the engine's count, the value held to the edit's range.
     void LPeakNbChange();
     void CBAutoLoaderChange();

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -209,6 +210,8 @@ struct Form : TReducedTestForm
         InstrumentAvailable = true;
     }
     bool SaveCurrentSample() override { return SaveResult; }
+    std::vector<bool> cursors;
+    void SetCursorsActive(bool active) override { cursors.push_back(active); }
 };
 
 bool Shown(const QWidget* widget)
@@ -384,6 +387,34 @@ TEST_F(ReducedFormTest, TheSampleButtonSaysWhatItWillDo)
     form.ActionStartExecute();
     EXPECT_TRUE(form.ReadyForNextSample);
     EXPECT_TRUE(lib.calls.empty());
+}
+
+TEST_F(ReducedFormTest, InstrumentControlsFollowTheAccessAndTheThresholdOnlyWhileAdjusting)
+{
+    struct Case
+    {
+        bool enabled, adjusting, threshold;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    Form form(*common);
+    for (const Case& c : cases)
+    {
+        form.cursors.clear();
+        form.Adjusting = c.adjusting;
+        form.EnableInstrumentControls(c.enabled);
+        EXPECT_EQ(form.GBMotorStatus->isEnabled(), c.enabled);
+        EXPECT_EQ(form.GBMotorAction->isEnabled(), c.enabled);
+        EXPECT_EQ(form.GroupBox4->isEnabled(), c.threshold) << c.enabled << c.adjusting;
+        EXPECT_EQ(form.CBFCS->isEnabled(), c.enabled);
+        EXPECT_EQ(form.cursors, std::vector<bool>{c.enabled});
+    }
+    // An analysis file's settings: as the user's access.
+    const std::pair<int, bool> access[] = {{2, true}, {1, false}};
+    for (const auto& [level, enabled] : access)
+    {
+        form.AccessLevel = level;
+        form.LoadAnalysisSettings();
+        EXPECT_EQ(form.GBMotorStatus->isEnabled(), enabled) << level;
+    }
 }
 
 TEST_F(ReducedFormTest, ALaserChangeIsLoggedOnlyWithADataFileOpen)
