@@ -229,8 +229,13 @@ bool TAReducedForm::IsPumpAtEnd()
 
 void TAReducedForm::LPeakNbChange()
 {
-    if (LPeakNb->cleanText().isEmpty() && EngineHandle)
-        LPeakNb->setValue(Core().ZarvoAssayEngine_GetTerminationCount(EngineHandle));
+    if (LPeakNb->cleanText().isEmpty())
+    {
+        if (EngineHandle)
+            LPeakNb->setValue(Core().ZarvoAssayEngine_GetTerminationCount(EngineHandle));
+    }
+    else
+        LPeakNb->interpretText();
     LPeakNb->setValue(qBound(LPeakNb->minimum(), LPeakNb->value(), LPeakNb->maximum()));
     PbEvents->setMaximum(LPeakNb->value());
 }

@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -414,6 +417,26 @@ TEST_F(ReducedFormTest, InstrumentControlsFollowTheAccessAndTheThresholdOnlyWhil
         form.AccessLevel = level;
         form.LoadAnalysisSettings();
         EXPECT_EQ(form.GBMotorStatus->isEnabled(), enabled) << level;
+    }
+}
+
+TEST_F(ReducedFormTest, LeavingTheEventsToAcquireSetsTheProgressMaximum)
+{
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetTerminationCount = [](ZarvoHandle) { return int32_t(5000); };
+    struct Case
+    {
+        const char* typed; // empty: cleared
+        int value;
+    } cases[] = {{"", 5000}, {"300", 300}, {"20000", 20000}};
+    Form form(*common);
+    auto* edit = form.LPeakNb->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    for (const Case& c : cases)
+    {
+        edit->setText(QLatin1String(c.typed));
+        form.LPeakNbChange();
+        EXPECT_EQ(form.LPeakNb->value(), c.value) << c.typed;
+        EXPECT_EQ(form.PbEvents->maximum(), c.value) << c.typed;
     }
 }
 
