@@ -420,6 +420,37 @@ TEST_F(ReducedFormTest, InstrumentControlsFollowTheAccessAndTheThresholdOnlyWhil
     }
 }
 
+TEST_F(ReducedFormTest, TheWindowAcquiresInDemoModeOrWithAnInstrumentElseAnalyses)
+{
+    // The window's own show, without an engine.
+    struct Shown : Form
+    {
+        using Form::Form;
+        void FormShow() override { TAReducedForm::FormShow(); }
+    };
+    struct Case
+    {
+        const char* name;
+        bool demo, connected, analysis;
+    } cases[] = {{"demo mode", true, false, false},
+                 {"an instrument connected", false, true, false},
+                 {"neither", false, false, true}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<TReducedHard> hard = c.demo ? DemoInstrument() : nullptr;
+        Connected() = c.connected;
+        Shown form(*common);
+        form.EngineHandle = 0;
+        form.show();
+        EXPECT_EQ(form.InstrumentAvailable, !c.analysis) << c.name;
+        EXPECT_EQ(form.AnalysisMode, c.analysis) << c.name;
+        EXPECT_EQ(form.LAutoTitle->text(), QStringLiteral("Ready For First Sample")) << c.name;
+        EXPECT_TRUE(form.cbDumpRAWData->isHidden()) << c.name;
+        form.hide();
+        Connected() = false;
+    }
+}
+
 TEST_F(ReducedFormTest, LeavingTheEventsToAcquireSetsTheProgressMaximum)
 {
     TZarvoCore::Instance().Table().ZarvoAssayEngine_GetTerminationCount = [](ZarvoHandle) { return int32_t(5000); };
