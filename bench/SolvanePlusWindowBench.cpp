@@ -2,26 +2,20 @@
 // populations in the quadrants (written into the engine's own data set and read back by the engine), plot 2
 // with its quadrant marker and plot 3 a histogram with its three markers, gated on plot 1's rectangle: one
 // full redraw of the three plots (target 60 ms), one refresh tick over 5,000 new events (target 5 ms) and
-// one computation of the results (target 40 ms).
+// one computation of the results (target 40 ms); one report of the sample to PDF (target 1 s).
 #include "TSolvanePlusCore.h"
 #include "U5ParamSolvanePlus.h"
+#include "U5ParamSolvanePlusPrint.h"
 
-#include "app/TCommonZarvo.h"
-#include "app/THard.h"
-#include "app/TZarvoCore.h"
-#include "kit/TDialogRunner.h"
 #include "plot/KrelGraphs32.h"
 
-#include "EngineSampleFile.h"
+#include "EngineWindowRig.h"
 
 #include <QComboBox>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <random>
 #include <string>
 
@@ -52,69 +46,38 @@ std::function<void(int, const std::vector<QByteArray>&, float*)> Fill()
     };
 }
 
-struct Rig
-{
-    QTemporaryDir folder;
-    ZarvoHandle engine = 0;
-    ZarvoHandle session = 0;
-    std::unique_ptr<TACommonZarvo> common;
-    std::unique_ptr<TScopedDialogHandler> answers;
-    std::unique_ptr<TA5ParamSolvanePlus> window;
-
-    std::string Error;
-    bool Fail(const std::string& why)
-    {
-        Error = why;
-        return false;
-    }
-    bool Prepare()
-    {
-        TZarvoCore& core = TZarvoCore::Instance();
-        QStringList missing;
-        if (!core.Resolve(&missing) || !ResolveSolvanePlusCore(&missing) || !folder.isValid())
-            return Fail("missing: " + missing.join(QLatin1Char(' ')).toStdString());
-        auto& t = core.Table();
-        t.CreateQtApplication("zarvo_bench_solvaneplus_window");
-        InstrumentDriver() = t.CreateZarvoInstrumentDriverDetached();
-        int status = 0;
-        engine = SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine(InstrumentDriver(), &status);
-        if (!engine)
-            return Fail("no engine");
-        session = ReadEngineSample(t, engine, folder, QStringLiteral("SP5.FCS"), kEvents, Fill(), Error);
-        if (!session)
-            return false;
-        TVersionInfo info;
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
-        answers = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request&) { return 1; });
-        window = std::make_unique<TA5ParamSolvanePlus>(*common);
-        window->EngineHandle = engine;
-        window->LastParameter = t.ZarvoAssayEngine_GetNumParameters(engine) - 1;
-        window->SetupChannels(t.ZarvoAssayEngine_GetInstrumentType(engine));
-        auto choose = [&](int plot, SolvanePlus::TRegionOption option) {
-            window->Plot(plot).RegionOption->setCurrentIndex(SolvanePlus::RegionOptionItem(plot, option));
-            window->OnRegionOptionChanged(plot);
-        };
-        choose(1, SolvanePlus::TRegionOption::Rectangle);
-        window->SetMarkerGeometry(1, QStringLiteral("rectangle"), {100, 100, 3000, 3000});
-        choose(2, SolvanePlus::TRegionOption::Quadrant);
-        window->SetMarkerGeometry(2, QStringLiteral("quadrant"), {100, 100, 0, 0});
-        window->ShowClick(3);
-        window->OnGatedOnChanged(2, 1);
-        window->OnGatedOnChanged(3, 1);
-        return window->Plot(3).HistogramShown() && window->Gating.Plot2 == 1 ? true : Fail("the plot set");
-    }
-};
+using Rig = TEngineWindowRig<TA5ParamSolvanePlus>;
 
 Rig* TheRig()
 {
-    static Rig* rig = [] {
-        auto* r = new Rig;
-        if (r->Prepare())
-            return r;
-        std::fprintf(stderr, "%s\n", r->Error.c_str());
-        return static_cast<Rig*>(nullptr);
-    }();
-    return rig;
+    return Rig::Shared([] {
+        Rig::TSetup setup;
+        setup.Application = "zarvo_bench_solvaneplus_window";
+        setup.ResolveOwn = [](QStringList* missing) { return ResolveSolvanePlusCore(missing); };
+        setup.Create = [](ZarvoHandle driver, int* status) {
+            return SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine(driver, status);
+        };
+        setup.Extension = QStringLiteral("SP5.FCS");
+        setup.Events = kEvents;
+        setup.Fill = Fill();
+        setup.Arrange = [](TA5ParamSolvanePlus& window, ZarvoCoreTable::Functions& t, ZarvoHandle engine) {
+            window.LastParameter = t.ZarvoAssayEngine_GetNumParameters(engine) - 1;
+            window.SetupChannels(t.ZarvoAssayEngine_GetInstrumentType(engine));
+            auto choose = [&](int plot, SolvanePlus::TRegionOption option) {
+                window.Plot(plot).RegionOption->setCurrentIndex(SolvanePlus::RegionOptionItem(plot, option));
+                window.OnRegionOptionChanged(plot);
+            };
+            choose(1, SolvanePlus::TRegionOption::Rectangle);
+            window.SetMarkerGeometry(1, QStringLiteral("rectangle"), {100, 100, 3000, 3000});
+            choose(2, SolvanePlus::TRegionOption::Quadrant);
+            window.SetMarkerGeometry(2, QStringLiteral("quadrant"), {100, 100, 0, 0});
+            window.ShowClick(3);
+            window.OnGatedOnChanged(2, 1);
+            window.OnGatedOnChanged(3, 1);
+            return window.Plot(3).HistogramShown() && window.Gating.Plot2 == 1 ? std::string() : std::string("the plot set");
+        };
+        return setup;
+    });
 }
 
 void BM_SolvanePlusRedrawThreePlots(benchmark::State& state)
@@ -178,4 +141,48 @@ void BM_SolvanePlusUpdateDisplays(benchmark::State& state)
         rig->window->UpdateDisplays();
 }
 BENCHMARK(BM_SolvanePlusUpdateDisplays)->Unit(benchmark::kMillisecond);
+
+// The report filled from the window (three plot pictures, both tables, the sample block) and written to PDF.
+void BM_SolvanePlusReportToPdf(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    TForm5ParamSolvanePlusPrint& report = *rig->window->FormPrint;
+    const QString path = rig->folder.filePath(QStringLiteral("report.pdf"));
+    for (auto _ : state)
+    {
+        report.BuildReport();
+        if (!report.Report.PrintToPdf(path))
+            state.SkipWithError("the PDF could not be written");
+    }
+}
+BENCHMARK(BM_SolvanePlusReportToPdf)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// A gating change: plot 1's region switched between its rectangle and its ellipse while plots 2 and 3 are
+// gated on it: the gate definitions written, the gates evaluated again, the three plots redrawn and the
+// results computed (target 100 ms).
+void BM_SolvanePlusGatingChange(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    TA5ParamSolvanePlus& w = *rig->window;
+    bool ellipse = false;
+    for (auto _ : state)
+    {
+        ellipse = !ellipse;
+        const auto option = ellipse ? SolvanePlus::TRegionOption::Ellipse : SolvanePlus::TRegionOption::Rectangle;
+        w.Plot(1).RegionOption->setCurrentIndex(SolvanePlus::RegionOptionItem(1, option));
+        w.OnRegionOptionChanged(1);
+    }
+    state.counters["gated2"] = w.Gating.Plot2;
+}
+BENCHMARK(BM_SolvanePlusGatingChange)->Unit(benchmark::kMillisecond);

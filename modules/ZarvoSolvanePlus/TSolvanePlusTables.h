@@ -53,6 +53,60 @@ int MasterItemOfChannel(int channel, int itemCount);
 // The threshold label by master channel when the instrument settings are read.
 QString ThresholdLabel(int channel, int channelCount);
 
+// What CbMasterCh holds for an instrument type and which item it selects, from the text it showed: on
+// three channels a "GRN" or "SSC" becomes "FSC", likewise the channel the type lacks on four.
+struct TMasterBox
+{
+    QStringList Items;
+    int Selected; // the item of the kept text; "FSC" when the box had none of the type's
+};
+TMasterBox MasterBox(int type, const QString& current);
+// The channel of a CbMasterCh text: "FSC" 4 on five channels and 3 otherwise, "SSC" 3 on five and 0 otherwise,
+// "YLW" 2, "RED" 1, anything else 0.
+int MasterChannelFromBox(const QString& text, int channelCount);
+// The threshold a newly chosen master channel starts with: 100 on forward scatter, 10 on the others.
+int MasterThresholdOf(const QString& text);
+
+// The run driver's high voltages 0 to 3 are PMT 1 to PMT 4; the fourth feeds the side-scatter detector.
+constexpr int kPMVoltageMin = 250;
+constexpr int kPMVoltageMax = 999;
+constexpr int kPMVoltageDefault = 300;
+constexpr int kSSCHighVoltage = 3;
+QString SSCVoltageCaption(int volts); // "SSC : 300 V"
+
+// The compensation bars: PMT a's channel less the given percentage of PMT b's channel, one element (row,
+// column) of the engine's colour matrix each. Positions 0..10000 stand for tenths of a per cent.
+struct TCompensationBar
+{
+    const char* Track;   // PM1PM2CompTrack ..
+    const char* Label;   // lblPM1PM2CompValue ..
+    const char* Channel; // "YLW": the caption's first line
+    const char* Less;    // "- %RED": its second
+    int Row, Column;
+    bool GreenOnly; // shown with four and five channels only
+};
+constexpr int kCompensationBars = 6;
+const std::array<TCompensationBar, kCompensationBars>& CompensationBars();
+constexpr int kCompensationMax = 10000;
+// a = round(position / 10), halves to even; the label shows a / 10 as "%2.1f" and the element is -a / 1000.
+int CompensationTenths(int position);
+QString CompensationText(int tenths);
+float CompensationElement(int tenths);
+// Reading: a = round(element x -1000) in single precision, halves to even, so that -0.0125 gives 12.
+int CompensationTenthsOf(float element);
+
+// The five baseline labels: FSC, SSC, YLW, RED, GRN and the channel each shows (-1: "-", no side-scatter
+// channel below five channels).
+struct TBaselineLabel
+{
+    const char* Name; // txtFSCBaseline ..
+    int Channel;
+};
+std::array<TBaselineLabel, 5> BaselineLabels(int channelCount);
+
+// During these steps of the adjust protocol micro-stepping and the ESF step time stay as they are.
+bool LocksStepControls(const QString& stepDescription);
+
 // ---- The plot set --------------------------------------------------------------------------------------
 enum class TRegionOption
 {
@@ -185,11 +239,80 @@ QString ShiftRegionNumbers(const QString& definition, int by);
 // The wanted definitions of markers 1 and 2's gates of plot 2 or 3.
 std::pair<QString, QString> OverlapDefinitions(int plot, bool allowOverlap);
 
+// ---- Gating choices, counting gate and marker handlers ---------------------------------------------------
+// A plot gates the others with its histogram, or with a dot-plot region: any but "None" on plot 1, a
+// rectangle or an ellipse on plots 2 and 3.
+bool CanGate(int plot, const TPlotState& state);
+// A click on item of the " Gated On: " group of plot 2 or 3: both groups' items afterwards (the other group's
+// may be forced), none when refused (the group goes back to its remembered item, without a message).
+std::optional<TGatingChoices> GatingClick(int plot, int item, const std::array<TPlotState, 3>& plots,
+                                          const TGatingChoices& current);
+// A plot that lost its gating region gates no more: the items naming it fall back.
+TGatingChoices GatingWithout(int plot, const TGatingChoices& current);
+// The groups' items from a data set's gate definitions (read in the engine's numbering; none or empty: not
+// there). Plot 2 gated on plot 3 and plot 3 on plot 2 together cannot be shown: plot 3 goes to all events
+// and Mutual says so.
+struct TGatingReadBack
+{
+    TGatingChoices Choices;
+    bool Mutual = false;
+};
+TGatingReadBack GatingFromDefinitions(const std::array<TPlotState, 3>& plots,
+                                      const std::function<std::optional<QString>(const QString& gate)>& read);
+// What enabling a plot's controls for the counting gate touches, in order: the plot, the plots it is gated on
+// (and theirs), then its " Gated On: " group; each plot and group once.
+struct TEnableStep
+{
+    int Plot;
+    bool Group; // the plot's " Gated On: " group rather than its panel
+    bool operator==(const TEnableStep&) const = default;
+};
+std::vector<TEnableStep> EnablePlotSteps(int plot, const TGatingChoices& gating);
+// CbCountGate: "All Events", "Plot 1" .. "Plot 3". The item a stored counting gate name selects.
+int CountGateItemOfName(const QString& name);
+// The counting gate name for an item; previous stays where the plot offers no gate.
+QString CountGateNameOf(int item, const std::array<TPlotState, 3>& plots, const TGatingChoices& gating,
+                        const QString& previous);
+// RGFlowrate ("Medium", "Low", "Very Low") by the capillary run speed read back: 1 and 2 are the slow ones.
+int FlowRateItemOfSpeed(int speed);
+
+// The marker components' limits on what reaches the window's change handlers.
+constexpr double kCornerLimit = 4096;
+constexpr double kMarkerTop = 4096;
+constexpr double kMarkerEnd = 4095; // where re-spaced markers end
+constexpr double kQuadrantCentreLimit = 4095;
+constexpr double kQuadrantAngleLimit = 80;
+// A corner cursor's x and y, each at most 4096.
+std::pair<double, double> CapCorner(double x, double y);
+// A histogram marker, lower and upper bound.
+struct TMarkerRange
+{
+    double Lower;
+    double Upper;
+    bool operator==(const TMarkerRange&) const = default;
+};
+// The moved marker: upper then lower rounded (halves to even); an upper above 4096 brought back to 4096, the
+// lower first to 2500 when it lies above 4095.
+TMarkerRange NormaliseMarker(TMarkerRange marker);
+// Without overlap the three markers of plot 2 or 3 stay chained, each upper the next lower: moved (0 to 2)
+// pushes its neighbours.
+std::array<TMarkerRange, 3> ChainMarkers(std::array<TMarkerRange, 3> markers, int moved);
+// Overlap unticked: three touching ranges from M1's lower bound up to 4095, a third of the rest each.
+std::array<TMarkerRange, 3> RespaceMarkers(std::array<TMarkerRange, 3> markers);
+// The quadrant marker as its change handler keeps it: centre at most 4095 (Nudged: the arms are turned and
+// back so that they follow), arms within -80..80 degrees.
+struct TQuadrantMarker
+{
+    double X, Y, Angle1, Angle2;
+    bool Nudged = false;
+};
+TQuadrantMarker LimitQuadrant(TQuadrantMarker marker);
+
 // ---- Results -------------------------------------------------------------------------------------------
 QString FormatCount(int32_t count);               // "%6d"; "---" for -1
 QString FormatMean(float mean);                   // "%6.2f"; "---" for -1.0
 QString FormatPercent(double part, double whole); // "%6.2f%%"; 0 when the whole is below 1
-QString FormatCV(float stdev, float mean);        // "%6.2f%%"; 0 when the mean is not above 0
+QString FormatCV(float stdev, float mean);        // "%6.2f%%"; 0 when the mean is not above 0, "---" for -1.0
 // Cells/mL = count x dilution / volume x 1000 (0 when the volume is not above 0), as "0.00e-00".
 QString FormatCellsPerML(int32_t count, float dilution, float volume);
 QString FormatExponent(double value); // "0.00e-00"

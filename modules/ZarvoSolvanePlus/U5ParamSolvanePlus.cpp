@@ -1,4 +1,5 @@
 #include "U5ParamSolvanePlus.h"
+#include "U5ParamSolvanePlusPrint.h"
 
 #include "TSolvanePlusCore.h"
 
@@ -13,6 +14,7 @@
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
 #include "plot/ZRVEllipseCursor.h"
+#include "vcl/TTrackBar.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclSets.h"
 #include "older/TOlderParamNamesDlg.h"
@@ -138,12 +140,16 @@ TA5ParamSolvanePlus::TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent)
         BuildPlot(Plot(n));
     }
     BuildControls();
+    BuildGatingControls();
+    BuildSampleControls();
     // The histograms' bars and the buffers of the newest events (5000 until a display mode says).
     for (TPlot& p : mPlots)
     {
         p.Kept = std::make_unique<TDotBuffer>();
         p.Bins.Clear();
         SetupHistogramCurve(p);
+        // The markers' bars at the heights of the count scale's first value.
+        OnCountScaleChanged(p.Number);
     }
 }
 
@@ -272,7 +278,7 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
 
     TKrelGraph32* dot = p.Dot.Graph.get();
     TKrelGraph32* histo = p.Histo.Graph.get();
-    auto changed = [this, n](TKrelComponent*) { MarkerChanged(n); };
+    auto changed = [this, n](TKrelComponent* moved) { MarkerChanged(n, moved); };
     p.Corner1 = std::make_unique<TKrelCrossCursor>();
     p.Corner2 = std::make_unique<TKrelCrossCursor>();
     for (TKrelCrossCursor* c : {p.Corner1.get(), p.Corner2.get()})
@@ -294,14 +300,10 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
         p.Quadrant->SetVisible(false);
         p.AllowOverlap = new QCheckBox(QStringLiteral("Allow Overlapping Markers"), p.Group);
         p.AllowOverlap->setObjectName(QStringLiteral("cbP%1AllowOverlap").arg(n));
-        p.AllowOverlap->setGeometry(4, 226, 154, 20);
+        p.AllowOverlap->setGeometry(4, 226, 180, 20);
         p.AllowOverlap->setChecked(true);
         p.AllowOverlap->hide();
-        connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] {
-            SendPlotSettings(n);
-            Core().ReEvaluateAllActiveGates(EngineHandle);
-            RefreshPlotsAndResults();
-        });
+        connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] { OnAllowOverlapClicked(n); });
     }
     const int markers = n == 1 ? 1 : 3;
     static const Vcl::TColor markerColours[] = {Colours::Fuchsia, Colours::Lime, Colours::Blue};
@@ -393,9 +395,13 @@ void TA5ParamSolvanePlus::BuildControls()
     // Adjust Settings: the display mode and the flow rate.
     GBAdjust = new QGroupBox(QStringLiteral(" Adjust Settings "), PAppClient);
     GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(0, 286, 634, 130);
+    GBAdjust->setGeometry(0, 286, 634, 330);
     GBAdjust->hide();
-    auto* adjust = new QHBoxLayout(GBAdjust);
+    auto* adjustColumn = new QVBoxLayout(GBAdjust);
+    adjustColumn->addWidget(BuildGainsAndCompensation(GBAdjust));
+    auto* adjust = new QHBoxLayout;
+    adjustColumn->addLayout(adjust);
+    adjustColumn->addStretch(1);
     auto* flow = new QGroupBox(QStringLiteral(" Flow Rate "), GBAdjust);
     auto* flowLayout = new QVBoxLayout(flow);
     RGFlowrate = new QButtonGroup(flow);
@@ -424,7 +430,9 @@ void TA5ParamSolvanePlus::BuildControls()
     CBAcqMode->addItems(DisplayModeItems());
     connect(CBAcqMode, &QComboBox::currentIndexChanged, this, [this] { OnCBRefreshRateChanged(); });
     mode->addWidget(CBAcqMode);
+    mode->addStretch(1);
     adjust->addLayout(mode);
+    BuildAdjustOptions(adjust);
     adjust->addStretch();
 
     // Threshold channel and count gate.
@@ -436,24 +444,9 @@ void TA5ParamSolvanePlus::BuildControls()
     CbMasterCh = new QComboBox(sample);
     CbMasterCh->setObjectName(QStringLiteral("CbMasterCh"));
     CbMasterCh->addItems(InstrumentChannels(4).MasterItems);
-    connect(CbMasterCh, &QComboBox::activated, this, [this](int item) {
-        const int channel = MasterChannelOfItem(item, CbMasterCh->count());
-        Core().ZarvoEventDetection_SetMasterChannel(EngineHandle, channel);
-        SetMasterChannel(channel);
-        if (LThFSC)
-            LThFSC->setText(CbMasterCh->currentText());
-        for (TPlot& p : mPlots)
-        {
-            auto shows = [&](int parameter) {
-                return parameter >= 0 && parameter < int(ChannelTable.size()) &&
-                       ChannelTable[std::size_t(parameter)].Channel == channel;
-            };
-            p.XThreshold->SetVisible(shows(p.XParam));
-            p.YThreshold->SetVisible(shows(p.YParam));
-            p.HThreshold->SetVisible(shows(p.HistoParam));
-        }
-    });
+    connect(CbMasterCh, &QComboBox::activated, this, [this] { OnCbMasterChChange(); });
     row->addWidget(CbMasterCh);
+    BuildThresholdControls(row);
     row->addWidget(new QLabel(QStringLiteral("Count Gate"), sample));
     CbCountGate = new QComboBox(sample);
     CbCountGate->setObjectName(QStringLiteral("CbCountGate"));
@@ -465,6 +458,7 @@ void TA5ParamSolvanePlus::BuildControls()
     connect(BtnParamName, &QPushButton::clicked, this, [this] { OnBtnParamNameClicked(); });
     row->addWidget(BtnParamName);
     row->addStretch();
+    BuildInstrumentPanel();
 }
 
 void TA5ParamSolvanePlus::SetupHistogramCurve(TPlot& p)
@@ -490,30 +484,30 @@ void TA5ParamSolvanePlus::FormShow()
     if (!SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine)
         ResolveSolvanePlusCore();
     using Factory = TADAQFormBase::EngineFactory;
+    ShowSSCVoltageControls();
     if (!StartEngine(reinterpret_cast<Factory>(SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine)))
         return;
     gEngine = EngineHandle;
     const int type = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
     ChannelCount = InstrumentChannels(type).Count;
     LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    SetMasterChannel(Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle));
-    SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
     BaseCaption = windowTitle();
     for (TPlot& p : mPlots)
     {
         ShowMode(p, false);
         Vcl::SetItemIndexQuietly(*p.RegionOption, RegionOptionItem(p.Number, TRegionOption::None));
     }
-    RadGrp2->button(0)->setChecked(true);
-    RadGrp3->button(0)->setChecked(true);
     Gating = {};
+    ShowGatingChoices();
     // No RAW data files in this program.
     if (cbDumpRAWData)
     {
         cbDumpRAWData->setChecked(false);
         cbDumpRAWData->hide();
     }
+    ShowPM3PM4Voltages();
     SetupChannels(type);
+    ShowMasterChannel();
     for (int n = 1; n <= 3; ++n)
         SendPlotSettings(n);
     ApplyGateDefinitions();
@@ -521,29 +515,6 @@ void TA5ParamSolvanePlus::FormShow()
     Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
     Vcl::SetItemIndexQuietly(*CbCountGate, 0);
     TAOlderDeviceForm::FormShow();
-}
-
-int TA5ParamSolvanePlus::SetupChannels(int type)
-{
-    const TInstrumentChannels& channels = InstrumentChannels(type);
-    ChannelCount = channels.Count;
-    const QString current = CbMasterCh->currentText();
-    {
-        const QSignalBlocker blocker(CbMasterCh);
-        CbMasterCh->clear();
-        CbMasterCh->addItems(channels.MasterItems);
-        const int item = int(channels.MasterItems.indexOf(current));
-        CbMasterCh->setCurrentIndex(item >= 0 ? item : int(channels.MasterItems.size()) - 1);
-    }
-    if (LThFSC)
-        LThFSC->setText(CbMasterCh->currentText());
-    if (EngineHandle)
-        LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    FillChannelTable();
-    for (int n = 1; n <= 3; ++n)
-        ReadPlotSettings(n, true);
-    SetAxisTitles();
-    return 0;
 }
 
 bool TA5ParamSolvanePlus::FillChannelTable()
@@ -666,6 +637,11 @@ void TA5ParamSolvanePlus::ShowMode(TPlot& p, bool histogram)
         p.AllowOverlap->setVisible(histogram);
     p.RegionOption->setVisible(!histogram);
     p.Show->setText(histogram ? QStringLiteral("Show DotPlot") : QStringLiteral("Show Histogram"));
+    // "Allow Overlapping Markers" takes the region box's place and more: the button and the count scale move
+    // right while it shows.
+    const bool overlap = histogram && p.AllowOverlap;
+    p.Show->setGeometry(overlap ? 186 : 160, 224, overlap ? 92 : 110, 24);
+    p.CountScale->setGeometry(overlap ? 282 : 274, 224, overlap ? 36 : 44, 24);
 }
 
 void TA5ParamSolvanePlus::ShowMarkersOfOption(TPlot& p)
@@ -918,29 +894,19 @@ void TA5ParamSolvanePlus::SendPlotSettings(int plot)
     }
 }
 
-void TA5ParamSolvanePlus::MarkerChanged(int plot)
-{
-    if (mReading)
-        return;
-    SendPlotSettings(plot);
-    Core().ReEvaluateAllActiveGates(EngineHandle);
-    // The plots after it may be gated on it.
-    for (int n = plot; n <= 3; ++n)
-        DrawPlot(n, true);
-    UpdateDisplays();
-}
-
 bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const std::vector<double>& v)
 {
     if (plot < 1 || plot > 3)
         return false;
     TPlot& p = Plot(plot);
+    TKrelComponent* moved = nullptr;
     if (kind == QLatin1String("rectangle") && v.size() == 4)
     {
         p.Corner1->SetposX(v[0]);
         p.Corner1->SetposY(v[1]);
         p.Corner2->SetposX(v[2]);
         p.Corner2->SetposY(v[3]);
+        moved = p.Corner1.get();
     }
     else if (kind == QLatin1String("ellipse") && v.size() == 5)
     {
@@ -949,6 +915,7 @@ bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const
         p.Ellipse->SetAxis1(v[2]);
         p.Ellipse->SetAxis2(v[3]);
         p.Ellipse->SetAngle(v[4]);
+        moved = p.Ellipse.get();
     }
     else if (kind == QLatin1String("quadrant") && v.size() == 4 && p.Quadrant)
     {
@@ -956,12 +923,16 @@ bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const
         p.Quadrant->SetPosy(v[1]);
         p.Quadrant->Setangle1(v[2]);
         p.Quadrant->Setangle2(v[3]);
+        moved = p.Quadrant.get();
     }
     else if (kind == QLatin1String("histogram") && v.size() == 3 && v[0] >= 1 && v[0] <= double(p.Markers.size()))
+    {
+        moved = p.Markers[std::size_t(v[0]) - 1].get();
         SetHistogramMarker(*p.Markers[std::size_t(v[0]) - 1], v[1], v[2]);
+    }
     else
         return false;
-    MarkerChanged(plot);
+    MarkerChanged(plot, moved);
     return true;
 }
 
@@ -1019,6 +990,8 @@ bool TA5ParamSolvanePlus::WritePlotDump(const QString& path) const
         plots.append(plot);
     }
     QJsonObject root;
+    // Colours by the regions' gates, bins of log10(4095)/256 or 4095/256 (tests/tools/plot_dump_check.py).
+    root[QStringLiteral("drawing")] = QStringLiteral("regions");
     root[QStringLiteral("events")] = EngineHandle ? int(Core().Zarvo13_GetNumEvents(EngineHandle)) : 0;
     root[QStringLiteral("gating")] = QJsonArray{Gating.Plot2, Gating.Plot3};
     root[QStringLiteral("plots")] = plots;
@@ -1068,43 +1041,10 @@ void TA5ParamSolvanePlus::OnRegionOptionChanged(int plot)
     const bool gates = plot == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option());
     if (!gates)
     {
-        if (plot == 1)
-        {
-            Gating.Plot2 = Gating.Plot2 == 1 ? 0 : Gating.Plot2 == 3 ? 2 : Gating.Plot2;
-            Gating.Plot3 = Gating.Plot3 == 1 ? 0 : Gating.Plot3 == 3 ? 2 : Gating.Plot3;
-        }
-        else if (plot == 2)
-            Gating.Plot3 = Gating.Plot3 == 2 ? 0 : Gating.Plot3 == 3 ? 1 : Gating.Plot3;
-        else
-            Gating.Plot2 = Gating.Plot2 == 2 ? 0 : Gating.Plot2 == 3 ? 1 : Gating.Plot2;
-        RadGrp2->button(Gating.Plot2)->setChecked(true);
-        RadGrp3->button(Gating.Plot3)->setChecked(true);
+        Gating = GatingWithout(plot, Gating);
+        ShowGatingChoices();
     }
     SendPlotSettings(plot);
-    ApplyGateDefinitions();
-    Core().ReEvaluateAllActiveGates(EngineHandle);
-    p.Dot.Panel->RedrawAll();
-    RefreshPlotsAndResults();
-}
-
-void TA5ParamSolvanePlus::OnGatedOnChanged(int plot, int item)
-{
-    // A choice whose plots have no gating region is refused.
-    auto gates = [this](int n) {
-        const TPlot& p = Plot(n);
-        return p.HistogramShown() || (n == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option()));
-    };
-    const int other = plot == 2 ? 3 : 2;
-    const bool accepted = item == 0 || (item == 1 && gates(1)) || (item == 2 && gates(other)) ||
-                          (item == 3 && gates(1) && gates(other));
-    int& choice = plot == 2 ? Gating.Plot2 : Gating.Plot3;
-    QButtonGroup* group = plot == 2 ? RadGrp2 : RadGrp3;
-    if (!accepted)
-    {
-        group->button(choice)->setChecked(true);
-        return;
-    }
-    choice = item;
     ApplyGateDefinitions();
     Core().ReEvaluateAllActiveGates(EngineHandle);
     RefreshPlotsAndResults();
@@ -1187,6 +1127,55 @@ void TA5ParamSolvanePlus::RefreshPlotsAndResults()
     UpdateDisplays();
 }
 
+namespace
+{
+// A block of a plot's events as the drawing takes them: one or two parameters' values, whether each event
+// passes the plot's gating condition, and the colour of the first region gate that holds for it. Each is
+// read with one engine call a block instead of one call an event and gate.
+struct TDrawBlock
+{
+    static constexpr int32_t kSize = 8192;
+
+    std::vector<float> x, y;
+    std::vector<uint8_t> passes, holds, decided;
+    std::vector<uint32_t> colour;
+
+    // Gate numbers below 0 are gates the engine does not know: a condition that passes every event, a
+    // region gate that holds for every event. Without region gates every event takes the plain colour.
+    void Read(ZarvoCoreTable::Functions& core, ZarvoHandle e, int32_t start, int32_t count, int xParameter,
+              int yParameter, int condition, const std::vector<int>& gates, const std::vector<uint32_t>& colours,
+              uint32_t plain)
+    {
+        const std::size_t n = std::size_t(count);
+        x.assign(n, 0.0f);
+        core.Zarvo13_GetParamValues(e, start, count, xParameter, x.data());
+        if (yParameter >= 0)
+        {
+            y.assign(n, 0.0f);
+            core.Zarvo13_GetParamValues(e, start, count, yParameter, y.data());
+        }
+        passes.assign(n, 1);
+        if (condition >= 0)
+            core.Zarvo13_GetGateConditions(e, start, count, condition, passes.data());
+        colour.assign(n, gates.empty() ? plain : uint32_t(Colours::Green));
+        // The first gate that holds wins: later gates only colour what is still undecided.
+        holds.assign(n, 0);
+        decided.assign(n, 0);
+        for (std::size_t k = 0; k < gates.size(); ++k)
+        {
+            if (gates[k] >= 0)
+                core.Zarvo13_GetGateConditions(e, start, count, gates[k], holds.data());
+            for (std::size_t i = 0; i < n; ++i)
+                if (!decided[i] && (gates[k] < 0 || holds[i]))
+                {
+                    colour[i] = colours[k];
+                    decided[i] = 1;
+                }
+        }
+    }
+};
+} // namespace
+
 void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
 {
     TPlot& p = Plot(plot);
@@ -1207,10 +1196,10 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         return;
     const int32_t total = core.Zarvo13_GetNumEvents(e);
     const TPlotNames& names = PlotNames(plot);
+    // The gates are looked up once a redraw, their members read a block at a time.
     auto gate = [&](const QString& name) { return core.Zarvo13_FindGateNumber(e, Latin(name).constData()); };
     // Plots 2 and 3 take only the events of their gating condition.
     const int condition = plot > 1 ? gate(names.GatingCondition) : -1;
-    auto passes = [&](int32_t event) { return condition < 0 || core.Zarvo13_GetGateCondition(e, event, condition); };
     std::vector<int> gates;
     std::vector<uint32_t> colours;
     const TRegionOption option = p.Option();
@@ -1232,18 +1221,10 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         gates.push_back(gate(names.Rectangle));
         colours = {Colours::Red};
     }
-    auto colourOf = [&](int32_t event) -> uint32_t {
-        if (gates.empty())
-            return plot == 1 && !histogram ? Colours::Red : (plot > 1 && !histogram ? Colours::Red : Colours::Green);
-        for (std::size_t k = 0; k < gates.size(); ++k)
-        {
-            // A gate the engine does not know holds for every event.
-            if (gates[k] < 0 || core.Zarvo13_GetGateCondition(e, event, gates[k]))
-                return colours[k];
-        }
-        return Colours::Green;
-    };
+    // A dot plot without a region draws every event red; a histogram's bins start green.
+    const uint32_t plain = histogram ? Colours::Green : Colours::Red;
     const bool limited = Adjusting && KeptEvents > 0;
+    TDrawBlock block;
     if (!histogram)
     {
         const int x = p.XParam, y = p.YParam;
@@ -1257,16 +1238,13 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         TKrelCourbe32& curve = *p.Dot.Curve;
         if (total > p.Drawn)
             curve.Data().Reserve(total - p.Drawn);
-        for (int32_t event = p.Drawn; event < total; ++event)
+        for (int32_t start = p.Drawn; start < total; start += TDrawBlock::kSize)
         {
-            if (!passes(event))
-                continue;
-            const uint32_t c = colourOf(event);
-            // One call for the event's row rather than one per value.
-            const float* row = core.Zarvo13_GetEvent(e, event);
-            const float vx = row ? row[x] : 0.0f;
-            const float vy = row ? row[y] : 0.0f;
-            curve.AddPoint(xLog, yLog, Vcl::TColor(c), vx, vy);
+            const int32_t count = std::min(TDrawBlock::kSize, total - start);
+            block.Read(core, e, start, count, x, y, condition, gates, colours, plain);
+            for (std::size_t i = 0; i < std::size_t(count); ++i)
+                if (block.passes[i])
+                    curve.AddPoint(xLog, yLog, Vcl::TColor(block.colour[i]), block.x[i], block.y[i]);
         }
         p.Drawn = std::max(p.Drawn, total);
         if (startOver || limited)
@@ -1281,9 +1259,18 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         p.Bins.Count.fill(0);
     }
     else
-        BinEvents(
-            p.Bins, total, w, passes, [&](int32_t event) { return double(core.Zarvo13_GetParamValue(e, event, h)); },
-            colourOf, limited ? p.Kept.get() : nullptr);
+    {
+        for (int32_t start = std::max<int32_t>(p.Bins.Next, 0); start < total; start += TDrawBlock::kSize)
+        {
+            const int32_t count = std::min(TDrawBlock::kSize, total - start);
+            block.Read(core, e, start, count, h, -1, condition, gates, colours, plain);
+            auto at = [start](int32_t event) { return std::size_t(event - start); };
+            BinEvents(
+                p.Bins, start + count, w, [&](int32_t event) { return block.passes[at(event)] != 0; },
+                [&](int32_t event) { return double(block.x[at(event)]); },
+                [&](int32_t event) { return block.colour[at(event)]; }, limited ? p.Kept.get() : nullptr);
+        }
+    }
     TDataXY& data = p.Histo.Curve->Data();
     for (int i = 0; i < kBins && i < data.Count(); ++i)
     {
@@ -1297,6 +1284,7 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
 void TA5ParamSolvanePlus::ResetPlots()
 {
     TAOlderDeviceForm::ResetPlots();
+    setProperty("hasEvents", false);
     ClearHistogramBins();
     for (TPlot& p : mPlots)
     {
@@ -1413,9 +1401,9 @@ QString TA5ParamSolvanePlus::ResultsText(int plot) const
             line(QLatin1String(labels[k]), statGate(k));
     }
     else if (p.Option() == TRegionOption::None)
-        line(QStringLiteral("Rect"), names.GatingCondition);
+        line(QStringLiteral("Total"), names.GatingCondition);
     else
-        line(QStringLiteral("Rect"), statGate(0));
+        line(p.Option() == TRegionOption::Ellipse ? QStringLiteral("Ellipse") : QStringLiteral("Rect"), statGate(0));
     if (choice == 0)
         lines << QStringLiteral("Gated\t-\t-");
     else
@@ -1438,6 +1426,7 @@ void TA5ParamSolvanePlus::UpdateDisplays()
 void TA5ParamSolvanePlus::SetAdjustMode(bool adjusting)
 {
     TAOlderDeviceForm::SetAdjustMode(adjusting);
+    AdjustModeChannels(adjusting);
     GBResult->setVisible(!adjusting);
     for (TPlot& p : mPlots)
         for (TKrelThresHold* t : {p.XThreshold.get(), p.YThreshold.get(), p.HThreshold.get()})
@@ -1462,16 +1451,14 @@ void TA5ParamSolvanePlus::LoadInstrumentSettings()
     TAOlderDeviceForm::LoadInstrumentSettings();
     if (!EngineHandle)
         return;
-    const int channel = Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle);
-    SetMasterChannel(channel);
-    SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
-    if (LThFSC)
-        LThFSC->setText(ThresholdLabel(channel, ChannelCount));
+    LoadChannelSettings();
+    ShowSampleValues();
 }
 
 void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
 {
     TAOlderDeviceForm::SequenceStarted(sender);
+    EnablePlotControls(Adjusting && HasFullAccess());
     ApplyGateDefinitions();
     for (TPlot& p : mPlots)
         p.Bins.Next = 0;
@@ -1480,6 +1467,7 @@ void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
 void TA5ParamSolvanePlus::SequenceFinished(QObject* sender)
 {
     TAOlderDeviceForm::SequenceFinished(sender);
+    EnablePlotControls(HasFullAccess());
     ClearHistogramBins();
     for (TPlot& p : mPlots)
         p.Bins.Next = 0;
@@ -1487,15 +1475,15 @@ void TA5ParamSolvanePlus::SequenceFinished(QObject* sender)
 
 void TA5ParamSolvanePlus::ShowCurrentSample()
 {
+    ShowSampleChannels();
     TAOlderDeviceForm::ShowCurrentSample();
     if (!EngineHandle)
         return;
+    ShowSampleValues();
     LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
     ChannelCount = InstrumentChannels(Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle)).Count;
-    FillChannelTable();
-    for (int n = 1; n <= 3; ++n)
-        ReadPlotSettings(n, false);
-    SetAxisTitles();
+    // The plots, their gating and the counting gate as the data set holds them.
+    UpdateAnalysisControls();
     ApplyGateDefinitions();
     Core().ReEvaluateAllActiveGates(EngineHandle);
     RefreshPlotsAndResults();
