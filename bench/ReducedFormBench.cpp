@@ -1,20 +1,16 @@
 // One status tick (100 ms) and one redraw tick (250 ms) of the reduced chain's stand-in window, which draws
 // nothing of its own, with 250,000 events of the DNA-fragmentation build in its engine (targets: at most 5 ms
 // each).
-#include "EngineSampleFile.h"
+#include "EngineWindowRig.h"
 
 #include "TReducedTestForm.h"
 
-#include "app/TCommonZarvo.h"
-#include "app/THard.h"
 #include "app/TZarvoCore.h"
-#include "kit/TDialogRunner.h"
 #include "vcl/TVclFormat.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <random>
 
 extern "C" ZarvoHandle CreateZarvoMarloAssayEngine(ZarvoHandle driver, int* result);
@@ -23,68 +19,30 @@ namespace
 {
 constexpr int kEvents = 250000;
 
-struct Rig
-{
-    QTemporaryDir folder;
-    ZarvoHandle engine = 0;
-    ZarvoHandle session = 0;
-    std::unique_ptr<TACommonZarvo> common;
-    std::unique_ptr<TScopedDialogHandler> answers;
-    std::unique_ptr<TReducedTestForm> window;
-    std::string Error;
-
-    bool Prepare()
-    {
-        TZarvoCore& core = TZarvoCore::Instance();
-        QStringList missing;
-        if (!core.Resolve(&missing) || !folder.isValid())
-        {
-            Error = "missing: " + missing.join(QLatin1Char(' ')).toStdString();
-            return false;
-        }
-        auto& t = core.Table();
-        t.CreateQtApplication("zarvo_bench_reduced_form");
-        InstrumentDriver() = t.CreateZarvoInstrumentDriverDetached();
-        int status = 0;
-        engine = CreateZarvoMarloAssayEngine(InstrumentDriver(), &status);
-        if (!engine)
-        {
-            Error = "no engine";
-            return false;
-        }
-        std::mt19937 random(84);
-        std::lognormal_distribution<float> height(std::log(300.0f), 0.8f);
-        session = ReadEngineSample(
-            t, engine, folder, QStringLiteral("MRL.FCS"), kEvents,
-            [&](int, const std::vector<QByteArray>& names, float* row)
-            {
-                for (size_t p = 0; p < names.size(); ++p)
-                    row[p] = names[p].endsWith("Log") ? std::log10(height(random)) : height(random);
-            },
-            Error);
-        if (!session)
-            return false;
-        Vcl::SetWorkArea(QRect(0, 0, 1280, 1024));
-        TVersionInfo info;
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
-        answers = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request&) { return 1; });
-        window = std::make_unique<TReducedTestForm>(*common, TADAQFormBase::EngineFactory{});
-        window->EngineHandle = engine;
-        return t.Zarvo13_GetNumEvents(engine) == kEvents || (Error = "events not loaded", false);
-    }
-};
+using Rig = TEngineWindowRig<TReducedTestForm>;
 
 Rig* TheRig()
 {
-    static Rig* rig = []
-    {
-        auto* r = new Rig;
-        if (r->Prepare())
-            return r;
-        std::fprintf(stderr, "%s\n", r->Error.c_str());
-        return static_cast<Rig*>(nullptr);
-    }();
-    return rig;
+    return Rig::Shared([] {
+        Rig::TSetup setup;
+        setup.Application = "zarvo_bench_reduced_form";
+        setup.ResolveOwn = [](QStringList*) { return true; };
+        setup.Create = [](ZarvoHandle driver, int* status) { return CreateZarvoMarloAssayEngine(driver, status); };
+        setup.Extension = QStringLiteral("MRL.FCS");
+        setup.Events = kEvents;
+        setup.Fill = [random = std::mt19937(84), height = std::lognormal_distribution<float>(std::log(300.0f), 0.8f)](
+                         int, const std::vector<QByteArray>& names, float* row) mutable
+        {
+            for (size_t p = 0; p < names.size(); ++p)
+                row[p] = names[p].endsWith("Log") ? std::log10(height(random)) : height(random);
+        };
+        setup.Arrange = [](TReducedTestForm&, ZarvoCoreTable::Functions& t, ZarvoHandle engine)
+        {
+            Vcl::SetWorkArea(QRect(0, 0, 1280, 1024));
+            return t.Zarvo13_GetNumEvents(engine) == kEvents ? std::string() : std::string("events not loaded");
+        };
+        return setup;
+    });
 }
 
 void BM_ReducedStatusTick(benchmark::State& state)
