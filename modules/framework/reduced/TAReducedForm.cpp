@@ -3,6 +3,7 @@
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "device/TDeviceFormParts.h"
+#include "older/TOlderFramework.h"
 #include "older/TOlderHardForm.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
@@ -220,6 +221,9 @@ void TAReducedForm::ShowInstrumentSettings()
 {
     TAOlderDeviceForm::ShowInstrumentSettings();
     PbEvents->setMaximum(LPeakNb->value());
+    if (const THard* hard = THard::Instance())
+        if (const int step = hard->GetFSCGain(); step > 0)
+            LPDGain->setText(OlderFramework::FSCGainLabel(step));
 }
 
 bool TAReducedForm::IsPumpAtEnd()

@@ -44,7 +44,8 @@ public:
     virtual void ExtendGainChoices() {}
     // After an analysis file's settings were read: the instrument's groups as the user's access allows.
     virtual void LoadAnalysisSettings() { EnableInstrumentControls(HasFullAccess()); }
-    // The engine's events to acquire are also the progress bar's maximum.
+    // The engine's events to acquire are also the progress bar's maximum; the forward-scatter gain as the
+    // driver reads it.
     void ShowInstrumentSettings() override;
     // Leaving the events-to-acquire edit: empty takes the engine's count, the value held to the edit's range.
     void LPeakNbChange();

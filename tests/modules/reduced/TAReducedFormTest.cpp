@@ -451,6 +451,36 @@ TEST_F(ReducedFormTest, TheWindowAcquiresInDemoModeOrWithAnInstrumentElseAnalyse
     }
 }
 
+TEST_F(ReducedFormTest, InstrumentSettingsShowTheEventsToAcquireAndTheForwardScatterGain)
+{
+    auto hard = DemoInstrument();
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_GetTerminationCount = [](ZarvoHandle) { return int32_t(3000); };
+    t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pm, int32_t* volts)
+    {
+        *volts = pm == 0 ? 725 : 650;
+        return int32_t(0);
+    };
+    const std::pair<int32_t, const char*> gains[] = {{5, "FSC Gain: x 16"}, {1, "FSC Gain: x 1"}, {8, "FSC Gain: x 128"}};
+    for (const auto& [step, text] : gains)
+    {
+        static int32_t gain;
+        gain = step;
+        t.ZarvoRunDriverDriverTivan_GetPDGain = [](ZarvoHandle, int32_t, int32_t* value)
+        {
+            *value = gain;
+            return int32_t(0);
+        };
+        Form form(*common);
+        form.ShowInstrumentSettings();
+        EXPECT_EQ(form.LPeakNb->value(), 3000);
+        EXPECT_EQ(form.PbEvents->maximum(), 3000);
+        EXPECT_EQ(form.LbPM1->value(), 725);
+        EXPECT_EQ(form.LbPM2->value(), 650);
+        EXPECT_EQ(form.LPDGain->text(), QLatin1String(text));
+    }
+}
+
 TEST_F(ReducedFormTest, LeavingTheEventsToAcquireSetsTheProgressMaximum)
 {
     TZarvoCore::Instance().Table().ZarvoAssayEngine_GetTerminationCount = [](ZarvoHandle) { return int32_t(5000); };
