@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QToolButton>
 
 namespace
 {
@@ -81,6 +82,10 @@ TAReducedForm::TAReducedForm(QWidget* parent) : TAOlderDeviceForm(parent)
         row->insertWidget(0, BtViability);
         row->insertWidget(0, BtSetThresHold);
     }
+    // The sample button starts the samples: the panel's own start button would say the same twice.
+    for (auto* button : Vimo2AcquisitionGroupBox->findChildren<QToolButton*>())
+        if (button->defaultAction() == ActionStart)
+            button->hide();
     Vimo2AcquisitionGroupBox->adjustSize();
     connect(BtSetThresHold, &QPushButton::clicked, this, [this] { ActionThresholdExecute(BtSetThresHold); });
     connect(BtViability, &QPushButton::clicked, this, [this] { ActionStartExecute(); });
