@@ -109,6 +109,13 @@ void TRAWFileDialog::accept()
 }
 
 THard::THard(const QString& title, const QStringList& arguments, const QStringList& switches)
+    : THard(title, TOwnStart{})
+{
+    if (!AlreadyRunning)
+        DataModuleCreate(arguments, switches);
+}
+
+THard::THard(const QString& title, TOwnStart)
 {
     gHard = this;
     dlgOpenRAWFile.CanClose = [this](const QString& path) { return OnCanCloseRAWFileDlg(path); };
@@ -120,9 +127,7 @@ THard::THard(const QString& title, const QStringList& arguments, const QStringLi
         ModuleMsg().ShowMsg(QStringLiteral("%1 is already running.").arg(title));
         AlreadyRunning = true;
         CreateFailed = true;
-        return;
     }
-    DataModuleCreate(arguments, switches);
 }
 
 THard::~THard()

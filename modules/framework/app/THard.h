@@ -39,7 +39,7 @@ public:
     // The switches of the command line it honours, by their lower-case names ("-demo", "-channels",
     // "-nossc"); a program that leaves one out ignores it.
     THard(const QString& title, const QStringList& arguments, const QStringList& switches);
-    ~THard();
+    virtual ~THard();
     THard(const THard&) = delete;
     THard& operator=(const THard&) = delete;
 
@@ -82,6 +82,14 @@ public:
 
     TRAWFileDialog dlgOpenRAWFile;
     std::unique_ptr<CZarvoSingleApplication> OneInstance;
+
+protected:
+    // A data module of another instrument start: the one-copy check alone, its own start to follow when
+    // CreateFailed is not set.
+    struct TOwnStart
+    {
+    };
+    THard(const QString& title, TOwnStart);
 
 private:
     void DataModuleCreate(const QStringList& arguments, const QStringList& switches);

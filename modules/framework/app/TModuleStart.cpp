@@ -226,7 +226,8 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
     } hardOff{hard};
     if (!program.libraryFile.isEmpty())
     {
-        hard = std::make_unique<THard>(program.title, arguments, program.switches);
+        hard = program.createHard ? program.createHard(program.title, arguments, program.switches)
+                                  : std::make_unique<THard>(program.title, arguments, program.switches);
         Trace(QStringLiteral("create THard"));
         if (gSplash)
             gSplash->repaint();

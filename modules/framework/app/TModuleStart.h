@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class TACommonZarvo;
@@ -24,6 +25,7 @@ struct TModuleProgram
     bool checkLibraryVersion = true; // an older build's program takes the build it finds
     QString populations;             // the demo recordings' cell populations (zarvo_rawgen's names)
     int channels = 8;                // the demo recordings' channels
+    int sampleRate = 0;              // the demo recordings' samples per second; 0: the generator's
     std::function<QWidget*(TACommonZarvo&)> createWindow;
     // The command-line switches the program reads; a build without one leaves it out.
     QStringList switches{QStringLiteral("-demo"), QStringLiteral("-channels"), QStringLiteral("-nossc"),
@@ -38,6 +40,10 @@ struct TModuleProgram
     std::function<QStringList()> createStartForms;
     std::function<QStringList(QWidget& window)> createProgramForms;
     std::function<QStringList()> freeProgramForms;
+    // The instrument data module of a build whose instrument starts otherwise; none: THard's own start.
+    std::function<std::unique_ptr<THard>(const QString& title, const QStringList& arguments,
+                                         const QStringList& switches)>
+        createHard;
 };
 
 // The program's one call of main(); an existing application object is used, else one is made.

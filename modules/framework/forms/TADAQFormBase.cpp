@@ -510,7 +510,7 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
             }
             GBDetection->setEnabled(false);
             LCDTimeOut->setText(QStringLiteral("00:00"));
-            if (Core().ZarvoRunDriver_IsMotorAtEOS(driver))
+            if (IsPumpAtEnd())
             {
                 StatusTimer->stop();
                 Core().ZarvoRunDriverDriverTivan_Abort(driver);
@@ -537,7 +537,7 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
         }
         else
         {
-            if (Core().ZarvoRunDriver_IsMotorAtEOS(driver))
+            if (IsPumpAtEnd())
             {
                 StatusTimer->stop();
                 Core().ZarvoRunDriverDriverTivan_Abort(driver);

@@ -272,6 +272,9 @@ public:
     static double SafeLog10(double x);
     static QString IntToStr4(int number);
     bool IsMotorAtEOS() const;
+    // Whether the pump has reached the end of its stroke, which ends Adjust Settings and a run: the driver's
+    // end-of-stroke switch here.
+    virtual bool IsPumpAtEnd();
 
     // Nests; back at 0 the normal cursor returns and the mouse clicks queued meanwhile are dropped.
     void SetBusy(bool on);

@@ -456,6 +456,11 @@ bool TADAQFormBase::IsMotorAtEOS() const
     return Core().ZarvoRunDriver_IsMotorAtEOS(InstrumentDriver());
 }
 
+bool TADAQFormBase::IsPumpAtEnd()
+{
+    return IsMotorAtEOS();
+}
+
 void TADAQFormBase::SetBusy(bool on)
 {
     if (on)

@@ -754,6 +754,8 @@ bool Prepare(const TModuleProgram& program, QString& error)
     ZarvoRawGenerator::Options options;
     options.channels = program.channels;
     options.pulses = 2000;
+    if (program.sampleRate > 0)
+        options.rate = program.sampleRate;
     if (!program.populations.isEmpty())
         options.populations = ZarvoRawGenerator::PopulationsNamed(program.populations);
     const QString raw = samples + QStringLiteral("/Demo.RAW");
