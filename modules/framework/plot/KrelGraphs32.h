@@ -56,6 +56,16 @@ enum TOrientation
     vertical
 };
 
+// The package's two builds. The older one (the five-parameter program's) is a policy of a graph that its
+// panel, curves and cursors follow: no aspect ratio, clicks on the axis bands go to the cursors, points are
+// added in decades, histogram bars stand alone in their own colours, no identifier labels but a range
+// marker's, range markers kept 10 pixels wide while dragged, their drag caption centred over the range.
+enum class TKrelBuild
+{
+    Newer,
+    Older
+};
+
 struct TCoupleXY
 {
     long double X = 0;
@@ -202,6 +212,7 @@ public:
     const TDataXY& Data() const { return mData; }
     bool Scrolled() const { return mScrolled; }
 
+    // On an older build's graph the flags are not looked at: x and y are both in decades (AddLogXY).
     void AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y);
     void AddLogPoint(Vcl::TColor colour, long double x, long double y);
     void ShowSettings();
@@ -226,6 +237,7 @@ private:
     struct Ranges;
     bool GetRanges(Ranges& ranges) const;
     void DrawHistogram(Vcl::TCanvas& canvas, const Vcl::TRect& area, const Ranges& r, long double scaleX, long double scaleY);
+    void DrawOwnBars(Vcl::TCanvas& canvas, const Vcl::TRect& area, const Ranges& r, long double scaleX, long double scaleY);
 
     TDataXY mData{this};
     TKrelGraph32* mGraph = nullptr;
@@ -233,19 +245,6 @@ private:
     QString mCaption = QStringLiteral("Courbe XY");
     bool mScrolled = false;
 };
-
-inline void TKrelCourbe32::AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y)
-{
-    if (MaxDatas > 0 && mData.Count() >= MaxDatas)
-    {
-        mData.RemoveFirst();
-        mScrolled = true;
-    }
-    else
-        mScrolled = false;
-    ++mData.AddedCount;
-    mData.AddPoint(logX, logY, mData.Policy == TDataXY::ppPenTagNoZero ? PenCourbe.Color : colour, x, y);
-}
 
 class TKrelGraph32 : public TKrelComponent
 {
@@ -310,6 +309,9 @@ public:
     int PrintScaleX = 0;
     int PrintScaleY = 0;
 
+    TKrelBuild Build = TKrelBuild::Newer;
+    bool Older() const { return Build == TKrelBuild::Older; }
+
 private:
     friend class TKrelCourbe32;
     friend class TKrelCustomCursor;
@@ -334,3 +336,20 @@ private:
     TKrelSystemeAxe32* mPanel = nullptr;
     Qt::CursorShape mScreenCursor = Qt::ArrowCursor;
 };
+
+// The older build has no log flags: both coordinates are exponents, kept with their powers of ten.
+inline void TKrelCourbe32::AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y)
+{
+    if (MaxDatas > 0 && mData.Count() >= MaxDatas)
+    {
+        mData.RemoveFirst();
+        mScrolled = true;
+    }
+    else
+        mScrolled = false;
+    ++mData.AddedCount;
+    if (mGraph && mGraph->Older())
+        mData.AddLogXY(colour, x, y);
+    else
+        mData.AddPoint(logX, logY, mData.Policy == TDataXY::ppPenTagNoZero ? PenCourbe.Color : colour, x, y);
+}
