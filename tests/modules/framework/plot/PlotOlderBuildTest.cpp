@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 using namespace Vcl;
 
@@ -318,33 +319,21 @@ TEST(PlotOlderBuild, OnlyARangeMarkersOwnIdIsShownAsALabel)
             return std::unique_ptr<TKrelCustomCursor>(std::move(m));
         };
     };
+    // A gate or point marker of its own kind, its Id given and its tag 1.
+    const auto mark = [](auto kind) -> TMake {
+        return [](bool showId) {
+            auto m = std::make_unique<typename decltype(kind)::type>();
+            m->ShowId = showId;
+            m->Id = QStringLiteral("G1");
+            m->Tag = 1;
+            return std::unique_ptr<TKrelCustomCursor>(std::move(m));
+        };
+    };
     const Case cases[] = {
-        {"cross", TKrelBuild::Older,
-         [](bool showId) {
-             auto m = std::make_unique<TKrelCrossCursor>();
-             m->ShowId = showId;
-             m->Tag = 1;
-             m->SetposX(300);
-             m->SetposY(300);
-             return std::unique_ptr<TKrelCustomCursor>(std::move(m));
-         },
-         false},
-        {"quadrant", TKrelBuild::Older,
-         [](bool showId) {
-             auto m = std::make_unique<TKrelObliqueCrossCursor>();
-             m->ShowId = showId;
-             m->Id = QStringLiteral("Q1");
-             return std::unique_ptr<TKrelCustomCursor>(std::move(m));
-         },
-         false},
-        {"ellipse", TKrelBuild::Older,
-         [](bool showId) {
-             auto m = std::make_unique<TZRVEllipseCursor>();
-             m->ShowId = showId;
-             m->Id = QStringLiteral("E1");
-             return std::unique_ptr<TKrelCustomCursor>(std::move(m));
-         },
-         false},
+        {"cross", TKrelBuild::Older, mark(std::type_identity<TKrelCrossCursor>()), false},
+        {"quadrant", TKrelBuild::Older, mark(std::type_identity<TKrelObliqueCrossCursor>()), false},
+        {"ellipse", TKrelBuild::Older, mark(std::type_identity<TZRVEllipseCursor>()), false},
+        {"newer cross", TKrelBuild::Newer, mark(std::type_identity<TKrelCrossCursor>()), true},
         {"range marker without an Id", TKrelBuild::Older, line(false, ""), false},
         {"range marker M2", TKrelBuild::Older, line(false, "M2"), true},
         {"older build's own range marker", TKrelBuild::Older, line(true, "M1"), false},
