@@ -34,16 +34,13 @@ void TKrelLineCursorEx::OlderDrag(int x)
     // The mouse is not clamped to the axis: the ends are, as the range setter does.
     const long double v = XValueAt(x);
     const int moved = pixel(v) - pixel(mGrab);
+    // An end follows the mouse by pixels, as the bar does: moved by the values' difference, an end on a
+    // logarithmic axis would lag behind the mouse below the grab and could be thrown to the axis's minimum.
     long double lo = mPosMin, hi = mPosMax;
-    if (mLeftGrabbed)
-        lo = v - mGrab + mPosMin;
-    else if (mRightGrabbed)
-        hi = v - mGrab + mPosMax;
-    else
-    {
-        hi = valueAt(pixel(mPosMax) + moved);
+    if (!mRightGrabbed)
         lo = valueAt(pixel(mPosMin) + moved);
-    }
+    if (!mLeftGrabbed)
+        hi = valueAt(pixel(mPosMax) + moved);
     mGrab = v;
     lo = std::max(lo, lowest);
     hi = std::min(hi, highest);

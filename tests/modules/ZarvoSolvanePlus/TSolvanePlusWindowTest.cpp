@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "EngineSampleFile.h"
@@ -390,4 +391,41 @@ TEST_F(SolvanePlusWindow, DotPlotPointsGoInAsDecadesAndShowTheirLinearValuesOnAL
         }
     }
     Core().ZarvoAssayEngine_CloseFCSSession(engine, session, nullptr);
+}
+
+TEST_F(SolvanePlusWindow, HistogramMarkerDraggedOntoItsOtherEndStaysTenPixelsWideInTheEngineToo)
+{
+    form->resize(1280, 800);
+    form->show();
+    QApplication::processEvents();
+    // Shown without an instrument the window starts no engine of its own: it goes on with the test's.
+    form->EngineHandle = engine;
+    form->ShowClick(1);
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(1);
+    ASSERT_TRUE(p.HistogramShown());
+    TKrelLineCursorEx& marker = *p.Markers.at(0);
+    TKrelSystemeAxe32& panel = *p.Histo.Panel;
+    for (const bool leftEnd : {true, false})
+    {
+        ASSERT_TRUE(form->SetMarkerGeometry(1, QStringLiteral("histogram"), {1, 500, 2000}));
+        panel.grab();
+        const Vcl::TRect area = p.Histo.Graph->Area();
+        auto pixel = [&](long double v) { return p.Histo.AxeX->ValueToPixel(area, v); };
+        const int row = p.Histo.AxeY->ValueToPixel(area, marker.PosY());
+        const int a = pixel(marker.PosMin()), b = pixel(marker.PosMax());
+        const QPoint from(leftEnd ? a : b, row), to(leftEnd ? b : a, row);
+        QTest::mouseMove(&panel, from);
+        QTest::mousePress(&panel, Qt::LeftButton, {}, from);
+        QTest::mouseEvent(QTest::MouseMove, &panel, Qt::NoButton, {}, to);
+        QTest::mouseRelease(&panel, Qt::LeftButton, {}, to);
+        EXPECT_EQ(pixel(marker.PosMax()) - pixel(marker.PosMin()), 10) << leftEnd;
+        EXPECT_EQ(leftEnd ? pixel(marker.PosMax()) : pixel(marker.PosMin()), leftEnd ? b : a) << leftEnd;
+        // The release sent the marker: the region holds its bounds in decades.
+        float upper = 0, lower = 0;
+        ASSERT_EQ(Core().ZarvoRegion_GetUpperLowerBound(
+                      engine, PlotNames(1).HistogramMarkers.first().toLatin1().constData(), &upper, &lower),
+                  0);
+        EXPECT_NEAR(upper, std::log10(double(marker.PosMax())), 1e-4) << leftEnd;
+        EXPECT_NEAR(lower, std::log10(double(marker.PosMin())), 1e-4) << leftEnd;
+    }
 }
