@@ -328,6 +328,10 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
         m->OnChange = changed;
         p.Markers.push_back(std::move(m));
     }
+    // The bars at the heights of the initial count scale, inside the count axis from the start.
+    const std::vector<double> heights = MarkerBarHeights(n, p.Histo.AxeY->LinMax);
+    for (std::size_t k = 0; k < p.Markers.size() && k < heights.size(); ++k)
+        p.Markers[k]->SetPosY(heights[k]);
     auto threshold = [](TKrelGraph32* graph, TOrientation orientation) {
         auto t = std::make_unique<TKrelThresHold>();
         t->Orientation = orientation;

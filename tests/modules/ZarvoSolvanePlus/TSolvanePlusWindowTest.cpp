@@ -323,7 +323,7 @@ TEST_F(SolvanePlusWindow, RegionGatesNameTheirPlotsRegionsThroughTheInterface)
         }
 }
 
-TEST_F(SolvanePlusWindow, PlotsAreOfTheOlderBuildAndTheirMarkersCaptionTheirBounds)
+TEST_F(SolvanePlusWindow, PlotsAreOfTheOlderBuildAndTheirMarkersStandInThePlotAndCaptionTheirBounds)
 {
     struct Case
     {
@@ -331,12 +331,13 @@ TEST_F(SolvanePlusWindow, PlotsAreOfTheOlderBuildAndTheirMarkersCaptionTheirBoun
         std::size_t marker;
         const char* id; // empty: the older build's own marker, without a label
         const char* caption;
+        double height; // on the count scale of 40 the window starts with
     };
     const Case cases[] = {
-        {1, 0, "", "Min=10.00, Max=4096.00"},
-        {2, 0, "M1", "Min=2.00, Max=100.00"},
-        {2, 1, "M2", "Min=25.00, Max=1000.00"},
-        {3, 2, "M3", "Min=300.00, Max=4096.00"},
+        {1, 0, "", "Min=10.00, Max=4096.00", 20},
+        {2, 0, "M1", "Min=2.00, Max=100.00", 15},
+        {2, 1, "M2", "Min=25.00, Max=1000.00", 23},
+        {3, 2, "M3", "Min=300.00, Max=4096.00", 30},
     };
     for (const Case& c : cases)
     {
@@ -350,6 +351,7 @@ TEST_F(SolvanePlusWindow, PlotsAreOfTheOlderBuildAndTheirMarkersCaptionTheirBoun
         EXPECT_EQ(marker.Id, QString::fromLatin1(c.id));
         EXPECT_EQ(marker.ShowId, !own);
         EXPECT_EQ(marker.CaptionText(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(double(marker.PosY()), c.height) << c.caption;
     }
 }
 
