@@ -5,24 +5,16 @@
 #include "TDrevaneCore.h"
 #include "UDrevane.h"
 
-#include "app/TCommonZarvo.h"
-#include "app/THard.h"
-#include "app/TZarvoCore.h"
-#include "kit/TDialogRunner.h"
-
-#include "EngineSampleFile.h"
+#include "EngineWindowRig.h"
 
 #include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <string>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <random>
 
 namespace
@@ -53,63 +45,31 @@ std::function<void(int, const std::vector<QByteArray>&, float*)> Fill()
     };
 }
 
-struct Rig
-{
-    QTemporaryDir folder;
-    ZarvoHandle engine = 0;
-    ZarvoHandle session = 0;
-    std::unique_ptr<TACommonZarvo> common;
-    std::unique_ptr<TScopedDialogHandler> answers;
-    std::unique_ptr<TADrevane> window;
-
-    std::string Error;
-    bool Fail(const std::string& why)
-    {
-        Error = why;
-        return false;
-    }
-    bool Prepare()
-    {
-        TZarvoCore& core = TZarvoCore::Instance();
-        QStringList missing;
-        if (!core.Resolve(&missing) || !ResolveDrevaneCore(&missing) || !folder.isValid())
-            return Fail("missing: " + missing.join(QLatin1Char(' ')).toStdString());
-        auto& t = core.Table();
-        t.CreateQtApplication("zarvo_bench_drevane_window");
-        InstrumentDriver() = t.CreateZarvoInstrumentDriverDetached();
-        int status = 0;
-        engine = DrevaneCore().CreateZarvoDrevaneAssayEngine(InstrumentDriver(), &status);
-        if (!engine)
-            return Fail("no engine");
-        session = ReadEngineSample(t, engine, folder, QStringLiteral("DVN.FCS"), kEvents, Fill(), Error);
-        if (!session)
-            return false;
-        TVersionInfo info;
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
-        answers = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request&) { return 1; });
-        window = std::make_unique<TADrevane>(*common);
-        window->EngineHandle = engine;
-        window->SetupChannels(t.ZarvoAssayEngine_GetInstrumentType(engine));
-        window->ApplyPlotParams();
-        window->OnDrevaneOptionChanged(nullptr, 0);
-        window->Adjusting = true;
-        window->OnPlotActionMenuClicked(1, 4, 0);
-        window->SetMarkerGeometry(1, window->Plots[1].Markers[0], {1000, 1, 9000, 9000});
-        window->SetMarkerGeometry(2, QStringLiteral("P2.M1"), {100, 100, 10, 0});
-        return window->Plots[1].MarkerCount == 1 && window->Plots[2].GateIndex == 0 ? true : Fail("plot 1's gate");
-    }
-};
+using Rig = TEngineWindowRig<TADrevane>;
 
 Rig* TheRig()
 {
-    static Rig* rig = [] {
-        auto* r = new Rig;
-        if (r->Prepare())
-            return r;
-        std::fprintf(stderr, "%s\n", r->Error.c_str());
-        return static_cast<Rig*>(nullptr);
-    }();
-    return rig;
+    return Rig::Shared([] {
+        Rig::TSetup setup;
+        setup.Application = "zarvo_bench_drevane_window";
+        setup.ResolveOwn = [](QStringList* missing) { return ResolveDrevaneCore(missing); };
+        setup.Create = [](ZarvoHandle driver, int* status) { return DrevaneCore().CreateZarvoDrevaneAssayEngine(driver, status); };
+        setup.Extension = QStringLiteral("DVN.FCS");
+        setup.Events = kEvents;
+        setup.Fill = Fill();
+        setup.Arrange = [](TADrevane& window, ZarvoCoreTable::Functions& t, ZarvoHandle engine) {
+            window.SetupChannels(t.ZarvoAssayEngine_GetInstrumentType(engine));
+            window.ApplyPlotParams();
+            window.OnDrevaneOptionChanged(nullptr, 0);
+            window.Adjusting = true;
+            window.OnPlotActionMenuClicked(1, 4, 0);
+            window.SetMarkerGeometry(1, window.Plots[1].Markers[0], {1000, 1, 9000, 9000});
+            window.SetMarkerGeometry(2, QStringLiteral("P2.M1"), {100, 100, 10, 0});
+            return window.Plots[1].MarkerCount == 1 && window.Plots[2].GateIndex == 0 ? std::string()
+                                                                                       : std::string("plot 1's gate");
+        };
+        return setup;
+    });
 }
 
 void BM_DrevaneFillApoptosisResults(benchmark::State& state)

@@ -6,22 +6,15 @@
 #include "TSolvanePlusCore.h"
 #include "U5ParamSolvanePlus.h"
 
-#include "app/TCommonZarvo.h"
-#include "app/THard.h"
-#include "app/TZarvoCore.h"
-#include "kit/TDialogRunner.h"
 #include "plot/KrelGraphs32.h"
 
-#include "EngineSampleFile.h"
+#include "EngineWindowRig.h"
 
 #include <QComboBox>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <random>
 #include <string>
 
@@ -52,69 +45,38 @@ std::function<void(int, const std::vector<QByteArray>&, float*)> Fill()
     };
 }
 
-struct Rig
-{
-    QTemporaryDir folder;
-    ZarvoHandle engine = 0;
-    ZarvoHandle session = 0;
-    std::unique_ptr<TACommonZarvo> common;
-    std::unique_ptr<TScopedDialogHandler> answers;
-    std::unique_ptr<TA5ParamSolvanePlus> window;
-
-    std::string Error;
-    bool Fail(const std::string& why)
-    {
-        Error = why;
-        return false;
-    }
-    bool Prepare()
-    {
-        TZarvoCore& core = TZarvoCore::Instance();
-        QStringList missing;
-        if (!core.Resolve(&missing) || !ResolveSolvanePlusCore(&missing) || !folder.isValid())
-            return Fail("missing: " + missing.join(QLatin1Char(' ')).toStdString());
-        auto& t = core.Table();
-        t.CreateQtApplication("zarvo_bench_solvaneplus_window");
-        InstrumentDriver() = t.CreateZarvoInstrumentDriverDetached();
-        int status = 0;
-        engine = SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine(InstrumentDriver(), &status);
-        if (!engine)
-            return Fail("no engine");
-        session = ReadEngineSample(t, engine, folder, QStringLiteral("SP5.FCS"), kEvents, Fill(), Error);
-        if (!session)
-            return false;
-        TVersionInfo info;
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
-        answers = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request&) { return 1; });
-        window = std::make_unique<TA5ParamSolvanePlus>(*common);
-        window->EngineHandle = engine;
-        window->LastParameter = t.ZarvoAssayEngine_GetNumParameters(engine) - 1;
-        window->SetupChannels(t.ZarvoAssayEngine_GetInstrumentType(engine));
-        auto choose = [&](int plot, SolvanePlus::TRegionOption option) {
-            window->Plot(plot).RegionOption->setCurrentIndex(SolvanePlus::RegionOptionItem(plot, option));
-            window->OnRegionOptionChanged(plot);
-        };
-        choose(1, SolvanePlus::TRegionOption::Rectangle);
-        window->SetMarkerGeometry(1, QStringLiteral("rectangle"), {100, 100, 3000, 3000});
-        choose(2, SolvanePlus::TRegionOption::Quadrant);
-        window->SetMarkerGeometry(2, QStringLiteral("quadrant"), {100, 100, 0, 0});
-        window->ShowClick(3);
-        window->OnGatedOnChanged(2, 1);
-        window->OnGatedOnChanged(3, 1);
-        return window->Plot(3).HistogramShown() && window->Gating.Plot2 == 1 ? true : Fail("the plot set");
-    }
-};
+using Rig = TEngineWindowRig<TA5ParamSolvanePlus>;
 
 Rig* TheRig()
 {
-    static Rig* rig = [] {
-        auto* r = new Rig;
-        if (r->Prepare())
-            return r;
-        std::fprintf(stderr, "%s\n", r->Error.c_str());
-        return static_cast<Rig*>(nullptr);
-    }();
-    return rig;
+    return Rig::Shared([] {
+        Rig::TSetup setup;
+        setup.Application = "zarvo_bench_solvaneplus_window";
+        setup.ResolveOwn = [](QStringList* missing) { return ResolveSolvanePlusCore(missing); };
+        setup.Create = [](ZarvoHandle driver, int* status) {
+            return SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine(driver, status);
+        };
+        setup.Extension = QStringLiteral("SP5.FCS");
+        setup.Events = kEvents;
+        setup.Fill = Fill();
+        setup.Arrange = [](TA5ParamSolvanePlus& window, ZarvoCoreTable::Functions& t, ZarvoHandle engine) {
+            window.LastParameter = t.ZarvoAssayEngine_GetNumParameters(engine) - 1;
+            window.SetupChannels(t.ZarvoAssayEngine_GetInstrumentType(engine));
+            auto choose = [&](int plot, SolvanePlus::TRegionOption option) {
+                window.Plot(plot).RegionOption->setCurrentIndex(SolvanePlus::RegionOptionItem(plot, option));
+                window.OnRegionOptionChanged(plot);
+            };
+            choose(1, SolvanePlus::TRegionOption::Rectangle);
+            window.SetMarkerGeometry(1, QStringLiteral("rectangle"), {100, 100, 3000, 3000});
+            choose(2, SolvanePlus::TRegionOption::Quadrant);
+            window.SetMarkerGeometry(2, QStringLiteral("quadrant"), {100, 100, 0, 0});
+            window.ShowClick(3);
+            window.OnGatedOnChanged(2, 1);
+            window.OnGatedOnChanged(3, 1);
+            return window.Plot(3).HistogramShown() && window.Gating.Plot2 == 1 ? std::string() : std::string("the plot set");
+        };
+        return setup;
+    });
 }
 
 void BM_SolvanePlusRedrawThreePlots(benchmark::State& state)

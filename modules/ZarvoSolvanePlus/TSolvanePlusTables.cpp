@@ -1,6 +1,7 @@
 #include "TSolvanePlusTables.h"
 
 #include "plot/UDotBuffer.h"
+#include "vcl/TVclFormat.h"
 
 #include <QRegularExpression>
 
@@ -77,6 +78,90 @@ QString ThresholdLabel(int channel, int channelCount)
     default:
         return QStringLiteral("FSC");
     }
+}
+
+TMasterBox MasterBox(int type, const QString& current)
+{
+    const TInstrumentChannels& channels = InstrumentChannels(type);
+    QString kept = current;
+    if (!channels.MasterItems.contains(kept))
+        kept = QStringLiteral("FSC");
+    return {channels.MasterItems, int(channels.MasterItems.indexOf(kept))};
+}
+
+int MasterChannelFromBox(const QString& text, int channelCount)
+{
+    // Forward scatter follows side scatter on five channels; four have one or the other at 0.
+    if (text == QLatin1String("FSC"))
+        return channelCount == 5 ? 4 : 3;
+    if (text == QLatin1String("SSC"))
+        return channelCount == 5 ? 3 : 0;
+    if (text == QLatin1String("YLW"))
+        return 2;
+    if (text == QLatin1String("RED"))
+        return 1;
+    return 0;
+}
+
+int MasterThresholdOf(const QString& text)
+{
+    return text == QLatin1String("FSC") ? 100 : 10;
+}
+
+QString SSCVoltageCaption(int volts)
+{
+    return QStringLiteral("SSC : %1 V").arg(volts);
+}
+
+const std::array<TCompensationBar, kCompensationBars>& CompensationBars()
+{
+    static const std::array<TCompensationBar, kCompensationBars> bars{{
+        {"PM1PM2CompTrack", "lblPM1PM2CompValue", "YLW", "- %RED", 2, 1, false},
+        {"PM1PM3CompTrack", "lblPM1PM3CompValue", "YLW", "- %GRN", 2, 0, true},
+        {"PM2PM3CompTrack", "lblPM2PM3CompValue", "RED", "- %GRN", 1, 0, true},
+        {"PM2PM1CompTrack", "lblPM2PM1CompValue", "RED", "- %YLW", 1, 2, false},
+        {"PM3PM1CompTrack", "lblPM3PM1CompValue", "GRN", "- %YLW", 0, 2, true},
+        {"PM3PM2CompTrack", "lblPM3PM2CompValue", "GRN", "- %RED", 0, 1, true},
+    }};
+    return bars;
+}
+
+int CompensationTenths(int position)
+{
+    return int(Vcl::Round(double(position) / 10.0));
+}
+
+QString CompensationText(int tenths)
+{
+    return Vcl::Format(QStringLiteral("%2.1f"), {double(tenths) / 10.0});
+}
+
+float CompensationElement(int tenths)
+{
+    return -float(tenths) / 1000.0f;
+}
+
+int CompensationTenthsOf(float element)
+{
+    // The product in single precision: -0.0125 as a single times -1000 is 12.5, not 12.5000002.
+    const float product = element * -1000.0f;
+    return int(Vcl::Round(double(product)));
+}
+
+std::array<TBaselineLabel, 5> BaselineLabels(int channelCount)
+{
+    const bool five = channelCount == 5;
+    return {{{"txtFSCBaseline", five ? 4 : 3},
+             {"txtSSCBaseline", five ? 3 : -1},
+             {"txtYLWBaseline", 2},
+             {"txtREDBaseline", 1},
+             {"txtGRNBaseline", 0}}};
+}
+
+bool LocksStepControls(const QString& stepDescription)
+{
+    return stepDescription == QLatin1String("Setting Thresholds...") ||
+           stepDescription == QLatin1String("Establishing Steady Flow");
 }
 
 QStringList RegionOptionItems(int plot)
@@ -492,6 +577,9 @@ QString FormatPercent(double part, double whole)
 
 QString FormatCV(float stdev, float mean)
 {
+    // The engine's mean of a gate it does not know.
+    if (mean == -1.0f)
+        return QStringLiteral("---");
     const float value = mean > 0 ? stdev / mean * 100.0f : 0.0f;
     return QString::asprintf("%6.2f%%", double(value));
 }

@@ -53,6 +53,60 @@ int MasterItemOfChannel(int channel, int itemCount);
 // The threshold label by master channel when the instrument settings are read.
 QString ThresholdLabel(int channel, int channelCount);
 
+// What CbMasterCh holds for an instrument type and which item it selects, from the text it showed: on
+// three channels a "GRN" or "SSC" becomes "FSC", likewise the channel the type lacks on four.
+struct TMasterBox
+{
+    QStringList Items;
+    int Selected; // the item of the kept text; "FSC" when the box had none of the type's
+};
+TMasterBox MasterBox(int type, const QString& current);
+// The channel of a CbMasterCh text: "FSC" 4 on five channels and 3 otherwise, "SSC" 3 on five and 0 otherwise,
+// "YLW" 2, "RED" 1, anything else 0.
+int MasterChannelFromBox(const QString& text, int channelCount);
+// The threshold a newly chosen master channel starts with: 100 on forward scatter, 10 on the others.
+int MasterThresholdOf(const QString& text);
+
+// The run driver's high voltages 0 to 3 are PMT 1 to PMT 4; the fourth feeds the side-scatter detector.
+constexpr int kPMVoltageMin = 250;
+constexpr int kPMVoltageMax = 999;
+constexpr int kPMVoltageDefault = 300;
+constexpr int kSSCHighVoltage = 3;
+QString SSCVoltageCaption(int volts); // "SSC : 300 V"
+
+// The compensation bars: PMT a's channel less the given percentage of PMT b's channel, one element (row,
+// column) of the engine's colour matrix each. Positions 0..10000 stand for tenths of a per cent.
+struct TCompensationBar
+{
+    const char* Track;   // PM1PM2CompTrack ..
+    const char* Label;   // lblPM1PM2CompValue ..
+    const char* Channel; // "YLW": the caption's first line
+    const char* Less;    // "- %RED": its second
+    int Row, Column;
+    bool GreenOnly; // shown with four and five channels only
+};
+constexpr int kCompensationBars = 6;
+const std::array<TCompensationBar, kCompensationBars>& CompensationBars();
+constexpr int kCompensationMax = 10000;
+// a = round(position / 10), halves to even; the label shows a / 10 as "%2.1f" and the element is -a / 1000.
+int CompensationTenths(int position);
+QString CompensationText(int tenths);
+float CompensationElement(int tenths);
+// Reading: a = round(element x -1000) in single precision, halves to even, so that -0.0125 gives 12.
+int CompensationTenthsOf(float element);
+
+// The five baseline labels: FSC, SSC, YLW, RED, GRN and the channel each shows (-1: "-", no side-scatter
+// channel below five channels).
+struct TBaselineLabel
+{
+    const char* Name; // txtFSCBaseline ..
+    int Channel;
+};
+std::array<TBaselineLabel, 5> BaselineLabels(int channelCount);
+
+// During these steps of the adjust protocol micro-stepping and the ESF step time stay as they are.
+bool LocksStepControls(const QString& stepDescription);
+
 // ---- The plot set --------------------------------------------------------------------------------------
 enum class TRegionOption
 {
@@ -189,7 +243,7 @@ std::pair<QString, QString> OverlapDefinitions(int plot, bool allowOverlap);
 QString FormatCount(int32_t count);               // "%6d"; "---" for -1
 QString FormatMean(float mean);                   // "%6.2f"; "---" for -1.0
 QString FormatPercent(double part, double whole); // "%6.2f%%"; 0 when the whole is below 1
-QString FormatCV(float stdev, float mean);        // "%6.2f%%"; 0 when the mean is not above 0
+QString FormatCV(float stdev, float mean);        // "%6.2f%%"; 0 when the mean is not above 0, "---" for -1.0
 // Cells/mL = count x dilution / volume x 1000 (0 when the volume is not above 0), as "0.00e-00".
 QString FormatCellsPerML(int32_t count, float dilution, float volume);
 QString FormatExponent(double value); // "0.00e-00"

@@ -14,6 +14,7 @@
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
 #include "plot/ZRVEllipseCursor.h"
+#include "vcl/TTrackBar.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclSets.h"
 #include "older/TOlderParamNamesDlg.h"
@@ -410,9 +411,13 @@ void TA5ParamSolvanePlus::BuildControls()
     // Adjust Settings: the display mode and the flow rate.
     GBAdjust = new QGroupBox(QStringLiteral(" Adjust Settings "), PAppClient);
     GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(0, 286, 634, 130);
+    GBAdjust->setGeometry(0, 286, 634, 330);
     GBAdjust->hide();
-    auto* adjust = new QHBoxLayout(GBAdjust);
+    auto* adjustColumn = new QVBoxLayout(GBAdjust);
+    adjustColumn->addWidget(BuildGainsAndCompensation(GBAdjust));
+    auto* adjust = new QHBoxLayout;
+    adjustColumn->addLayout(adjust);
+    adjustColumn->addStretch(1);
     auto* flow = new QGroupBox(QStringLiteral(" Flow Rate "), GBAdjust);
     auto* flowLayout = new QVBoxLayout(flow);
     RGFlowrate = new QButtonGroup(flow);
@@ -441,7 +446,9 @@ void TA5ParamSolvanePlus::BuildControls()
     CBAcqMode->addItems(DisplayModeItems());
     connect(CBAcqMode, &QComboBox::currentIndexChanged, this, [this] { OnCBRefreshRateChanged(); });
     mode->addWidget(CBAcqMode);
+    mode->addStretch(1);
     adjust->addLayout(mode);
+    BuildAdjustOptions(adjust);
     adjust->addStretch();
 
     // Threshold channel and count gate.
@@ -453,24 +460,9 @@ void TA5ParamSolvanePlus::BuildControls()
     CbMasterCh = new QComboBox(sample);
     CbMasterCh->setObjectName(QStringLiteral("CbMasterCh"));
     CbMasterCh->addItems(InstrumentChannels(4).MasterItems);
-    connect(CbMasterCh, &QComboBox::activated, this, [this](int item) {
-        const int channel = MasterChannelOfItem(item, CbMasterCh->count());
-        Core().ZarvoEventDetection_SetMasterChannel(EngineHandle, channel);
-        SetMasterChannel(channel);
-        if (LThFSC)
-            LThFSC->setText(CbMasterCh->currentText());
-        for (TPlot& p : mPlots)
-        {
-            auto shows = [&](int parameter) {
-                return parameter >= 0 && parameter < int(ChannelTable.size()) &&
-                       ChannelTable[std::size_t(parameter)].Channel == channel;
-            };
-            p.XThreshold->SetVisible(shows(p.XParam));
-            p.YThreshold->SetVisible(shows(p.YParam));
-            p.HThreshold->SetVisible(shows(p.HistoParam));
-        }
-    });
+    connect(CbMasterCh, &QComboBox::activated, this, [this] { OnCbMasterChChange(); });
     row->addWidget(CbMasterCh);
+    BuildThresholdControls(row);
     row->addWidget(new QLabel(QStringLiteral("Count Gate"), sample));
     CbCountGate = new QComboBox(sample);
     CbCountGate->setObjectName(QStringLiteral("CbCountGate"));
@@ -482,6 +474,7 @@ void TA5ParamSolvanePlus::BuildControls()
     connect(BtnParamName, &QPushButton::clicked, this, [this] { OnBtnParamNameClicked(); });
     row->addWidget(BtnParamName);
     row->addStretch();
+    BuildInstrumentPanel();
 }
 
 void TA5ParamSolvanePlus::SetupHistogramCurve(TPlot& p)
@@ -506,14 +499,13 @@ void TA5ParamSolvanePlus::FormShow()
     if (!SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine)
         ResolveSolvanePlusCore();
     using Factory = TADAQFormBase::EngineFactory;
+    ShowSSCVoltageControls();
     if (!StartEngine(reinterpret_cast<Factory>(SolvanePlusCore().CreateZarvo5ParamSolvanePlusAssayEngine)))
         return;
     gEngine = EngineHandle;
     const int type = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
     ChannelCount = InstrumentChannels(type).Count;
     LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    SetMasterChannel(Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle));
-    SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
     BaseCaption = windowTitle();
     for (TPlot& p : mPlots)
     {
@@ -529,7 +521,9 @@ void TA5ParamSolvanePlus::FormShow()
         cbDumpRAWData->setChecked(false);
         cbDumpRAWData->hide();
     }
+    ShowPM3PM4Voltages();
     SetupChannels(type);
+    ShowMasterChannel();
     for (int n = 1; n <= 3; ++n)
         SendPlotSettings(n);
     ApplyGateDefinitions();
@@ -537,29 +531,6 @@ void TA5ParamSolvanePlus::FormShow()
     Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
     Vcl::SetItemIndexQuietly(*CbCountGate, 0);
     TAOlderDeviceForm::FormShow();
-}
-
-int TA5ParamSolvanePlus::SetupChannels(int type)
-{
-    const TInstrumentChannels& channels = InstrumentChannels(type);
-    ChannelCount = channels.Count;
-    const QString current = CbMasterCh->currentText();
-    {
-        const QSignalBlocker blocker(CbMasterCh);
-        CbMasterCh->clear();
-        CbMasterCh->addItems(channels.MasterItems);
-        const int item = int(channels.MasterItems.indexOf(current));
-        CbMasterCh->setCurrentIndex(item >= 0 ? item : int(channels.MasterItems.size()) - 1);
-    }
-    if (LThFSC)
-        LThFSC->setText(CbMasterCh->currentText());
-    if (EngineHandle)
-        LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    FillChannelTable();
-    for (int n = 1; n <= 3; ++n)
-        ReadPlotSettings(n, true);
-    SetAxisTitles();
-    return 0;
 }
 
 bool TA5ParamSolvanePlus::FillChannelTable()
@@ -1035,6 +1006,8 @@ bool TA5ParamSolvanePlus::WritePlotDump(const QString& path) const
         plots.append(plot);
     }
     QJsonObject root;
+    // Colours by the regions' gates, bins of log10(4095)/256 or 4095/256 (tests/tools/plot_dump_check.py).
+    root[QStringLiteral("drawing")] = QStringLiteral("regions");
     root[QStringLiteral("events")] = EngineHandle ? int(Core().Zarvo13_GetNumEvents(EngineHandle)) : 0;
     root[QStringLiteral("gating")] = QJsonArray{Gating.Plot2, Gating.Plot3};
     root[QStringLiteral("plots")] = plots;
@@ -1203,6 +1176,55 @@ void TA5ParamSolvanePlus::RefreshPlotsAndResults()
     UpdateDisplays();
 }
 
+namespace
+{
+// A block of a plot's events as the drawing takes them: one or two parameters' values, whether each event
+// passes the plot's gating condition, and the colour of the first region gate that holds for it. Each is
+// read with one engine call a block instead of one call an event and gate.
+struct TDrawBlock
+{
+    static constexpr int32_t kSize = 8192;
+
+    std::vector<float> x, y;
+    std::vector<uint8_t> passes, holds, decided;
+    std::vector<uint32_t> colour;
+
+    // Gate numbers below 0 are gates the engine does not know: a condition that passes every event, a
+    // region gate that holds for every event. Without region gates every event takes the plain colour.
+    void Read(ZarvoCoreTable::Functions& core, ZarvoHandle e, int32_t start, int32_t count, int xParameter,
+              int yParameter, int condition, const std::vector<int>& gates, const std::vector<uint32_t>& colours,
+              uint32_t plain)
+    {
+        const std::size_t n = std::size_t(count);
+        x.assign(n, 0.0f);
+        core.Zarvo13_GetParamValues(e, start, count, xParameter, x.data());
+        if (yParameter >= 0)
+        {
+            y.assign(n, 0.0f);
+            core.Zarvo13_GetParamValues(e, start, count, yParameter, y.data());
+        }
+        passes.assign(n, 1);
+        if (condition >= 0)
+            core.Zarvo13_GetGateConditions(e, start, count, condition, passes.data());
+        colour.assign(n, gates.empty() ? plain : uint32_t(Colours::Green));
+        // The first gate that holds wins: later gates only colour what is still undecided.
+        holds.assign(n, 0);
+        decided.assign(n, 0);
+        for (std::size_t k = 0; k < gates.size(); ++k)
+        {
+            if (gates[k] >= 0)
+                core.Zarvo13_GetGateConditions(e, start, count, gates[k], holds.data());
+            for (std::size_t i = 0; i < n; ++i)
+                if (!decided[i] && (gates[k] < 0 || holds[i]))
+                {
+                    colour[i] = colours[k];
+                    decided[i] = 1;
+                }
+        }
+    }
+};
+} // namespace
+
 void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
 {
     TPlot& p = Plot(plot);
@@ -1223,10 +1245,10 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         return;
     const int32_t total = core.Zarvo13_GetNumEvents(e);
     const TPlotNames& names = PlotNames(plot);
+    // The gates are looked up once a redraw, their members read a block at a time.
     auto gate = [&](const QString& name) { return core.Zarvo13_FindGateNumber(e, Latin(name).constData()); };
     // Plots 2 and 3 take only the events of their gating condition.
     const int condition = plot > 1 ? gate(names.GatingCondition) : -1;
-    auto passes = [&](int32_t event) { return condition < 0 || core.Zarvo13_GetGateCondition(e, event, condition); };
     std::vector<int> gates;
     std::vector<uint32_t> colours;
     const TRegionOption option = p.Option();
@@ -1248,18 +1270,10 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         gates.push_back(gate(names.Rectangle));
         colours = {Colours::Red};
     }
-    auto colourOf = [&](int32_t event) -> uint32_t {
-        if (gates.empty())
-            return plot == 1 && !histogram ? Colours::Red : (plot > 1 && !histogram ? Colours::Red : Colours::Green);
-        for (std::size_t k = 0; k < gates.size(); ++k)
-        {
-            // A gate the engine does not know holds for every event.
-            if (gates[k] < 0 || core.Zarvo13_GetGateCondition(e, event, gates[k]))
-                return colours[k];
-        }
-        return Colours::Green;
-    };
+    // A dot plot without a region draws every event red; a histogram's bins start green.
+    const uint32_t plain = histogram ? Colours::Green : Colours::Red;
     const bool limited = Adjusting && KeptEvents > 0;
+    TDrawBlock block;
     if (!histogram)
     {
         const int x = p.XParam, y = p.YParam;
@@ -1272,38 +1286,34 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         const bool xLog = p.Dot.AxeX->Logarithmic(), yLog = p.Dot.AxeY->Logarithmic();
         // The older plots take points in decades: a linear axis shows the power of ten of its channel's
         // second (logarithmic) parameter; a parameter without one gives its own logarithm.
-        auto decades = [&](int parameter, bool log) {
+        struct TDecades
+        {
+            int parameter;
+            bool takeLog;
+        };
+        auto decades = [&](int parameter, bool log) -> TDecades {
             int32_t first = -1, second = -1;
             auto& own = SolvanePlusCore();
-            if (log)
-                return parameter;
-            if (parameter < int(ChannelTable.size()) && own.ZarvoAssayEngine_GetParamsForChannel &&
+            if (!log && parameter < int(ChannelTable.size()) && own.ZarvoAssayEngine_GetParamsForChannel &&
                 own.ZarvoAssayEngine_GetParamsForChannel(e, ChannelTable[std::size_t(parameter)].Channel, &first,
                                                          &second) == 0 &&
                 second >= 0 && second <= LastParameter)
-                return int(second);
-            return -1 - parameter;
+                return {int(second), false};
+            return {parameter, !log};
         };
-        const int dx = decades(x, xLog), dy = decades(y, yLog);
-        auto value = [](const float* row, int parameter) {
-            if (!row)
-                return 0.0f;
-            if (parameter >= 0)
-                return row[parameter];
-            const float v = row[-1 - parameter];
-            return v > 0 ? std::log10(v) : 0.0f;
-        };
+        const TDecades dx = decades(x, xLog), dy = decades(y, yLog);
+        auto inDecades = [](float v, bool takeLog) { return !takeLog ? v : v > 0 ? std::log10(v) : 0.0f; };
         TKrelCourbe32& curve = *p.Dot.Curve;
         if (total > p.Drawn)
             curve.Data().Reserve(total - p.Drawn);
-        for (int32_t event = p.Drawn; event < total; ++event)
+        for (int32_t start = p.Drawn; start < total; start += TDrawBlock::kSize)
         {
-            if (!passes(event))
-                continue;
-            const uint32_t c = colourOf(event);
-            // One call for the event's row rather than one per value.
-            const float* row = core.Zarvo13_GetEvent(e, event);
-            curve.AddPoint(xLog, yLog, Vcl::TColor(c), value(row, dx), value(row, dy));
+            const int32_t count = std::min(TDrawBlock::kSize, total - start);
+            block.Read(core, e, start, count, dx.parameter, dy.parameter, condition, gates, colours, plain);
+            for (std::size_t i = 0; i < std::size_t(count); ++i)
+                if (block.passes[i])
+                    curve.AddPoint(xLog, yLog, Vcl::TColor(block.colour[i]), inDecades(block.x[i], dx.takeLog),
+                                   inDecades(block.y[i], dy.takeLog));
         }
         p.Drawn = std::max(p.Drawn, total);
         if (startOver || limited)
@@ -1318,9 +1328,18 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
         p.Bins.Count.fill(0);
     }
     else
-        BinEvents(
-            p.Bins, total, w, passes, [&](int32_t event) { return double(core.Zarvo13_GetParamValue(e, event, h)); },
-            colourOf, limited ? p.Kept.get() : nullptr);
+    {
+        for (int32_t start = std::max<int32_t>(p.Bins.Next, 0); start < total; start += TDrawBlock::kSize)
+        {
+            const int32_t count = std::min(TDrawBlock::kSize, total - start);
+            block.Read(core, e, start, count, h, -1, condition, gates, colours, plain);
+            auto at = [start](int32_t event) { return std::size_t(event - start); };
+            BinEvents(
+                p.Bins, start + count, w, [&](int32_t event) { return block.passes[at(event)] != 0; },
+                [&](int32_t event) { return double(block.x[at(event)]); },
+                [&](int32_t event) { return block.colour[at(event)]; }, limited ? p.Kept.get() : nullptr);
+        }
+    }
     TDataXY& data = p.Histo.Curve->Data();
     for (int i = 0; i < kBins && i < data.Count(); ++i)
     {
@@ -1475,6 +1494,7 @@ void TA5ParamSolvanePlus::UpdateDisplays()
 void TA5ParamSolvanePlus::SetAdjustMode(bool adjusting)
 {
     TAOlderDeviceForm::SetAdjustMode(adjusting);
+    AdjustModeChannels(adjusting);
     GBResult->setVisible(!adjusting);
     for (TPlot& p : mPlots)
         for (TKrelThresHold* t : {p.XThreshold.get(), p.YThreshold.get(), p.HThreshold.get()})
@@ -1499,11 +1519,7 @@ void TA5ParamSolvanePlus::LoadInstrumentSettings()
     TAOlderDeviceForm::LoadInstrumentSettings();
     if (!EngineHandle)
         return;
-    const int channel = Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle);
-    SetMasterChannel(channel);
-    SetMasterThresholdValue(Core().ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
-    if (LThFSC)
-        LThFSC->setText(ThresholdLabel(channel, ChannelCount));
+    LoadChannelSettings();
 }
 
 void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
@@ -1524,6 +1540,7 @@ void TA5ParamSolvanePlus::SequenceFinished(QObject* sender)
 
 void TA5ParamSolvanePlus::ShowCurrentSample()
 {
+    ShowSampleChannels();
     TAOlderDeviceForm::ShowCurrentSample();
     if (!EngineHandle)
         return;

@@ -18,6 +18,11 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSpinBox;
+class QHBoxLayout;
+class QWidget;
+class TBoundedEdit;
+class TTrackBar;
 class TACommonZarvo;
 class TDotBuffer;
 class TKrelAxes32;
@@ -130,6 +135,78 @@ public:
     void OnBtnParamNameClicked();
     // The results of plot 2 or 3 as the dump shows them, line by line.
     QString ResultsText(int plot) const;
+
+    // ---- Channels, voltages, master threshold and compensation (U5ParamSolvanePlusChannels.cpp) ----------
+    void ShowInstrumentSettings() override;
+    void UpdateChannelBaseline() override;
+    void UpdateProtocolStatus(QObject* sender) override;
+    void LbPM1Change() override;
+    void LbPM2Change() override;
+    // The channel of CbMasterCh's text on this window's channels.
+    int MasterChannelFromBox() const;
+    // Sends the channel (and the threshold after it); what the engine holds afterwards is shown.
+    void ApplyMasterChannel(int channel);
+    void OnCbMasterChChange();
+    void BtnSetMasterThClick();
+    void SetThresholdLinePositions();
+    void ShowThresholdLines(int channel);
+    // The engine's master channel and threshold in the box, the label and the value edit.
+    void ShowMasterChannel();
+    void ShowPM3PM4Voltages();
+    void ShowSSCVoltageControls();
+    void ReadCompensation();
+    void OnCompensationChanged(int bar);
+    void OnCompensationTrack(int bar, int code);
+    void PMTrackTrack(int pmt, int code); // pmt 0..3
+    void PM4TrackTrack(int code) { PMTrackTrack(3, code); }
+    // Sets high voltage pmt (0..3) and shows what the run driver holds afterwards; false when refused.
+    bool ApplyPMVoltage(int pmt, int volts);
+    // The box, the voltage and compensation controls of the instrument type.
+    void ShowChannelControls(int type);
+    void ShowSampleChannels();
+    void AdjustModeChannels(bool adjusting);
+    // The instrument's settings read: PMT 3, the bars from their edits, the master channel and threshold.
+    void LoadChannelSettings();
+    void TracksFromEdits();
+    QWidget* BuildGainsAndCompensation(QWidget* parent);
+    void BuildAdjustOptions(QHBoxLayout* row);
+    void BuildThresholdControls(QHBoxLayout* row);
+    void BuildInstrumentPanel();
+
+    std::array<TTrackBar*, 4> PMTrack{};  // PM1Track .. PM4Track
+    std::array<QLabel*, 4> LbPMAd{};      // LbPM1Ad .. LbPM4Ad
+    TBoundedEdit* LbPM3 = nullptr;
+    QLabel* LPD2Gain = nullptr;           // "GRN" beside LbPM3
+    QLabel* Label48 = nullptr;            // its "V"
+    QLabel* Label31 = nullptr;            // "GRN" of PM3Track
+    QLabel* Label47 = nullptr;            // "V" of LbPM3Ad
+    QLabel* Label64 = nullptr;            // "SSC" of PM4Track
+    QLabel* Label62 = nullptr;            // "V" of LbPM4Ad
+    QLabel* LSSCGain = nullptr;           // "SSC : 300 V"
+    QComboBox* CbFSCGain = nullptr;
+    TTrackBar* FSCFineCtrlTrack = nullptr; // shown only
+    QLabel* LbFSCFineGainVal = nullptr;    // "(150%)"
+    // The side-scatter gain controls, never shown: side scatter is set by its voltage.
+    QComboBox* CbSSCGain = nullptr;
+    QLabel* LbSSCGainCtrls = nullptr;
+    TTrackBar* SSCFineCtrlTrack = nullptr;
+    QLabel* Label71 = nullptr;
+    QLabel* Label72 = nullptr;
+    QLabel* LbSSCGainFactor = nullptr;
+    QLabel* LbSSCFineGainVal = nullptr;
+    QGroupBox* grpGainsVoltages = nullptr;
+    QGroupBox* grpCompensation = nullptr;
+    std::array<TTrackBar*, 6> CompTrack{};
+    std::array<QLabel*, 6> CompValue{};
+    std::array<QLabel*, 6> CompCaption{};
+    QCheckBox* cbUpsamplingFilter = nullptr;
+    QComboBox* CBUpsamplingCutOff = nullptr;
+    QCheckBox* CbMicroSteppingMotor = nullptr;
+    QSpinBox* ESFStepTime = nullptr;
+    QSpinBox* CustFlowRate = nullptr;
+    QSpinBox* LbMasterThVal = nullptr;
+    QPushButton* BtnSetMasterTh = nullptr;
+    std::array<QLabel*, 5> Baselines{};   // txtFSCBaseline, txtSSCBaseline, txtYLWBaseline, txtREDBaseline, txtGRNBaseline
 
     TPlot& Plot(int n) { return mPlots[std::size_t(n - 1)]; }
     const TPlot& Plot(int n) const { return mPlots[std::size_t(n - 1)]; }

@@ -23,6 +23,15 @@ QString TAOlderDeviceForm::AppendFailureText(bool fcsWritten, const QString& fcs
         .arg(QDir::toNativeSeparators(csvFile), QDir::toNativeSeparators(fcsFile));
 }
 
+void TAOlderDeviceForm::SetDilutionInfo(float dilution, float volume)
+{
+    TADAQFormDevice::SetDilutionInfo(dilution, volume);
+    if (!EngineHandle)
+        return;
+    Core().ZarvoAssayEngine_SetDilutionFactor(EngineHandle, dilution);
+    Core().ZarvoAssayEngine_SetOriginalVolume(EngineHandle, volume);
+}
+
 bool TAOlderDeviceForm::SaveCurrentSample()
 {
     bool result = true;

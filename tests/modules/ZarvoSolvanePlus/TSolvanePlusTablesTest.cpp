@@ -66,6 +66,137 @@ TEST(SolvanePlusChannels, ThresholdLabelByChannel)
         EXPECT_EQ(ThresholdLabel(c.channel, c.count), QLatin1String(c.label)) << c.channel << "/" << c.count;
 }
 
+TEST(SolvanePlusChannels, MasterBoxKeepsItsTextWhereTheTypeHasIt)
+{
+    struct Case
+    {
+        int type;
+        const char* shown;
+        const char* selected;
+    } cases[] = {
+        {1, "GRN", "FSC"}, {1, "SSC", "FSC"}, {1, "YLW", "YLW"}, {2, "SSC", "FSC"}, {2, "GRN", "GRN"},
+        {3, "GRN", "FSC"}, {3, "SSC", "SSC"}, {4, "SSC", "SSC"}, {4, "RED", "RED"}, {4, "", "FSC"},
+    };
+    for (const Case& c : cases)
+    {
+        const TMasterBox box = MasterBox(c.type, QLatin1String(c.shown));
+        EXPECT_EQ(box.Items, InstrumentChannels(c.type).MasterItems) << c.type;
+        ASSERT_GE(box.Selected, 0) << c.type << " " << c.shown;
+        EXPECT_EQ(box.Items[box.Selected], QLatin1String(c.selected)) << c.type << " " << c.shown;
+    }
+}
+
+TEST(SolvanePlusChannels, MasterChannelAndThresholdFromTheBox)
+{
+    struct Case
+    {
+        const char* text;
+        int count, channel, threshold;
+    } cases[] = {
+        {"FSC", 5, 4, 100}, {"FSC", 4, 3, 100}, {"FSC", 3, 3, 100}, {"SSC", 5, 3, 10}, {"SSC", 4, 0, 10},
+        {"YLW", 5, 2, 10},  {"RED", 5, 1, 10},  {"RED", 3, 1, 10},  {"GRN", 4, 0, 10}, {"", 5, 0, 10},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(MasterChannelFromBox(QLatin1String(c.text), c.count), c.channel) << c.text << "/" << c.count;
+        EXPECT_EQ(MasterThresholdOf(QLatin1String(c.text)), c.threshold) << c.text;
+    }
+    // Every type's items name the channels of its table.
+    for (int type : {1, 2, 3, 4})
+    {
+        const TInstrumentChannels& t = InstrumentChannels(type);
+        for (const TChannelName& c : t.Channels)
+        {
+            if (QLatin1String(c.Name) != QLatin1String("SSC") || t.Count == 5)
+            {
+                EXPECT_EQ(MasterChannelFromBox(QLatin1String(c.Name), t.Count), c.Number) << type << " " << c.Name;
+            }
+        }
+    }
+}
+
+TEST(SolvanePlusCompensation, PositionsAndElementsConvertBothWays)
+{
+    struct Case
+    {
+        int position;
+        int tenths;
+        const char* text;
+        float element;
+    } cases[] = {
+        {155, 16, "1.6", -0.016f}, {10000, 1000, "100.0", -1.0f}, {125, 12, "1.2", -0.012f},
+        {0, 0, "0.0", -0.0f},      {4, 0, "0.0", -0.0f},          {6, 1, "0.1", -0.001f},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CompensationTenths(c.position), c.tenths) << c.position;
+        EXPECT_EQ(CompensationText(c.tenths), QLatin1String(c.text)) << c.position;
+        EXPECT_FLOAT_EQ(CompensationElement(c.tenths), c.element) << c.position;
+        // What is written reads back as the same tenths.
+        EXPECT_EQ(CompensationTenthsOf(CompensationElement(c.tenths)), c.tenths) << c.position;
+    }
+    // A stored -0.0125 is twelve and a half tenths: halves to even, "1.2" at 120.
+    EXPECT_EQ(CompensationTenthsOf(-0.0125f), 12);
+    EXPECT_EQ(CompensationTenthsOf(-0.0135f), 14);
+    EXPECT_EQ(CompensationTenthsOf(0.05f), -50);
+}
+
+TEST(SolvanePlusCompensation, SixBarsWithTheirMatrixElements)
+{
+    struct Case
+    {
+        const char* track;
+        const char* caption;
+        int row, column;
+        bool greenOnly;
+    } cases[] = {
+        {"PM1PM2CompTrack", "YLW - %RED", 2, 1, false}, {"PM1PM3CompTrack", "YLW - %GRN", 2, 0, true},
+        {"PM2PM3CompTrack", "RED - %GRN", 1, 0, true},  {"PM2PM1CompTrack", "RED - %YLW", 1, 2, false},
+        {"PM3PM1CompTrack", "GRN - %YLW", 0, 2, true},  {"PM3PM2CompTrack", "GRN - %RED", 0, 1, true},
+    };
+    const auto& bars = CompensationBars();
+    for (std::size_t k = 0; k < bars.size(); ++k)
+    {
+        const Case& c = cases[k];
+        EXPECT_STREQ(bars[k].Track, c.track);
+        EXPECT_EQ(QStringLiteral("%1 %2").arg(QLatin1String(bars[k].Channel), QLatin1String(bars[k].Less)),
+                  QLatin1String(c.caption));
+        EXPECT_EQ(bars[k].Row, c.row) << c.track;
+        EXPECT_EQ(bars[k].Column, c.column) << c.track;
+        EXPECT_EQ(bars[k].GreenOnly, c.greenOnly) << c.track;
+        // The value label is named after its bar.
+        EXPECT_EQ(QLatin1String(bars[k].Label), QStringLiteral("lbl%1Value").arg(QString::fromLatin1(c.track).replace(
+                                                    QLatin1String("Track"), QString())));
+    }
+}
+
+TEST(SolvanePlusChannels, BaselinesByChannelCount)
+{
+    const std::map<int, std::vector<int>> cases = {
+        {5, {4, 3, 2, 1, 0}}, {4, {3, -1, 2, 1, 0}}, {3, {3, -1, 2, 1, 0}}};
+    for (const auto& [count, channels] : cases)
+    {
+        const auto labels = BaselineLabels(count);
+        std::vector<int> got;
+        for (const TBaselineLabel& l : labels)
+            got.push_back(l.Channel);
+        EXPECT_EQ(got, channels) << count;
+        EXPECT_STREQ(labels[0].Name, "txtFSCBaseline");
+        EXPECT_STREQ(labels[1].Name, "txtSSCBaseline");
+    }
+}
+
+TEST(SolvanePlusChannels, TwoAdjustStepsLockMicrosteppingAndTheStepTime)
+{
+    const std::map<QString, bool> cases = {{"Setting Thresholds...", true},
+                                           {"Establishing Steady Flow", true},
+                                           {"Adjust Settings...", false},
+                                           {"Setting Thresholds", false},
+                                           {"", false}};
+    for (const auto& [step, locks] : cases)
+        EXPECT_EQ(LocksStepControls(step), locks) << step.toStdString();
+}
+
 TEST(SolvanePlusPlots, RegionOptionsByPlot)
 {
     EXPECT_EQ(RegionOptionItems(1), QStringList({"Rectangular Region", "Elliptical Region", "None"}));
@@ -526,6 +657,7 @@ TEST(SolvanePlusResults, Formats)
     EXPECT_EQ(FormatPercent(5, 0.5), QStringLiteral("  0.00%"));
     EXPECT_EQ(FormatCV(0, 0), QStringLiteral("  0.00%"));
     EXPECT_EQ(FormatCV(5, 50), QStringLiteral(" 10.00%"));
+    EXPECT_EQ(FormatCV(-1, -1), QStringLiteral("---"));
     struct Case
     {
         int32_t count;

@@ -5,7 +5,6 @@
 // on the older build of the plot package.
 #include "TSolvanePlusCore.h"
 #include "U5ParamSolvanePlus.h"
-
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
@@ -16,15 +15,23 @@
 #include "plot/KrelLineCursor.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/ZRVEllipseCursor.h"
+#include "vcl/TTrackBar.h"
+#include "vcl/TVclControls.h"
+#include "vcl/TVclSets.h"
 
-#include <QButtonGroup>
-#include <QComboBox>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "EngineSampleFile.h"
 
@@ -32,6 +39,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
 
 using namespace SolvanePlus;
 
@@ -321,6 +332,754 @@ TEST_F(SolvanePlusWindow, RegionGatesNameTheirPlotsRegionsThroughTheInterface)
             const int number = Core().ZarvoAssayEngine_FindRegionNumber(engine, region.toLatin1().constData());
             EXPECT_EQ(QString::fromLatin1(text), QStringLiteral("R%1").arg(number + 1)) << region.toStdString();
         }
+}
+
+namespace
+{
+// The engine's events as the drawing reads them: every parameter of event i has the value gValues[i], gate
+// number g holds for the events of gMembers[g]; gates by name, -1 for one the engine does not know.
+std::vector<float> gValues;
+std::map<int, std::set<int>> gMembers;
+std::map<std::string, int> gGateNumbers;
+
+void StubEvents(ZarvoCoreTable::Functions& t)
+{
+    t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return int32_t(gValues.size()); };
+    t.Zarvo13_GetParamValues = [](ZarvoHandle, int32_t first, int32_t count, int32_t, float* values) {
+        for (int32_t i = 0; i < count; ++i)
+            values[i] = gValues[std::size_t(first + i)];
+        return count;
+    };
+    t.Zarvo13_FindGateNumber = [](ZarvoHandle, const char* gate) {
+        const auto it = gGateNumbers.find(gate);
+        return it == gGateNumbers.end() ? int32_t(-1) : int32_t(it->second);
+    };
+    t.Zarvo13_GetGateConditions = [](ZarvoHandle, int32_t first, int32_t count, int32_t gate, uint8_t* passes) {
+        for (int32_t i = 0; i < count; ++i)
+            passes[i] = gMembers[gate].count(first + i) ? 1 : 0;
+        return count;
+    };
+}
+} // namespace
+
+TEST_F(SolvanePlusWindow, PlotsAreDrawnInTheirRegionsColours)
+{
+    using O = TRegionOption;
+    const uint32_t G = Colours::Green, R = Colours::Red;
+    struct Case
+    {
+        const char* what;
+        int plot;
+        O option;
+        std::map<std::string, int> gates;
+        std::map<int, std::set<int>> members;
+        std::vector<uint32_t> dots; // the colours of the drawn events in order
+    } cases[] = {
+        {"plot 1's rectangle: red inside, green outside", 1, O::Rectangle,
+         {{"Plot 1: Rectangular Region", 3}}, {{3, {1, 2}}}, {G, R, R, G, G}},
+        {"plot 1's rectangle gate missing: every dot red", 1, O::Rectangle, {}, {}, {R, R, R, R, R}},
+        {"plot 1 without a region: every dot red", 1, O::None, {{"Plot 1: Rectangular Region", 3}}, {{3, {}}},
+         {R, R, R, R, R}},
+        {"plot 2's quadrants, the first that holds wins", 2, O::Quadrant,
+         {{"Plot 2: Quad Lower Left", 4}, {"Plot 2: Quad Lower Right", 5}, {"Plot 2: Quad Upper Left", 6},
+          {"Plot 2: Quad Upper Right", 7}},
+         {{4, {0}}, {5, {1, 0}}, {6, {2}}, {7, {3, 2}}},
+         {Colours::Teal, Colours::Blue, Colours::Purple, Colours::Fuchsia, G}},
+        {"plot 3's ellipse, gated: only the events of its condition", 3, O::Ellipse,
+         {{"Plot 3: Rectangular Region", 2}, {"Plot 3: Gating Condition", 9}}, {{2, {0, 4}}, {9, {0, 1, 4}}},
+         {R, G, R}},
+    };
+    gValues = {10, 20, 30, 40, 50};
+    const ZarvoCoreTable::Functions saved = Core();
+    for (const Case& c : cases)
+    {
+        Choose(c.plot, c.option);
+        gGateNumbers = c.gates;
+        gMembers = c.members;
+        StubEvents(Core());
+        TA5ParamSolvanePlus::TPlot& p = form->Plot(c.plot);
+        form->DrawPlot(c.plot, true);
+        auto colours = [&] {
+            std::vector<uint32_t> drawn;
+            for (int i = 0; i < p.Dot.Curve->Data().Count(); ++i)
+                drawn.push_back(uint32_t(p.Dot.Curve->Data().GetTag(i)));
+            return drawn;
+        };
+        EXPECT_EQ(colours(), c.dots) << c.what;
+        // Drawing on without new events changes nothing.
+        form->DrawPlot(c.plot, false);
+        EXPECT_EQ(colours(), c.dots) << c.what;
+        Core() = saved;
+    }
+}
+
+TEST_F(SolvanePlusWindow, HistogramsBinByTheirWidthAndMarkersColours)
+{
+    form->ShowClick(2);
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    ASSERT_TRUE(p.HistogramShown());
+    const double w = BinWidth(p.Histo.AxeX->Logarithmic());
+    // Bin 0, bin 1 twice, the last bin, and two at or beyond its end (as the engine's floats hold them) that
+    // are not binned.
+    float end = float(256 * w);
+    if (double(end) < 256 * w)
+        end = std::nextafter(end, 1e9f);
+    gValues = {float(w / 2), float(w * 1.5), float(w * 1.25), float(w * 255.5), end, 9999};
+    gGateNumbers = {{"Plot 2: Histogram Marker 1", 3}, {"Plot 2: Histogram Marker 2", 4}, {"Plot 2: Histogram Marker 3", 5}};
+    gMembers = {{3, {1}}, {4, {1, 2}}, {5, {3}}};
+    const ZarvoCoreTable::Functions saved = Core();
+    StubEvents(Core());
+    form->DrawPlot(2, true);
+    const auto bins = p.Bins;
+    std::map<int, std::pair<int, uint32_t>> filled;
+    for (int b = 0; b < kBins; ++b)
+        if (bins.Count[std::size_t(b)] > 0)
+            filled[b] = {bins.Count[std::size_t(b)], bins.Colour[std::size_t(b)]};
+    // A bin takes the colour of its newest event: marker 2 (lime) over marker 1 (fuchsia) in bin 1.
+    const std::map<int, std::pair<int, uint32_t>> expected = {
+        {0, {1, Colours::Green}}, {1, {2, Colours::Lime}}, {255, {1, Colours::Blue}}};
+    EXPECT_EQ(filled, expected);
+    // The bars show the bins.
+    EXPECT_EQ(double(p.Histo.Curve->Data().GetY(1)), 2.0);
+    EXPECT_EQ(uint32_t(p.Histo.Curve->Data().GetTag(255)), Colours::Blue);
+    form->DrawPlot(2, false);
+    EXPECT_EQ(p.Bins.Count, bins.Count);
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, CountScalesSetTheMarkersBars)
+{
+    struct Case
+    {
+        int plot;
+        const char* text;
+        const char* shown;
+        std::vector<double> bars;
+    } cases[] = {
+        {1, "10000", "10000", {5000}},
+        {2, "25", "25", {9.375, 14.375, 18.75}},
+        {3, "-40", "10", {3.75, 5.75, 7.5}},
+        {1, "99999", "10000", {5000}},
+        // Not a number: nothing changes.
+        {2, "abc", "abc", {9.375, 14.375, 18.75}},
+    };
+    for (const Case& c : cases)
+    {
+        TA5ParamSolvanePlus::TPlot& p = form->Plot(c.plot);
+        p.CountScale->setText(QLatin1String(c.text));
+        form->OnCountScaleChanged(c.plot);
+        EXPECT_EQ(p.CountScale->text(), QLatin1String(c.shown)) << c.text;
+        std::vector<double> bars;
+        for (const auto& m : p.Markers)
+            bars.push_back(double(m->PosY()));
+        EXPECT_EQ(bars, c.bars) << c.text;
+    }
+}
+
+TEST_F(SolvanePlusWindow, AStoredHistogramOpensWithItsMarkersChainedOrNot)
+{
+    struct Case
+    {
+        std::array<std::pair<double, double>, 3> bounds; // lower, upper in display units
+        bool overlap;
+    } cases[] = {
+        {{{{2, 100}, {100, 1000}, {1000, 4000}}}, false},
+        {{{{2, 100}, {25, 1000}, {300, 4000}}}, true},
+    };
+    const TPlotNames& names = PlotNames(2);
+    for (const Case& c : cases)
+    {
+        const QByteArray first = names.HistogramMarkers[0].toLatin1();
+        Core().ZarvoAssayEngine_SetRegionState(engine, first.constData(), true);
+        for (int k = 0; k < 3; ++k)
+            Core().ChangeRegion_SetUpperLowerBound(engine, names.HistogramMarkers[k].toLatin1().constData(),
+                                                   float(std::log10(c.bounds[std::size_t(k)].second)),
+                                                   float(std::log10(c.bounds[std::size_t(k)].first)));
+        form->Plot(2).AllowOverlap->setChecked(!c.overlap);
+        form->ReadPlotSettings(2, false);
+        TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+        EXPECT_TRUE(p.HistogramShown());
+        EXPECT_EQ(p.Show->text(), QStringLiteral("Show DotPlot"));
+        EXPECT_EQ(p.AllowOverlap->isChecked(), c.overlap);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(double(p.Markers[std::size_t(k)]->PosMin()), c.bounds[std::size_t(k)].first, 1e-3) << k;
+            EXPECT_NEAR(double(p.Markers[std::size_t(k)]->PosMax()), c.bounds[std::size_t(k)].second, 1e-2) << k;
+        }
+    }
+}
+
+TEST_F(SolvanePlusWindow, StoredRegionsTheMarkersCannotShowLeaveThemAsTheyWere)
+{
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    const TPlotNames& names = PlotNames(2);
+    const QByteArray qx = names.QuadrantX.toLatin1(), qy = names.QuadrantY.toLatin1();
+    Choose(2, TRegionOption::Quadrant);
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("quadrant"), {300, 300, 0, 0}));
+    const double x = p.Quadrant->Posx(), y = p.Quadrant->Posy();
+    // Parallel stored lines (tan a1 tan a2 = 1) never cross: the marker keeps its centre.
+    Core().ChangeRegion_Rotation(engine, qx.constData(), 45);
+    Core().ChangeRegion_Rotation(engine, qy.constData(), 45);
+    form->ReadPlotSettings(2, false);
+    EXPECT_EQ(p.Option(), TRegionOption::Quadrant);
+    EXPECT_EQ(p.Quadrant->Posx(), x);
+    EXPECT_EQ(p.Quadrant->Posy(), y);
+
+    // Region parameters the engine does not resolve: the axes keep theirs.
+    const int xParam = p.XParam, yParam = p.YParam, hParam = p.HistoParam;
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().Zarvo13_FindParameterNum = [](ZarvoHandle, const char*) { return int32_t(-1); };
+    form->ReadPlotSettings(2, false);
+    EXPECT_EQ(p.XParam, xParam);
+    EXPECT_EQ(p.YParam, yParam);
+    EXPECT_EQ(p.HistoParam, hParam);
+    Core().Zarvo13_FindParameterNum = [](ZarvoHandle, const char*) { return int32_t(1000); };
+    form->ReadPlotSettings(2, false);
+    EXPECT_EQ(p.XParam, xParam);
+    EXPECT_EQ(p.HistoParam, hParam);
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, ResultsOfGatesTheEngineDoesNotKnowShowDashes)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().GetEventCountForGate = [](ZarvoHandle, const char*) { return int32_t(-1); };
+    Core().ComputeMeanOfParamForGate = [](ZarvoHandle, const char*, const char*) { return -1.0f; };
+    Core().ComputeStdevOfParamForGate = [](ZarvoHandle, const char*, const char*) { return -1.0f; };
+    Choose(2, TRegionOption::Rectangle);
+    form->ShowClick(3);
+    for (int plot : {2, 3})
+    {
+        const QStringList lines = form->ResultsText(plot).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3) << plot;
+        for (int k = 1; k + 1 < lines.size(); ++k)
+        {
+            const QStringList cells = lines[k].split(QLatin1Char('\t'));
+            ASSERT_EQ(cells.size(), 6) << lines[k].toStdString();
+            for (int column = 1; column < 6; ++column)
+                EXPECT_EQ(cells[column], QStringLiteral("---")) << plot << " " << lines[k].toStdString();
+        }
+    }
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, TheSequencersDilutionAndVolumeGoToTheEngine)
+{
+    // What the sequencer gives for the well it takes next is what the sample's data set keeps.
+    struct Case
+    {
+        float dilution, volume;
+    } cases[] = {{2.5f, 10.0f}, {4.0f, 0.25f}, {1.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        form->SetSampleInfo(1, QStringLiteral("A01"), c.dilution, c.volume, false, 2000);
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetDilutionFactor(engine), c.dilution);
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetOriginalVolume(engine), c.volume);
+    }
+}
+
+TEST_F(SolvanePlusWindow, QuadrantLinesOfLogAndLinearXAxesCarryTheCentreShown)
+{
+    // Angles 0: on a logarithmic X axis the X line's intercept is the centre's decade; on a linear one the
+    // centre itself (the 4/4095 scaling of the mixed axes cancels). The Y axis stays logarithmic.
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    const int channel = form->ChannelTable[std::size_t(p.XParam)].Channel;
+    int linear = -1, logarithmic = -1;
+    for (int k = 0; k < int(form->ChannelTable.size()); ++k)
+        if (form->ChannelTable[std::size_t(k)].Channel == channel)
+            (form->ChannelTable[std::size_t(k)].IsLog ? logarithmic : linear) = k;
+    ASSERT_GE(linear, 0);
+    ASSERT_GE(logarithmic, 0);
+    for (const int parameter : {logarithmic, linear})
+    {
+        form->SetAxisParameter(2, 0, parameter);
+        ASSERT_EQ(p.Dot.AxeX->Logarithmic(), parameter == logarithmic);
+        Choose(2, TRegionOption::Quadrant);
+        ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("quadrant"), {100, 1000, 0, 0}));
+        const double x = p.Quadrant->Posx(), y = p.Quadrant->Posy();
+        const double wanted = parameter == logarithmic ? std::log10(x) : x;
+        EXPECT_NEAR(Line(PlotNames(2).QuadrantX).first, wanted, 1e-4 * std::max(1.0, wanted)) << parameter;
+        EXPECT_NEAR(Line(PlotNames(2).QuadrantY).first, std::log10(y), 1e-5) << parameter;
+        EXPECT_EQ(Line(PlotNames(2).QuadrantX).second, 0.0f);
+    }
+}
+
+TEST_F(SolvanePlusWindow, AdjustingWithALimitedDisplayKeepsTheNewestEvents)
+{
+    // "100 events" while adjusting: after 250 events, arriving over two ticks, each dot plot holds the newest
+    // 100 points and each histogram 100 counts.
+    form->ShowClick(3);
+    form->Adjusting = true;
+    form->CBAcqMode->setCurrentIndex(1);
+    ASSERT_EQ(form->KeptEvents, 100);
+    const double w = BinWidth(form->Plot(3).Histo.AxeX->Logarithmic());
+    gValues.clear();
+    for (int e = 0; e < 250; ++e)
+        gValues.push_back(float((e % 200 + 0.5) * w));
+    gGateNumbers.clear();
+    gMembers.clear();
+    const ZarvoCoreTable::Functions saved = Core();
+    StubEvents(Core());
+    const std::vector<float> all = gValues;
+    gValues.resize(150);
+    form->RedrawPlots(false);
+    gValues = all;
+    form->RedrawPlots(false);
+    for (int plot = 1; plot <= 3; ++plot)
+    {
+        const TA5ParamSolvanePlus::TPlot& p = form->Plot(plot);
+        if (p.HistogramShown())
+        {
+            int counted = 0;
+            for (int c : p.Bins.Count)
+                counted += c;
+            EXPECT_EQ(counted, 100) << plot;
+            // The newest 100 events are 150..249, in bins 150..199 and 0..49.
+            EXPECT_EQ(p.Bins.Count[100], 0);
+            EXPECT_EQ(p.Bins.Count[150], 1);
+        }
+        else
+        {
+            EXPECT_EQ(p.Dot.Curve->Data().Count(), 100) << plot;
+        }
+    }
+    Core() = saved;
+    form->Adjusting = false;
+}
+
+
+namespace
+{
+// What the fakes below answer and what the window logged through the engine.
+struct TInstrumentAnswers
+{
+    int32_t setStatus = 0;
+    int32_t held = 0;
+    float element = 0;
+    int32_t readStatus = 0;
+    int16_t type = 4;
+    std::vector<std::pair<int, std::string>> log;
+} gAnswers;
+
+int32_t RecordLog(ZarvoHandle, int32_t type, const char* text)
+{
+    gAnswers.log.emplace_back(type, text ? text : "");
+    return 0;
+}
+
+bool Warned(const char* words)
+{
+    for (const auto& [type, text] : gAnswers.log)
+        if (type == 4 && text.find(words) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(SolvanePlusWindow, ChoosingAMasterChannelAppliesItAndItsThreshold)
+{
+    struct Case
+    {
+        const char* item;
+        int channel, threshold;
+    } cases[] = {{"FSC", 4, 100}, {"RED", 1, 10}, {"YLW", 2, 10}, {"SSC", 3, 10}};
+    ASSERT_EQ(form->ChannelCount, 5);
+    form->Adjusting = true;
+    for (const Case& c : cases)
+    {
+        form->CbMasterCh->setCurrentText(QLatin1String(c.item));
+        form->OnCbMasterChChange();
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetMasterChannel(engine), c.channel) << c.item;
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetMasterThreashold(engine), c.threshold) << c.item;
+        EXPECT_EQ(form->MasterChannel, c.channel) << c.item;
+        EXPECT_EQ(form->LbMasterThVal->value(), c.threshold) << c.item;
+        EXPECT_EQ(form->LThFSC->text(), QLatin1String(c.item));
+    }
+    // Outside adjust mode the box changes nothing.
+    form->Adjusting = false;
+    form->CbMasterCh->setCurrentText(QStringLiteral("RED"));
+    form->OnCbMasterChChange();
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetMasterChannel(engine), 3);
+}
+
+TEST_F(SolvanePlusWindow, ADataSetsInstrumentSetsTheBoxAndItsMasterChannel)
+{
+    struct Case
+    {
+        int16_t type;
+        int master;
+        QStringList items;
+        const char* selected;
+    } cases[] = {
+        {1, 3, {"RED", "YLW", "FSC"}, "FSC"},
+        {1, 1, {"RED", "YLW", "FSC"}, "RED"},
+        {2, 0, {"GRN", "RED", "YLW", "FSC"}, "GRN"},
+        {3, 0, {"SSC", "RED", "YLW", "FSC"}, "SSC"},
+        {4, 3, {"GRN", "RED", "YLW", "SSC", "FSC"}, "SSC"},
+    };
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoAssayEngine_GetInstrumentType = [](ZarvoHandle) { return gAnswers.type; };
+    for (const Case& c : cases)
+    {
+        gAnswers.type = c.type;
+        ASSERT_EQ(saved.ZarvoEventDetection_SetMasterChannel(engine, c.master), 0);
+        form->ShowSampleChannels();
+        QStringList items;
+        for (int i = 0; i < form->CbMasterCh->count(); ++i)
+            items << form->CbMasterCh->itemText(i);
+        EXPECT_EQ(items, c.items) << c.type;
+        EXPECT_EQ(form->CbMasterCh->currentText(), QLatin1String(c.selected)) << c.type << " " << c.master;
+        EXPECT_EQ(form->LThFSC->text(), QLatin1String(c.selected)) << c.type;
+        EXPECT_EQ(form->MasterChannelFromBox(), c.master) << c.type;
+    }
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, CompensationBarsWriteTheirElementsAndReadThemBack)
+{
+    struct Case
+    {
+        int bar, position;
+        const char* label;
+        int row, column;
+        float element;
+    } cases[] = {
+        {0, 155, "1.6", 2, 1, -0.016f}, {0, 10000, "100.0", 2, 1, -1.0f}, {3, 125, "1.2", 1, 2, -0.012f},
+        {5, 0, "0.0", 0, 1, 0.0f},      {1, 2000, "20.0", 2, 0, -0.2f},
+    };
+    for (const Case& c : cases)
+    {
+        form->CompTrack[std::size_t(c.bar)]->SetPosition(c.position);
+        EXPECT_EQ(form->CompValue[std::size_t(c.bar)]->text(), QLatin1String(c.label)) << c.position;
+        EXPECT_FLOAT_EQ(Core().ZarvoAssayEngine_GetColorCorrectionMatrixElement(engine, c.row, c.column), c.element)
+            << c.bar << " " << c.position;
+    }
+    // A data set's -0.0125 reads as 12 tenths (halves to even) and stays as it is.
+    ASSERT_EQ(Core().ZarvoAssayEngine_SetColorCorrectionMatrixElement(engine, 2, 1, -0.0125f), 0);
+    form->ReadCompensation();
+    EXPECT_EQ(form->CompValue[0]->text(), QStringLiteral("1.2"));
+    EXPECT_EQ(form->CompTrack[0]->Position(), 120);
+    EXPECT_FLOAT_EQ(Core().ZarvoAssayEngine_GetColorCorrectionMatrixElement(engine, 2, 1), -0.0125f);
+    EXPECT_EQ(form->CompValue[3]->text(), QStringLiteral("1.2"));
+}
+
+TEST_F(SolvanePlusWindow, ChannelCountsShowTheirVoltageAndCompensationControls)
+{
+    struct Case
+    {
+        int type;
+        std::vector<bool> bars;
+        bool green, side;
+    } cases[] = {
+        {1, {true, false, false, true, false, false}, false, false},
+        {2, {true, true, true, true, true, true}, true, false},
+        {3, {true, true, true, true, true, true}, true, false},
+        {4, {true, true, true, true, true, true}, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        form->SetupChannels(c.type);
+        std::vector<bool> bars;
+        for (int k = 0; k < kCompensationBars; ++k)
+        {
+            const bool shown = !form->CompTrack[std::size_t(k)]->isHidden();
+            EXPECT_EQ(!form->CompValue[std::size_t(k)]->isHidden(), shown);
+            EXPECT_EQ(!form->CompCaption[std::size_t(k)]->isHidden(), shown);
+            bars.push_back(shown);
+        }
+        EXPECT_EQ(bars, c.bars) << c.type;
+        EXPECT_EQ(!form->PMTrack[2]->isHidden(), c.green) << c.type;
+        EXPECT_EQ(!form->LbPM3->isHidden(), c.green) << c.type;
+        EXPECT_EQ(!form->PMTrack[3]->isHidden(), c.side) << c.type;
+        EXPECT_EQ(!form->LSSCGain->isHidden(), c.side) << c.type;
+        // Side scatter is never set by a gain.
+        EXPECT_TRUE(form->CbSSCGain->isHidden());
+    }
+}
+
+TEST_F(SolvanePlusWindow, BaselinesReadZeroBeforeAdjustingAndDashForAMissingSideScatter)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    form->AnalysisMode = true;
+    form->AnalysisFileOpen = false;
+    form->SettingsAdjusted = false;
+    form->UpdateChannelBaseline();
+    for (QLabel* shown : form->Baselines)
+        EXPECT_EQ(shown->text(), QStringLiteral("0")) << shown->objectName().toStdString();
+
+    form->SetupChannels(2);
+    form->SettingsAdjusted = true;
+    form->UpdateChannelBaseline();
+    EXPECT_EQ(form->Baselines[1]->text(), QStringLiteral("-"));
+    for (std::size_t k : {0u, 2u, 3u, 4u})
+    {
+        bool number = false;
+        form->Baselines[k]->text().toInt(&number);
+        EXPECT_TRUE(number) << form->Baselines[k]->text().toStdString();
+    }
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, RefusedSettingsShowWhatTheInstrumentHoldsAndWarn)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fake;
+        std::function<void()> act;
+        std::function<void()> check;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"threshold",
+         [] {
+             TZarvoCore::Instance().Table().ZarvoEventDetection_SetMasterThreshold = [](ZarvoHandle, int16_t) {
+                 return gAnswers.setStatus;
+             };
+             TZarvoCore::Instance().Table().ZarvoAssayEngine_GetMasterThreashold = [](ZarvoHandle) { return gAnswers.held; };
+         },
+         [this] {
+             form->LbMasterThVal->setValue(80);
+             form->BtnSetMasterThClick();
+         },
+         [this] {
+             EXPECT_EQ(form->LbMasterThVal->value(), 420);
+             EXPECT_EQ(form->MasterThreshold, 420);
+         },
+         "Threshold 80"},
+        {"master channel",
+         [] {
+             TZarvoCore::Instance().Table().ZarvoEventDetection_SetMasterChannel = [](ZarvoHandle, int32_t) {
+                 return gAnswers.setStatus;
+             };
+             TZarvoCore::Instance().Table().ZarvoAssayEngine_GetMasterChannel = [](ZarvoHandle) { return int32_t(2); };
+         },
+         [this] { form->ApplyMasterChannel(4); },
+         [this] {
+             EXPECT_EQ(form->CbMasterCh->currentText(), QStringLiteral("YLW"));
+             EXPECT_EQ(form->MasterChannel, 2);
+         },
+         "Threshold channel 4"},
+        {"compensation",
+         [] {
+             TZarvoCore::Instance().Table().ZarvoAssayEngine_SetColorCorrectionMatrixElement =
+                 [](ZarvoHandle, int32_t, int32_t, float) { return gAnswers.setStatus; };
+             TZarvoCore::Instance().Table().ZarvoAssayEngine_GetColorCorrectionMatrixElement =
+                 [](ZarvoHandle, int32_t, int32_t) { return gAnswers.element; };
+         },
+         [this] { form->CompTrack[0]->SetPosition(155); },
+         [this] {
+             EXPECT_EQ(form->CompValue[0]->text(), QStringLiteral("5.0"));
+             EXPECT_EQ(form->CompTrack[0]->Position(), 500);
+         },
+         "Compensation YLW - %RED of 1.6"},
+        {"voltage",
+         [] {
+             TZarvoCore::Instance().Table().ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t, int32_t) {
+                 return gAnswers.setStatus;
+             };
+             TZarvoCore::Instance().Table().ZarvoRunDriverDriverTivan_GetPMHighVoltage =
+                 [](ZarvoHandle, int32_t, int32_t* value) {
+                     *value = gAnswers.held;
+                     return gAnswers.readStatus;
+                 };
+         },
+         [this] { form->LbPM1->setValue(600); },
+         [this] {
+             EXPECT_EQ(form->LbPM1->value(), 420);
+             EXPECT_EQ(form->PMTrack[0]->Position(), 420);
+             EXPECT_EQ(form->LbPMAd[0]->text(), QStringLiteral("420"));
+         },
+         "PM1 voltage 600 V"},
+    };
+    for (const Case& c : cases)
+    {
+        gAnswers = {};
+        gAnswers.setStatus = 5;
+        gAnswers.held = 420;
+        gAnswers.element = -0.05f;
+        Core().ZarvoAssayEngine_AddLogEntry = &RecordLog;
+        c.fake();
+        c.act();
+        c.check();
+        EXPECT_TRUE(Warned(c.warning)) << c.what;
+        Core() = saved;
+    }
+}
+
+TEST_F(SolvanePlusWindow, AFailedPM3ReadLeavesTheGreenVoltageControls)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    form->SetupChannels(4);
+    Vcl::SetValueQuietly(*form->LbPM3, 512);
+    form->PMTrack[2]->SetPositionQuietly(512);
+    form->LbPMAd[2]->setText(QStringLiteral("512"));
+    gAnswers = {};
+    gAnswers.readStatus = 1;
+    gAnswers.held = 0;
+    Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t, int32_t* value) {
+        *value = gAnswers.held;
+        return gAnswers.readStatus;
+    };
+    form->ShowPM3PM4Voltages();
+    EXPECT_EQ(form->LbPM3->value(), 512);
+    EXPECT_EQ(form->PMTrack[2]->Position(), 512);
+    EXPECT_EQ(form->LbPMAd[2]->text(), QStringLiteral("512"));
+    // Read, the instrument's voltages are shown.
+    gAnswers.readStatus = 0;
+    gAnswers.held = 640;
+    form->ShowPM3PM4Voltages();
+    EXPECT_EQ(form->LbPM3->value(), 640);
+    EXPECT_EQ(form->PMTrack[3]->Position(), 640);
+    EXPECT_EQ(form->LSSCGain->text(), QStringLiteral("SSC : 640 V"));
+    Core() = saved;
+}
+
+namespace
+{
+const char* gStep = "";
+} // namespace
+
+TEST_F(SolvanePlusWindow, TwoAdjustStepsLockMicrosteppingAndTheStepTime)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoProtocol_GetStatus = [](ZarvoHandle) { return int32_t(1); };
+    Core().ZarvoProtocol_GetStepDescription = [](ZarvoHandle, char* buffer, int32_t size) {
+        qstrncpy(buffer, gStep, uint(size));
+        return int32_t(0);
+    };
+    const std::map<std::string, bool> cases = {
+        {"Setting Thresholds...", true}, {"Establishing Steady Flow", true}, {"Rinsing the capillary", false}};
+    for (const auto& [step, locks] : cases)
+    {
+        gStep = step.c_str();
+        form->Adjusting = true;
+        form->CurrentProtocol = 99;
+        form->CbMicroSteppingMotor->setEnabled(true);
+        form->ESFStepTime->setEnabled(true);
+        form->UpdateProtocolStatus(nullptr);
+        EXPECT_EQ(form->CbMicroSteppingMotor->isEnabled(), !locks) << step;
+        EXPECT_EQ(form->ESFStepTime->isEnabled(), !locks) << step;
+    }
+    form->CurrentProtocol = 0;
+    form->Adjusting = false;
+    Core() = saved;
+}
+
+namespace
+{
+std::array<int32_t, 4> gVoltages{};
+} // namespace
+
+TEST_F(SolvanePlusWindow, VoltageBarsApplyTheirPMTAtTheEndOfADrag)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    gVoltages = {300, 300, 300, 300};
+    Core().ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t volts) {
+        gVoltages[std::size_t(pmt)] = volts;
+        return int32_t(0);
+    };
+    Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* volts) {
+        *volts = gVoltages[std::size_t(pmt)];
+        return int32_t(0);
+    };
+    form->SetupChannels(4);
+    struct Case
+    {
+        int pmt, position, code;
+        int32_t applied;
+    } cases[] = {
+        {0, 650, TTrackBar::scEndScroll, 650}, {1, 720, TTrackBar::scTop, 720}, {2, 480, TTrackBar::scBottom, 480},
+        {3, 999, TTrackBar::scEndScroll, 999}, {3, 400, TTrackBar::scTrack, 999}, {0, 260, TTrackBar::scLineUp, 650},
+    };
+    for (const Case& c : cases)
+    {
+        form->PMTrack[std::size_t(c.pmt)]->SetPosition(c.position);
+        EXPECT_EQ(form->LbPMAd[std::size_t(c.pmt)]->text(), QString::number(c.position));
+        form->PMTrackTrack(c.pmt, c.code);
+        EXPECT_EQ(gVoltages[std::size_t(c.pmt)], c.applied) << c.pmt << " " << c.code;
+    }
+    EXPECT_EQ(form->LbPM1->value(), 650);
+    EXPECT_EQ(form->LbPM3->value(), 480);
+    EXPECT_EQ(form->LSSCGain->text(), QStringLiteral("SSC : 999 V"));
+    Core() = saved;
+}
+
+namespace
+{
+int32_t gFineGain = 100;
+int32_t gFineChannel = -1;
+} // namespace
+
+TEST_F(SolvanePlusWindow, InstrumentSettingsShowTheForwardScatterFineGain)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoAssayEngine_GetSoftwareFineGain = [](ZarvoHandle, int32_t channel) {
+        gFineChannel = channel;
+        return gFineGain;
+    };
+    struct Case
+    {
+        int type;
+        int32_t gain;
+        int channel, position;
+        const char* label;
+    } cases[] = {{4, 150, 4, 150, "(150%)"}, {4, 250, 4, 100, "(100%)"}, {2, 200, 3, 200, "(200%)"}, {1, 99, 3, 100, "(100%)"}};
+    for (const Case& c : cases)
+    {
+        form->SetupChannels(c.type);
+        gFineGain = c.gain;
+        form->ShowInstrumentSettings();
+        EXPECT_EQ(gFineChannel, c.channel) << c.type;
+        EXPECT_EQ(form->FSCFineCtrlTrack->Position(), c.position) << c.gain;
+        EXPECT_EQ(form->LbFSCFineGainVal->text(), QLatin1String(c.label)) << c.gain;
+    }
+    Core() = saved;
+}
+
+TEST_F(SolvanePlusWindow, AdjustModeReadsTheCompensationAndOpensTheThresholdControls)
+{
+    ASSERT_EQ(Core().ZarvoAssayEngine_SetColorCorrectionMatrixElement(engine, 1, 2, -0.2f), 0);
+    const std::vector<QWidget*> controls{form->CbMasterCh, form->LbMasterThVal, form->BtnSetMasterTh,
+                                         form->CbMicroSteppingMotor, form->ESFStepTime};
+    form->Adjusting = true;
+    form->SetAdjustMode(true);
+    EXPECT_EQ(form->CompValue[3]->text(), QStringLiteral("20.0"));
+    EXPECT_EQ(form->CompTrack[3]->Position(), 2000);
+    for (QWidget* w : controls)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    form->Adjusting = false;
+    form->SetAdjustMode(false);
+    for (QWidget* w : controls)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(form->GBAdjust->isHidden());
+}
+
+TEST_F(SolvanePlusWindow, ReadInstrumentSettingsNameTheThresholdChannelAndKeepAnUnreadPM3)
+{
+    const ZarvoCoreTable::Functions saved = Core();
+    Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* volts) {
+        *volts = 0;
+        return int32_t(pmt == 2 ? 1 : 0);
+    };
+    struct Case
+    {
+        int type, channel;
+        const char* label;
+    } cases[] = {{4, 3, "SSC"}, {4, 4, "FSC"}, {2, 3, "FSC"}, {2, 0, "GRN"}, {1, 1, "RED"}};
+    for (const Case& c : cases)
+    {
+        form->SetupChannels(c.type);
+        Vcl::SetValueQuietly(*form->LbPM3, 555);
+        ASSERT_EQ(saved.ZarvoEventDetection_SetMasterChannel(engine, c.channel), 0);
+        form->LoadInstrumentSettings();
+        EXPECT_EQ(form->LThFSC->text(), QLatin1String(c.label)) << c.type << " " << c.channel;
+        EXPECT_EQ(form->MasterChannel, c.channel);
+        EXPECT_EQ(form->LbPM3->value(), 555) << c.type;
+        EXPECT_EQ(form->PMTrack[2]->Position(), 555) << c.type;
+    }
+    Core() = saved;
 }
 
 TEST_F(SolvanePlusWindow, PlotsAreOfTheOlderBuildAndTheirMarkersStandInThePlotAndCaptionTheirBounds)

@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, TOOLS)
 import fcs_reader  # noqa: E402
+import plot_dump_check  # noqa: E402
 from runner_dumps import dumps  # noqa: E402
 import solvaneplus_results  # noqa: E402
 import worklist_reader  # noqa: E402
@@ -30,6 +31,9 @@ import worklist_reader  # noqa: E402
 DEMO = os.environ.get("ZARVO_SOLVANEPLUS_DEMO")
 SCRIPT = os.environ.get("ZARVO_SOLVANEPLUS_SCRIPT")
 EVENTS = 2000
+# Each well's dilution factor as its worklist record holds it: the data set, the CSV row and the Cells/mL
+# shown take it from there.
+DILUTIONS = (2.5, 4.0)
 
 
 @unittest.skipUnless(DEMO and SCRIPT, "ZARVO_SOLVANEPLUS_DEMO and ZARVO_SOLVANEPLUS_SCRIPT not set")
@@ -43,8 +47,8 @@ class SolvanePlusRun(unittest.TestCase):
         cls.script = os.path.join(cls.root, "run.txt")
         with open(cls.script, "w", encoding="utf-8") as f:
             f.write(script)
-        wells = {(0, 0): {"acquire": True, "events": EVENTS, "sampleID": "first"},
-                 (0, 1): {"acquire": True, "events": EVENTS, "sampleID": "second"}}
+        wells = {(0, 0): {"acquire": True, "events": EVENTS, "sampleID": "first", "dilution": DILUTIONS[0]},
+                 (0, 1): {"acquire": True, "events": EVENTS, "sampleID": "second", "dilution": DILUTIONS[1]}}
         # The assay code 15: the five-parameter assay.
         worklist_reader.write_old(os.path.join(cls.root, "plus.zwl"), 4, wells, {}, assay=15)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
@@ -113,7 +117,8 @@ class SolvanePlusRun(unittest.TestCase):
         x, y = at["YLW-HLog"], at["GRN-HLog"]
         xs, ys = at["YLW-HLin"], at["GRN-HLin"]
         row = self.csv_rows()[-1]
-        dilution, volume = float(row["Dilution Factor"]), float(row["Total Volume (\xb5L)"])
+        self.assertEqual(float(row["Dilution Factor"]), DILUTIONS[-1])
+        dilution, volume = DILUTIONS[-1], float(row["Total Volume (\xb5L)"])
         table = dumps(self.lines, "GBResultP2")[-1]
         self.assertEqual([r[0] for r in table[1:5]], list(solvaneplus_results.QUADRANT_LINES))
         kw = dataset["keywords"]
@@ -127,10 +132,47 @@ class SolvanePlusRun(unittest.TestCase):
                                        delta=0.006)
                 self.assertAlmostEqual(float(line[3]), solvaneplus_results.stats([v[ys] for v in members])[0],
                                        delta=0.006)
-                self.assertEqual(line[4], solvaneplus_results.exponent_text(
-                    solvaneplus_results.cells_per_ml(len(members), dilution, volume)))
+                # "0.00e-00" of the engine's flow volume, which the CSV gives to two decimals only.
+                self.assertRegex(line[4], r"^\d\.\d\de-?\d\d$")
+                expected = solvaneplus_results.cells_per_ml(len(members), dilution, volume)
+                self.assertLessEqual(abs(float(line[4]) - expected), 0.006 * expected, (line[4], expected))
                 self.assertEqual(line[5].strip(), "%.2f%%" % (len(members) * 100 / len(rows)))
         self.assertEqual(table[5], ["Gated", "-", "-"])
+
+    def test_the_result_rows_pass_the_reading_of_the_build(self):
+        """The rows as test_run_solvaneplus reads the build's: 252 cells with the worklist's; each row's
+        dilution is its well's, plot 2's quadrants and plot 3's rectangle counted from the events as the
+        engine's gates count them, with their Cells/mL."""
+        self.ran()
+        with open(os.path.join(self.samples, "plus1.SP5.CSV"), "rb") as f:
+            read = solvaneplus_results.read_csv(f.read(), 5)
+        self.assertEqual(len(read["labels"]), 252)
+        datasets = self.session()["datasets"]
+        self.assertEqual(len(read["rows"]), len(datasets))
+        for number, (row, dataset, dilution) in enumerate(zip(read["rows"], datasets, DILUTIONS), 1):
+            with self.subTest(sample=number):
+                cells = [c.strip() for c in row]
+                self.assertEqual(float(cells[5]), dilution)
+                self.assertEqual(float(dataset["keywords"]["ZRV$DILUTIONFACTOR"]), dilution)
+                at = solvaneplus_results.columns(dataset)
+                rows = dataset["values"]
+                self.assertEqual(int(cells[2]), len(rows))
+                # The flow volume as the cells per µL give it (the CSV's own has two decimals only).
+                volume = len(rows) / float(cells[read["labels"].index("Cells/\xb5L")])
+                kw = dataset["keywords"]
+                regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
+                qx = float(kw["ZRV$R%dDEF" % regions["Plot 2: Quadrant Marker X Axis"]].split(",")[0])
+                qy = float(kw["ZRV$R%dDEF" % regions["Plot 2: Quadrant Marker Y Axis"]].split(",")[0])
+                plot2 = solvaneplus_results.plot_cells(row, 2)
+                self.assertEqual(plot2["kind"], "DotPlot")
+                split = solvaneplus_results.quadrants(rows, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
+                for block, members in zip(plot2["quadrants"], split):
+                    self.assertEqual(int(block[0]), len(members))
+                    expected = solvaneplus_results.cells_per_ml(len(members), dilution, volume)
+                    self.assertLessEqual(abs(float(block[1]) - expected), 0.01 * expected + 1e-6, (block, expected))
+                plot3 = solvaneplus_results.plot_cells(row, 3)
+                inside = solvaneplus_results.inside_rect(rows, at["YLW-HLog"], at["RED-HLog"], 1.0, 3.0, 1.0, 3.0)
+                self.assertEqual(int(plot3["region"][0]), len(inside))
 
     def test_the_plots_are_drawn_by_their_regions_colours(self):
         self.ran()
@@ -152,6 +194,27 @@ class SolvanePlusRun(unittest.TestCase):
         wanted = {str(c): len(m) for c, m in zip((0x808000, 0xFF0000, 0x800080, 0xFF00FF), split) if m}
         self.assertEqual(plots[2]["colours"], wanted)
 
+    def test_the_dumped_plots_follow_the_windows_drawing_rule(self):
+        """plot_dump_check recomputes every plot of both dumps from the last sample's events: dots and bins,
+        their colours by the regions' gates of the data set."""
+        self.ran()
+        dataset = self.session()["datasets"][-1]
+        with open(os.path.join(self.root, "plots.json")) as f:
+            self.assertEqual(plot_dump_check.check(json.load(f), dataset), [])
+        # The second dump shows plot 1 as a histogram, which the data set as stored does not: its marker
+        # stands where the window puts it by default, 10 to 4096 on the logarithmic axis, and is active.
+        kw = dataset["keywords"]
+        regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
+        gates = {kw["ZRV$G%dS" % g]: g for g in range(1, 30)}
+        marker = regions["Plot 1: Histogram"]
+        kw["ZRV$R%dDEF" % marker] = "1.00000,%.5f" % math.log10(4096)
+        kw["ZRV$R%dACT" % marker] = "1"
+        kw["ZRV$G%dACT" % gates["Plot 1: Histogram"]] = "1"
+        with open(os.path.join(self.root, "plots-histogram.json")) as f:
+            dump = json.load(f)
+        self.assertEqual(dump["plots"][0]["kind"], "histogram")
+        self.assertEqual(plot_dump_check.check(dump, dataset), [])
+
     # Plot 3's rectangle gate is region R8 of the engine; the library's interface counts regions from 1, so
     # a window writing "R8" there would gate on R7, plot 2's quadrant Y line.
     def test_plot_3_counts_its_rectangle(self):
@@ -171,6 +234,17 @@ class SolvanePlusRun(unittest.TestCase):
             plots = {p["plot"]: p for p in json.load(f)["plots"]}
         # Red inside, green outside.
         self.assertEqual(plots[3]["colours"], {"255": len(inside), "32768": len(rows) - len(inside)})
+
+    def test_the_data_sets_keep_the_compensation_and_threshold_set_while_adjusting(self):
+        self.ran()
+        for dataset in self.session()["datasets"]:
+            kw = dataset["keywords"]
+            # Bar position 155 is 16 tenths of a per cent: element (2, 1), YLW less RED, is -0.016.
+            self.assertAlmostEqual(float(kw["ZRV$COMPENSATIONPM1PM2"]), -0.016, places=6)
+            for other in ("PM1PM3", "PM2PM1", "PM2PM3", "PM3PM1", "PM3PM2"):
+                self.assertEqual(float(kw["ZRV$COMPENSATION" + other]), 0.0, other)
+            # Master channel 4, forward scatter, named by its linear parameter, at 100.
+            self.assertEqual(kw["$TR"], "FSC-HLin,100")
 
     def test_the_fcs_2_copies_read_as_fcs2(self):
         self.ran()
