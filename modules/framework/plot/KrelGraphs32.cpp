@@ -95,14 +95,6 @@ const TCoupleXY& TDataXY::Item(int index) const
     return mPoints[mHead + size_t(index)];
 }
 
-void TDataXY::Insert(const TCoupleXY& point)
-{
-    const bool inOrder = mOrdered == Live() && (Live() == 0 || mPoints.back().X <= point.X);
-    mPoints.push_back(point);
-    if (!mSorted || inOrder)
-        mOrdered = Live();
-}
-
 void TDataXY::Merge() const
 {
     if (mOrdered >= Live())
@@ -124,18 +116,6 @@ void TDataXY::Merge() const
         std::inplace_merge(First(), middle, mPoints.end(), byX);
     }
     mOrdered = Live();
-}
-
-void TDataXY::AddLogPoint(TColor colour, long double x, long double y)
-{
-    TCoupleXY point;
-    point.RawX = x < 0 ? 0 : x;
-    point.RawY = y < 0 ? 0 : y;
-    // In double: the extended power costs ten times as much, and the display values need no more.
-    point.X = std::pow(10.0, double(point.RawX));
-    point.Y = std::pow(10.0, double(point.RawY));
-    point.Tag = colour;
-    Insert(point);
 }
 
 void TDataXY::SetX(int index, long double value)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -145,6 +146,14 @@ private:
 
 // Defined here: a dot plot adds hundreds of thousands of points per redraw, and a call per point that
 // passes its extended values through memory costs more than the point.
+inline void TDataXY::Insert(const TCoupleXY& point)
+{
+    const bool inOrder = mOrdered == Live() && (Live() == 0 || mPoints.back().X <= point.X);
+    mPoints.push_back(point);
+    if (!mSorted || inOrder)
+        mOrdered = Live();
+}
+
 inline void TDataXY::AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y)
 {
     x = x < 0 ? 0 : x;
@@ -156,16 +165,27 @@ inline void TDataXY::AddPoint(bool logX, bool logY, Vcl::TColor colour, long dou
         keyX = keyX == 0 ? 1.0L : keyX;
         keyY = keyY == 0 ? 1.0L : keyY;
     }
-    const bool inOrder = !mSorted || (mOrdered == Live() && (Live() == 0 || mPoints.back().X <= keyX));
     TCoupleXY point;
     point.X = keyX;
     point.RawX = logX ? x : 1.0L;
     point.Y = keyY;
     point.RawY = logY ? y : 1.0L;
     point.Tag = colour;
-    mPoints.push_back(point);
-    if (inOrder)
-        mOrdered = Live();
+    Insert(point);
+}
+
+inline void TDataXY::AddLogPoint(Vcl::TColor colour, long double x, long double y)
+{
+    TCoupleXY point;
+    point.RawX = x < 0 ? 0 : x;
+    point.RawY = y < 0 ? 0 : y;
+    // In double, as a power of two: the extended power costs ten times as much and the general power of
+    // ten four times, for display values that need no more (the older build's dot plots add every event so).
+    constexpr double log2of10 = 3.32192809488736234787;
+    point.X = std::exp2(double(point.RawX) * log2of10);
+    point.Y = std::exp2(double(point.RawY) * log2of10);
+    point.Tag = colour;
+    Insert(point);
 }
 
 class TMarker
