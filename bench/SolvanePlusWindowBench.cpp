@@ -2,9 +2,10 @@
 // populations in the quadrants (written into the engine's own data set and read back by the engine), plot 2
 // with its quadrant marker and plot 3 a histogram with its three markers, gated on plot 1's rectangle: one
 // full redraw of the three plots (target 60 ms), one refresh tick over 5,000 new events (target 5 ms) and
-// one computation of the results (target 40 ms).
+// one computation of the results (target 40 ms); one report of the sample to PDF (target 1 s).
 #include "TSolvanePlusCore.h"
 #include "U5ParamSolvanePlus.h"
+#include "U5ParamSolvanePlusPrint.h"
 
 #include "plot/KrelGraphs32.h"
 
@@ -140,4 +141,48 @@ void BM_SolvanePlusUpdateDisplays(benchmark::State& state)
         rig->window->UpdateDisplays();
 }
 BENCHMARK(BM_SolvanePlusUpdateDisplays)->Unit(benchmark::kMillisecond);
+
+// The report filled from the window (three plot pictures, both tables, the sample block) and written to PDF.
+void BM_SolvanePlusReportToPdf(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    TForm5ParamSolvanePlusPrint& report = *rig->window->FormPrint;
+    const QString path = rig->folder.filePath(QStringLiteral("report.pdf"));
+    for (auto _ : state)
+    {
+        report.BuildReport();
+        if (!report.Report.PrintToPdf(path))
+            state.SkipWithError("the PDF could not be written");
+    }
+}
+BENCHMARK(BM_SolvanePlusReportToPdf)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// A gating change: plot 1's region switched between its rectangle and its ellipse while plots 2 and 3 are
+// gated on it: the gate definitions written, the gates evaluated again, the three plots redrawn and the
+// results computed (target 100 ms).
+void BM_SolvanePlusGatingChange(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    TA5ParamSolvanePlus& w = *rig->window;
+    bool ellipse = false;
+    for (auto _ : state)
+    {
+        ellipse = !ellipse;
+        const auto option = ellipse ? SolvanePlus::TRegionOption::Ellipse : SolvanePlus::TRegionOption::Rectangle;
+        w.Plot(1).RegionOption->setCurrentIndex(SolvanePlus::RegionOptionItem(1, option));
+        w.OnRegionOptionChanged(1);
+    }
+    state.counters["gated2"] = w.Gating.Plot2;
+}
+BENCHMARK(BM_SolvanePlusGatingChange)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -553,6 +554,260 @@ std::pair<QString, QString> OverlapDefinitions(int plot, bool allowOverlap)
         return {r[0], r[1]};
     return {QStringLiteral("%1 AND (NOT %2) AND (NOT %3)").arg(r[0], r[1], r[2]),
             QStringLiteral("%1 AND (NOT %2)").arg(r[1], r[2])};
+}
+
+// ---- Gating choices, counting gate and marker handlers ---------------------------------------------------
+
+bool CanGate(int plot, const TPlotState& state)
+{
+    if (state.Histogram)
+        return true;
+    return plot == 1 ? state.Option != TRegionOption::None : IsGatingRegion(state.Option);
+}
+
+namespace
+{
+// One row per item of a " Gated On: " group, the same for both groups with the plots' roles exchanged
+// ("other" is plot 3 for plot 2's group and plot 2 for plot 3's).
+struct TGatingRule
+{
+    int Item;
+    bool NeedsPlot1;       // refused while plot 1 cannot gate
+    bool NeedsOther;       // refused while the other plot cannot gate
+    bool RefusedIfGatedOn; // refused while the other plot is gated on this one: they would gate each other
+    int OtherWhen;         // the other group's item that forces an item ...
+    int OtherBecomes;      // ... on the other group
+    int OwnBecomes;        // ... on this group (-1: none)
+};
+constexpr TGatingRule kGatingRules[] = {
+    {0, false, false, false, -1, -1, -1},
+    {1, true, false, false, 2, 3, -1},
+    {2, false, true, true, 1, -1, 3},
+    {3, true, true, true, -1, -1, -1},
+};
+
+bool GatedOnOther(int item)
+{
+    return item == 2 || item == 3;
+}
+} // namespace
+
+std::optional<TGatingChoices> GatingClick(int plot, int item, const std::array<TPlotState, 3>& plots,
+                                          const TGatingChoices& current)
+{
+    if ((plot != 2 && plot != 3) || item < 0 || item > 3)
+        return std::nullopt;
+    const int other = plot == 2 ? 3 : 2;
+    const TGatingRule& rule = kGatingRules[item];
+    int own = item;
+    int otherItem = plot == 2 ? current.Plot3 : current.Plot2;
+    if ((rule.NeedsPlot1 && !CanGate(1, plots[0])) || (rule.NeedsOther && !CanGate(other, plots[std::size_t(other - 1)])) ||
+        (rule.RefusedIfGatedOn && GatedOnOther(otherItem)))
+        return std::nullopt;
+    if (rule.OtherWhen >= 0 && otherItem == rule.OtherWhen)
+    {
+        if (rule.OtherBecomes >= 0)
+            otherItem = rule.OtherBecomes;
+        if (rule.OwnBecomes >= 0)
+            own = rule.OwnBecomes;
+    }
+    return plot == 2 ? TGatingChoices{own, otherItem} : TGatingChoices{otherItem, own};
+}
+
+TGatingChoices GatingWithout(int plot, const TGatingChoices& current)
+{
+    TGatingChoices g = current;
+    // Items naming plot 1: 1 and 3; naming the other plot: 2 and 3.
+    auto drop1 = [](int item) { return item == 1 ? 0 : item == 3 ? 2 : item; };
+    auto dropOther = [](int item) { return item == 2 ? 0 : item == 3 ? 1 : item; };
+    if (plot == 1)
+    {
+        g.Plot2 = drop1(g.Plot2);
+        g.Plot3 = drop1(g.Plot3);
+    }
+    else if (plot == 2)
+        g.Plot3 = dropOther(g.Plot3);
+    else if (plot == 3)
+        g.Plot2 = dropOther(g.Plot2);
+    return g;
+}
+
+TGatingReadBack GatingFromDefinitions(const std::array<TPlotState, 3>& plots,
+                                      const std::function<std::optional<QString>(const QString& gate)>& read)
+{
+    auto text = [&](const QString& gate) { return read(gate).value_or(QString()); };
+    // The gating region's definition of each plot, empty when it has none.
+    auto regionDefinition = [&](int plot) -> QString {
+        const TPlotState& state = plots[std::size_t(plot - 1)];
+        const TPlotNames& names = PlotNames(plot);
+        if (state.Histogram)
+            return text(names.HistogramMarkers.first());
+        if (plot == 1 ? state.Option != TRegionOption::None : state.Option == TRegionOption::Rectangle)
+            return text(names.Rectangle);
+        return QString();
+    };
+    const QString d1 = regionDefinition(1), d2 = regionDefinition(2), d3 = regionDefinition(3);
+    // "other" is the definition of the other plot's region; without it, the other plot's ellipse region.
+    auto item = [&](int plot, const QString& other, const QString& ellipse) {
+        const QString g = text(PlotNames(plot).GatingCondition);
+        if (g.isEmpty() || g == QLatin1String("TRUE"))
+            return 0;
+        if (!d1.isEmpty() && g == d1)
+            return 1;
+        if (!other.isEmpty() && g == other)
+            return 2;
+        if (!d1.isEmpty() && !other.isEmpty())
+            return g == d1 + QStringLiteral(" AND ") + other ? 3 : 0;
+        if (!other.isEmpty())
+            return 0;
+        if (g == ellipse)
+            return 2;
+        return !d1.isEmpty() && g == d1 + QStringLiteral(" AND ") + ellipse ? 3 : 0;
+    };
+    TGatingReadBack back;
+    back.Choices.Plot2 = item(2, d3, PlotNames(3).EllipseRegion);
+    back.Choices.Plot3 = item(3, d2, PlotNames(2).EllipseRegion);
+    if (GatedOnOther(back.Choices.Plot2) && GatedOnOther(back.Choices.Plot3))
+    {
+        back.Choices.Plot3 = 0;
+        back.Mutual = true;
+    }
+    return back;
+}
+
+std::vector<TEnableStep> EnablePlotSteps(int plot, const TGatingChoices& gating)
+{
+    std::vector<TEnableStep> steps;
+    std::array<bool, 3> done{};
+    // Each plot once: a data set that gates plots 2 and 3 on each other must not send this round in circles.
+    std::function<void(int)> enable = [&](int n) {
+        if (n < 1 || n > 3 || done[std::size_t(n - 1)])
+            return;
+        done[std::size_t(n - 1)] = true;
+        steps.push_back({n, false});
+        if (n == 1)
+            return;
+        const int item = n == 2 ? gating.Plot2 : gating.Plot3;
+        const int other = n == 2 ? 3 : 2;
+        if (item == 1 || item == 3)
+            enable(1);
+        if (item == 2 || item == 3)
+            enable(other);
+        steps.push_back({n, true});
+    };
+    enable(plot);
+    return steps;
+}
+
+int CountGateItemOfName(const QString& name)
+{
+    if (name == QLatin1String("Plot 1: Histogram") || name == QLatin1String("Plot 1: Rectangular Region"))
+        return 1;
+    for (int plot = 2; plot <= 3; ++plot)
+        if (name == PlotNames(plot).StatGates.first() || name == PlotNames(plot).GatingCondition)
+            return plot;
+    return 0;
+}
+
+QString CountGateNameOf(int item, const std::array<TPlotState, 3>& plots, const TGatingChoices& gating,
+                        const QString& previous)
+{
+    if (item < 1 || item > 3)
+        return QString();
+    const TPlotState& state = plots[std::size_t(item - 1)];
+    const TPlotNames& names = PlotNames(item);
+    if (item == 1)
+    {
+        if (state.Histogram)
+            return names.HistogramMarkers.first();
+        return IsGatingRegion(state.Option) ? names.Rectangle : previous;
+    }
+    if (state.Histogram || state.Option == TRegionOption::Rectangle)
+        return names.StatGates.first();
+    const int choice = item == 2 ? gating.Plot2 : gating.Plot3;
+    return choice > 0 ? names.GatingCondition : previous;
+}
+
+int FlowRateItemOfSpeed(int speed)
+{
+    return speed == 1 ? 2 : speed == 2 ? 1 : 0;
+}
+
+std::pair<double, double> CapCorner(double x, double y)
+{
+    return {std::min(x, kCornerLimit), std::min(y, kCornerLimit)};
+}
+
+TMarkerRange NormaliseMarker(TMarkerRange m)
+{
+    m.Upper = double(Vcl::Round(m.Upper));
+    m.Lower = double(Vcl::Round(m.Lower));
+    if (m.Upper > kMarkerTop)
+    {
+        if (m.Lower > kMarkerTop - 1)
+            m.Lower = 2500;
+        m.Upper = kMarkerTop;
+    }
+    return m;
+}
+
+std::array<TMarkerRange, 3> ChainMarkers(std::array<TMarkerRange, 3> m, int moved)
+{
+    // Raise the next marker's upper bound to meet its lower one, or lower the previous one's lower bound.
+    auto forward = [&](int k) {
+        m[std::size_t(k + 1)].Upper = std::max(m[std::size_t(k + 1)].Upper, m[std::size_t(k)].Upper);
+        m[std::size_t(k + 1)].Lower = m[std::size_t(k)].Upper;
+    };
+    auto backward = [&](int k) {
+        m[std::size_t(k - 1)].Lower = std::min(m[std::size_t(k - 1)].Lower, m[std::size_t(k)].Lower);
+        m[std::size_t(k - 1)].Upper = m[std::size_t(k)].Lower;
+    };
+    switch (moved)
+    {
+    case 0:
+        forward(0);
+        forward(1);
+        break;
+    case 1:
+        backward(1);
+        forward(1);
+        break;
+    case 2:
+        backward(2);
+        backward(1);
+        break;
+    default:
+        break;
+    }
+    return m;
+}
+
+std::array<TMarkerRange, 3> RespaceMarkers(std::array<TMarkerRange, 3> m)
+{
+    const double a = (kMarkerEnd - m[0].Lower) / 3;
+    m[0].Upper = m[0].Lower + a;
+    m[1].Lower = m[0].Upper;
+    m[1].Upper = m[1].Lower + a;
+    m[2].Upper = kMarkerEnd;
+    m[2].Lower = m[1].Upper;
+    return m;
+}
+
+TQuadrantMarker LimitQuadrant(TQuadrantMarker q)
+{
+    if (q.X > kQuadrantCentreLimit)
+    {
+        q.X = kQuadrantCentreLimit;
+        q.Nudged = true;
+    }
+    if (q.Y > kQuadrantCentreLimit)
+    {
+        q.Y = kQuadrantCentreLimit;
+        q.Nudged = true;
+    }
+    q.Angle1 = std::clamp(q.Angle1, -kQuadrantAngleLimit, kQuadrantAngleLimit);
+    q.Angle2 = std::clamp(q.Angle2, -kQuadrantAngleLimit, kQuadrantAngleLimit);
+    return q;
 }
 
 QString FormatCount(int32_t count)

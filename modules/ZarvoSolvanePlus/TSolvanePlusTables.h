@@ -239,6 +239,75 @@ QString ShiftRegionNumbers(const QString& definition, int by);
 // The wanted definitions of markers 1 and 2's gates of plot 2 or 3.
 std::pair<QString, QString> OverlapDefinitions(int plot, bool allowOverlap);
 
+// ---- Gating choices, counting gate and marker handlers ---------------------------------------------------
+// A plot gates the others with its histogram, or with a dot-plot region: any but "None" on plot 1, a
+// rectangle or an ellipse on plots 2 and 3.
+bool CanGate(int plot, const TPlotState& state);
+// A click on item of the " Gated On: " group of plot 2 or 3: both groups' items afterwards (the other group's
+// may be forced), none when refused (the group goes back to its remembered item, without a message).
+std::optional<TGatingChoices> GatingClick(int plot, int item, const std::array<TPlotState, 3>& plots,
+                                          const TGatingChoices& current);
+// A plot that lost its gating region gates no more: the items naming it fall back.
+TGatingChoices GatingWithout(int plot, const TGatingChoices& current);
+// The groups' items from a data set's gate definitions (read in the engine's numbering; none or empty: not
+// there). Plot 2 gated on plot 3 and plot 3 on plot 2 together cannot be shown: plot 3 goes to all events
+// and Mutual says so.
+struct TGatingReadBack
+{
+    TGatingChoices Choices;
+    bool Mutual = false;
+};
+TGatingReadBack GatingFromDefinitions(const std::array<TPlotState, 3>& plots,
+                                      const std::function<std::optional<QString>(const QString& gate)>& read);
+// What enabling a plot's controls for the counting gate touches, in order: the plot, the plots it is gated on
+// (and theirs), then its " Gated On: " group; each plot and group once.
+struct TEnableStep
+{
+    int Plot;
+    bool Group; // the plot's " Gated On: " group rather than its panel
+    bool operator==(const TEnableStep&) const = default;
+};
+std::vector<TEnableStep> EnablePlotSteps(int plot, const TGatingChoices& gating);
+// CbCountGate: "All Events", "Plot 1" .. "Plot 3". The item a stored counting gate name selects.
+int CountGateItemOfName(const QString& name);
+// The counting gate name for an item; previous stays where the plot offers no gate.
+QString CountGateNameOf(int item, const std::array<TPlotState, 3>& plots, const TGatingChoices& gating,
+                        const QString& previous);
+// RGFlowrate ("Medium", "Low", "Very Low") by the capillary run speed read back: 1 and 2 are the slow ones.
+int FlowRateItemOfSpeed(int speed);
+
+// The marker components' limits on what reaches the window's change handlers.
+constexpr double kCornerLimit = 4096;
+constexpr double kMarkerTop = 4096;
+constexpr double kMarkerEnd = 4095; // where re-spaced markers end
+constexpr double kQuadrantCentreLimit = 4095;
+constexpr double kQuadrantAngleLimit = 80;
+// A corner cursor's x and y, each at most 4096.
+std::pair<double, double> CapCorner(double x, double y);
+// A histogram marker, lower and upper bound.
+struct TMarkerRange
+{
+    double Lower;
+    double Upper;
+    bool operator==(const TMarkerRange&) const = default;
+};
+// The moved marker: upper then lower rounded (halves to even); an upper above 4096 brought back to 4096, the
+// lower first to 2500 when it lies above 4095.
+TMarkerRange NormaliseMarker(TMarkerRange marker);
+// Without overlap the three markers of plot 2 or 3 stay chained, each upper the next lower: moved (0 to 2)
+// pushes its neighbours.
+std::array<TMarkerRange, 3> ChainMarkers(std::array<TMarkerRange, 3> markers, int moved);
+// Overlap unticked: three touching ranges from M1's lower bound up to 4095, a third of the rest each.
+std::array<TMarkerRange, 3> RespaceMarkers(std::array<TMarkerRange, 3> markers);
+// The quadrant marker as its change handler keeps it: centre at most 4095 (Nudged: the arms are turned and
+// back so that they follow), arms within -80..80 degrees.
+struct TQuadrantMarker
+{
+    double X, Y, Angle1, Angle2;
+    bool Nudged = false;
+};
+TQuadrantMarker LimitQuadrant(TQuadrantMarker marker);
+
 // ---- Results -------------------------------------------------------------------------------------------
 QString FormatCount(int32_t count);               // "%6d"; "---" for -1
 QString FormatMean(float mean);                   // "%6.2f"; "---" for -1.0

@@ -1,4 +1,5 @@
 #include "U5ParamSolvanePlus.h"
+#include "U5ParamSolvanePlusPrint.h"
 
 #include "TSolvanePlusCore.h"
 
@@ -140,12 +141,16 @@ TA5ParamSolvanePlus::TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent)
         BuildPlot(Plot(n));
     }
     BuildControls();
+    BuildGatingControls();
+    BuildSampleControls();
     // The histograms' bars and the buffers of the newest events (5000 until a display mode says).
     for (TPlot& p : mPlots)
     {
         p.Kept = std::make_unique<TDotBuffer>();
         p.Bins.Clear();
         SetupHistogramCurve(p);
+        // The markers' bars at the heights of the count scale's first value.
+        OnCountScaleChanged(p.Number);
     }
 }
 
@@ -275,7 +280,7 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
 
     TKrelGraph32* dot = p.Dot.Graph.get();
     TKrelGraph32* histo = p.Histo.Graph.get();
-    auto changed = [this, n](TKrelComponent*) { MarkerChanged(n); };
+    auto changed = [this, n](TKrelComponent* moved) { MarkerChanged(n, moved); };
     p.Corner1 = std::make_unique<TKrelCrossCursor>();
     p.Corner2 = std::make_unique<TKrelCrossCursor>();
     for (TKrelCrossCursor* c : {p.Corner1.get(), p.Corner2.get()})
@@ -297,14 +302,10 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
         p.Quadrant->SetVisible(false);
         p.AllowOverlap = new QCheckBox(QStringLiteral("Allow Overlapping Markers"), p.Group);
         p.AllowOverlap->setObjectName(QStringLiteral("cbP%1AllowOverlap").arg(n));
-        p.AllowOverlap->setGeometry(4, 226, 154, 20);
+        p.AllowOverlap->setGeometry(4, 226, 180, 20);
         p.AllowOverlap->setChecked(true);
         p.AllowOverlap->hide();
-        connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] {
-            SendPlotSettings(n);
-            Core().ReEvaluateAllActiveGates(EngineHandle);
-            RefreshPlotsAndResults();
-        });
+        connect(p.AllowOverlap, &QCheckBox::clicked, this, [this, n] { OnAllowOverlapClicked(n); });
     }
     const int markers = n == 1 ? 1 : 3;
     static const Vcl::TColor markerColours[] = {Colours::Fuchsia, Colours::Lime, Colours::Blue};
@@ -512,9 +513,8 @@ void TA5ParamSolvanePlus::FormShow()
         ShowMode(p, false);
         Vcl::SetItemIndexQuietly(*p.RegionOption, RegionOptionItem(p.Number, TRegionOption::None));
     }
-    RadGrp2->button(0)->setChecked(true);
-    RadGrp3->button(0)->setChecked(true);
     Gating = {};
+    ShowGatingChoices();
     // No RAW data files in this program.
     if (cbDumpRAWData)
     {
@@ -653,6 +653,11 @@ void TA5ParamSolvanePlus::ShowMode(TPlot& p, bool histogram)
         p.AllowOverlap->setVisible(histogram);
     p.RegionOption->setVisible(!histogram);
     p.Show->setText(histogram ? QStringLiteral("Show DotPlot") : QStringLiteral("Show Histogram"));
+    // "Allow Overlapping Markers" takes the region box's place and more: the button and the count scale move
+    // right while it shows.
+    const bool overlap = histogram && p.AllowOverlap;
+    p.Show->setGeometry(overlap ? 186 : 160, 224, overlap ? 92 : 110, 24);
+    p.CountScale->setGeometry(overlap ? 282 : 274, 224, overlap ? 36 : 44, 24);
 }
 
 void TA5ParamSolvanePlus::ShowMarkersOfOption(TPlot& p)
@@ -905,29 +910,19 @@ void TA5ParamSolvanePlus::SendPlotSettings(int plot)
     }
 }
 
-void TA5ParamSolvanePlus::MarkerChanged(int plot)
-{
-    if (mReading)
-        return;
-    SendPlotSettings(plot);
-    Core().ReEvaluateAllActiveGates(EngineHandle);
-    // The plots after it may be gated on it.
-    for (int n = plot; n <= 3; ++n)
-        DrawPlot(n, true);
-    UpdateDisplays();
-}
-
 bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const std::vector<double>& v)
 {
     if (plot < 1 || plot > 3)
         return false;
     TPlot& p = Plot(plot);
+    TKrelComponent* moved = nullptr;
     if (kind == QLatin1String("rectangle") && v.size() == 4)
     {
         p.Corner1->SetposX(v[0]);
         p.Corner1->SetposY(v[1]);
         p.Corner2->SetposX(v[2]);
         p.Corner2->SetposY(v[3]);
+        moved = p.Corner1.get();
     }
     else if (kind == QLatin1String("ellipse") && v.size() == 5)
     {
@@ -936,6 +931,7 @@ bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const
         p.Ellipse->SetAxis1(v[2]);
         p.Ellipse->SetAxis2(v[3]);
         p.Ellipse->SetAngle(v[4]);
+        moved = p.Ellipse.get();
     }
     else if (kind == QLatin1String("quadrant") && v.size() == 4 && p.Quadrant)
     {
@@ -943,12 +939,16 @@ bool TA5ParamSolvanePlus::SetMarkerGeometry(int plot, const QString& kind, const
         p.Quadrant->SetPosy(v[1]);
         p.Quadrant->Setangle1(v[2]);
         p.Quadrant->Setangle2(v[3]);
+        moved = p.Quadrant.get();
     }
     else if (kind == QLatin1String("histogram") && v.size() == 3 && v[0] >= 1 && v[0] <= double(p.Markers.size()))
+    {
+        moved = p.Markers[std::size_t(v[0]) - 1].get();
         SetHistogramMarker(*p.Markers[std::size_t(v[0]) - 1], v[1], v[2]);
+    }
     else
         return false;
-    MarkerChanged(plot);
+    MarkerChanged(plot, moved);
     return true;
 }
 
@@ -1057,43 +1057,10 @@ void TA5ParamSolvanePlus::OnRegionOptionChanged(int plot)
     const bool gates = plot == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option());
     if (!gates)
     {
-        if (plot == 1)
-        {
-            Gating.Plot2 = Gating.Plot2 == 1 ? 0 : Gating.Plot2 == 3 ? 2 : Gating.Plot2;
-            Gating.Plot3 = Gating.Plot3 == 1 ? 0 : Gating.Plot3 == 3 ? 2 : Gating.Plot3;
-        }
-        else if (plot == 2)
-            Gating.Plot3 = Gating.Plot3 == 2 ? 0 : Gating.Plot3 == 3 ? 1 : Gating.Plot3;
-        else
-            Gating.Plot2 = Gating.Plot2 == 2 ? 0 : Gating.Plot2 == 3 ? 1 : Gating.Plot2;
-        RadGrp2->button(Gating.Plot2)->setChecked(true);
-        RadGrp3->button(Gating.Plot3)->setChecked(true);
+        Gating = GatingWithout(plot, Gating);
+        ShowGatingChoices();
     }
     SendPlotSettings(plot);
-    ApplyGateDefinitions();
-    Core().ReEvaluateAllActiveGates(EngineHandle);
-    p.Dot.Panel->RedrawAll();
-    RefreshPlotsAndResults();
-}
-
-void TA5ParamSolvanePlus::OnGatedOnChanged(int plot, int item)
-{
-    // A choice whose plots have no gating region is refused.
-    auto gates = [this](int n) {
-        const TPlot& p = Plot(n);
-        return p.HistogramShown() || (n == 1 ? p.Option() != TRegionOption::None : IsGatingRegion(p.Option()));
-    };
-    const int other = plot == 2 ? 3 : 2;
-    const bool accepted = item == 0 || (item == 1 && gates(1)) || (item == 2 && gates(other)) ||
-                          (item == 3 && gates(1) && gates(other));
-    int& choice = plot == 2 ? Gating.Plot2 : Gating.Plot3;
-    QButtonGroup* group = plot == 2 ? RadGrp2 : RadGrp3;
-    if (!accepted)
-    {
-        group->button(choice)->setChecked(true);
-        return;
-    }
-    choice = item;
     ApplyGateDefinitions();
     Core().ReEvaluateAllActiveGates(EngineHandle);
     RefreshPlotsAndResults();
@@ -1353,6 +1320,7 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
 void TA5ParamSolvanePlus::ResetPlots()
 {
     TAOlderDeviceForm::ResetPlots();
+    setProperty("hasEvents", false);
     ClearHistogramBins();
     for (TPlot& p : mPlots)
     {
@@ -1469,9 +1437,9 @@ QString TA5ParamSolvanePlus::ResultsText(int plot) const
             line(QLatin1String(labels[k]), statGate(k));
     }
     else if (p.Option() == TRegionOption::None)
-        line(QStringLiteral("Rect"), names.GatingCondition);
+        line(QStringLiteral("Total"), names.GatingCondition);
     else
-        line(QStringLiteral("Rect"), statGate(0));
+        line(p.Option() == TRegionOption::Ellipse ? QStringLiteral("Ellipse") : QStringLiteral("Rect"), statGate(0));
     if (choice == 0)
         lines << QStringLiteral("Gated\t-\t-");
     else
@@ -1520,11 +1488,13 @@ void TA5ParamSolvanePlus::LoadInstrumentSettings()
     if (!EngineHandle)
         return;
     LoadChannelSettings();
+    ShowSampleValues();
 }
 
 void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
 {
     TAOlderDeviceForm::SequenceStarted(sender);
+    EnablePlotControls(Adjusting && HasFullAccess());
     ApplyGateDefinitions();
     for (TPlot& p : mPlots)
         p.Bins.Next = 0;
@@ -1533,6 +1503,7 @@ void TA5ParamSolvanePlus::SequenceStarted(QObject* sender)
 void TA5ParamSolvanePlus::SequenceFinished(QObject* sender)
 {
     TAOlderDeviceForm::SequenceFinished(sender);
+    EnablePlotControls(HasFullAccess());
     ClearHistogramBins();
     for (TPlot& p : mPlots)
         p.Bins.Next = 0;
@@ -1544,12 +1515,11 @@ void TA5ParamSolvanePlus::ShowCurrentSample()
     TAOlderDeviceForm::ShowCurrentSample();
     if (!EngineHandle)
         return;
+    ShowSampleValues();
     LastParameter = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
     ChannelCount = InstrumentChannels(Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle)).Count;
-    FillChannelTable();
-    for (int n = 1; n <= 3; ++n)
-        ReadPlotSettings(n, false);
-    SetAxisTitles();
+    // The plots, their gating and the counting gate as the data set holds them.
+    UpdateAnalysisControls();
     ApplyGateDefinitions();
     Core().ReEvaluateAllActiveGates(EngineHandle);
     RefreshPlotsAndResults();

@@ -3,6 +3,7 @@
 // percentages, means and concentrations for plots 2 and 3; on the older framework build.
 #pragma once
 
+#include "TSolvanePlusSampleTables.h"
 #include "TSolvanePlusTables.h"
 #include "older/TOlderDeviceForm.h"
 
@@ -25,7 +26,9 @@ class TBoundedEdit;
 class TTrackBar;
 class TACommonZarvo;
 class TDotBuffer;
+class TForm5ParamSolvanePlusPrint;
 class TKrelAxes32;
+class TKrelComponent;
 class TKrelCourbe32;
 class TKrelCrossCursor;
 class TKrelGraph32;
@@ -126,8 +129,6 @@ public:
     void SetAxisParameter(int plot, int axis, int parameter);
     void OnParamChannelSelected(QAction* item);
     void UpdateResultsCaption(int plot);
-    // A marker moved: its plot sent, the gates evaluated again, it and the plots after it drawn.
-    void MarkerChanged(int plot);
     // The runner's marker geometry in display units; false for no such marker.
     bool SetMarkerGeometry(int plot, const QString& kind, const std::vector<double>& values);
     bool WritePlotDump(const QString& path) const;
@@ -208,6 +209,66 @@ public:
     QPushButton* BtnSetMasterTh = nullptr;
     std::array<QLabel*, 5> Baselines{};   // txtFSCBaseline, txtSSCBaseline, txtYLWBaseline, txtREDBaseline, txtGRNBaseline
 
+    // ---- Gating groups, counting gate and marker handlers (U5ParamSolvanePlusGating.cpp) ----
+    // A marker's change as it reaches the window (moved: the component, null for none in particular): held to
+    // its limits, the chained markers pushed, its plot sent, the gates evaluated again, the plots depending on
+    // it drawn.
+    void MarkerChanged(int plot, TKrelComponent* moved = nullptr);
+    // Overlap unticked: the three markers re-spaced; ticked: nothing until the plot's next send.
+    void OnAllowOverlapClicked(int plot);
+    void RedrawAfterChange(int plot, const SolvanePlus::TGatingChoices& before);
+    std::array<SolvanePlus::TPlotState, 3> PlotStates() const;
+    // Both groups' and captions' items from Gating.
+    void ShowGatingChoices();
+    // LabelPlot2Gated's and LabelPlot3Gated's texts as written ("&&" for the ampersand).
+    static QString GatedCaption(int plot, int item);
+    void UpdateAnalysisControls() override;
+    void ApplyAcquisitionSettings() override;
+    void EnableAnalysisControls(bool enable) override;
+    void BtnAcqAnalysisClick() override;
+    void EnablePlotControls(bool enabled);
+    void EnableCountGatePlots(bool enable);
+    void EnablePlot1Controls(bool enable);
+    void EnablePlot2Controls(bool enable);
+    void EnablePlot3Controls(bool enable);
+    // The counting gate's name with the termination count ("" for all events).
+    QString CountingGateName;
+    std::array<QLabel*, 2> GatedLabels{};
+    // The gating captions under the results captions.
+    void BuildGatingControls();
+    void EnablePlotChain(int plot, bool enable);
+    // The three plots' panels, buttons, region boxes and histogram markers, and the groups' items.
+    void EnablePlotPanels(bool enable, const std::vector<QButtonGroup*>& groups);
+    std::array<SolvanePlus::TMarkerRange, 3> MarkerRanges(const TPlot& p) const;
+    void SetMarkerRanges(TPlot& p, const std::array<SolvanePlus::TMarkerRange, 3>& ranges);
+
+    // ---- Sample values, control states, old data files and the report (U5ParamSolvanePlusSamples.cpp) ----
+    int GetMaxConcentration() override;
+    void UpdateControlStates() override;
+    void UpdateLoaderButtons() override;
+    void ProtocolStopped() override;
+    bool ConvertOldDataFile(QString& fileName) override;
+    void PrintResults() override;
+    void ShowFlowInfo() override;
+    // Leaving the dilution and volume edits, and typing in them.
+    void EDilutionChange();
+    void ETotalVolumeChange();
+    void OnDilutionFactorTextChange();
+    void OnTotalVolumeTextChange();
+    void UpdateParamNameButton();
+    // After the framework's control states or its loader buttons: "Change Parameter Names" and, by the rule of
+    // either, "Configure Settings".
+    void UpdateOwnButtons(bool byLoader);
+    // The engine's dilution factor and original volume into their edits.
+    void ShowSampleValues();
+    SolvanePlus::TControlState ControlState() const;
+    QLineEdit* EDilution = nullptr;
+    QLineEdit* ETotalVolume = nullptr;
+    QPushButton* BtSettingsOption = nullptr;
+    QLabel* LTFSC = nullptr; // " Cell Count ": events, and events per µL
+    QLabel* LFSC = nullptr;
+    std::unique_ptr<TForm5ParamSolvanePlusPrint> FormPrint;
+
     TPlot& Plot(int n) { return mPlots[std::size_t(n - 1)]; }
     const TPlot& Plot(int n) const { return mPlots[std::size_t(n - 1)]; }
 
@@ -241,6 +302,7 @@ private:
     void BuildPlot(TPlot& plot);
     void BuildPanel(TPlot& plot, TPanel& panel, bool histogram);
     void BuildControls();
+    void BuildSampleControls();
     void SetupHistogramCurve(TPlot& plot);
     void ShowMode(TPlot& plot, bool histogram);
     void ShowMarkersOfOption(TPlot& plot);

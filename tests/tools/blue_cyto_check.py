@@ -14,6 +14,13 @@ The truth counts are the generated events of each quadrant; the debris (in LL) l
 rectangles, so the gated counts are compared with the truth less the debris. Without --truth the counts
 are recomputed only.
 
+--window OUTPUT: instead, the window's results for data set 1 as its runner printed them (a "dump" of each
+of L11 .. L55 (column, then row), L50, LbGatedCnt, LbTotalCnt, LbInsideGate, LbOutsideGate and the
+percentage header Label25): counts exact, "Cells/mL" in the "0.00e-00" text from the CSV row's volume,
+the percentages of the gating gate's count (of all events ungated) and the means of the label's linear
+channel and of "FL2-P" to two decimals, the killed percentage followed by " %"; ungated (--gating none)
+the quadrants' ungated events, "% Total" and " - " three times.
+
 --legacy: the oldest library's session and row: parameters by their long names ("$PnS": "PM1LogMax",
 "FSCMax"), dates "%d-%b-%Y" in capitals and times "%H:%M:%S".
 """
@@ -24,9 +31,11 @@ import os
 import re
 import statistics
 import sys
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fcs_reader  # noqa: E402
+import blue_window_cells as window  # noqa: E402
 
 
 def fail(message):
@@ -56,6 +65,104 @@ def half_down(x):
     return int(whole + 1 if x - whole > 0.5 else whole)
 
 
+ORDER = ["LL", "LR", "UR", "UL", "All"]
+
+
+def quadrants(ds, a, p1, a1, p2, a2, rect):
+    """A data set's events sorted by the quadrant marker's lines (log units), ungated and inside the gating
+    rectangle, with the columns found by name."""
+    kw = ds["keywords"]
+    if a.legacy:
+        # The long names; the short ones as the blue builds name them.
+        names = [kw.get("$P%dS" % (i + 1)) for i in range(ds["par"])]
+        long = {"FL1": "PM1", "FL2": "PM2", "FL3": "PM3", "FS": "FSC"}
+        suffix = {"PL": "LogMax", "P": "Max"}
+
+        def name_of(short):
+            detector, kind = short.split("-")
+            return long[detector] + suffix[kind]
+    else:
+        names = [kw.get("$P%dN" % (i + 1)) for i in range(ds["par"])]
+
+        def name_of(short):
+            return short
+    channel = "FL1" if a.label == "PM1" else "FL3"
+    col = {n: i for i, n in enumerate(names)}
+    lab, pm2, fsc = col[name_of(channel + "-PL")], col[name_of("FL2-PL")], col[name_of("FS-PL")]
+    events = ds["values"]
+    k1 = math.tan(math.radians(a1)) if a1 else 0.0
+    k2 = math.tan(math.radians(a2)) if a2 else 0.0
+
+    def r1(e):
+        return e[lab] > p1 if a1 == 0 else e[lab] >= k1 * e[pm2] + p1
+
+    def r2(e):
+        return e[pm2] > p2 if a2 == 0 else e[pm2] >= k2 * e[lab] + p2
+
+    def inrect(e, r):
+        x1, y1, x2, y2 = rect[r]
+        y = e[lab] if r == 0 else e[pm2]
+        return min(x1, x2) <= e[fsc] <= max(x1, x2) and min(y1, y2) <= y <= max(y1, y2)
+
+    quad = {
+        "LL": lambda e: not r1(e) and not r2(e),
+        "LR": lambda e: r1(e) and not r2(e),
+        "UR": lambda e: r1(e) and r2(e),
+        "UL": lambda e: not r1(e) and r2(e),
+        "All": lambda e: r1(e),
+    }
+    order = ORDER
+    gate_rect = 3 if a.gating == "pm2" else 0
+    gated_on = a.gating != "none"
+    sets = {q: [e for e in events if quad[q](e)] for q in order}
+    gsets = {q: [e for e in sets[q] if inrect(e, gate_rect)] for q in order}
+    inside = len([e for e in events if inrect(e, gate_rect)])
+    return types.SimpleNamespace(col=col, name_of=name_of, channel=channel, events=events, sets=sets, gsets=gsets,
+                                 gate_rect=gate_rect, gated_on=gated_on, inside=inside, k1=k1, k2=k2)
+
+
+def check_window(a, qs, cells):
+    """The window's 25 cells, killed percentage and summary line for data set 1."""
+    volume, rounding = float(cells[145]), volume_rounding(cells[145])
+    groups = qs.gsets if qs.gated_on else qs.sets
+    total = len(qs.events)
+    base = qs.inside if qs.gated_on else total
+    lab, pm2 = qs.col[qs.name_of(qs.channel + "-P")], qs.col[qs.name_of("FL2-P")]
+    names = ["L%d%d" % (c, r) for r in range(1, 6) for c in range(1, 6)]
+    summary = ["LbGatedCnt", "LbTotalCnt", "LbInsideGate", "LbOutsideGate"]
+    lines = open(a.window, encoding="latin-1").read().splitlines()
+    try:
+        got = window.shown(lines, names + ["L50", "Label25"] + summary)
+        window.expect_text(got["Label25"], "% Gated" if qs.gated_on else "% Total", "Label25")
+        for r, q in enumerate(ORDER, start=1):
+            group = groups[q]
+            c = len(group)
+            window.expect_text(got["L1%d" % r], "%6d" % c, "L1%d" % r)
+            window.expect_concentration(got["L2%d" % r], c, volume, rounding, "L2%d" % r)
+            window.expect_fixed(got["L3%d" % r], 100.0 * c / base if base else 0.0, 2, 6, "L3%d" % r)
+            for column, param in ((4, lab), (5, pm2)):
+                mean = statistics.fmean(e[param] for e in group) if group else 0.0
+                window.expect_fixed(got["L%d%d" % (column, r)], mean, 2, 6, "L%d%d" % (column, r))
+        dead, targets = len(groups["UR"]), len(groups["All"])
+        killed = got["L50"]
+        if not killed.endswith(" %"):
+            raise window.Mismatch("L50: %r does not end in \" %%\"" % killed)
+        window.expect_fixed(killed[:-2], 100.0 * dead / targets if targets else 0.0, 2, 6, "L50")
+        window.expect_text(got["LbTotalCnt"], "%6d" % total, "LbTotalCnt")
+        if qs.gated_on:
+            window.expect_text(got["LbGatedCnt"], "%6d" % qs.inside, "LbGatedCnt")
+            window.expect_fixed(got["LbInsideGate"], 100.0 * qs.inside / total if total else 0.0, 2, 6,
+                                "LbInsideGate")
+            window.expect_fixed(got["LbOutsideGate"], 100.0 * (total - qs.inside) / total if total else 0.0, 2, 6,
+                                "LbOutsideGate")
+        else:
+            for name in ("LbGatedCnt", "LbInsideGate", "LbOutsideGate"):
+                window.expect_text(got[name], " - ", name)
+    except window.Mismatch as m:
+        fail(str(m))
+    print("window: 31 cells passed")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("session")
@@ -69,6 +176,7 @@ def main():
     ap.add_argument("--truth")
     ap.add_argument("--legacy", action="store_true")
     ap.add_argument("--debris", type=int, default=0)
+    ap.add_argument("--window")
     a = ap.parse_args()
     p1, a1 = (float(v) for v in a.marker1.split(","))
     p2, a2 = (float(v) for v in a.marker2.split(","))
@@ -98,56 +206,20 @@ def main():
     datasets = fcs["datasets"]
     if len(datasets) != len(rows):
         fail("%d data sets, %d rows" % (len(datasets), len(rows)))
+    if a.window:
+        if not rows or rows[0].count(",") != 158:
+            fail("no row of 158 cells for data set 1")
+        check_window(a, quadrants(datasets[0], a, p1, a1, p2, a2, rect), rows[0].split(","))
+        return
 
     for ds, row in zip(datasets, rows):
         cells = row.split(",")
         if row.count(",") != 158 or cells[-1] != "":
             fail("row has %d cells" % row.count(","))
-        kw = ds["keywords"]
-        if a.legacy:
-            # The long names; the short ones as the blue builds name them.
-            names = [kw.get("$P%dS" % (i + 1)) for i in range(ds["par"])]
-            long = {"FL1": "PM1", "FL2": "PM2", "FL3": "PM3", "FS": "FSC"}
-            suffix = {"PL": "LogMax", "P": "Max"}
-
-            def name_of(short):
-                detector, kind = short.split("-")
-                return long[detector] + suffix[kind]
-        else:
-            names = [kw.get("$P%dN" % (i + 1)) for i in range(ds["par"])]
-
-            def name_of(short):
-                return short
-        channel = "FL1" if a.label == "PM1" else "FL3"
-        col = {n: i for i, n in enumerate(names)}
-        lab, pm2, fsc = col[name_of(channel + "-PL")], col[name_of("FL2-PL")], col[name_of("FS-PL")]
-        events = ds["values"]
-        k1 = math.tan(math.radians(a1)) if a1 else 0.0
-        k2 = math.tan(math.radians(a2)) if a2 else 0.0
-
-        def r1(e):
-            return e[lab] > p1 if a1 == 0 else e[lab] >= k1 * e[pm2] + p1
-
-        def r2(e):
-            return e[pm2] > p2 if a2 == 0 else e[pm2] >= k2 * e[lab] + p2
-
-        def inrect(e, r):
-            x1, y1, x2, y2 = rect[r]
-            y = e[lab] if r == 0 else e[pm2]
-            return min(x1, x2) <= e[fsc] <= max(x1, x2) and min(y1, y2) <= y <= max(y1, y2)
-
-        quad = {
-            "LL": lambda e: not r1(e) and not r2(e),
-            "LR": lambda e: r1(e) and not r2(e),
-            "UR": lambda e: r1(e) and r2(e),
-            "UL": lambda e: not r1(e) and r2(e),
-            "All": lambda e: r1(e),
-        }
-        order = ["LL", "LR", "UR", "UL", "All"]
-        gate_rect = 3 if a.gating == "pm2" else 0
-        gated_on = a.gating != "none"
-        sets = {q: [e for e in events if quad[q](e)] for q in order}
-        gsets = {q: [e for e in sets[q] if inrect(e, gate_rect)] for q in order}
+        qs = quadrants(ds, a, p1, a1, p2, a2, rect)
+        col, name_of, channel, events = qs.col, qs.name_of, qs.channel, qs.events
+        sets, gsets, gate_rect, gated_on, k1, k2 = qs.sets, qs.gsets, qs.gate_rect, qs.gated_on, qs.k1, qs.k2
+        order = ORDER
         n = len(events)
         if int(cells[2]) != n:
             fail("events: CSV %s, data set %d" % (cells[2], n))
@@ -189,7 +261,7 @@ def main():
                     k += 1
 
         stats_of(sets, 20)
-        g = len([e for e in events if inrect(e, gate_rect)])
+        g = qs.inside
         if gated_on:
             gcounts = [int(c) for c in cells[66:71]]
             gexpected = [len(gsets[q]) for q in order]

@@ -9,6 +9,12 @@ are off must be " -"; the acquisition time is the readings over the raw rate (on
 
     blue_marlo_check.py SESSION.fcs RESULT.csv --markers L,U,L,U,L,U --on 1,1,1 --gated 0|1
         --rect X1,Y1,X2,Y2 --seconds S[,S...] --truth N1,N2,N3 [--truth-gated N1,N2,N3]
+
+--window OUTPUT: instead, the window's results for data set 1 as its runner printed them (a "dump" of each
+of the 15 cells LbM1Total .. LbM3PM1MFI, of LTFSC and of LFSC) against the same markers and rectangle:
+"% Total" and "% Gated" to two decimals, "Cells/mL" in the "0.00e-00" text from the CSV row's volume,
+the means to two decimals, the total count exact; M3's cells " - " with two markers (--on 1,1,0), "% Gated"
+" - " ungated.
 """
 
 import argparse
@@ -18,6 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fcs_reader  # noqa: E402
+import blue_window_cells as window  # noqa: E402
 
 
 def fail(message):
@@ -41,6 +48,67 @@ def fixed(x):
     return float("%.2f" % x)
 
 
+def columns_of(ds):
+    kw = ds["keywords"]
+    col = {kw.get("$P%dN" % (i + 1)): i for i in range(ds["par"])}
+    return col["FL1-P"], col["FS-P"], col["FL1-PL"]
+
+
+def marker_groups(events, fl1, fsc, fl1l, bounds, rect, gated):
+    """The events of interest (none ungated) and each marker's events, inside them when gated."""
+    x1, y1, x2, y2 = rect
+
+    def eoi(e):
+        return min(x1, x2) <= e[fsc] <= max(x1, x2) and min(y1, y2) <= e[fl1l] <= max(y1, y2)
+
+    def inside(e, k):
+        return bounds[2 * k] <= e[fl1] <= bounds[2 * k + 1]
+
+    interest = [e for e in events if eoi(e)] if gated else []
+    return interest, [[e for e in events if inside(e, k) and (eoi(e) if gated else True)] for k in range(3)]
+
+
+def check_window(a, bounds, shown, rect, rows):
+    """The window's 15 cells and its count and concentration for data set 1."""
+    fcs = fcs_reader.read_fcs(open(a.session, "rb").read(), with_values=True)
+    if not fcs["valid"] or not fcs["datasets"] or not rows:
+        fail("session: %s, %d data sets, %d rows" % (fcs["errors"], len(fcs["datasets"]), len(rows)))
+    ds, cells = fcs["datasets"][0], rows[0].split(",")
+    fl1, fsc, fl1l = columns_of(ds)
+    events = ds["values"]
+    total = len(events)
+    interest, groups = marker_groups(events, fl1, fsc, fl1l, bounds, rect, a.gated)
+    volume, rounding = float(cells[43]), volume_rounding(cells[43])
+    names = ["LbM%d%s" % (k + 1, c) for k in range(3) for c in ("Total", "Gated", "Concen", "FSCInt", "PM1MFI")]
+    lines = open(a.window, encoding="latin-1").read().splitlines()
+    try:
+        got = window.shown(lines, names + ["LTFSC", "LFSC"])
+        window.expect_text(got["LTFSC"], "%4d" % total, "- Total Count")
+        want = total / volume if volume > 0 else 0.0
+        window.expect_fixed(got["LFSC"], want, 1, 6, "- Cells/\u00b5L", rounding)
+        for k in range(3):
+            name = "LbM%d" % (k + 1)
+            if not shown[k]:
+                for c in names[5 * k:5 * k + 5]:
+                    window.expect_text(got[c], " - ", c)
+                continue
+            group = groups[k]
+            c = len(group)
+            window.expect_fixed(got[name + "Total"], 100.0 * c / total if total else 0.0, 2, 4, name + "Total")
+            if a.gated:
+                window.expect_fixed(got[name + "Gated"], 100.0 * c / len(interest) if interest else 0.0, 2, 4,
+                                    name + "Gated")
+            else:
+                window.expect_text(got[name + "Gated"], " - ", name + "Gated")
+            window.expect_concentration(got[name + "Concen"], c, volume, rounding, name + "Concen")
+            for suffix, param in (("FSCInt", fsc), ("PM1MFI", fl1)):
+                mean = statistics.fmean(e[param] for e in group) if group else 0.0
+                window.expect_fixed(got[name + suffix], mean, 2, 6, name + suffix)
+    except window.Mismatch as m:
+        fail(str(m))
+    print("window: 17 cells passed")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("session")
@@ -49,15 +117,16 @@ def main():
     ap.add_argument("--on", required=True)
     ap.add_argument("--gated", type=int, required=True)
     ap.add_argument("--rect", required=True)
-    ap.add_argument("--seconds", required=True)
-    ap.add_argument("--truth", required=True)
+    ap.add_argument("--seconds")
+    ap.add_argument("--truth")
+    ap.add_argument("--window")
     a = ap.parse_args()
+    if not a.window and not (a.seconds and a.truth):
+        ap.error("--seconds and --truth are needed unless --window is given")
     bounds = [float(v) for v in a.markers.split(",")]
     on = [v == "1" for v in a.on.split(",")]
     shown = [on[0], on[0] and on[1], on[0] and on[1] and on[2]]
     x1, y1, x2, y2 = (float(v) for v in a.rect.split(","))
-    truth = [int(v) for v in a.truth.split(",")]
-    seconds = [float(v) for v in a.seconds.split(",")]
 
     raw = open(a.csv, "rb").read()
     if b"\n" in raw.replace(b"\r\n", b""):
@@ -68,6 +137,11 @@ def main():
     if not lines[2].startswith(" Version Number - ") or lines[3] != "":
         fail("header block ends wrongly: %r" % lines[2:4])
     row1, row2, rows = lines[4], lines[5], [l for l in lines[6:] if l]
+    if a.window:
+        check_window(a, bounds, shown, (x1, y1, x2, y2), rows)
+        return
+    truth = [int(v) for v in a.truth.split(",")]
+    seconds = [float(v) for v in a.seconds.split(",")]
     if not row1.startswith(",,,, % of Total,,,") or row2.count(",") != 65:
         fail("header rows: %r / %d cells" % (row1[:20], row2.count(",")))
     if b"Total volume (\xb5L)" not in raw:
@@ -80,24 +154,16 @@ def main():
         cells = row.split(",")
         if row.count(",") != 65:
             fail("row has %d cells" % row.count(","))
-        kw = ds["keywords"]
-        col = {kw.get("$P%dN" % (i + 1)): i for i in range(ds["par"])}
-        fl1, fsc, fl1l = col["FL1-P"], col["FS-P"], col["FL1-PL"]
+        fl1, fsc, fl1l = columns_of(ds)
         events = ds["values"]
         t = len(events)
-
-        def eoi(e):
-            return min(x1, x2) <= e[fsc] <= max(x1, x2) and min(y1, y2) <= e[fl1l] <= max(y1, y2)
-
-        def inside(e, k):
-            return bounds[2 * k] <= e[fl1] <= bounds[2 * k + 1]
-
-        g = len([e for e in events if eoi(e)]) if a.gated else 0
+        interest, groups = marker_groups(events, fl1, fsc, fl1l, bounds, (x1, y1, x2, y2), a.gated)
+        g = len(interest)
         if int(cells[2]) != t or cells[3] != (" Yes" if a.gated else " No"):
             fail("events or gating: %r %r" % (cells[2], cells[3]))
         volume = float(cells[43])
         for k in range(3):
-            group = [e for e in events if inside(e, k) and (eoi(e) if a.gated else True)]
+            group = groups[k]
             c = len(group)
             cellsk = [cells[4 + 3 * v + k] for v in range(11)]
             if not shown[k]:

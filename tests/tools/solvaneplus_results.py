@@ -126,3 +126,20 @@ def plot_cells(row, plot):
         "ellipse": cells[97:102],
     })
     return block
+
+def chained_markers(rows, x, bounds):
+    """The rows in three chained histogram markers on column x ((lower, upper) each, closed), as their gates
+    count them without overlap: marker 1 without the rows of markers 2 and 3, marker 2 without those of 3."""
+    inside = [[lower <= v[x] <= upper for lower, upper in bounds] for v in rows]
+    return [[v for v, i in zip(rows, inside) if i[0] and not i[1] and not i[2]],
+            [v for v, i in zip(rows, inside) if i[1] and not i[2]],
+            [v for v, i in zip(rows, inside) if i[2]]]
+
+
+def grouped_cells(groups, labels, row):
+    """A results row by (group, label): a group's heading stands over its first column only."""
+    cells, group = {}, ""
+    for heading, label, cell in zip(groups, labels, row):
+        group = heading or group
+        cells[(group, label)] = cell
+    return cells

@@ -329,6 +329,10 @@ bool CZarvo5ParamSolvanePlusAssayEngine::ConvertSolvanePlus10FCS(const QString& 
                 [&] { return driver->WriteSettingsFCS(file, layout.count); },
                 [&] { return gating->WriteRegionsFCS(file); },
                 [&] { return gating->WriteGatesFCS(file); },
+                // The plot layout as the engine's own data sets carry it: without it a reader takes the data
+                // set for the eight-plot form and converts its regions into plots, dropping the quadrant lines
+                // and their gates that the five-parameter window works on.
+                [&] { return gating->WritePlotsFCS(file, false); },
                 [&] { return repository->WriteEventsFCS(file); },
             };
             for (const auto& writer : writers)

@@ -60,7 +60,7 @@ QString TEightPlotReport::ReportDateTime(const QDateTime& when)
            when.time().toString(QStringLiteral("hh:mm:ss"));
 }
 
-TReportSampleInfo TEightPlotReport::SampleInfo(const TAEightPlotForm& form, int sampleNumber, const QString& sampleId,
+TReportSampleInfo TEightPlotReport::SampleInfo(const TADAQFormBase& form, int sampleNumber, const QString& sampleId,
                                                bool acquiring)
 {
     auto& core = TZarvoCore::Instance().Table();
@@ -98,7 +98,7 @@ TReportSampleInfo TEightPlotReport::SampleInfo(const TAEightPlotForm& form, int 
     info.fileName = form.DataFileName;
     char worklist[1025] = {};
     if (form.EngineHandle && core.ZarvoAssayEngine_GetWorklistFileName &&
-        core.ZarvoAssayEngine_GetWorklistFileName(form.EngineHandle, worklist, 1024) > 0)
+        core.ZarvoAssayEngine_GetWorklistFileName(form.EngineHandle, worklist, 1024) == 0)
         info.worklistName = QString::fromLatin1(worklist);
     return info;
 }
@@ -166,12 +166,13 @@ TReportSampleInfo TEightPlotReport::BeginReport(const TAEightPlotForm& form, con
     return info;
 }
 
-void TEightPlotReport::AddReviewerLine(TQRBand* band, double left, double top)
+TQRLabel* TEightPlotReport::AddReviewerLine(TQRBand* band, double left, double top)
 {
     auto& core = TZarvoCore::Instance().Table();
     const int rights = core.GetAccessRights ? core.GetAccessRights() : 2;
     if (core.GetUserAttributePermission && core.GetUserAttributePermission(rights, 64))
-        Label(band, left, top, QStringLiteral("Reviewed by:__________________________"), 7);
+        return Label(band, left, top, QStringLiteral("Reviewed by:__________________________"), 7);
+    return nullptr;
 }
 
 void TEightPlotReport::BuildTitleBlock(const TReportSampleInfo& info)
@@ -351,19 +352,26 @@ QPicture TEightPlotReport::PaintGrid(const TGridSlice& slice)
 
 QImage TEightPlotReport::PlotImage(TPlotStructure& plot)
 {
-    const uint8_t size = plot.Curve->Marker.Size;
-    plot.Curve->Marker.Size = 2;
+    return PlotImage(*plot.BasePlot, plot.Curve.get());
+}
+
+QImage TEightPlotReport::PlotImage(TKrelSystemeAxe32& panel, TKrelCourbe32* dots)
+{
+    const uint8_t size = dots ? dots->Marker.Size : 0;
+    if (dots)
+        dots->Marker.Size = 2;
     // Drawn at twice the panel's size, as the metafile copy would print it.
-    const int w = std::max(1, plot.BasePlot->width()), h = std::max(1, plot.BasePlot->height());
+    const int w = std::max(1, panel.width()), h = std::max(1, panel.height());
     QImage picture(2 * w, 2 * h, QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
         Vcl::TCanvas canvas(painter);
-        plot.BasePlot->DrawPlotToMetafile({0, 0, 2 * w, 2 * h}, canvas);
+        panel.DrawPlotToMetafile({0, 0, 2 * w, 2 * h}, canvas);
     }
-    plot.BasePlot->Resize();
-    plot.Curve->Marker.Size = size;
+    panel.Resize();
+    if (dots)
+        dots->Marker.Size = size;
     return picture;
 }
 

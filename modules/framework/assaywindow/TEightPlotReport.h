@@ -14,8 +14,11 @@
 
 #include <vector>
 
+class TADAQFormBase;
 class TAEightPlotForm;
 class QWidget;
+class TKrelCourbe32;
+class TKrelSystemeAxe32;
 struct TPlotStructure;
 
 struct TReportSampleInfo
@@ -54,7 +57,7 @@ public:
     static QString SampleText(int number);
     static QString ReportDateTime(const QDateTime& when);
     // The sample information of the window's current sample, from the engine and the window.
-    static TReportSampleInfo SampleInfo(const TAEightPlotForm& form, int sampleNumber, const QString& sampleId,
+    static TReportSampleInfo SampleInfo(const TADAQFormBase& form, int sampleNumber, const QString& sampleId,
                                         bool acquiring);
 
     // Wraps at a space, tab or hyphen into lines of at most `columns` characters.
@@ -65,6 +68,8 @@ public:
     static QPicture PaintGrid(const TGridSlice& slice);
     // A plot as the reports picture it: drawn at twice its panel's size with points of size 2.
     static QImage PlotImage(TPlotStructure& plot);
+    // A panel likewise; its dots (when given) drawn with points of size 2.
+    static QImage PlotImage(TKrelSystemeAxe32& panel, TKrelCourbe32* dots);
 
     TQuickRep Report;
     TQRBand* PageHeader = nullptr;
@@ -83,8 +88,8 @@ protected:
     // A new layout's start: the bands emptied, the page header, and the title block of the window's current
     // sample, whose information it returns.
     TReportSampleInfo BeginReport(const TAEightPlotForm& form, const QString& title);
-    // "Reviewed by:" and a line to sign on, for users with the reviewer right only.
-    static void AddReviewerLine(TQRBand* band, double left, double top);
+    // "Reviewed by:" and a line to sign on, for users with the reviewer right only (null without).
+    static TQRLabel* AddReviewerLine(TQRBand* band, double left, double top);
     // A further page's band: a new child band on a new page with the continuation header.
     TQRBand* ContinuationBand(const QString& sampleNumber, const QString& fileName);
     // The bands emptied and the child bands dropped, for a new layout.

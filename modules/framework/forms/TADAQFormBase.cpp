@@ -133,13 +133,17 @@ TADAQFormBase::TADAQFormBase(QWidget* parent) : TAAutomatForm(parent)
     LVolume = value(QStringLiteral("LVolume"));
     LDuration = value(QStringLiteral("LDuration"));
     LDuration->setText(QStringLiteral("00:00"));
-    const std::tuple<const char*, QLabel*, const char*> rows[] = {{"Flow Rate :", LFlowrate, "\xc2\xb5L / s"},
-                                                                  {"Volume :", LVolume, "\xc2\xb5L"},
-                                                                  {"Duration :", LDuration, "mn:s"}};
+    // The volume and duration headings are named: the reports print them.
+    const std::tuple<const char*, QLabel*, const char*, const char*> rows[] = {
+        {"Flow Rate :", LFlowrate, "\xc2\xb5L / s", ""},
+        {"Volume :", LVolume, "\xc2\xb5L", "Label13"},
+        {"Duration :", LDuration, "mn:s", "Label14"}};
     int row = 0;
-    for (const auto& [caption, label, unit] : rows)
+    for (const auto& [caption, label, unit, name] : rows)
     {
-        flowGrid->addWidget(new QLabel(QString::fromUtf8(caption), flow), row, 0);
+        auto* heading = new QLabel(QString::fromUtf8(caption), flow);
+        heading->setObjectName(QLatin1String(name));
+        flowGrid->addWidget(heading, row, 0);
         flowGrid->addWidget(label, row, 1);
         flowGrid->addWidget(new QLabel(QString::fromUtf8(unit), flow), row, 2);
         ++row;

@@ -104,9 +104,12 @@ public:
     virtual void EnablePumpControls(bool enable);
     // A file the engine refuses as incompatible may be an older one: true with the converted file's name.
     virtual bool ConvertOldDataFile(QString& /*fileName*/) { return false; }
-    // The older build keeps the analysis file and mode when a data set cannot be stored or a spreadsheet
-    // cannot be written, and logs an export only once it is written.
+    // The older build keeps the analysis file and mode when a data set cannot be stored, read or a
+    // spreadsheet cannot be written, and logs an export only once it is written.
     virtual bool KeepsAnalysisOnFailure() const { return false; }
+    // Whether a file opened for analysis is read with a dummy driver of its instrument type (the older
+    // build reads it with the program's own driver).
+    virtual bool SubstitutesFileDriver() const { return true; }
     virtual void ShowThresholdVoltage();
     virtual void ClearErrorCounts();
     virtual void EnableAnalysisControls(bool) {}
@@ -145,8 +148,10 @@ public:
     // The first data set's instrument type, the whole number of "ZRV$INSTRUMENTTYPE"; -1 when the
     // keyword is missing, too long for its 5 characters or no whole number.
     int FileInstrumentType() const;
-    // 0 when the data set was loaded; non-zero when it could not be, or index names none.
-    int LoadDataset(int index);
+    // 0 when the data set was loaded; non-zero when it could not be, or index names none. A failed read
+    // closes the file and says so; where analysis is kept on failure the file stays open with its list, and
+    // the failure is told unless tell is false.
+    int LoadDataset(int index, bool tell = true);
     bool SaveAnalysisChanges();
     void SelectListItem(QListWidget* list, bool select, int index);
     void SampleListClicked();

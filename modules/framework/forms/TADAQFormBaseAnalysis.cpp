@@ -132,8 +132,12 @@ void TADAQFormBase::BtnAcqAnalysisClick()
             Core().ZarvoFCSSession_PopulateFCSSamplesList(SessionHandle, reinterpret_cast<intptr_t>(this),
                                                           &TADAQFormBase::OnSampleListEntry);
             CurrentDataset = SampleListBox->count() - 1;
-            if (CurrentDataset >= 0 && LoadDataset(CurrentDataset) == 0)
-                AnalysisFileOpen = true;
+            // The file is browsed while it stays open: a failed read closes it unless analysis is kept.
+            if (CurrentDataset >= 0)
+            {
+                LoadDataset(CurrentDataset);
+                AnalysisFileOpen = SessionOpen && SessionHandle > 0;
+            }
         }
     }
     else
@@ -172,8 +176,9 @@ void TADAQFormBase::BtnAcqAnalysisClick()
             else
             {
                 Core().ZarvoAssayEngine_ResetCurrentDatasetNum(EngineHandle);
-                // A file without samples yet has nothing to show: only a failed read stops the worklist.
-                if (SampleListBox->count() > 0 && LoadDataset(SampleListBox->count() - 1) != 0)
+                // A file without samples yet has nothing to show: only a failed read that closed the files
+                // stops the worklist.
+                if (SampleListBox->count() > 0 && LoadDataset(SampleListBox->count() - 1) != 0 && !SessionOpen)
                     HaltWorklist(true);
             }
             ReadyForNextSample = false;
@@ -297,7 +302,7 @@ bool TADAQFormBase::OpenAnalysisFile(const QString& fileName)
         {
             // Only a type read whole below 7 takes a dummy driver: a missing, long or unreadable one keeps the
             // real driver.
-            const int type = FileInstrumentType();
+            const int type = SubstitutesFileDriver() ? FileInstrumentType() : -1;
             if (type >= 0 && type < 7)
             {
                 const ZarvoHandle dummy = Core().CreateDummyInstrumentDriver();
@@ -308,12 +313,14 @@ bool TADAQFormBase::OpenAnalysisFile(const QString& fileName)
                     Core().ZarvoAssayEngine_SetInstrumentDriver(EngineHandle, dummy);
                 }
             }
-            if (LoadDataset(0) != 0)
+            if (LoadDataset(0, !KeepsAnalysisOnFailure()) != 0)
             {
                 CloseDataFiles(QString(), false);
                 SampleListBox->clear();
                 ResetPlots();
                 ClearResults();
+                if (KeepsAnalysisOnFailure())
+                    Question(QStringLiteral("Error occurred while trying to open the FCS file."), false);
             }
             else
                 opened = true;
@@ -404,7 +411,7 @@ void TADAQFormBase::SelectListItem(QListWidget* list, bool select, int index)
         list->setCurrentRow(index, QItemSelectionModel::NoUpdate);
 }
 
-int TADAQFormBase::LoadDataset(int index)
+int TADAQFormBase::LoadDataset(int index, bool tell)
 {
     if (index < 0)
         return -1;
@@ -418,7 +425,17 @@ int TADAQFormBase::LoadDataset(int index)
     SetBusy(true);
     ResetPlots();
     const int32_t result = Core().ZarvoAssayEngine_ReadFCSDataset(EngineHandle, SessionHandle, index);
-    if (result != 0)
+    if (result != 0 && KeepsAnalysisOnFailure())
+    {
+        // The file and its list stay: the operator may pick another sample or go on acquiring into it.
+        if (tell)
+        {
+            SetBusy(false);
+            Question(QStringLiteral("Error occurred while trying to load dataset no. %1.").arg(index + 1), false);
+            SetBusy(true);
+        }
+    }
+    else if (result != 0)
     {
         CloseDataFiles(QString(), true);
         SetBusy(false);

@@ -1,7 +1,9 @@
 #include "older/TOlderDeviceForm.h"
 
 #include "app/TZarvoCore.h"
+#include "forms/TAZarvoMsg.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace
@@ -73,4 +75,35 @@ void TAOlderDeviceForm::RefreshDuringRun()
 {
     TADAQFormDevice::RefreshDuringRun();
     RedrawPlots(false);
+}
+
+void TAOlderDeviceForm::SetAnalysisMode(bool analysis)
+{
+    TADAQFormDevice::SetAnalysisMode(analysis);
+    // While acquiring, a failed write is the form's to tell (it halts the worklist and names the file); a
+    // question from the engine would stop the run unattended.
+    if (EngineHandle && Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback)
+        Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle,
+                                                                      AnalysisMode ? &OnFileWriteErrorPrompt : nullptr);
+}
+
+bool TAOlderDeviceForm::OnFileWriteErrorPrompt(const char* message, const char* firstCaption, const char* secondCaption)
+{
+    const QString second = secondCaption ? QString::fromUtf8(secondCaption) : QString();
+    TAZarvoMsg form(Current());
+    return form.ShowMsg(QString::fromUtf8(message ? message : ""), QString::fromUtf8(firstCaption ? firstCaption : ""),
+                        !second.isEmpty(), second) == 1;
+}
+
+QString TAOlderDeviceForm::AnalysisChangesFilter() const
+{
+    const QString code = DataCode();
+    return QCoreApplication::applicationName() + QStringLiteral(" FCS 3.0 files|*.") + code +
+           QStringLiteral(".fcs|FCS files|*.FCS|All files|*.*");
+}
+
+bool TAOlderDeviceForm::CheckNewDataFileNames(const QString& title, const QString&, QString& name, const QString& ext)
+{
+    // The chosen name and its ".CSV" companion must both be free: the changes and their spreadsheet go there.
+    return ChooseOutputFileName(title, AnalysisChangesFilter(), true, name, ext);
 }

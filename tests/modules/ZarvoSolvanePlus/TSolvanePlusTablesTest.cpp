@@ -645,6 +645,258 @@ TEST(SolvanePlusGates, OverlapDefinitions)
               std::make_pair(QString("R9 AND (NOT R10) AND (NOT R11)"), QString("R10 AND (NOT R11)")));
 }
 
+namespace
+{
+TPlotState Dot(TRegionOption option)
+{
+    return {false, option};
+}
+const TPlotState kHistogram{true, TRegionOption::None};
+constexpr TRegionOption kNone = TRegionOption::None, kRect = TRegionOption::Rectangle,
+                        kEllipse = TRegionOption::Ellipse, kQuad = TRegionOption::Quadrant;
+} // namespace
+
+TEST(SolvanePlusGating, ClicksRefusedOrAcceptedWithTheOtherGroupForced)
+{
+    const std::array<TPlotState, 3> allGate = {Dot(kRect), Dot(kRect), kHistogram};
+    const std::array<TPlotState, 3> plot1None = {Dot(kNone), Dot(kRect), Dot(kEllipse)};
+    const std::array<TPlotState, 3> othersQuad = {Dot(kEllipse), Dot(kQuad), Dot(kNone)};
+    struct Case
+    {
+        const char* what;
+        std::array<TPlotState, 3> plots;
+        int plot, item;
+        TGatingChoices before;
+        std::optional<std::pair<int, int>> after; // plot 2's item, plot 3's
+    } cases[] = {
+        {"all events always", plot1None, 2, 0, {3, 0}, std::pair{0, 0}},
+        {"plot 1 on None refuses Plot 1", plot1None, 2, 1, {0, 0}, std::nullopt},
+        {"plot 1 on None refuses it for plot 3", plot1None, 3, 1, {2, 0}, std::nullopt},
+        {"plot 1 on None refuses Plots 1 && 3 ", plot1None, 2, 3, {0, 0}, std::nullopt},
+        {"Plot 1 while plot 3 is on Plot 2 alone", allGate, 2, 1, {0, 2}, std::pair{1, 3}},
+        {"Plot 1 for plot 3 while plot 2 is on Plot 3", allGate, 3, 1, {2, 0}, std::pair{3, 1}},
+        {"plot 3 gated on plot 2 refuses Plot 3", allGate, 2, 2, {0, 2}, std::nullopt},
+        {"plot 3 on Plots 1 && 2 refuses Plot 3", allGate, 2, 2, {1, 3}, std::nullopt},
+        {"plot 3 gated on plot 2 refuses Plots 1 && 3 ", allGate, 2, 3, {1, 2}, std::nullopt},
+        {"plot 2 gated on plot 3 refuses Plot 2", allGate, 3, 2, {2, 0}, std::nullopt},
+        {"plot 2 on Plots 1 && 3 refuses Plots 1 && 2 ", allGate, 3, 3, {3, 1}, std::nullopt},
+        {"Plot 3 while plot 3 is on Plot 1 makes Plots 1 && 3 ", allGate, 2, 2, {0, 1}, std::pair{3, 1}},
+        {"Plot 2 while plot 2 is on Plot 1 makes Plots 1 && 2 ", allGate, 3, 2, {1, 0}, std::pair{1, 3}},
+        {"Plot 3 on a histogram", allGate, 2, 2, {0, 0}, std::pair{2, 0}},
+        {"quadrants gate nothing", othersQuad, 3, 2, {0, 0}, std::nullopt},
+        {"a dot plot without a region gates nothing", othersQuad, 2, 2, {0, 0}, std::nullopt},
+        {"plot 1's ellipse gates", othersQuad, 2, 1, {0, 0}, std::pair{1, 0}},
+        {"Plots 1 && 2 on a rectangle", allGate, 3, 3, {1, 0}, std::pair{1, 3}},
+        {"no such item", allGate, 2, 4, {0, 0}, std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        const std::optional<TGatingChoices> got = GatingClick(c.plot, c.item, c.plots, c.before);
+        ASSERT_EQ(got.has_value(), c.after.has_value()) << c.what;
+        if (got)
+        {
+            EXPECT_EQ(got->Plot2, c.after->first) << c.what;
+            EXPECT_EQ(got->Plot3, c.after->second) << c.what;
+        }
+    }
+}
+
+TEST(SolvanePlusGating, APlotThatLosesItsRegionFallsOutOfTheChoices)
+{
+    struct Case
+    {
+        int plot;
+        TGatingChoices before;
+        int plot2, plot3;
+    } cases[] = {
+        {1, {3, 1}, 2, 0}, // "None" under "Plots 1 && 3 " gives "Plot 3"
+        {1, {1, 3}, 0, 2},
+        {2, {1, 3}, 1, 1},
+        {2, {0, 2}, 0, 0},
+        {3, {3, 1}, 1, 1},
+        {3, {2, 0}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const TGatingChoices g = GatingWithout(c.plot, c.before);
+        EXPECT_EQ(g.Plot2, c.plot2) << c.plot << " " << c.before.Plot2;
+        EXPECT_EQ(g.Plot3, c.plot3) << c.plot << " " << c.before.Plot3;
+    }
+}
+
+TEST(SolvanePlusGating, ChoicesReadBackFromTheGateDefinitions)
+{
+    const QString p1 = PlotNames(1).Rectangle, h1 = PlotNames(1).HistogramMarkers.first();
+    const QString p2 = PlotNames(2).Rectangle, p3 = PlotNames(3).Rectangle, m3 = PlotNames(3).HistogramMarkers.first();
+    const QString g2 = PlotNames(2).GatingCondition, g3 = PlotNames(3).GatingCondition;
+    struct Case
+    {
+        const char* what;
+        std::array<TPlotState, 3> plots;
+        std::map<QString, QString> definitions;
+        int plot2, plot3;
+        bool mutual;
+    } cases[] = {
+        {"nothing stored", {Dot(kRect), Dot(kQuad), Dot(kRect)}, {}, 0, 0, false},
+        {"TRUE", {Dot(kRect), Dot(kQuad), Dot(kRect)}, {{p1, "R0"}, {g2, "TRUE"}, {g3, "TRUE"}}, 0, 0, false},
+        {"plot 1's rectangle", {Dot(kRect), Dot(kQuad), kHistogram}, {{p1, "R0"}, {m3, "R9"}, {g2, "R0"}, {g3, "R0"}}, 1, 1, false},
+        {"plot 1's histogram", {kHistogram, Dot(kQuad), Dot(kNone)}, {{h1, "R1"}, {g2, "R1"}}, 1, 0, false},
+        {"plot 3's rectangle", {Dot(kNone), Dot(kQuad), Dot(kRect)}, {{p3, "R8"}, {g2, "R8"}}, 2, 0, false},
+        {"both", {Dot(kRect), Dot(kQuad), Dot(kRect)}, {{p1, "R0"}, {p3, "R8"}, {g2, "R0 AND R8"}}, 3, 0, false},
+        {"both, other words", {Dot(kRect), Dot(kQuad), Dot(kRect)}, {{p1, "R0"}, {p3, "R8"}, {g2, "R8 AND R0"}}, 0, 0, false},
+        {"R16 while plot 3 shows an ellipse", {Dot(kNone), Dot(kQuad), Dot(kEllipse)}, {{p3, "R16"}, {g2, "R16"}}, 2, 0, false},
+        {"plot 1 AND R16", {Dot(kRect), Dot(kQuad), Dot(kEllipse)}, {{p1, "R0"}, {g2, "R0 AND R16"}}, 3, 0, false},
+        {"R15 while plot 2 shows an ellipse", {Dot(kRect), Dot(kEllipse), Dot(kQuad)}, {{p1, "R0"}, {g3, "R15"}}, 0, 2, false},
+        {"plot 1 AND R15", {Dot(kRect), Dot(kEllipse), Dot(kQuad)}, {{p1, "R0"}, {g3, "R0 AND R15"}}, 0, 3, false},
+        {"plot 1 on None: its rectangle is not looked at", {Dot(kNone), Dot(kQuad), Dot(kQuad)}, {{p1, "R0"}, {g2, "R0"}}, 0, 0, false},
+        {"a condition naming nothing", {Dot(kRect), Dot(kQuad), Dot(kRect)}, {{p1, "R0"}, {p3, "R8"}, {g2, "R5"}}, 0, 0, false},
+        {"plots 2 and 3 on each other", {Dot(kNone), Dot(kRect), Dot(kRect)}, {{p2, "R2"}, {p3, "R8"}, {g2, "R8"}, {g3, "R2"}}, 2, 0, true},
+        {"on each other and plot 1", {Dot(kRect), Dot(kRect), Dot(kRect)}, {{p1, "R0"}, {p2, "R2"}, {p3, "R8"}, {g2, "R0 AND R8"}, {g3, "R0 AND R2"}}, 3, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        const TGatingReadBack back = GatingFromDefinitions(c.plots, [&](const QString& gate) {
+            const auto it = c.definitions.find(gate);
+            return it == c.definitions.end() ? std::nullopt : std::optional<QString>(it->second);
+        });
+        EXPECT_EQ(back.Choices.Plot2, c.plot2) << c.what;
+        EXPECT_EQ(back.Choices.Plot3, c.plot3) << c.what;
+        EXPECT_EQ(back.Mutual, c.mutual) << c.what;
+    }
+}
+
+TEST(SolvanePlusGating, CountGatePlotsEnabledOnceEachEvenWhenGatedOnEachOther)
+{
+    using S = TEnableStep;
+    struct Case
+    {
+        int plot;
+        TGatingChoices gating;
+        std::vector<TEnableStep> steps;
+    } cases[] = {
+        {1, {3, 3}, {S{1, false}}},
+        {2, {0, 0}, {S{2, false}, S{2, true}}},
+        {2, {3, 1}, {S{2, false}, S{1, false}, S{3, false}, S{3, true}, S{2, true}}},
+        {3, {0, 2}, {S{3, false}, S{2, false}, S{2, true}, S{3, true}}},
+        // A data set that gates plots 2 and 3 on each other: each plot once, and the round ends.
+        {2, {2, 2}, {S{2, false}, S{3, false}, S{3, true}, S{2, true}}},
+        {3, {3, 3}, {S{3, false}, S{1, false}, S{2, false}, S{2, true}, S{3, true}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EnablePlotSteps(c.plot, c.gating), c.steps) << c.plot << " " << c.gating.Plot2 << c.gating.Plot3;
+}
+
+TEST(SolvanePlusGating, CountingGateByNameAndByPlot)
+{
+    struct NameCase
+    {
+        const char* name;
+        int item;
+    } names[] = {
+        {"Plot 1: Histogram", 1},
+        {"Plot 1: Rectangular Region", 1},
+        {"Plot2: Gated Stat Computation 1", 2},
+        {"Plot 2: Gating Condition", 2},
+        {"Plot3: Gated Stat Computation 1", 3},
+        {"Plot 3: Gating Condition", 3},
+        {"Plot 2: Gated Stat Computation 1", 0},
+        {"Plot3: Gated Stat Computation 2", 0},
+        {"", 0},
+    };
+    for (const NameCase& c : names)
+        EXPECT_EQ(CountGateItemOfName(QLatin1String(c.name)), c.item) << c.name;
+
+    const QString before = QStringLiteral("before");
+    struct Case
+    {
+        const char* what;
+        int item;
+        std::array<TPlotState, 3> plots;
+        TGatingChoices gating;
+        const char* name;
+    } cases[] = {
+        {"all events", 0, {Dot(kRect), Dot(kRect), Dot(kRect)}, {1, 1}, ""},
+        {"plot 1's histogram", 1, {kHistogram, Dot(kNone), Dot(kNone)}, {}, "Plot 1: Histogram"},
+        {"plot 1's ellipse", 1, {Dot(kEllipse), Dot(kNone), Dot(kNone)}, {}, "Plot 1: Rectangular Region"},
+        {"plot 1 on None keeps the name", 1, {Dot(kNone), Dot(kNone), Dot(kNone)}, {}, "before"},
+        {"plot 2's rectangle", 2, {Dot(kNone), Dot(kRect), Dot(kNone)}, {}, "Plot2: Gated Stat Computation 1"},
+        {"plot 2's histogram", 2, {Dot(kNone), kHistogram, Dot(kNone)}, {}, "Plot2: Gated Stat Computation 1"},
+        {"plot 2's quadrants gated on plot 1", 2, {Dot(kRect), Dot(kQuad), Dot(kNone)}, {1, 0}, "Plot 2: Gating Condition"},
+        {"plot 2's quadrants ungated keep the name", 2, {Dot(kRect), Dot(kQuad), Dot(kNone)}, {0, 1}, "before"},
+        {"plot 3's ellipse gated on plot 2", 3, {Dot(kNone), Dot(kRect), Dot(kEllipse)}, {0, 2}, "Plot 3: Gating Condition"},
+        {"plot 3's rectangle", 3, {Dot(kNone), Dot(kNone), Dot(kRect)}, {}, "Plot3: Gated Stat Computation 1"},
+        {"no such item", 7, {Dot(kRect), Dot(kRect), Dot(kRect)}, {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CountGateNameOf(c.item, c.plots, c.gating, before), QLatin1String(c.name)) << c.what;
+
+    EXPECT_EQ(FlowRateItemOfSpeed(1), 2);
+    EXPECT_EQ(FlowRateItemOfSpeed(2), 1);
+    for (int speed : {0, 3, 5, -1})
+        EXPECT_EQ(FlowRateItemOfSpeed(speed), 0) << speed;
+}
+
+TEST(SolvanePlusMarkers, MovedMarkersHeldToTheirLimits)
+{
+    EXPECT_EQ(CapCorner(5000, 4096.5), std::make_pair(4096.0, 4096.0));
+    EXPECT_EQ(CapCorner(4096, 12.5), std::make_pair(4096.0, 12.5));
+
+    struct Case
+    {
+        TMarkerRange moved, kept;
+    } cases[] = {
+        {{10.4, 99.6}, {10, 100}},
+        {{10.5, 12.5}, {10, 12}}, // halves to even
+        {{4000, 5000}, {4000, 4096}},
+        {{4095.4, 6000}, {4095, 4096}},
+        {{4095.6, 6000}, {2500, 4096}}, // beyond the top: back below it
+        {{4200, 4096.4}, {4200, 4096}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormaliseMarker(c.moved), c.kept) << c.moved.Lower << ".." << c.moved.Upper;
+
+    // The quadrant marker as its handler keeps it: 85 degrees held at 80, a centre beyond 4095 brought back.
+    const TQuadrantMarker held = LimitQuadrant({100, 100, 85, -85});
+    EXPECT_EQ(held.Angle1, 80);
+    EXPECT_EQ(held.Angle2, -80);
+    EXPECT_FALSE(held.Nudged);
+    const TQuadrantMarker back = LimitQuadrant({5000, 4096, 10, 20});
+    EXPECT_EQ(back.X, 4095);
+    EXPECT_EQ(back.Y, 4095);
+    EXPECT_EQ(back.Angle1, 10);
+    EXPECT_TRUE(back.Nudged);
+}
+
+TEST(SolvanePlusMarkers, ChainedMarkersFollowTheMovedOne)
+{
+    using R = std::array<TMarkerRange, 3>;
+    const R spaced = {TMarkerRange{15, 1375}, {1375, 2735}, {2735, 4095}};
+    struct Case
+    {
+        const char* what;
+        R markers;
+        int moved;
+        R chained;
+    } cases[] = {
+        {"M2 at 500..800", {TMarkerRange{15, 1375}, {500, 800}, {2735, 4095}}, 1,
+         {TMarkerRange{15, 500}, {500, 800}, {800, 4095}}},
+        {"M2 below M1's lower bound", {TMarkerRange{15, 1375}, {5, 800}, {2735, 4095}}, 1,
+         {TMarkerRange{5, 5}, {5, 800}, {800, 4095}}},
+        {"M1 beyond M2", {TMarkerRange{15, 3000}, {1375, 2735}, {2735, 4095}}, 0,
+         {TMarkerRange{15, 3000}, {3000, 3000}, {3000, 4095}}},
+        {"M1 narrowed", {TMarkerRange{15, 1000}, {1375, 2735}, {2735, 4095}}, 0,
+         {TMarkerRange{15, 1000}, {1000, 2735}, {2735, 4095}}},
+        {"M3 moved down", {TMarkerRange{15, 1375}, {1375, 2735}, {1000, 4095}}, 2,
+         {TMarkerRange{15, 1000}, {1000, 1000}, {1000, 4095}}},
+        {"M3 moved up", spaced, 2, spaced},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChainMarkers(c.markers, c.moved), c.chained) << c.what;
+
+    // Overlap unticked with M1 from 15: 15..1375, 1375..2735, 2735..4095.
+    EXPECT_EQ(RespaceMarkers({TMarkerRange{15, 400}, {100, 4000}, {20, 30}}), spaced);
+}
+
 TEST(SolvanePlusResults, Formats)
 {
     EXPECT_EQ(FormatCount(42), QStringLiteral("    42"));

@@ -5,6 +5,7 @@
 // on the older build of the plot package.
 #include "TSolvanePlusCore.h"
 #include "U5ParamSolvanePlus.h"
+#include "U5ParamSolvanePlusPrint.h"
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
@@ -23,10 +24,15 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -71,6 +77,7 @@ struct SolvanePlusWindow : ::testing::Test
     std::unique_ptr<TA5ParamSolvanePlus> form;
     ZarvoHandle engine = 0;
     QStringList messages;
+    std::vector<int> replies;
 
     void SetUp() override
     {
@@ -82,7 +89,12 @@ struct SolvanePlusWindow : ::testing::Test
         common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
         handler = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& r) {
             messages << r.text;
-            return 1;
+            // The buttons chosen in turn (from 1); the first one once none are left.
+            if (replies.empty())
+                return 1;
+            const int reply = replies.front();
+            replies.erase(replies.begin());
+            return reply;
         });
         form = std::make_unique<TA5ParamSolvanePlus>(*common);
         form->EngineHandle = engine;
@@ -1080,6 +1092,375 @@ TEST_F(SolvanePlusWindow, ReadInstrumentSettingsNameTheThresholdChannelAndKeepAn
         EXPECT_EQ(form->PMTrack[2]->Position(), 555) << c.type;
     }
     Core() = saved;
+}
+
+namespace
+{
+QString GateDefinition(ZarvoHandle engine, const QString& gate)
+{
+    char text[256] = {};
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetGateDefinition(engine, gate.toLatin1().constData(), text, 255);
+    return ShiftRegionNumbers(QString::fromLatin1(text), -1);
+}
+} // namespace
+
+TEST_F(SolvanePlusWindow, GatingChoicesGoToTheEngineAndTheOtherGroupFollows)
+{
+    Choose(1, TRegionOption::Rectangle);
+    Choose(2, TRegionOption::Rectangle);
+    Choose(3, TRegionOption::Rectangle);
+    form->OnGatedOnChanged(3, 2);
+    ASSERT_EQ(form->Gating.Plot3, 2);
+    // Plot 2 cannot gate on plot 3 while plot 3 is gated on it; "Plot 1" moves plot 3 to "Plots 1 && 2 ".
+    form->OnGatedOnChanged(2, 2);
+    EXPECT_EQ(form->Gating.Plot2, 0);
+    EXPECT_TRUE(form->RadGrp2->button(0)->isChecked());
+    form->OnGatedOnChanged(2, 1);
+    EXPECT_EQ(form->Gating.Plot2, 1);
+    EXPECT_EQ(form->Gating.Plot3, 3);
+    EXPECT_TRUE(form->RadGrp3->button(3)->isChecked());
+    EXPECT_EQ(GateDefinition(engine, PlotNames(2).GatingCondition), QStringLiteral("R0"));
+    EXPECT_EQ(GateDefinition(engine, PlotNames(3).GatingCondition), QStringLiteral("R0 AND R2"));
+    EXPECT_EQ(form->GatedLabels[0]->text(), QStringLiteral("Gated on Plot 1"));
+    EXPECT_EQ(form->GatedLabels[1]->text(), QStringLiteral("Gated on Plots 1 & 2"));
+    EXPECT_EQ(form->RadGrp3->button(3)->text(), QStringLiteral("Plots 1 && 2 "));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+
+    // The counting gate of plot 2's rectangle is its first statistics gate; of quadrants gated on plot 1, the
+    // gating condition.
+    form->CbCountGate->setCurrentIndex(2);
+    form->ApplyAcquisitionSettings();
+    char name[256] = {};
+    Core().ZarvoAssayEngine_GetCountingGateName(engine, name, 255);
+    EXPECT_STREQ(name, "Plot2: Gated Stat Computation 1");
+    Choose(2, TRegionOption::Quadrant);
+    form->ApplyAcquisitionSettings();
+    Core().ZarvoAssayEngine_GetCountingGateName(engine, name, 255);
+    EXPECT_STREQ(name, "Plot 2: Gating Condition");
+}
+
+TEST_F(SolvanePlusWindow, ChainedHistogramMarkersFollowTheDraggedOne)
+{
+    form->ShowClick(2);
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(2);
+    ASSERT_TRUE(p.HistogramShown());
+    // Overlapping markers move alone.
+    ASSERT_TRUE(p.AllowOverlap->isChecked());
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("histogram"), {1, 15, 3000}));
+    EXPECT_EQ(double(p.Markers[1]->PosMin()), 25);
+    // Unticked: re-spaced from M1's lower bound.
+    p.AllowOverlap->setChecked(false);
+    form->OnAllowOverlapClicked(2);
+    const std::pair<double, double> spaced[] = {{15, 1375}, {1375, 2735}, {2735, 4095}};
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(double(p.Markers[k]->PosMin()), spaced[k].first) << k;
+        EXPECT_EQ(double(p.Markers[k]->PosMax()), spaced[k].second) << k;
+    }
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("histogram"), {2, 500.4, 799.5}));
+    EXPECT_EQ(double(p.Markers[0]->PosMax()), 500);
+    EXPECT_EQ(double(p.Markers[1]->PosMin()), 500);
+    EXPECT_EQ(double(p.Markers[1]->PosMax()), 800);
+    EXPECT_EQ(double(p.Markers[2]->PosMin()), 800);
+    // The engine has what the markers show, in decades.
+    float upper = 0, lower = 0;
+    Core().ZarvoRegion_GetUpperLowerBound(engine, PlotNames(2).HistogramMarkers[2].toLatin1().constData(), &upper, &lower);
+    EXPECT_NEAR(lower, std::log10(800.0), 1e-5);
+    // Beyond the top: back to 4096, the lower bound below it.
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("histogram"), {3, 4100, 9000}));
+    EXPECT_EQ(double(p.Markers[2]->PosMin()), 2500);
+    EXPECT_EQ(double(p.Markers[2]->PosMax()), 4096);
+    EXPECT_EQ(double(p.Markers[1]->PosMax()), 2500);
+    // Corner cursors stop at 4096.
+    Choose(3, TRegionOption::Rectangle);
+    ASSERT_TRUE(form->SetMarkerGeometry(3, QStringLiteral("rectangle"), {10, 10, 5000, 4500}));
+    EXPECT_EQ(double(form->Plot(3).Corner2->posX()), 4096);
+    EXPECT_EQ(double(form->Plot(3).Corner2->posY()), 4096);
+}
+
+TEST_F(SolvanePlusWindow, ADataSetGatingPlots2And3OnEachOtherOpensWithPlot3OnAllEvents)
+{
+    Choose(2, TRegionOption::Rectangle);
+    Choose(3, TRegionOption::Rectangle);
+    // What no choice of the window writes: each gating condition on the other plot's rectangle.
+    for (const auto& [gate, definition] : {std::pair{PlotNames(2).GatingCondition, QStringLiteral("R8")},
+                                           std::pair{PlotNames(3).GatingCondition, QStringLiteral("R2")}})
+        ASSERT_GE(Core().ZarvoAssayEngine_SetGateDefinition(engine, gate.toLatin1().constData(),
+                                                            ShiftRegionNumbers(definition, 1).toLatin1().constData()),
+                  0);
+    static std::vector<std::pair<int, std::string>> logged;
+    logged.clear();
+    const auto log = Core().ZarvoAssayEngine_AddLogEntry;
+    Core().ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t type, const char* text) {
+        logged.emplace_back(type, text);
+        return int32_t(0);
+    };
+    form->UpdateAnalysisControls();
+    Core().ZarvoAssayEngine_AddLogEntry = log;
+    EXPECT_EQ(form->Gating.Plot2, 2);
+    EXPECT_EQ(form->Gating.Plot3, 0);
+    EXPECT_TRUE(form->RadGrp3->button(0)->isChecked());
+    // One WARNING (4).
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].first, 4);
+    EXPECT_EQ(GateDefinition(engine, PlotNames(3).GatingCondition), QStringLiteral("TRUE"));
+    EXPECT_EQ(GateDefinition(engine, PlotNames(2).GatingCondition), QStringLiteral("R8"));
+
+    // Enabling the counting gate's plots with both gated on each other ends, each plot touched.
+    form->Gating = {2, 2};
+    form->CbCountGate->setCurrentIndex(2);
+    form->EnableCountGatePlots(false);
+    for (int plot : {2, 3})
+    {
+        EXPECT_FALSE(form->Plot(plot).Dot.Panel->isEnabled()) << plot;
+        EXPECT_FALSE(form->Plot(plot).Show->isEnabled()) << plot;
+    }
+    EXPECT_TRUE(form->Plot(1).Show->isEnabled());
+}
+
+TEST_F(SolvanePlusWindow, TheResultsLineNamesTheRegionOfItsDotPlot)
+{
+    const std::pair<TRegionOption, const char*> cases[] = {
+        {TRegionOption::Rectangle, "Rect"},
+        {TRegionOption::Ellipse, "Ellipse"},
+        {TRegionOption::None, "Total"},
+    };
+    for (const auto& [option, label] : cases)
+    {
+        Choose(3, option);
+        const QStringList lines = form->ResultsText(3).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1].section(QLatin1Char('\t'), 0, 0), QLatin1String(label));
+    }
+}
+
+// Typing outside the limits shows the nearer limit at once; leaving limits the value, fills an empty edit
+// with the minimum and sends the value shown when it differs from the engine's by a hundredth or more.
+TEST_F(SolvanePlusWindow, DilutionAndVolumeAreCorrectedWhileTypingAndOnLeaving)
+{
+    struct Case
+    {
+        bool dilution;
+        const char* typed;
+        const char* whileTyping;
+        const char* left;
+        float engine; // the engine's value afterwards, from 1 and 10
+    } cases[] = {
+        {true, "250000", "100000", "100000", 100000},
+        {true, "", "", "0.01", 0.01f},
+        {true, "1.004", "1.004", "1", 1},
+        {true, "1.006", "1.006", "1.01", 1.01f},
+        {false, "20000000", "10000000", "10000000", 10000000},
+        {false, "", "", "0.1", 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        Core().ZarvoAssayEngine_SetDilutionFactor(engine, 1);
+        Core().ZarvoAssayEngine_SetOriginalVolume(engine, 10);
+        QLineEdit* edit = c.dilution ? form->EDilution : form->ETotalVolume;
+        edit->setText(QString::fromLatin1(c.typed));
+        c.dilution ? form->OnDilutionFactorTextChange() : form->OnTotalVolumeTextChange();
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.whileTyping));
+        c.dilution ? form->EDilutionChange() : form->ETotalVolumeChange();
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.left));
+        EXPECT_FLOAT_EQ(c.dilution ? Core().ZarvoAssayEngine_GetDilutionFactor(engine)
+                                   : Core().ZarvoAssayEngine_GetOriginalVolume(engine),
+                        c.engine);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+namespace
+{
+bool WriteOldFile(const QString& path, const QStringList& more = {})
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral(ZARVO_PLUS10_FILES_SCRIPT), path, QStringLiteral("4"), QStringLiteral("--marker"),
+                             QStringLiteral("5PARAM"), QStringLiteral("--plot-regions")} +
+                     more);
+    return python.waitForFinished(60000) && python.exitCode() == 0;
+}
+
+QByteArray Sha256(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+} // namespace
+
+// An old file, told by its name's own suffix in any case, is converted after a "Yes" into a new file
+// beside it; the old one never changes, an existing converted file is replaced only after a second "Yes",
+// and a file the engine cannot convert says so.
+TEST_F(SolvanePlusWindow, OldFilesAreConvertedBesideThemAfterAYes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("run.SP5x")));
+    struct Case
+    {
+        const char* name;
+        bool old;       // a version-1.0 file (else a few bytes of no file)
+        std::vector<int> replies;
+        const char* converted; // the name it opens as; none: false
+        QStringList asked;
+    } cases[] = {
+        {"a.ZSP", true, {2}, nullptr, {kOldFileQuestion}},
+        {"a.ZSP", true, {1}, "a_SolvanePlus20.SP5.FCS", {kOldFileQuestion, kConversionDone}},
+        // Converted before: kept after a "No" to replacing it, replaced after a "Yes".
+        {"a.ZSP", true, {1, 2}, nullptr, {kOldFileQuestion, ReplaceConvertedQuestion("a_SolvanePlus20.SP5.FCS")}},
+        {"a.ZSP", true, {1, 1}, "a_SolvanePlus20.SP5.FCS",
+         {kOldFileQuestion, ReplaceConvertedQuestion("a_SolvanePlus20.SP5.FCS"), kConversionDone}},
+        {"old.sp5", true, {1}, "old_SolvanePlus20.SP5.FCS", {kOldFileQuestion, kConversionDone}},
+        {"run.SP5x/b.ZSP", true, {1}, "run.SP5x/b_SolvanePlus20.SP5.FCS", {kOldFileQuestion, kConversionDone}},
+        {"run.SP5x/c.FCS", true, {}, nullptr, {}},
+        {"junk.SP5", false, {1}, nullptr, {kOldFileQuestion, kConversionFailed}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (c.old)
+            ASSERT_TRUE(WriteOldFile(path));
+        else
+        {
+            QFile junk(path);
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            junk.write("not a data file");
+        }
+        const QByteArray before = Sha256(path);
+        messages.clear();
+        replies = c.replies;
+        QString name = path;
+        const bool converted = form->ConvertOldDataFile(name);
+        EXPECT_EQ(converted, c.converted != nullptr);
+        EXPECT_EQ(name, c.converted ? dir.filePath(QString::fromLatin1(c.converted)) : path);
+        if (c.converted)
+        {
+            EXPECT_TRUE(QFile::exists(name));
+        }
+        EXPECT_EQ(messages, c.asked);
+        EXPECT_EQ(Sha256(path), before);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("junk_SolvanePlus20.SP5.FCS"))));
+}
+
+// Opening an old file the engine refuses asks, converts it after a "Yes" and opens the converted file.
+TEST_F(SolvanePlusWindow, AnOldFileOpensAsItsConvertedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.ZSP"));
+    ASSERT_TRUE(WriteOldFile(path));
+    // The window as the last data set left it: plot 2's quadrants, plot 3's rectangle; the converted data set
+    // keeps the regions and gates they work on.
+    Choose(2, TRegionOption::Quadrant);
+    Choose(3, TRegionOption::Rectangle);
+    EXPECT_TRUE(form->OpenAnalysisFile(path)) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->DataFileName, dir.filePath(QStringLiteral("old_SolvanePlus20.SP5.FCS")));
+    EXPECT_EQ(messages, (QStringList{kOldFileQuestion, kConversionDone}));
+    EXPECT_EQ(form->SampleListBox->count(), 2);
+}
+
+// An old file whose conversion fails ends as any incompatible file, and nothing is left beside it.
+TEST_F(SolvanePlusWindow, AFailedConversionEndsAsAnIncompatibleFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.SP5"));
+    // Its second data set holds a parameter the configuration does not have.
+    ASSERT_TRUE(WriteOldFile(path, {QStringLiteral("--bad-dataset"), QStringLiteral("2")}));
+    const QByteArray before = Sha256(path);
+    EXPECT_FALSE(form->OpenAnalysisFile(path));
+    EXPECT_EQ(messages, (QStringList{kOldFileQuestion, kConversionFailed,
+                                     QStringLiteral("This FCS file is incompatible with the current assay.")}));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bad_SolvanePlus20.SP5.FCS"))));
+    EXPECT_EQ(Sha256(path), before);
+}
+
+// The open operation asks nothing about an incompatible file whose name is no old file's: it tells it is
+// incompatible.
+TEST_F(SolvanePlusWindow, AnIncompatibleFcsFileAsksNoConversion)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b.FCS"));
+    ASSERT_TRUE(WriteOldFile(path));
+    EXPECT_FALSE(form->OpenAnalysisFile(path));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("This FCS file is incompatible with the current assay.")});
+}
+
+TEST_F(SolvanePlusWindow, ParameterNamesStayDisabledInAnalysisWhileAnAcquisitionFileIsOpen)
+{
+    form->AnalysisMode = true;
+    form->SessionOpen = true;
+    form->UpdateControlStates();
+    EXPECT_FALSE(form->BtnParamName->isEnabled());
+    EXPECT_FALSE(form->BtSettingsOption->isEnabled());
+    form->SessionOpen = false;
+    form->UpdateControlStates();
+    EXPECT_TRUE(form->BtnParamName->isEnabled());
+    form->AnalysisMode = false;
+    form->UpdateLoaderButtons();
+    EXPECT_TRUE(form->BtnParamName->isEnabled());
+    EXPECT_TRUE(form->BtSettingsOption->isEnabled());
+}
+
+// The report copies what the window shows: plot 2's gating with one ampersand and its table as a dot plot
+// without a region, plot 3's as a histogram with its three markers; the acquisition time while acquiring,
+// the reviewer's line only with its right; one page.
+TEST_F(SolvanePlusWindow, TheReportCopiesTheWindowAsShown)
+{
+    Choose(1, TRegionOption::Rectangle);
+    form->ShowClick(3);
+    form->RadGrp2->button(3)->setChecked(true);
+    form->OnGatedOnChanged(2, 3);
+    ASSERT_EQ(form->Gating.Plot2, 3);
+    form->EDilution->setText(QStringLiteral("2.5"));
+    form->EDilutionChange();
+    TForm5ParamSolvanePlusPrint& report = *form->FormPrint;
+    auto& t = Core();
+    const auto rights = t.GetAccessRights;
+    const auto permission = t.GetUserAttributePermission;
+    static int role = 0;
+    t.GetAccessRights = [] { return role; };
+    t.GetUserAttributePermission = [](int r, unsigned mask) { return (unsigned(r) & mask) != 0; };
+    struct Case
+    {
+        bool acquiring;
+        int role;
+    } cases[] = {{false, 0}, {true, 64}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.acquiring);
+        form->SessionOpen = c.acquiring;
+        role = c.role;
+        report.BuildReport();
+        EXPECT_EQ(report.Caption("SolvanePlus_Gating1"), QString());
+        EXPECT_EQ(report.Caption("SolvanePlus_Gating2"), QStringLiteral("Gated on Plots 1 & 3 "));
+        EXPECT_EQ(report.Caption("SolvanePlus_Gating3"), QStringLiteral("All Events"));
+        EXPECT_EQ(report.Caption("LbP2perTotalHeading"), QStringLiteral("% of Gated"));
+        EXPECT_EQ(report.Caption("LbP2yMeanHeading"), QStringLiteral("y-Mean"));
+        EXPECT_EQ(report.Caption("LbP2Heading1"), QStringLiteral("Total"));
+        EXPECT_EQ(report.Caption("LbP3perTotalHeading"), QStringLiteral("% of Total"));
+        EXPECT_EQ(report.Caption("LbP3yMeanHeading"), QStringLiteral("% CV"));
+        for (int r = 2; r <= 4; ++r)
+            EXPECT_EQ(report.Caption(QStringLiteral("LbP2Heading%1").arg(r)), QString()) << r;
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_EQ(report.Caption(QStringLiteral("LbP3Heading%1").arg(r)), QStringLiteral("Marker %1").arg(r));
+        EXPECT_EQ(report.Caption("LbP3Heading4"), QString());
+        EXPECT_EQ(report.Caption("LbP3ResultsHeading"), form->ResultsCaption[1]->text());
+        EXPECT_EQ(report.Caption("SolvanePlus_3_1"), QStringLiteral("Total Particles Count :"));
+        EXPECT_EQ(report.Caption("SolvanePlus_3_3"), form->LTFSC->text());
+        EXPECT_EQ(report.Caption("SolvanePlus_3_6"), QStringLiteral("2.5"));
+        EXPECT_EQ(report.Item("Current_Acq_Date_Time") != nullptr, c.acquiring);
+        EXPECT_EQ(report.Item("File_Acq_Date_Time") != nullptr, !c.acquiring);
+        EXPECT_EQ(report.Caption("Instrument_ID"),
+                  QStringLiteral("Instrument Serial Number: ") +
+                      (c.acquiring && THard::Instance() ? THard::Instance()->SerialNumber.left(36) : QString()));
+        EXPECT_EQ(report.Item("lbReviewBy") != nullptr, c.role == 64);
+        EXPECT_EQ(report.Report.PageCount(), 1);
+    }
+    t.GetAccessRights = rights;
+    t.GetUserAttributePermission = permission;
+    form->SessionOpen = false;
 }
 
 TEST_F(SolvanePlusWindow, PlotsAreOfTheOlderBuildAndTheirMarkersStandInThePlotAndCaptionTheirBounds)

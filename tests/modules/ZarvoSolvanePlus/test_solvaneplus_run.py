@@ -10,6 +10,7 @@ the tests are skipped.
 """
 
 import glob
+import hashlib
 import json
 import math
 import os
@@ -28,12 +29,24 @@ from runner_dumps import dumps  # noqa: E402
 import solvaneplus_results  # noqa: E402
 import worklist_reader  # noqa: E402
 
+OLD_FILES = os.path.join(HERE, "..", "..", "generations", "solvaneplus10_files.py")
 DEMO = os.environ.get("ZARVO_SOLVANEPLUS_DEMO")
 SCRIPT = os.environ.get("ZARVO_SOLVANEPLUS_SCRIPT")
 EVENTS = 2000
 # Each well's dilution factor as its worklist record holds it: the data set, the CSV row and the Cells/mL
 # shown take it from there.
 DILUTIONS = (2.5, 4.0)
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def pdf_pages(path):
+    """The report's pages as pdftotext lays them out."""
+    text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+    return text.rstrip("\f").split("\f")
 
 
 @unittest.skipUnless(DEMO and SCRIPT, "ZARVO_SOLVANEPLUS_DEMO and ZARVO_SOLVANEPLUS_SCRIPT not set")
@@ -51,6 +64,11 @@ class SolvanePlusRun(unittest.TestCase):
                  (0, 1): {"acquire": True, "events": EVENTS, "sampleID": "second", "dilution": DILUTIONS[1]}}
         # The assay code 15: the five-parameter assay.
         worklist_reader.write_old(os.path.join(cls.root, "plus.zwl"), 4, wells, {}, assay=15)
+        # A data file of the previous generation's five-parameter software, which the script converts.
+        cls.old_file = os.path.join(cls.root, "old.sp5")
+        subprocess.run([sys.executable, OLD_FILES, cls.old_file, "4", "--marker", "5PARAM",
+                        "--plot-regions"], check=True, timeout=60)
+        cls.old_sha = sha256(cls.old_file)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
                    ZARVO_SIM_CHANNELS="5", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_POPULATIONS="quadrants",
                    ZARVO_IPC_NAMESPACE="plusdemo%d_" % os.getpid())
@@ -66,6 +84,10 @@ class SolvanePlusRun(unittest.TestCase):
             if os.path.isdir(shots):
                 for name in os.listdir(shots):
                     shutil.copy(os.path.join(shots, name), screens)
+            report = os.path.join(cls.root, "sample2.pdf")
+            if os.path.exists(report) and shutil.which("pdftoppm"):
+                subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", report,
+                                os.path.join(screens, "report-sample2")], check=False)
 
     @classmethod
     def tearDownClass(cls):
@@ -165,14 +187,17 @@ class SolvanePlusRun(unittest.TestCase):
                 qy = float(kw["ZRV$R%dDEF" % regions["Plot 2: Quadrant Marker Y Axis"]].split(",")[0])
                 plot2 = solvaneplus_results.plot_cells(row, 2)
                 self.assertEqual(plot2["kind"], "DotPlot")
-                split = solvaneplus_results.quadrants(rows, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
+                # Plot 2 counts inside plot 1's rectangle, which gates it.
+                x1, y1, x2, y2 = [float(v) for v in
+                                  kw["ZRV$R%dDEF" % regions["Plot 1: Rectangular Region"]].split(",")]
+                gated = solvaneplus_results.inside_rect(rows, at["FSC-HLin"], at["SSC-HLin"], x1, x2, y1, y2)
+                split = solvaneplus_results.quadrants(gated, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
                 for block, members in zip(plot2["quadrants"], split):
                     self.assertEqual(int(block[0]), len(members))
                     expected = solvaneplus_results.cells_per_ml(len(members), dilution, volume)
                     self.assertLessEqual(abs(float(block[1]) - expected), 0.01 * expected + 1e-6, (block, expected))
-                plot3 = solvaneplus_results.plot_cells(row, 3)
-                inside = solvaneplus_results.inside_rect(rows, at["YLW-HLog"], at["RED-HLog"], 1.0, 3.0, 1.0, 3.0)
-                self.assertEqual(int(plot3["region"][0]), len(inside))
+                # Plot 3 was acquired as the histogram of its three markers.
+                self.assertEqual(solvaneplus_results.plot_cells(row, 3)["kind"], "Histogram")
 
     def test_the_plots_are_drawn_by_their_regions_colours(self):
         self.ran()
@@ -198,7 +223,21 @@ class SolvanePlusRun(unittest.TestCase):
         """plot_dump_check recomputes every plot of both dumps from the last sample's events: dots and bins,
         their colours by the regions' gates of the data set."""
         self.ran()
+        # As stored: plots 2 and 3 gated on plot 1's rectangle, plot 3 the histogram of its three markers.
+        with open(os.path.join(self.root, "plots-gated.json")) as f:
+            self.assertEqual(plot_dump_check.check(json.load(f), self.session()["datasets"][-1]), [])
+        # The script then ungated plot 3, put its rectangle back and plot 1 on "None", which the data set as
+        # stored does not say: nothing gates plots 2 and 3 any more.
         dataset = self.session()["datasets"][-1]
+        kw = dataset["keywords"]
+        for g in range(1, 30):
+            if kw["ZRV$G%dS" % g] in ("Plot 2: Gating Condition", "Plot 3: Gating Condition"):
+                kw["ZRV$G%dDEF" % g] = "TRUE"
+            if kw["ZRV$G%dS" % g] == "Plot 3: Rectangular Region":
+                kw["ZRV$G%dACT" % g] = "1"
+        for r in range(1, 18):
+            if kw["ZRV$R%dS" % r] == "Plot 3: Rectangular Region":
+                kw["ZRV$R%dACT" % r] = "1"
         with open(os.path.join(self.root, "plots.json")) as f:
             self.assertEqual(plot_dump_check.check(json.load(f), dataset), [])
         # The second dump shows plot 1 as a histogram, which the data set as stored does not: its marker
@@ -246,6 +285,106 @@ class SolvanePlusRun(unittest.TestCase):
             # Master channel 4, forward scatter, named by its linear parameter, at 100.
             self.assertEqual(kw["$TR"], "FSC-HLin,100")
 
+    # The gating chosen before the worklist: plot 1's rectangle around the cells gates plot 2's quadrants and
+    # plot 3's three chained markers; plot 3 refused "Plot 2" (quadrants gate nothing); the count on plot 2.
+    def gated_csv_row(self):
+        """The last results row by (group, label)."""
+        with open(os.path.join(self.samples, "plus1.SP5.CSV"), "rb") as f:
+            lines = f.read().decode("latin-1").split("\r\n")
+        split = [[c.strip() for c in line.split(",")] for line in lines[5:] if line]
+        return solvaneplus_results.grouped_cells(split[0], split[1], split[-1])
+
+    def test_the_gating_is_stored_as_chosen(self):
+        self.ran()
+        for dataset in self.session()["datasets"]:
+            kw = dataset["keywords"]
+            gates = {kw["ZRV$G%dS" % g]: kw["ZRV$G%dDEF" % g] for g in range(1, int(kw["ZRV$NGATES"]) + 1)}
+            # R0 is plot 1's rectangle in the engine's numbering.
+            self.assertEqual(gates["Plot 2: Gating Condition"], "R0")
+            self.assertEqual(gates["Plot 3: Gating Condition"], "R0")
+            for k, quadrant in enumerate(("Lower Left", "Lower Right", "Upper Left", "Upper Right"), 1):
+                self.assertEqual(gates["Plot2: Gated Stat Computation %d" % k],
+                                 gates["Plot 2: Quad " + quadrant] + " AND (R0)")
+            self.assertEqual(kw["ZRV$TERMINATIONCOUNT"], "Plot 2: Gating Condition,%d" % EVENTS)
+        self.assertEqual(dumps(self.lines, "LabelPlot3Gated")[0], [["Gated on Plot 1"]])
+        # Shown again from the data set.
+        self.assertEqual(dumps(self.lines, "LabelPlot2Gated")[0], [["Gated on Plot 1"]])
+        self.assertEqual(dumps(self.lines, "LabelPlot3Gated")[-1], [["Gated on Plot 1"]])
+        self.assertEqual(dumps(self.lines, "CbCountGate")[0], [["Plot 2"]])
+
+    def test_the_gated_results_are_recomputed_from_the_events(self):
+        self.ran()
+        dataset = self.session()["datasets"][-1]
+        at = solvaneplus_results.columns(dataset)
+        rows = dataset["values"]
+        kw = dataset["keywords"]
+        regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
+        def definition(name):
+            return [float(v) for v in kw["ZRV$R%dDEF" % regions[name]].split(",")]
+        x1, y1, x2, y2 = definition("Plot 1: Rectangular Region")
+        gated = solvaneplus_results.inside_rect(rows, at["FSC-HLin"], at["SSC-HLin"], x1, x2, y1, y2)
+        # Around the cells, not all of them.
+        self.assertLess(len(gated), len(rows))
+        self.assertGreater(len(gated), len(rows) * 0.9)
+        csv = self.gated_csv_row()
+        qx, qy = definition("Plot 2: Quadrant Marker X Axis")[0], definition("Plot 2: Quadrant Marker Y Axis")[0]
+        split = solvaneplus_results.quadrants(gated, at["YLW-HLog"], at["GRN-HLog"], qx, qy)
+        plot2 = dumps(self.lines, "GBResultP2")[0]
+        self.assertEqual(plot2[0][-1], "% of Gated")
+        quadrants = ("LowerLeft", "LowerRight", "UpperLeft", "UpperRight")
+        for line, members, name in zip(plot2[1:5], split, quadrants):
+            with self.subTest(line=line[0]):
+                group = "Quad Stat - %s Region (Plot 2)" % name
+                x_mean = solvaneplus_results.stats([v[at["YLW-HLin"]] for v in members])[0]
+                y_mean = solvaneplus_results.stats([v[at["GRN-HLin"]] for v in members])[0]
+                self.assertEqual(int(line[1]), len(members))
+                self.assertEqual(int(csv[(group, "Count")]), len(members))
+                self.assertAlmostEqual(float(line[2]), x_mean, delta=0.006)
+                self.assertAlmostEqual(float(csv[(group, "x - Mean")]), x_mean, delta=0.006)
+                self.assertAlmostEqual(float(line[3]), y_mean, delta=0.006)
+                self.assertAlmostEqual(float(csv[(group, "y - Mean")]), y_mean, delta=0.006)
+                self.assertEqual(line[5].strip(), "%.2f%%" % (len(members) * 100 / len(gated)))
+                self.assertEqual(csv[(group, "% of Gated Cells")], "%.2f" % (len(members) * 100 / len(gated)))
+        self.assertEqual([c.strip() for c in plot2[5]],
+                         ["Gated", str(len(gated)), "%.2f%% (%% of All Events)" % (len(gated) * 100 / len(rows))])
+
+        # Plot 3: three chained markers on green, their means and %CV on its linear parameter.
+        with open(os.path.join(self.root, "plots-gated.json")) as f:
+            plot3 = {p["plot"]: p for p in json.load(f)["plots"]}[3]
+        self.assertEqual((plot3["kind"], plot3["x"]), ("histogram", "GRN-HLog"))
+        bounds = [definition("Plot 3: Histogram Marker %d" % k) for k in (1, 2, 3)]
+        self.assertEqual(bounds[0][1], bounds[1][0])
+        self.assertEqual(bounds[1][1], bounds[2][0])
+        markers = solvaneplus_results.chained_markers(gated, at["GRN-HLog"], bounds)
+        table = dumps(self.lines, "GBResultP3")[0]
+        self.assertEqual(table[0][3], "% CV")
+        for k, (line, members) in enumerate(zip(table[1:4], markers), 1):
+            with self.subTest(line=line[0]):
+                group = "Histogram - Marker %d Region (Plot 3)" % k
+                mean, _, cv = solvaneplus_results.stats([v[at["GRN-HLin"]] for v in members])
+                self.assertEqual(line[0], "Marker %d" % k)
+                self.assertTrue(members)
+                self.assertEqual(int(line[1]), len(members))
+                self.assertEqual(int(csv[(group, "Count")]), len(members))
+                self.assertAlmostEqual(float(line[2]), mean, delta=0.006)
+                self.assertAlmostEqual(float(csv[(group, "x - Mean")]), mean, delta=0.006)
+                self.assertAlmostEqual(float(line[3].rstrip("%")), cv, delta=0.006)
+                self.assertAlmostEqual(float(csv[(group, "x - %CV")]), cv, delta=0.006)
+                self.assertEqual(line[5].strip(), "%.2f%%" % (len(members) * 100 / len(gated)))
+
+    def test_analysis_changes_go_under_a_name_no_fcs_or_csv_file_has(self):
+        self.ran()
+        taken = [line.split(" | ", 1)[-1] for line in self.lines if line.startswith("dialog ") and "already exists" in line]
+        self.assertEqual(taken, ["This file already exists, either as an FCS or a CSV file. You must pick a new name. "
+                                 "-> Retry"])
+        with open(os.path.join(self.samples, "plus1-saved.SP5.fcs"), "rb") as f:
+            read = fcs_reader.read_fcs(f.read())
+        self.assertEqual(read["errors"], [])
+        self.assertEqual(len(read["datasets"]), 2)
+        self.assertTrue(os.path.exists(os.path.join(self.samples, "plus1-saved.SP5.CSV")))
+        # The results file whose name was refused still holds the run's rows.
+        self.assertEqual(len(self.csv_rows()), 2)
+
     def test_the_fcs_2_copies_read_as_fcs2(self):
         self.ran()
         copies = sorted(glob.glob(os.path.join(self.samples, "plus1*_*.fcs")) +
@@ -255,6 +394,46 @@ class SolvanePlusRun(unittest.TestCase):
         for path in copies:
             with open(path, "rb") as f:
                 self.assertEqual(f.read(6), b"FCS2.0", path)
+
+    @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext is not installed")
+    def test_the_report_of_sample_2_prints_what_the_window_shows_and_the_data_sets_keywords(self):
+        self.ran()
+        pages = pdf_pages(os.path.join(self.root, "sample2.pdf"))
+        self.assertEqual(len(pages), 1)
+        text = pages[0]
+        kw = self.session()["datasets"][1]["keywords"]
+        lines = [" ".join(line.split()) for line in text.splitlines()]
+        joined = "\n".join(lines)
+        for wanted in ("Zarvo SolvanePlus", "Total Particles Count :", "Dilution Factor :", "Flowrate: ",
+                       "Sample: #0002", "Instrument Serial Number: " + kw["$CYTSN"],
+                       "Acquisition Date and Time: %s %s" % (kw["$DATE"], kw["$ETIM"])):
+            self.assertIn(" ".join(wanted.split()), joined)
+        if "ZRV$ANALYSISDATE" in kw:
+            wanted = "Analysis Date and Time: %s %s" % (kw["ZRV$ANALYSISDATE"], kw["ZRV$ANALYSISTIME"])
+            self.assertIn(" ".join(wanted.split()), joined)
+        # The run's user has no reviewer right.
+        self.assertNotIn("Reviewed by:", text)
+        # Plot 2's quadrant rows as the window showed them for sample 2 as stored (gated on plot 1), the first
+        # dump: heading, count, cells per mL, percentage, x-mean, y-mean.
+        table = dumps(self.lines, "GBResultP2")[0]
+        for row in table[1:5]:
+            cells = [c.strip() for c in row]
+            expected = " ".join([cells[0], cells[1], cells[4], cells[5], cells[2], cells[3]])
+            self.assertIn(expected, lines, cells)
+        self.assertEqual([r[0] for r in table[1:5]], ["LL", "LR", "UL", "UR"])
+
+    def test_an_old_file_is_converted_beside_it_and_opened_and_stays_as_it_was(self):
+        self.ran()
+        self.assertTrue(any("old format file" in line and line.endswith("-> Yes") for line in self.lines))
+        self.assertTrue(any("File successfully converted." in line for line in self.lines))
+        converted = os.path.join(self.root, "old_SolvanePlus20.SP5.FCS")
+        with open(converted, "rb") as f:
+            read = fcs_reader.read_fcs(f.read(), with_values=True)
+        self.assertEqual(read["errors"], [])
+        self.assertEqual(len(read["datasets"]), 2)
+        # Opened: its two data sets listed.
+        self.assertEqual(len(dumps(self.lines, "SampleListBox")[-1]), 2)
+        self.assertEqual(sha256(self.old_file), self.old_sha)
 
 
 if __name__ == "__main__":

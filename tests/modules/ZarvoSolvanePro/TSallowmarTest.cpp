@@ -328,8 +328,9 @@ TEST_F(SallowmarTest, ReportLinesFollowTheUsersRightsAndTheWorklist)
         qstrncpy(buffer, "Dana Example", size_t(size));
     };
     t.ZarvoAssayEngine_GetWorklistFileName = [](ZarvoHandle, char* buffer, int32_t size) {
+        // The engine's answer: 0 with the name copied, -1 without one.
         qstrncpy(buffer, worklist.c_str(), size_t(size));
-        return int32_t(worklist.size());
+        return worklist.empty() ? -1 : 0;
     };
     struct Row
     {

@@ -1,6 +1,8 @@
 // The acquisition form's analysis side over a scripted core: opening a file of several data sets, its
 // instrument type and the dummy driver, the sample list, Apply Changes, the FCS 2.0 and spreadsheet exports
 // under the wait form, "Stop", and the save-changes question.
+#include "TScriptedCore.h"
+
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TModuleStart.h"
@@ -46,29 +48,19 @@ struct Session
 };
 Session session;
 
-struct AnalysisTest : ::testing::Test
+struct AnalysisTest : TScriptedCoreTest
 {
-    TZarvoCore::Functions saved;
     std::vector<QString> asked;
     std::vector<int> answers;
     QTemporaryDir tmp;
     QString exportName = tmp.filePath(QStringLiteral("out.SLV.FCS"));
     std::deque<QString> files;
     std::vector<QString> titles;
-    std::unique_ptr<TScopedDialogHandler> handler;
-    std::unique_ptr<TACommonZarvo> common;
-    ZarvoHandle savedDriver = 0;
 
     void SetUp() override
     {
-        ASSERT_TRUE(TZarvoCore::Instance().Resolve());
-        saved = TZarvoCore::Instance().Table();
-        savedDriver = InstrumentDriver();
-        InstrumentDriver() = 50;
         session = Session();
-        TVersionInfo info;
-        info.FileDescription = QStringLiteral("Zarvo SolvanePro");
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
+        ScriptCore(QStringLiteral("Zarvo SolvanePro"));
         auto& t = TZarvoCore::Instance().Table();
         auto record = [](std::string call) { session.calls.push_back(std::move(call)); };
         (void)record;
@@ -168,11 +160,6 @@ struct AnalysisTest : ::testing::Test
             *value = 700;
             return int32_t(0);
         };
-        t.ZarvoAssayEngine_ClearEventRepository = [](ZarvoHandle) {};
-        t.ZarvoAssayEngine_CalculateFlowRate = [](ZarvoHandle) { return 0.5f; };
-        t.ZarvoAssayEngine_CalculateFlowVolume = [](ZarvoHandle) { return 0.f; };
-        t.ZarvoAssayEngine_CalculateFlowDuration = [](ZarvoHandle) { return int32_t(0); };
-        t.ZarvoAssayEngine_GetChannelBaseline = [](ZarvoHandle, int32_t) { return int32_t(0); };
         t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t, const char* text)
         {
             session.calls.push_back(std::string("Log ") + text);
@@ -184,12 +171,7 @@ struct AnalysisTest : ::testing::Test
             session.calls.push_back("Update");
             return session.updateResult;
         };
-        t.ZarvoRunDriver_GetStatus = [](ZarvoHandle) { return int32_t(0); };
-        t.ZarvoRunDriver_GetMotorPosition = [](ZarvoHandle) { return 0.f; };
-        t.ZarvoRunDriver_IsMotorAtEOS = [](ZarvoHandle) { return false; };
-        t.ZarvoRunDriver_IsMotorAtWaste = [](ZarvoHandle) { return false; };
-        t.ZarvoRunDriver_GetMotorHalfStepStatus = [](ZarvoHandle) { return int32_t(0); };
-        t.EnableRAWDataFileGeneration = [](bool) { return true; };
+        ScriptIdleInstrument(t);
         t.ZarvoUtility_IsMinimumDiskSpaceAvailable = [](const char*, int32_t, int32_t* free)
         {
             *free = 100000;
@@ -218,13 +200,6 @@ struct AnalysisTest : ::testing::Test
                 answers.erase(answers.begin());
                 return answer;
             });
-    }
-
-    void TearDown() override
-    {
-        handler.reset();
-        TZarvoCore::Instance().Table() = saved;
-        InstrumentDriver() = savedDriver;
     }
 
     std::vector<std::string> Calls(const char* prefix) const

@@ -1,6 +1,8 @@
 // The device form over a scripted core: the loader buttons by the run and tray flags, closing with a
 // worklist, the beeps of a new error, the instrument's removal through the USB registry with the simulated
 // plate, the tray's load and eject, and the loader frame's commands through the command component.
+#include "TScriptedCore.h"
+
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TModuleStart.h"
@@ -122,20 +124,10 @@ struct DeviceFormTest : ::testing::Test
                                                          window);
             return int32_t(0);
         };
-        t.ZarvoAssayEngine_ClearEventRepository = [](ZarvoHandle) {};
-        t.ZarvoAssayEngine_CalculateFlowRate = [](ZarvoHandle) { return 0.5f; };
-        t.ZarvoAssayEngine_CalculateFlowVolume = [](ZarvoHandle) { return 0.f; };
-        t.ZarvoAssayEngine_CalculateFlowDuration = [](ZarvoHandle) { return int32_t(0); };
         t.ZarvoAssayEngine_SetDataModifiedFlag = [](ZarvoHandle, bool) { return int32_t(0); };
         t.ZarvoAssayEngine_GetSampleCounter = [](ZarvoHandle) { return int32_t(0); };
         t.ZarvoAssayEngine_SetSampleID = [](ZarvoHandle, const char*) { return int32_t(0); };
-        t.ZarvoAssayEngine_GetChannelBaseline = [](ZarvoHandle, int32_t) { return int32_t(0); };
-        t.ZarvoRunDriver_GetStatus = [](ZarvoHandle) { return int32_t(0); };
-        t.ZarvoRunDriver_GetMotorPosition = [](ZarvoHandle) { return 0.f; };
-        t.ZarvoRunDriver_IsMotorAtEOS = [](ZarvoHandle) { return false; };
-        t.ZarvoRunDriver_IsMotorAtWaste = [](ZarvoHandle) { return false; };
-        t.ZarvoRunDriver_GetMotorHalfStepStatus = [](ZarvoHandle) { return int32_t(0); };
-        t.EnableRAWDataFileGeneration = [](bool) { return true; };
+        ScriptIdleInstrument(t);
         handler = std::make_unique<TScopedDialogHandler>(
             [this](TDialogRunner::Request& request)
             {
@@ -354,12 +346,8 @@ TEST_F(DeviceFormTest, UnpluggingTheSimulatedPlateEndsTheWorkOrLeavesAnalysisOnl
         const char* message; // empty: nothing happens
     };
     const Case cases[] = {
-        {"acquisition", false, false,
-         "Device has been either disconnected or switched off. Please relaunch the assay after reconnecting the "
-         "instrument."},
-        {"analysis", true, false,
-         "Device has been either disconnected or switched off. Please relaunch the assay to go back to "
-         "Acquisition mode."},
+        {"acquisition", false, false, kRemovedAcquiring},
+        {"analysis", true, false, kRemovedAnalysing},
         {"demo mode", false, true, ""},
     };
     for (const Case& c : cases)

@@ -2,6 +2,7 @@
 // the sequencer's functions and catches the callbacks the form registers, then raises them as the library
 // would. Questions go through the dialog seam, answered by caption.
 #include "TBuildEngine.h"
+#include "TScriptedCore.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
@@ -291,19 +292,7 @@ struct DeviceRunTest : ::testing::Test
             [this](TDialogRunner::Request& request)
             {
                 asked.push_back(request.text.isEmpty() ? request.title : request.text);
-                if (replies.empty())
-                    return 1;
-                const QString reply = replies.front();
-                replies.pop_front();
-                if (request.kind != TDialogRunner::Kind::Message)
-                {
-                    request.answer = reply;
-                    return reply.isEmpty() ? 0 : 1;
-                }
-                const int place = int(request.buttons.indexOf(reply));
-                EXPECT_GE(place, 0) << reply.toStdString() << " among "
-                                    << request.buttons.join(", ").toStdString();
-                return place + 1;
+                return AnswerByCaption(request, replies);
             });
         form = std::make_unique<Form>();
         form->EngineHandle = Engine();
