@@ -1547,6 +1547,9 @@ TEST_F(SolvanePlusWindow, HistogramMarkerDraggedOntoItsOtherEndStaysTenPixelsWid
     ASSERT_TRUE(p.HistogramShown());
     TKrelLineCursorEx& marker = *p.Markers.at(0);
     TKrelSystemeAxe32& panel = *p.Histo.Panel;
+    // The markers are draggable as the window's controls are enabled (by the user's access).
+    form->EnablePlotControls(true);
+    ASSERT_TRUE(marker.Active());
     for (const bool leftEnd : {true, false})
     {
         ASSERT_TRUE(form->SetMarkerGeometry(1, QStringLiteral("histogram"), {1, 500, 2000}));
