@@ -11,6 +11,7 @@
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
+#include "plot/KrelLineCursor.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
 #include "plot/ZRVEllipseCursor.h"
@@ -179,6 +180,7 @@ void TA5ParamSolvanePlus::BuildPanel(TPlot& plot, TPanel& panel, bool histogram)
                                          : (n == 2 ? QStringLiteral("DP2") : QStringLiteral("Dp%1").arg(n)));
     panel.Panel->setGeometry(4, 18, 312, 204);
     panel.Graph = std::make_unique<TKrelGraph32>();
+    panel.Graph->Build = TKrelBuild::Older;
     panel.AxeX = std::make_unique<TKrelAxes32>();
     panel.AxeY = std::make_unique<TKrelAxes32>();
     panel.AxeX->Position = Bas;
@@ -309,14 +311,29 @@ void TA5ParamSolvanePlus::BuildPlot(TPlot& p)
     static const Vcl::TColor markerColours[] = {Colours::Fuchsia, Colours::Lime, Colours::Blue};
     for (int k = 0; k < markers; ++k)
     {
-        auto m = std::make_unique<TKrelLineCursorEx>();
+        // Plot 1's marker is the older build's own, without a label; plots 2 and 3 show "M1" to "M3".
+        std::unique_ptr<TKrelLineCursorEx> m;
+        if (n == 1)
+            m = std::make_unique<TKrelLineCursor>();
+        else
+            m = std::make_unique<TKrelLineCursorEx>();
         m->SetGraph(histo);
         m->Color = n == 1 ? Vcl::TColor(Colours::Red) : markerColours[k];
         if (n > 1)
+        {
             m->Id = QStringLiteral("M%1").arg(k + 1);
+            m->ShowId = true;
+        }
+        m->OnDrawCaption = [](long double min, long double max, QString& text) {
+            text = QString::asprintf("Min=%4.2f, Max=%4.2f", double(min), double(max));
+        };
         m->OnChange = changed;
         p.Markers.push_back(std::move(m));
     }
+    // The bars at the heights of the initial count scale, inside the count axis from the start.
+    const std::vector<double> heights = MarkerBarHeights(n, p.Histo.AxeY->LinMax);
+    for (std::size_t k = 0; k < p.Markers.size() && k < heights.size(); ++k)
+        p.Markers[k]->SetPosY(heights[k]);
     auto threshold = [](TKrelGraph32* graph, TOrientation orientation) {
         auto t = std::make_unique<TKrelThresHold>();
         t->Orientation = orientation;
@@ -471,9 +488,8 @@ void TA5ParamSolvanePlus::SetupHistogramCurve(TPlot& p)
     {
         p.Bins.Count[std::size_t(i)] = 0;
         p.Bins.Colour[std::size_t(i)] = Colours::Green;
-        // The bars stand at their bins' starts in the axis's own units (decades on a logarithmic axis), as the
-        // plot package draws histograms.
-        data.AddPoint(false, false, Colours::Green, i * w, 0);
+        // The bars stand at their bins' starts in the axis's own units: decades on a logarithmic axis.
+        data.AddPoint(log, false, Colours::Green, i * w, 0);
     }
 }
 
@@ -1235,16 +1251,36 @@ void TA5ParamSolvanePlus::DrawPlot(int plot, bool startOver)
             return;
         }
         const bool xLog = p.Dot.AxeX->Logarithmic(), yLog = p.Dot.AxeY->Logarithmic();
+        // The older plots take points in decades: a linear axis shows the power of ten of its channel's
+        // second (logarithmic) parameter; a parameter without one gives its own logarithm.
+        struct TDecades
+        {
+            int parameter;
+            bool takeLog;
+        };
+        auto decades = [&](int parameter, bool log) -> TDecades {
+            int32_t first = -1, second = -1;
+            auto& own = SolvanePlusCore();
+            if (!log && parameter < int(ChannelTable.size()) && own.ZarvoAssayEngine_GetParamsForChannel &&
+                own.ZarvoAssayEngine_GetParamsForChannel(e, ChannelTable[std::size_t(parameter)].Channel, &first,
+                                                         &second) == 0 &&
+                second >= 0 && second <= LastParameter)
+                return {int(second), false};
+            return {parameter, !log};
+        };
+        const TDecades dx = decades(x, xLog), dy = decades(y, yLog);
+        auto inDecades = [](float v, bool takeLog) { return !takeLog ? v : v > 0 ? std::log10(v) : 0.0f; };
         TKrelCourbe32& curve = *p.Dot.Curve;
         if (total > p.Drawn)
             curve.Data().Reserve(total - p.Drawn);
         for (int32_t start = p.Drawn; start < total; start += TDrawBlock::kSize)
         {
             const int32_t count = std::min(TDrawBlock::kSize, total - start);
-            block.Read(core, e, start, count, x, y, condition, gates, colours, plain);
+            block.Read(core, e, start, count, dx.parameter, dy.parameter, condition, gates, colours, plain);
             for (std::size_t i = 0; i < std::size_t(count); ++i)
                 if (block.passes[i])
-                    curve.AddPoint(xLog, yLog, Vcl::TColor(block.colour[i]), block.x[i], block.y[i]);
+                    curve.AddPoint(xLog, yLog, Vcl::TColor(block.colour[i]), inDecades(block.x[i], dx.takeLog),
+                                   inDecades(block.y[i], dy.takeLog));
         }
         p.Drawn = std::max(p.Drawn, total);
         if (startOver || limited)

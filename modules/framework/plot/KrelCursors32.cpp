@@ -246,7 +246,7 @@ void TKrelCrossCursor::DrawFigure(TCanvas& canvas, const TRect& rect, int px, in
     canvas.LineTo(px + 3, py + 3);
     canvas.LineTo(px - 3, py + 3);
     canvas.LineTo(px - 3, py - 3);
-    if (!ShowId)
+    if (!ShowId || OlderBuild())
         return;
     int lx = px + 3, ly = py + 6;
     if (!(px + 3 < rect.Right))
@@ -451,6 +451,11 @@ void TKrelLineCursorEx::SetPosMax(long double value)
 
 void TKrelLineCursorEx::SetRange(long double newMax, long double newMin)
 {
+    if (OlderBuild())
+    {
+        OlderSetRange(newMax, newMin);
+        return;
+    }
     if (Graph())
         if (const TKrelAxes32* axis = Graph()->AxeX1())
         {
@@ -504,7 +509,9 @@ void TKrelLineCursorEx::MouseMove(int x, int y)
 {
     mHover = mHitRect.Contains(x, y);
     mHoverShape = Qt::PointingHandCursor;
-    if (mCaptured && Graph() && Graph()->AxeX1())
+    if (mCaptured && OlderBuild())
+        OlderDrag(x);
+    else if (mCaptured && Graph() && Graph()->AxeX1())
     {
         const TKrelAxes32* ax = Graph()->AxeX1();
         const TRect plot = Graph()->Area();
@@ -555,6 +562,11 @@ void TKrelLineCursorEx::Draw(TCanvas& canvas)
     if (!Graph())
         return;
     SwapReversed();
+    if (OlderBuild())
+    {
+        OlderDraw(canvas, mArea, false);
+        return;
+    }
     const int x1 = XToPixel(mPosMin), x2 = XToPixel(mPosMax), y = YToPixel(mPosY);
     mHitRect = TRect(x1 - 3, y - 3, x2 + 3, y + 3);
     // While dragged, the ends reach across the whole plot area.
@@ -566,6 +578,11 @@ void TKrelLineCursorEx::DrawTo(TCanvas& canvas, const TRect& rect)
 {
     if (!Graph())
         return;
+    if (OlderBuild())
+    {
+        OlderDraw(canvas, rect, true);
+        return;
+    }
     const long double lo = std::min(mPosMin, mPosMax), hi = std::max(mPosMin, mPosMax);
     const int x1 = XToPixelIn(rect, lo), x2 = XToPixelIn(rect, hi), y = YToPixelIn(rect, mPosY);
     DrawRange(canvas, x1, x2, y, y - 3, y + 3, rect.Right, 6, true);
@@ -585,7 +602,7 @@ void TKrelLineCursorEx::DrawRange(TCanvas& canvas, int x1, int x2, int y, int ti
     }
     canvas.MoveTo(x1, y);
     canvas.LineTo(x2, y);
-    if (!ShowId)
+    if (!Labelled())
         return;
     const QString label = IdentifierText(Id, Tag);
     const TFont saved = canvas.Font;
@@ -597,17 +614,32 @@ void TKrelLineCursorEx::DrawRange(TCanvas& canvas, int x1, int x2, int y, int ti
     DrawIdentifier(canvas, lx, y + 2, label, printing);
 }
 
+QString TKrelLineCursorEx::CaptionText() const
+{
+    const TKrelAxes32* axis = Graph() ? Graph()->AxeX1() : nullptr;
+    const QString minText = AxisText(axis, mPosMin);
+    const QString maxText = AxisText(axis, mPosMax);
+    QString text;
+    if (!OnDrawCaption)
+        text = Prompt + minText + QStringLiteral(" ") + maxText;
+    else if (OlderBuild())
+        // The older build hands over the bounds as the axis shows them.
+        OnDrawCaption(minText.trimmed().toDouble(), maxText.trimmed().toDouble(), text);
+    else
+        OnDrawCaption(mPosMin, mPosMax, text);
+    return text;
+}
+
 void TKrelLineCursorEx::DrawCaption(TCanvas& canvas)
 {
     if (!Graph() || !CaptionVisible)
         return;
-    const QString minText = AxisText(Graph()->AxeX1(), mPosMin);
-    const QString maxText = AxisText(Graph()->AxeX1(), mPosMax);
-    QString text;
-    if (OnDrawCaption)
-        OnDrawCaption(mPosMin, mPosMax, text);
-    else
-        text = Prompt + minText + QStringLiteral(" ") + maxText;
+    if (OlderBuild())
+    {
+        OlderDrawCaption(canvas);
+        return;
+    }
+    const QString text = CaptionText();
     const int w = canvas.TextWidth(text);
     const bool titled = !Title.isEmpty();
     const int h = titled ? 35 : 15;
@@ -797,7 +829,7 @@ void TKrelObliqueCrossCursor::Draw(TCanvas& canvas)
         canvas.FillRect(mHandle1);
         canvas.FillRect(mHandle2);
     }
-    if (ShowId)
+    if (ShowId && !OlderBuild())
     {
         int x = mCentreBox.Right + 2, y = mCentreBox.Bottom + 4;
         if (!(x < mArea.Right))
@@ -822,7 +854,7 @@ void TKrelObliqueCrossCursor::DrawTo(TCanvas& canvas, const TRect& rect)
         canvas.MoveTo(ValueToPixelX(rect, arm[0].x()), ValueToPixelY(rect, arm[0].y()));
         canvas.LineTo(ValueToPixelX(rect, arm[1].x()), ValueToPixelY(rect, arm[1].y()));
     }
-    if (ShowId)
+    if (ShowId && !OlderBuild())
     {
         const int cx = ValueToPixelX(rect, mCx), cy = ValueToPixelY(rect, mCy);
         int x = cx + 5, y = cy + 7;

@@ -64,6 +64,8 @@ protected:
     long double YValueAt(int y) const;
     bool Running() const { return mGraph != nullptr; }
     void Refresh() const;
+    // On an older build's graph (no identifier labels but a range marker's).
+    bool OlderBuild() const { return mGraph && mGraph->Older(); }
 
     Vcl::TRect mArea;
     Vcl::TRect mGraphArea;
@@ -209,8 +211,21 @@ public:
     void DrawCaption(Vcl::TCanvas& canvas) override;
     void Draw(Vcl::TCanvas& canvas) override;
     void DrawTo(Vcl::TCanvas& canvas, const Vcl::TRect& rect) override;
+    // The drag caption's text as DrawCaption shows it.
+    QString CaptionText() const;
+    // The older build's ends stay this far apart while dragged.
+    static constexpr int OlderMinimumWidth = 10;
+
+protected:
+    // Whether ShowId draws the label: not for the older build's range marker without one.
+    virtual bool Labelled() const { return ShowId; }
 
 private:
+    // The older build's forms (KrelLineCursor.cpp).
+    void OlderSetRange(long double newMax, long double newMin);
+    void OlderDrag(int x);
+    void OlderDraw(Vcl::TCanvas& canvas, const Vcl::TRect& rect, bool exporting);
+    void OlderDrawCaption(Vcl::TCanvas& canvas);
     void DrawRange(Vcl::TCanvas& canvas, int x1, int x2, int y, int tickTop, int tickBottom, int right,
                    int idFontSize, bool printing);
     void SwapReversed();

@@ -95,14 +95,6 @@ const TCoupleXY& TDataXY::Item(int index) const
     return mPoints[mHead + size_t(index)];
 }
 
-void TDataXY::Insert(const TCoupleXY& point)
-{
-    const bool inOrder = mOrdered == Live() && (Live() == 0 || mPoints.back().X <= point.X);
-    mPoints.push_back(point);
-    if (!mSorted || inOrder)
-        mOrdered = Live();
-}
-
 void TDataXY::Merge() const
 {
     if (mOrdered >= Live())
@@ -124,18 +116,6 @@ void TDataXY::Merge() const
         std::inplace_merge(First(), middle, mPoints.end(), byX);
     }
     mOrdered = Live();
-}
-
-void TDataXY::AddLogPoint(TColor colour, long double x, long double y)
-{
-    TCoupleXY point;
-    point.RawX = x < 0 ? 0 : x;
-    point.RawY = y < 0 ? 0 : y;
-    // In double: the extended power costs ten times as much, and the display values need no more.
-    point.X = std::pow(10.0, double(point.RawX));
-    point.Y = std::pow(10.0, double(point.RawY));
-    point.Tag = colour;
-    Insert(point);
 }
 
 void TDataXY::SetX(int index, long double value)
@@ -507,9 +487,13 @@ void TKrelCourbe32::DrawAll(TCanvas& canvas, TRect area, bool printing, QPoint o
                 r.maxY,
                 r.invX,
                 r.invY};
+    const bool older = mGraph->Older();
     if (Marker.Style == msHisto)
     {
-        DrawHistogram(canvas, area, r, map.scaleX, map.scaleYFactor);
+        if (older)
+            DrawOwnBars(canvas, area, r, map.scaleX, map.scaleYFactor);
+        else
+            DrawHistogram(canvas, area, r, map.scaleX, map.scaleYFactor);
         Marker.Size = savedSize;
         return;
     }
@@ -520,8 +504,10 @@ void TKrelCourbe32::DrawAll(TCanvas& canvas, TRect area, bool printing, QPoint o
         canvas.Pen.Width = int(PenCourbe.Width * scaleX);
         if (Marker.Style != msNone && Marker.Space != 0 && i % Marker.Space == 0)
         {
+            // The older build takes the exponent on a logarithmic x axis too.
+            const long double vx = older && r.logX ? p.RawX : p.X;
             const long double vy = r.logY ? p.RawY : p.Y;
-            Marker.Draw(canvas, offset, p.Tag, Pixel(map.X(p.X), true), Pixel(map.Y(vy), true), double(scaleX),
+            Marker.Draw(canvas, offset, p.Tag, Pixel(map.X(vx), true), Pixel(map.Y(vy), true), double(scaleX),
                         double(scaleY));
         }
     };
@@ -607,6 +593,51 @@ void TKrelCourbe32::DrawHistogram(TCanvas& canvas, const TRect& area, const Rang
         }
     }
     canvas.Brush.Color = mGraph->Color;
+}
+
+// The older build's bars: each point its own, from its x to the next point's (the last as wide as the one
+// before it), filled and outlined in its colour; clNone only outlined, in the pen's colour.
+void TKrelCourbe32::DrawOwnBars(TCanvas& canvas, const TRect& area, const Ranges& r, long double scaleX,
+                                long double scaleYFactor)
+{
+    FullMap map{(long double)area.Left, (long double)area.Top, scaleX, scaleYFactor, r.minX, r.maxX, r.minY, r.maxY, r.invX, r.invY};
+    const int count = mData.Count();
+    const TCoupleXY* points = mData.Points();
+    const auto left = [&](int i) {
+        return Pixel(map.X(r.logX ? points[i].RawX : points[i].X), true);
+    };
+    canvas.Pen.Width = 1;
+    canvas.Pen.Style = psSolid;
+    int previousWidth = 1;
+    for (int i = 0; i < count; ++i)
+    {
+        const TCoupleXY& p = points[i];
+        const long double xv = r.logX ? p.RawX : p.X;
+        if (mData.Sorted() && xv > r.maxX)
+            break;
+        const int x1 = left(i);
+        const int x2 = i + 1 < count ? left(i + 1) : x1 + previousWidth;
+        previousWidth = std::max(1, x2 - x1);
+        const int top = std::max(Pixel(map.Y(r.logY ? p.RawY : p.Y), true), area.Top);
+        if (top >= area.Bottom)
+            continue;
+        const int from = std::min(x1, x2);
+        const TRect bar{from, top, std::max({x1, x2, from + 1}), area.Bottom};
+        if (p.Tag == clNone)
+        {
+            canvas.Pen.Color = PenCourbe.Color;
+            canvas.Brush.Style = bsClear;
+        }
+        else
+        {
+            canvas.Pen.Color = p.Tag;
+            canvas.Brush.Color = p.Tag;
+            canvas.Brush.Style = bsSolid;
+        }
+        canvas.Rectangle(bar.Left, bar.Top, bar.Right, bar.Bottom);
+    }
+    canvas.Brush.Color = mGraph->Color;
+    canvas.Brush.Style = bsSolid;
 }
 
 void TKrelCourbe32::DrawRange(TCanvas& canvas, TRect area, bool printing, int from, int to)

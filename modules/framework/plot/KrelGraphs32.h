@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -54,6 +55,16 @@ enum TOrientation
 {
     horizontal,
     vertical
+};
+
+// The package's two builds. The older one (the five-parameter program's) is a policy of a graph that its
+// panel, curves and cursors follow: no aspect ratio, clicks on the axis bands go to the cursors, points are
+// added in decades, histogram bars stand alone in their own colours, no identifier labels but a range
+// marker's, range markers kept 10 pixels wide while dragged, their drag caption centred over the range.
+enum class TKrelBuild
+{
+    Newer,
+    Older
 };
 
 struct TCoupleXY
@@ -135,6 +146,14 @@ private:
 
 // Defined here: a dot plot adds hundreds of thousands of points per redraw, and a call per point that
 // passes its extended values through memory costs more than the point.
+inline void TDataXY::Insert(const TCoupleXY& point)
+{
+    const bool inOrder = mOrdered == Live() && (Live() == 0 || mPoints.back().X <= point.X);
+    mPoints.push_back(point);
+    if (!mSorted || inOrder)
+        mOrdered = Live();
+}
+
 inline void TDataXY::AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y)
 {
     x = x < 0 ? 0 : x;
@@ -146,16 +165,27 @@ inline void TDataXY::AddPoint(bool logX, bool logY, Vcl::TColor colour, long dou
         keyX = keyX == 0 ? 1.0L : keyX;
         keyY = keyY == 0 ? 1.0L : keyY;
     }
-    const bool inOrder = !mSorted || (mOrdered == Live() && (Live() == 0 || mPoints.back().X <= keyX));
     TCoupleXY point;
     point.X = keyX;
     point.RawX = logX ? x : 1.0L;
     point.Y = keyY;
     point.RawY = logY ? y : 1.0L;
     point.Tag = colour;
-    mPoints.push_back(point);
-    if (inOrder)
-        mOrdered = Live();
+    Insert(point);
+}
+
+inline void TDataXY::AddLogPoint(Vcl::TColor colour, long double x, long double y)
+{
+    TCoupleXY point;
+    point.RawX = x < 0 ? 0 : x;
+    point.RawY = y < 0 ? 0 : y;
+    // In double, as a power of two: the extended power costs ten times as much and the general power of
+    // ten four times, for display values that need no more (the older build's dot plots add every event so).
+    constexpr double log2of10 = 3.32192809488736234787;
+    point.X = std::exp2(double(point.RawX) * log2of10);
+    point.Y = std::exp2(double(point.RawY) * log2of10);
+    point.Tag = colour;
+    Insert(point);
 }
 
 class TMarker
@@ -202,6 +232,7 @@ public:
     const TDataXY& Data() const { return mData; }
     bool Scrolled() const { return mScrolled; }
 
+    // On an older build's graph the flags are not looked at: x and y are both in decades (AddLogXY).
     void AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y);
     void AddLogPoint(Vcl::TColor colour, long double x, long double y);
     void ShowSettings();
@@ -226,6 +257,7 @@ private:
     struct Ranges;
     bool GetRanges(Ranges& ranges) const;
     void DrawHistogram(Vcl::TCanvas& canvas, const Vcl::TRect& area, const Ranges& r, long double scaleX, long double scaleY);
+    void DrawOwnBars(Vcl::TCanvas& canvas, const Vcl::TRect& area, const Ranges& r, long double scaleX, long double scaleY);
 
     TDataXY mData{this};
     TKrelGraph32* mGraph = nullptr;
@@ -233,19 +265,6 @@ private:
     QString mCaption = QStringLiteral("Courbe XY");
     bool mScrolled = false;
 };
-
-inline void TKrelCourbe32::AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y)
-{
-    if (MaxDatas > 0 && mData.Count() >= MaxDatas)
-    {
-        mData.RemoveFirst();
-        mScrolled = true;
-    }
-    else
-        mScrolled = false;
-    ++mData.AddedCount;
-    mData.AddPoint(logX, logY, mData.Policy == TDataXY::ppPenTagNoZero ? PenCourbe.Color : colour, x, y);
-}
 
 class TKrelGraph32 : public TKrelComponent
 {
@@ -310,6 +329,9 @@ public:
     int PrintScaleX = 0;
     int PrintScaleY = 0;
 
+    TKrelBuild Build = TKrelBuild::Newer;
+    bool Older() const { return Build == TKrelBuild::Older; }
+
 private:
     friend class TKrelCourbe32;
     friend class TKrelCustomCursor;
@@ -334,3 +356,20 @@ private:
     TKrelSystemeAxe32* mPanel = nullptr;
     Qt::CursorShape mScreenCursor = Qt::ArrowCursor;
 };
+
+// The older build has no log flags: both coordinates are exponents, kept with their powers of ten.
+inline void TKrelCourbe32::AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y)
+{
+    if (MaxDatas > 0 && mData.Count() >= MaxDatas)
+    {
+        mData.RemoveFirst();
+        mScrolled = true;
+    }
+    else
+        mScrolled = false;
+    ++mData.AddedCount;
+    if (mGraph && mGraph->Older())
+        mData.AddLogXY(colour, x, y);
+    else
+        mData.AddPoint(logX, logY, mData.Policy == TDataXY::ppPenTagNoZero ? PenCourbe.Color : colour, x, y);
+}

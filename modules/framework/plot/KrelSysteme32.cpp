@@ -171,7 +171,8 @@ void TKrelSystemeAxe32::Resize()
     const int e = mCaption.isEmpty() ? 0 : 2 - Font.Height();
     const int W = std::abs(w - mDecalDroit - c - a - mDecalGauche);
     const int left = a + mDecalGauche;
-    switch (mAspectRatio)
+    // The older build has no aspect ratio.
+    switch (mGraph->Older() ? arNone : mAspectRatio)
     {
     case arNone: mPlotArea = {left, b + e, w - mDecalDroit - c, h - d}; break;
     case arSquare:
@@ -482,12 +483,13 @@ void TKrelSystemeAxe32::mousePressEvent(QMouseEvent* event)
         return;
     if (!mGraph)
         return;
-    if (TKrelAxes32* axis = mGraph->AxeX1(); axis && mZones[0].Contains(x, y))
+    // In the older build a click on an axis band goes to the cursors like any other.
+    if (TKrelAxes32* axis = mGraph->AxeX1(); axis && !mGraph->Older() && mZones[0].Contains(x, y))
     {
         axis->Click();
         return;
     }
-    if (TKrelAxes32* axis = mGraph->AxeY1(); axis && mZones[2].Contains(x, y))
+    if (TKrelAxes32* axis = mGraph->AxeY1(); axis && !mGraph->Older() && mZones[2].Contains(x, y))
     {
         axis->Click();
         return;

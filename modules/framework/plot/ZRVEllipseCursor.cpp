@@ -111,7 +111,7 @@ void TZRVEllipseCursor::Draw(TCanvas& canvas)
     for (const QPoint& p : outline)
         pixels.emplace_back(ValueToPixelX(mArea, p.x()), ValueToPixelY(mArea, p.y()));
     canvas.Polyline(pixels);
-    if (ShowId)
+    if (ShowId && !OlderBuild())
     {
         const int cxPixel = ValueToPixelX(mArea, mCx), cyPixel = ValueToPixelY(mArea, mCy);
         const int x = mHandle1.Left < cxPixel ? mHandle1.Left - 6 : mHandle1.Right + 3;
@@ -143,7 +143,7 @@ void TZRVEllipseCursor::DrawTo(TCanvas& canvas, const TRect& rect)
             canvas.LineTo(px, py);
         first = false;
     }
-    if (!ShowId)
+    if (!ShowId || OlderBuild())
         return;
     const double c = std::cos(mPhi), s = std::sin(mPhi);
     const double hx = mCx + mAxis1 * c, hy = mCy + mAxis1 * s;

@@ -1,7 +1,8 @@
 // The five-parameter window over the program's build: the marker components sent to the engine's named
 // regions (decades on logarithmic axes, the whole plot for "None", the quadrant lines' intercepts), the
 // stored regions read back into the components, an axis whose parameter does not resolve, the gating
-// choices a plot without a region refuses, and the results of a gate the engine does not know.
+// choices a plot without a region refuses, the results of a gate the engine does not know, and the plots
+// on the older build of the plot package.
 #include "TSolvanePlusCore.h"
 #include "U5ParamSolvanePlus.h"
 #include "U5ParamSolvanePlusPrint.h"
@@ -12,6 +13,7 @@
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
+#include "plot/KrelLineCursor.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/ZRVEllipseCursor.h"
 #include "vcl/TTrackBar.h"
@@ -35,6 +37,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include "EngineSampleFile.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -1456,4 +1461,116 @@ TEST_F(SolvanePlusWindow, TheReportCopiesTheWindowAsShown)
     t.GetAccessRights = rights;
     t.GetUserAttributePermission = permission;
     form->SessionOpen = false;
+}
+
+TEST_F(SolvanePlusWindow, PlotsAreOfTheOlderBuildAndTheirMarkersStandInThePlotAndCaptionTheirBounds)
+{
+    struct Case
+    {
+        int plot;
+        std::size_t marker;
+        const char* id; // empty: the older build's own marker, without a label
+        const char* caption;
+        double height; // on the count scale of 40 the window starts with
+    };
+    const Case cases[] = {
+        {1, 0, "", "Min=10.00, Max=4096.00", 20},
+        {2, 0, "M1", "Min=2.00, Max=100.00", 15},
+        {2, 1, "M2", "Min=25.00, Max=1000.00", 23},
+        {3, 2, "M3", "Min=300.00, Max=4096.00", 30},
+    };
+    for (const Case& c : cases)
+    {
+        TA5ParamSolvanePlus::TPlot& p = form->Plot(c.plot);
+        EXPECT_TRUE(p.Dot.Graph->Older());
+        EXPECT_TRUE(p.Histo.Graph->Older());
+        form->ReadPlotSettings(c.plot, true);
+        TKrelLineCursorEx& marker = *p.Markers.at(c.marker);
+        const bool own = dynamic_cast<TKrelLineCursor*>(&marker) != nullptr;
+        EXPECT_EQ(own, !*c.id) << c.caption;
+        EXPECT_EQ(marker.Id, QString::fromLatin1(c.id));
+        EXPECT_EQ(marker.ShowId, !own);
+        EXPECT_EQ(marker.CaptionText(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(double(marker.PosY()), c.height) << c.caption;
+    }
+}
+
+TEST_F(SolvanePlusWindow, DotPlotPointsGoInAsDecadesAndShowTheirLinearValuesOnALinearAxis)
+{
+    // Five events: yellow 100 to 500, every other value 50 (decades on the logarithmic parameters).
+    QTemporaryDir folder;
+    std::string error;
+    const ZarvoHandle session = ReadEngineSample(
+        Core(), engine, folder, QStringLiteral("SP5.FCS"), 5,
+        [](int e, const std::vector<QByteArray>& names, float* row) {
+            for (std::size_t k = 0; k < names.size(); ++k)
+            {
+                const float v = names[k].startsWith("YLW") ? 100.0f * float(e + 1) : 50.0f;
+                row[k] = names[k].endsWith("Log") ? std::log10(v) : v;
+            }
+        },
+        error);
+    ASSERT_NE(session, 0) << error;
+    // Yellow's two parameters: the first linear, the second logarithmic.
+    int parameters[2] = {-1, -1};
+    for (std::size_t k = 0; k < form->ChannelTable.size(); ++k)
+        if (form->ChannelTable[k].ShortName.startsWith(QStringLiteral("YLW")))
+            parameters[form->ChannelTable[k].IsLog] = int(k);
+    ASSERT_GE(parameters[0], 0);
+    ASSERT_GE(parameters[1], 0);
+    for (const bool log : {false, true})
+    {
+        form->SetAxisParameter(1, 0, parameters[log]);
+        TA5ParamSolvanePlus::TPlot& p = form->Plot(1);
+        ASSERT_EQ(p.Dot.AxeX->Logarithmic(), log);
+        const TDataXY& data = p.Dot.Curve->Data();
+        ASSERT_EQ(data.Count(), 5);
+        for (int e = 0; e < 5; ++e)
+        {
+            EXPECT_NEAR(double(data.GetRawX(e)), std::log10(100.0 * (e + 1)), 1e-5) << e << " " << log;
+            EXPECT_NEAR(double(data.GetX(e)), 100.0 * (e + 1), 0.01) << e << " " << log;
+            EXPECT_NEAR(double(data.GetY(e)), 50.0, 0.01) << e << " " << log;
+        }
+    }
+    Core().ZarvoAssayEngine_CloseFCSSession(engine, session, nullptr);
+}
+
+TEST_F(SolvanePlusWindow, HistogramMarkerDraggedOntoItsOtherEndStaysTenPixelsWideInTheEngineToo)
+{
+    form->resize(1280, 800);
+    form->show();
+    QApplication::processEvents();
+    // Shown without an instrument the window starts no engine of its own: it goes on with the test's.
+    form->EngineHandle = engine;
+    form->ShowClick(1);
+    TA5ParamSolvanePlus::TPlot& p = form->Plot(1);
+    ASSERT_TRUE(p.HistogramShown());
+    TKrelLineCursorEx& marker = *p.Markers.at(0);
+    TKrelSystemeAxe32& panel = *p.Histo.Panel;
+    // The markers are draggable as the window's controls are enabled (by the user's access).
+    form->EnablePlotControls(true);
+    ASSERT_TRUE(marker.Active());
+    for (const bool leftEnd : {true, false})
+    {
+        ASSERT_TRUE(form->SetMarkerGeometry(1, QStringLiteral("histogram"), {1, 500, 2000}));
+        panel.grab();
+        const Vcl::TRect area = p.Histo.Graph->Area();
+        auto pixel = [&](long double v) { return p.Histo.AxeX->ValueToPixel(area, v); };
+        const int row = p.Histo.AxeY->ValueToPixel(area, marker.PosY());
+        const int a = pixel(marker.PosMin()), b = pixel(marker.PosMax());
+        const QPoint from(leftEnd ? a : b, row), to(leftEnd ? b : a, row);
+        QTest::mouseMove(&panel, from);
+        QTest::mousePress(&panel, Qt::LeftButton, {}, from);
+        QTest::mouseEvent(QTest::MouseMove, &panel, Qt::NoButton, {}, to);
+        QTest::mouseRelease(&panel, Qt::LeftButton, {}, to);
+        EXPECT_EQ(pixel(marker.PosMax()) - pixel(marker.PosMin()), 10) << leftEnd;
+        EXPECT_EQ(leftEnd ? pixel(marker.PosMax()) : pixel(marker.PosMin()), leftEnd ? b : a) << leftEnd;
+        // The release sent the marker: the region holds its bounds in decades.
+        float upper = 0, lower = 0;
+        ASSERT_EQ(Core().ZarvoRegion_GetUpperLowerBound(
+                      engine, PlotNames(1).HistogramMarkers.first().toLatin1().constData(), &upper, &lower),
+                  0);
+        EXPECT_NEAR(upper, std::log10(double(marker.PosMax())), 1e-4) << leftEnd;
+        EXPECT_NEAR(lower, std::log10(double(marker.PosMin())), 1e-4) << leftEnd;
+    }
 }

@@ -4,9 +4,11 @@
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
+#include "plot/KrelSysteme32.h"
 
 #include <QColor>
 #include <QImage>
+#include <QTest>
 
 #include <memory>
 
@@ -77,4 +79,49 @@ public:
     int draws = 0;
     int downs = 0;
     std::vector<QPoint> moves;
+};
+
+// A shown panel whose cursors are dragged with the mouse: axes 0 to xMax and 0 to 1000, of either build.
+struct TDragPlot
+{
+    TKrelGraph32 graph;
+    TKrelAxes32 x;
+    TKrelAxes32 y;
+    TKrelSystemeAxe32 panel;
+    int changes = 0;
+
+    explicit TDragPlot(TKrelBuild build = TKrelBuild::Newer, long double xMax = 1000)
+    {
+        graph.Build = build;
+        panel.resize(500, 400);
+        x.Position = Bas;
+        x.LinMax = xMax;
+        y.LinMax = 1000;
+        graph.SetAxeX1(&x);
+        graph.SetAxeY1(&y);
+        panel.SetGraphe(&graph);
+        panel.Resize();
+    }
+    void Attach(TKrelCustomCursor& cursor)
+    {
+        cursor.SetGraph(&graph);
+        cursor.OnChange = [this](TKrelComponent*) { ++changes; };
+        panel.show(); // a hidden widget gets no moves without a button
+        panel.Resize();
+        panel.grab();
+        graph.RefreshDisplay();
+        QTest::mouseMove(&panel, QPoint(1, 1)); // the pointer enters the panel away from the plot first
+    }
+    Vcl::TRect Area() const { return graph.Area(); }
+    QPoint At(long double vx, long double vy) const
+    {
+        return {x.ValueToPixel(Area(), vx), y.ValueToPixel(Area(), vy)};
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseMove(&panel, from); // the hover pass the gates grab by
+        QTest::mousePress(&panel, Qt::LeftButton, modifiers, from);
+        QTest::mouseEvent(QTest::MouseMove, &panel, Qt::NoButton, modifiers, to);
+        QTest::mouseRelease(&panel, Qt::LeftButton, modifiers, to);
+    }
 };
