@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -184,6 +185,79 @@ TEST(GroupMetricsTest, CountsOfALargeRunAreEachEventsOwn)
               double(inRegion) * 100.0 / item->computeCount(nullptr, 0, denominator));
     EXPECT_EQ(item->computePercent(quad, TQuadRegion::kLowerLeft, nullptr, gate),
               item->computeCount(quad, TQuadRegion::kLowerLeft, nullptr) * 100.0 / double(inRegion));
+}
+
+// A large run's values are taken by a few threads, each over its own events: the mean, median and %CV with
+// a region, a gate, leading skipped events and a pool with a small run are those of the values taken, in
+// the events' order, on one thread.
+TEST(GroupMetricsTest, ValuesOfALargeRunAreEachEventsOwn)
+{
+    Analysis a;
+    auto* region = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 1000, 200000, 100, 700);
+    a.method.regionManager()->setRegion(region, 0);
+    TGate* gate = a.gateOn(region, "G1");
+    constexpr int kEvents = 250001;
+    constexpr int kSkipped = 777;
+    std::mt19937 random(13);
+    std::lognormal_distribution<float> brightness(5.5f, 0.6f);
+    std::vector<float> grn(kEvents);
+    for (float& v : grn)
+        v = brightness(random);
+    TAnalysedGroupItem* item = a.add(grn);
+    a.runs.back()->setEventLimit(kSkipped);
+    const std::vector<float> small = {150, 250, 350, 650, 900};
+    TAnalysedGroupItem* pooled = a.add(small);
+    pooled->setPoolMembers({item});
+
+    // FSC holds the event number; the pool's head comes first.
+    auto taken = [&](bool inRegion, bool withPool) {
+        std::vector<float> values;
+        auto take = [&](const std::vector<float>& run, int first) {
+            for (int e = first; e < int(run.size()); ++e)
+            {
+                if (!inRegion || (e >= 1000 && e < 200000 && run[size_t(e)] >= 100 && run[size_t(e)] < 700))
+                    values.push_back(run[size_t(e)]);
+            }
+        };
+        if (withPool)
+            take(small, 0);
+        take(grn, kSkipped);
+        return values;
+    };
+    struct Case
+    {
+        const char* name;
+        TAnalysedGroupItem* item;
+        TRegion* region;
+        TGate* gate;
+        bool inRegion;
+        bool pool;
+    };
+    const Case cases[] = {
+        {"all events", item, nullptr, nullptr, false, false},
+        {"in the region", item, region, nullptr, true, false},
+        {"through the gate", item, nullptr, gate, true, false},
+        {"pooled with a small run", pooled, nullptr, nullptr, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> values = taken(c.inRegion, c.pool);
+        ASSERT_GT(values.size(), size_t(1000));
+        long double sum = 0;
+        for (float v : values)
+            sum += v;
+        const double mean = double(sum / (long double)values.size());
+        long double squares = 0;
+        for (float v : values)
+            squares += ((long double)v - mean) * ((long double)v - mean);
+        const double cv = std::sqrt(double(squares / (long double)(values.size() - 1))) / mean * 100.0;
+        const auto middle = values.begin() + qsizetype(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        EXPECT_NEAR(c.item->computeMean("GRN-B-HLin", c.region, 0, c.gate, false), mean, std::fabs(mean) * 1e-12);
+        EXPECT_EQ(c.item->computeMedian("GRN-B-HLin", c.region, 0, c.gate, false), double(*middle));
+        EXPECT_NEAR(c.item->computePercentCV("GRN-B-HLin", c.region, 0, c.gate), cv, cv * 1e-10);
+    }
 }
 
 TEST(GroupMetricsTest, MissingPiecesGiveZero)
