@@ -25,6 +25,20 @@ namespace
 {
 constexpr int kFsc = 0, kGrn = 1, kGrnLog = 2, kTime = 3;
 
+// A run large enough to be shared by a few threads, and the leading events a statistic skips in it.
+constexpr int kLargeEvents = 250001;
+constexpr int kLargeSkipped = 777;
+
+template <typename Distribution>
+std::vector<float> largeRunValues(unsigned seed, Distribution distribution)
+{
+    std::mt19937 random(seed);
+    std::vector<float> values(kLargeEvents);
+    for (float& v : values)
+        v = distribution(random);
+    return values;
+}
+
 // A method with an analysed group around it; runs are added by the test.
 struct Analysis
 {
@@ -49,6 +63,13 @@ struct Analysis
         return run;
     }
     TAnalysedGroupItem* add(const std::vector<float>& grn) { return group.addRun(newRun(grn)); }
+    // A run with its leading kLargeSkipped events skipped.
+    TAnalysedGroupItem* addLarge(const std::vector<float>& grn)
+    {
+        TAnalysedGroupItem* item = add(grn);
+        runs.back()->setEventLimit(kLargeSkipped);
+        return item;
+    }
     // A gate whose definition is the region's name (named after its slot when it has none).
     TGate* gateOn(TRegion* region, const QString& name)
     {
@@ -149,15 +170,10 @@ TEST(GroupMetricsTest, CountsOfALargeRunAreEachEventsOwn)
     a.method.regionManager()->setRegion(quad, 1);
     TGate* gate = a.gateOn(region, "G1");
     TGate* denominator = a.gateOn(quad, "G2");
-    constexpr int kEvents = 250001;
-    constexpr int kSkipped = 777;
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> spread(0.0f, 1000.0f);
-    std::vector<float> grn(kEvents);
-    for (float& v : grn)
-        v = spread(random);
-    TAnalysedGroupItem* item = a.add(grn);
-    a.runs.back()->setEventLimit(kSkipped);
+    constexpr int kEvents = kLargeEvents;
+    constexpr int kSkipped = kLargeSkipped;
+    const std::vector<float> grn = largeRunValues(11, std::uniform_real_distribution<float>(0.0f, 1000.0f));
+    TAnalysedGroupItem* item = a.addLarge(grn);
 
     // FSC holds the event number.
     qint64 inRegion = 0;
@@ -196,15 +212,8 @@ TEST(GroupMetricsTest, ValuesOfALargeRunAreEachEventsOwn)
     auto* region = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 1000, 200000, 100, 700);
     a.method.regionManager()->setRegion(region, 0);
     TGate* gate = a.gateOn(region, "G1");
-    constexpr int kEvents = 250001;
-    constexpr int kSkipped = 777;
-    std::mt19937 random(13);
-    std::lognormal_distribution<float> brightness(5.5f, 0.6f);
-    std::vector<float> grn(kEvents);
-    for (float& v : grn)
-        v = brightness(random);
-    TAnalysedGroupItem* item = a.add(grn);
-    a.runs.back()->setEventLimit(kSkipped);
+    const std::vector<float> grn = largeRunValues(13, std::lognormal_distribution<float>(5.5f, 0.6f));
+    TAnalysedGroupItem* item = a.addLarge(grn);
     const std::vector<float> small = {150, 250, 350, 650, 900};
     TAnalysedGroupItem* pooled = a.add(small);
     pooled->setPoolMembers({item});
@@ -221,7 +230,7 @@ TEST(GroupMetricsTest, ValuesOfALargeRunAreEachEventsOwn)
         };
         if (withPool)
             take(small, 0);
-        take(grn, kSkipped);
+        take(grn, kLargeSkipped);
         return values;
     };
     struct Case
