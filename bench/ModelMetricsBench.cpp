@@ -1,5 +1,6 @@
-// Statistics over analysed runs: a gated pass of the statistics iterator and the mean, median and %CV over
-// 1,000,000 events (targets 5, 10, 60 and 20 ms), and the pooled metrics of 96 runs of 10,000 events
+// Statistics over analysed runs: a gated pass of the statistics iterator (shared in slices, and on one
+// thread for comparison) and the mean, median and %CV over 1,000,000 events (targets 5, 10, 60 and 20 ms,
+// in real time: large runs are shared by a few threads), and the pooled metrics of 96 runs of 10,000 events
 // (target 50 ms).
 #include "BenchRun.h"
 
@@ -59,7 +60,34 @@ BenchAnalysis& million()
     return analysis;
 }
 
+// The sum of one parameter over the events passing the gate, the pass shared in slices as the statistics
+// share it.
 void BM_GatedStatIteratorPass(benchmark::State& state)
+{
+    BenchAnalysis& a = million();
+    for (auto _ : state)
+    {
+        TStatIterator it(a.items[0], a.gate, true);
+        const int offset = it.run->parameter(2).byteOffset;
+        const int slices = it.sliceCount();
+        std::vector<double> sums(size_t(slices), 0.0);
+        it.runSlices(slices, [&](TEventListIterator& part, int slice, int) {
+            double sum = 0.0;
+            for (int i = 0; i < part.count; ++i)
+            {
+                if (part.fetchRegionBits())
+                    sum += part.value(offset);
+                part.advance();
+            }
+            sums[size_t(slice)] = sum;
+        });
+        benchmark::DoNotOptimize(sums.data());
+    }
+}
+BENCHMARK(BM_GatedStatIteratorPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same pass on one thread.
+void BM_GatedStatIteratorPassOneThread(benchmark::State& state)
 {
     BenchAnalysis& a = million();
     for (auto _ : state)
@@ -76,7 +104,7 @@ void BM_GatedStatIteratorPass(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_GatedStatIteratorPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatedStatIteratorPassOneThread)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeMeanMillion(benchmark::State& state)
 {
@@ -84,7 +112,7 @@ void BM_ComputeMeanMillion(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(a.items[0]->computeMean(QStringLiteral("GRN-B-HLog"), nullptr, 0, a.gate, true));
 }
-BENCHMARK(BM_ComputeMeanMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeMeanMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ComputeMedianMillion(benchmark::State& state)
 {
@@ -92,7 +120,7 @@ void BM_ComputeMedianMillion(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(a.items[0]->computeMedian(QStringLiteral("GRN-B-HLin"), nullptr, 0, a.gate, false));
 }
-BENCHMARK(BM_ComputeMedianMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeMedianMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ComputePercentCVMillion(benchmark::State& state)
 {
@@ -100,7 +128,7 @@ void BM_ComputePercentCVMillion(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(a.items[0]->computePercentCV(QStringLiteral("GRN-B-HLog"), nullptr, 0, a.gate));
 }
-BENCHMARK(BM_ComputePercentCVMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputePercentCVMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Count, percent, concentration, mean, median and %CV of a pool head over all 96 runs.
 void BM_PooledMetricsNinetySixRuns(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "kit/TBackgroundRelease.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -7,6 +8,11 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -16,7 +22,33 @@ struct TReleased
 {
     QByteArray buffer;
     void* block = nullptr;
+    qsizetype blockBytes = 0;
 };
+
+// The whole pages of a buffer given back a few megabytes at a time before the buffer goes: unmapping
+// hundreds of megabytes at once holds the memory map so long that the GUI thread's own mapping and unmapping
+// (an image let go of, a large allocation) waits behind it for a time the user feels.
+void giveBackPages(const char* data, qsizetype bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_DONTNEED)
+    if (!data || bytes <= 0)
+        return;
+    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    constexpr quintptr kStep = quintptr(2) << 20;
+    quintptr begin = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(page - 1);
+    while (begin < end)
+    {
+        // Steps end on huge-page boundaries, so that none is split.
+        const quintptr stepEnd = std::min(end, (begin + kStep) & ~(kStep - 1));
+        ::madvise(reinterpret_cast<void*>(begin), size_t(stepEnd - begin), MADV_DONTNEED); // advice only
+        begin = stepEnd;
+    }
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
 
 struct TReleaser
 {
@@ -36,7 +68,11 @@ struct TReleaser
             TReleased next = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
+            // A buffer someone else still holds keeps its pages.
+            if (next.buffer.isDetached())
+                giveBackPages(next.buffer.constData(), next.buffer.size());
             next.buffer = QByteArray();
+            giveBackPages(static_cast<const char*>(next.block), next.blockBytes);
             std::free(next.block);
             lock.lock();
             --pending;
@@ -82,14 +118,14 @@ void TBackgroundRelease::release(QByteArray& buffer)
     if (taken.size() < kLargeBytes)
         return;
     // Dropped here without the thread, after the lock is let go.
-    handOver(TReleased{std::move(taken), nullptr});
+    handOver(TReleased{std::move(taken), nullptr, 0});
 }
 
 void TBackgroundRelease::releaseBlock(void* block, qsizetype bytes)
 {
     if (!block)
         return;
-    if (bytes < kLargeBytes || !handOver(TReleased{QByteArray(), block}))
+    if (bytes < kLargeBytes || !handOver(TReleased{QByteArray(), block, bytes}))
         std::free(block);
 }
 

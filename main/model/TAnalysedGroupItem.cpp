@@ -1,6 +1,5 @@
 #include "model/TAnalysedGroupItem.h"
 
-#include "kit/TParallelSlices.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TRunItem.h"
 #include "model/TRunItemCursor.h"
@@ -18,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -31,6 +31,19 @@ bool isTimeName(const QString& name)
     return name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
 }
 
+// A sum of values and their number; a large run's slices add theirs in the order of the slices.
+struct TValueSum
+{
+    double sum = 0.0;
+    qint64 n = 0;
+};
+
+void addSum(TValueSum& total, const TValueSum& part)
+{
+    total.sum += part.sum;
+    total.n += part.n;
+}
+
 // A quadrant region takes the quadrant of the call; other kinds keep their own selector.
 quint32 selectorFor(const TRegion* region, quint32 quadrant)
 {
@@ -38,9 +51,6 @@ quint32 selectorFor(const TRegion* region, quint32 quadrant)
         return 0;
     return region->regionKind() == 3 ? quadrant : region->flags();
 }
-
-// Runs of at least this many events are counted by a few threads.
-constexpr long long kSharedCountEvents = 100000;
 
 struct TTakenCounts
 {
@@ -70,11 +80,10 @@ TTakenCounts countTaken(const TEventListIterator& it, const TSubRegion* subRegio
         }
         return counts;
     };
-    const int slices = TParallelSlices::count(it.count, kSharedCountEvents);
+    const int slices = it.sliceCount();
     std::vector<TTakenCounts> counts(size_t(std::max(slices, 1)));
-    TParallelSlices::run(0, it.count, slices, [&](int slice, long long first, long long end) {
-        TEventListIterator part(it, int(first));
-        counts[size_t(slice)] = countRange(part, first, end);
+    it.runSlices(slices, [&](TEventListIterator& part, int slice, int) {
+        counts[size_t(slice)] = countRange(part, 0, part.count);
     });
     TTakenCounts total;
     for (const TTakenCounts& c : counts)
@@ -379,9 +388,14 @@ bool TAnalysedGroupItem::isLogarithmic(const QString& parameter) const
 
 // Walks the events of every run behind the item that pass the gate and lie in the run's sub-region of the
 // region. runStart(run, iterator) prepares a run and may refuse it, which ends the walk with false.
-template <typename RunStart, typename Event>
-bool TAnalysedGroupItem::forEachTaken(const TRegion* region, quint32 quadrant, const TGate* gate,
-                                      RunStart&& runStart, Event&& event)
+// event(part, iterator) takes an event into a part of the result. A run too small to share goes into total
+// itself; with shared, a large run's events are shared by a few threads, each taking its slice's events in
+// order into a part of its own, partOf(total, first) made on that thread for the slice from the run's event
+// first on, and the parts are then merged into total in the order of the slices (merge(total, part)).
+template <typename Part, typename RunStart, typename PartOf, typename Event, typename Merge>
+bool TAnalysedGroupItem::forEachTaken(const TRegion* region, quint32 quadrant, const TGate* gate, bool shared,
+                                      Part& total, RunStart&& runStart, PartOf&& partOf, Event&& event,
+                                      Merge&& merge)
 {
     if (!hasRunAndRegions())
         return false;
@@ -396,34 +410,51 @@ bool TAnalysedGroupItem::forEachTaken(const TRegion* region, quint32 quadrant, c
             return false;
         TSubRegionManager* subRegions = member->subRegionManager();
         TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
-        if (subRegion)
-        {
-            if (!subRegion->prepare(it))
-                return false;
-            for (int i = 0; i < it.count; ++i)
+        if (subRegion && !subRegion->prepare(it))
+            return false;
+        auto walk = [&](TEventListIterator& part, Part& into) {
+            if (subRegion)
             {
-                if (it.fetchRegionBits() && subRegion->contains(it, selector))
-                    event(it);
-                it.advance();
+                for (int i = 0; i < part.count; ++i)
+                {
+                    if (part.fetchRegionBits() && subRegion->contains(part, selector))
+                        event(into, part);
+                    part.advance();
+                }
             }
-        }
-        else
-        {
-            for (int i = 0; i < it.count; ++i)
+            else
             {
-                if (it.fetchRegionBits())
-                    event(it);
-                it.advance();
+                for (int i = 0; i < part.count; ++i)
+                {
+                    if (part.fetchRegionBits())
+                        event(into, part);
+                    part.advance();
+                }
             }
+        };
+        const int slices = shared ? it.sliceCount() : 1;
+        if (slices <= 1)
+        {
+            walk(it, total);
+            continue;
         }
+        std::vector<Part> parts(static_cast<size_t>(slices));
+        it.runSlices(slices, [&](TEventListIterator& part, int slice, int first) {
+            parts[size_t(slice)] = partOf(total, first);
+            walk(part, parts[size_t(slice)]);
+        });
+        for (Part& part : parts)
+            merge(total, part);
     }
     return true;
 }
 
-// The parameter's value of every event taken; "Time" in seconds by the run's time step.
-template <typename Event>
+// The parameter's value of every event taken, as forEachTaken takes events; "Time" in seconds by the run's
+// time step.
+template <typename Part, typename PartOf, typename Event, typename Merge>
 bool TAnalysedGroupItem::forEachValue(const QString& parameter, const TRegion* region, quint32 quadrant,
-                                      const TGate* gate, Event&& event)
+                                      const TGate* gate, bool shared, Part& total, PartOf&& partOf, Event&& event,
+                                      Merge&& merge)
 {
     ParameterPlace place;
     auto runStart = [&](TRunItem* run, const TEventListIterator&) {
@@ -435,11 +466,27 @@ bool TAnalysedGroupItem::forEachValue(const QString& parameter, const TRegion* r
         place.scale = place.scaled ? float(run->keyword(QStringLiteral("$TIMESTEP")).toDouble()) : 1.0f;
         return true;
     };
-    return forEachTaken(region, quadrant, gate, runStart, [&](const TEventListIterator& it) {
-        float value;
-        std::memcpy(&value, it.data + place.offset, sizeof value);
-        event(place.scaled ? value * place.scale : value);
-    });
+    return forEachTaken(region, quadrant, gate, shared, total, runStart, partOf,
+                        [&](Part& part, const TEventListIterator& it) {
+                            float value;
+                            std::memcpy(&value, it.data + place.offset, sizeof value);
+                            event(part, place.scaled ? value * place.scale : value);
+                        },
+                        merge);
+}
+
+// The same on the calling thread alone, every value in the order of the events.
+template <typename Event>
+bool TAnalysedGroupItem::forEachValue(const QString& parameter, const TRegion* region, quint32 quadrant,
+                                      const TGate* gate, Event&& event)
+{
+    struct None
+    {
+    };
+    None none;
+    return forEachValue(
+        parameter, region, quadrant, gate, false, none, [](const None&, int) { return None(); },
+        [&](None&, float value) { event(value); }, [](None&, None&) {});
 }
 
 QString TAnalysedGroupItem::missingInput(const QString& parameter, const TRegion* region)
@@ -471,14 +518,16 @@ double TAnalysedGroupItem::computeMean(const QString& parameter, const TRegion* 
 {
     try
     {
-        double sum = 0.0;
-        qint64 n = 0;
-        if (!forEachValue(parameter, region, quadrant, gate, [&](float value) {
-                sum += value;
-                ++n;
-            }))
+        TValueSum total;
+        if (!forEachValue(
+                parameter, region, quadrant, gate, true, total, [](const TValueSum&, int) { return TValueSum(); },
+                [](TValueSum& part, float value) {
+                    part.sum += value;
+                    ++part.n;
+                },
+                addSum))
             return 0.0;
-        const double mean = n > 0 ? sum / double(n) : 0.0;
+        const double mean = total.n > 0 ? total.sum / double(total.n) : 0.0;
         if (geometric && mean != 0.0 && isLogarithmic(parameter))
             return std::pow(10.0, mean);
         return mean;
@@ -506,15 +555,30 @@ double TAnalysedGroupItem::computeMedian(const QString& parameter, const TRegion
         }
         if (capacity <= 0)
             return 0.0;
-        std::vector<float> values;
-        values.reserve(size_t(capacity));
-        if (!forEachValue(parameter, region, quadrant, gate, [&](float value) { values.push_back(value); }))
+        // Values in the order of the events: a slice writes from its first event's place on and is moved
+        // down behind the slices before it.
+        const std::unique_ptr<float[]> values(new float[size_t(capacity)]);
+        struct TValues
+        {
+            float* out = nullptr;
+            qint64 n = 0;
+        };
+        TValues total{values.get(), 0};
+        if (!forEachValue(
+                parameter, region, quadrant, gate, true, total,
+                [](const TValues& all, int first) { return TValues{all.out + all.n + first, 0}; },
+                [](TValues& part, float value) { part.out[part.n++] = value; },
+                [](TValues& all, const TValues& part) {
+                    if (part.n > 0)
+                        std::memmove(all.out + all.n, part.out, size_t(part.n) * sizeof(float));
+                    all.n += part.n;
+                }))
             return 0.0;
         double median = 0.0;
-        if (!values.empty())
+        if (total.n > 0)
         {
-            const auto middle = values.begin() + qsizetype(values.size() / 2);
-            std::nth_element(values.begin(), middle, values.end());
+            float* const middle = values.get() + total.n / 2;
+            std::nth_element(values.get(), middle, values.get() + total.n);
             median = *middle;
         }
         if (geometric && isLogarithmic(parameter))
@@ -543,17 +607,19 @@ double TAnalysedGroupItem::computePercentCV(const QString& parameter, const TReg
         const double mean = computeMean(linear, region, quadrant, gate, false);
         if (mean <= 0.0)
             return 0.0;
-        double sum = 0.0;
-        qint64 n = 0;
-        if (!forEachValue(linear, region, quadrant, gate, [&](float value) {
-                const double d = double(value) - mean;
-                sum += d * d;
-                ++n;
-            }))
+        TValueSum total;
+        if (!forEachValue(
+                linear, region, quadrant, gate, true, total, [](const TValueSum&, int) { return TValueSum(); },
+                [mean](TValueSum& part, float value) {
+                    const double d = double(value) - mean;
+                    part.sum += d * d;
+                    ++part.n;
+                },
+                addSum))
             return 0.0;
-        if (n <= 1)
+        if (total.n <= 1)
             return 0.0;
-        return std::fabs(std::sqrt(sum / double(n - 1))) / mean * 100.0;
+        return std::fabs(std::sqrt(total.sum / double(total.n - 1))) / mean * 100.0;
     }
     catch (...)
     {

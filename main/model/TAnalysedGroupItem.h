@@ -84,9 +84,12 @@ public slots:
 
 private:
     struct ParameterPlace;
-    template <typename RunStart, typename Event>
-    bool forEachTaken(const TRegion* region, quint32 quadrant, const TGate* gate, RunStart&& runStart,
-                      Event&& event);
+    template <typename Part, typename RunStart, typename PartOf, typename Event, typename Merge>
+    bool forEachTaken(const TRegion* region, quint32 quadrant, const TGate* gate, bool shared, Part& total,
+                      RunStart&& runStart, PartOf&& partOf, Event&& event, Merge&& merge);
+    template <typename Part, typename PartOf, typename Event, typename Merge>
+    bool forEachValue(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate,
+                      bool shared, Part& total, PartOf&& partOf, Event&& event, Merge&& merge);
     template <typename Event>
     bool forEachValue(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate,
                       Event&& event);

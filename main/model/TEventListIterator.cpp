@@ -1,5 +1,6 @@
 #include "model/TEventListIterator.h"
 
+#include "kit/TParallelSlices.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
 #include "regions/TGate.h"
@@ -55,6 +56,21 @@ TEventListIterator::TEventListIterator(const TEventListIterator& whole, int firs
 }
 
 TEventListIterator::~TEventListIterator() = default;
+
+int TEventListIterator::sliceCount() const
+{
+    return TParallelSlices::count(count, kSliceEvents);
+}
+
+void TEventListIterator::runSlices(
+    int slices, const std::function<void(TEventListIterator& part, int slice, int first)>& work) const
+{
+    TParallelSlices::run(0, count, slices, [&](int slice, long long first, long long end) {
+        TEventListIterator part(*this, int(first));
+        part.count = int(end - first);
+        work(part, slice, int(first));
+    });
+}
 
 bool TEventListIterator::isInRegion(const TRegion* region) const
 {

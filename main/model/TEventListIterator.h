@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <functional>
 
 class TGate;
 class TGroupItem;
@@ -27,6 +28,17 @@ public:
     TEventListIterator& operator=(const TEventListIterator&) = delete;
 
     static constexpr int kPrefetchRecords = 16;
+    // A pass over at least this many events is shared by a few threads: one thread alone cannot draw the
+    // records from memory as fast as they are read.
+    static constexpr long long kSliceEvents = 100000;
+
+    // The slices a pass is cut into: one below kSliceEvents events.
+    int sliceCount() const;
+    // Calls work(part, slice, first) once for each of slices consecutive slices of the pass, on whichever
+    // thread takes it first, and returns once all are done: part is the slice's own view, part.count events
+    // from the pass's event first on.
+    void runSlices(int slices,
+                   const std::function<void(TEventListIterator& part, int slice, int first)>& work) const;
 
     bool fetchRegionBits()
     {

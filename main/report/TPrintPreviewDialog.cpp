@@ -48,6 +48,12 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* parent, QPrinter* printer)
         mSaveAsPDFButton->hide();
     if (QGraphicsView* pages = mPrintPreviewWidget->findChild<QGraphicsView*>())
         pages->verticalScrollBar()->hide();
+    // Shown by the first update, so that showing the dialog does not make the pages in one go; its place is
+    // kept meanwhile.
+    QSizePolicy keepPlace = mPrintPreviewWidget->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    mPrintPreviewWidget->setSizePolicy(keepPlace);
+    mPrintPreviewWidget->hide();
     QFont plain = mSamplesPerPageLabel->font();
     plain.setBold(false);
     for (QWidget* widget : std::initializer_list<QWidget*>{mIncludeStatsCB, mUseTemplateLayoutRB, mUseCustomLayoutRB,
@@ -374,8 +380,13 @@ void TPrintPreviewDialog::slotBackgroundUpdatePreview()
 {
     // Deferred to the event loop, so the change notifications that asked for it are all handled first; one
     // update at a time.
-    if (!isVisible() || mUpdatePending || mUpdating)
+    if (!isVisible() || mUpdatePending)
         return;
+    if (mUpdating)
+    {
+        mUpdateAgain = true;
+        return;
+    }
     mUpdatePending = true;
     QTimer::singleShot(0, this, &TPrintPreviewDialog::slotUpdateStarted);
 }
@@ -387,9 +398,25 @@ void TPrintPreviewDialog::slotUpdateStarted()
         return;
     mUpdating = true;
     ++mUpdateCount;
+    mMakingPage = currentPreviewPage();
+    // The pages are made with the event loop turning between samples. The preview shows none meanwhile,
+    // since it frees the pages it shows as it begins the new ones, and Save as PDF waits for them.
+    mPrintPreviewWidget->setUpdatesEnabled(false);
+    const bool canSave = mSaveAsPDFButton->isEnabled();
+    mSaveAsPDFButton->setEnabled(false);
     mPrintPreviewWidget->updatePreview();
+    if (mPrintPreviewWidget->isHidden())
+        mPrintPreviewWidget->show();
+    mSaveAsPDFButton->setEnabled(canSave);
+    mPrintPreviewWidget->setUpdatesEnabled(true);
     mUpdating = false;
     slotUpdateComplete();
+    // A change made while the pages were made is shown by another update.
+    if (mUpdateAgain)
+    {
+        mUpdateAgain = false;
+        slotBackgroundUpdatePreview();
+    }
 }
 
 void TPrintPreviewDialog::slotUpdateComplete()
@@ -399,7 +426,14 @@ void TPrintPreviewDialog::slotUpdateComplete()
 
 void TPrintPreviewDialog::slotPreviewChangedHandler()
 {
-    if (mUpdating || savingPdf)
+    if (mUpdating)
+    {
+        // Another page turned to while the pages are made.
+        if (currentPreviewPage() != mMakingPage)
+            mUpdateAgain = true;
+        return;
+    }
+    if (savingPdf)
         return;
     const int page = currentPreviewPage();
     if (page == lastPreviewPage)
@@ -415,7 +449,7 @@ void TPrintPreviewDialog::slotCancelRequested()
 
 void TPrintPreviewDialog::slotSaveAsPDF()
 {
-    if (!printer || savingPdf)
+    if (!printer || savingPdf || mUpdating)
         return;
     TSettings settings;
     QString folder = settings.value(QStringLiteral("PrintPreview.LastDir")).toString();

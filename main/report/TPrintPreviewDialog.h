@@ -44,6 +44,8 @@ public:
     // -1 while a PDF is written (every page is painted), else the page the preview shows.
     int currentPreviewPage() const;
     bool isSavingPdf() const { return savingPdf; }
+    // True while the preview makes its pages, which it shows once all are made.
+    bool isMakingPreview() const { return mUpdating; }
     // Preview updates painted so far; tests count repaints with it.
     int updateCount() const { return mUpdateCount; }
     QPrintPreviewWidget* previewWidget() const { return mPrintPreviewWidget; }
@@ -103,6 +105,8 @@ private:
 
     bool mUpdatePending = false;
     bool mUpdating = false;
+    bool mUpdateAgain = false;
+    int mMakingPage = 0;
     int lastPreviewPage = 0;
     QPrinter* printer = nullptr;
     bool savingPdf = false;

@@ -279,10 +279,11 @@ bool TMainWindowBase::printCancelled()
     return mPrintDialog && mPrintDialog->cancelRequested;
 }
 
-// Between samples. Not while the preview makes its pages: it would paint the half-made ones.
+// Between samples and plots, while a PDF is written or the preview makes its pages (it shows none of them
+// meanwhile).
 void TMainWindowBase::letPrintTurn()
 {
-    if (mPrintDialog && mPrintDialog->isSavingPdf())
+    if (mPrintDialog && (mPrintDialog->isSavingPdf() || mPrintDialog->isMakingPreview()))
         QCoreApplication::processEvents();
 }
 

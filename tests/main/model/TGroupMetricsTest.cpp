@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -23,6 +24,20 @@
 namespace
 {
 constexpr int kFsc = 0, kGrn = 1, kGrnLog = 2, kTime = 3;
+
+// A run large enough to be shared by a few threads, and the leading events a statistic skips in it.
+constexpr int kLargeEvents = 250001;
+constexpr int kLargeSkipped = 777;
+
+template <typename Distribution>
+std::vector<float> largeRunValues(unsigned seed, Distribution distribution)
+{
+    std::mt19937 random(seed);
+    std::vector<float> values(kLargeEvents);
+    for (float& v : values)
+        v = distribution(random);
+    return values;
+}
 
 // A method with an analysed group around it; runs are added by the test.
 struct Analysis
@@ -48,6 +63,13 @@ struct Analysis
         return run;
     }
     TAnalysedGroupItem* add(const std::vector<float>& grn) { return group.addRun(newRun(grn)); }
+    // A run with its leading kLargeSkipped events skipped.
+    TAnalysedGroupItem* addLarge(const std::vector<float>& grn)
+    {
+        TAnalysedGroupItem* item = add(grn);
+        runs.back()->setEventLimit(kLargeSkipped);
+        return item;
+    }
     // A gate whose definition is the region's name (named after its slot when it has none).
     TGate* gateOn(TRegion* region, const QString& name)
     {
@@ -148,15 +170,10 @@ TEST(GroupMetricsTest, CountsOfALargeRunAreEachEventsOwn)
     a.method.regionManager()->setRegion(quad, 1);
     TGate* gate = a.gateOn(region, "G1");
     TGate* denominator = a.gateOn(quad, "G2");
-    constexpr int kEvents = 250001;
-    constexpr int kSkipped = 777;
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> spread(0.0f, 1000.0f);
-    std::vector<float> grn(kEvents);
-    for (float& v : grn)
-        v = spread(random);
-    TAnalysedGroupItem* item = a.add(grn);
-    a.runs.back()->setEventLimit(kSkipped);
+    constexpr int kEvents = kLargeEvents;
+    constexpr int kSkipped = kLargeSkipped;
+    const std::vector<float> grn = largeRunValues(11, std::uniform_real_distribution<float>(0.0f, 1000.0f));
+    TAnalysedGroupItem* item = a.addLarge(grn);
 
     // FSC holds the event number.
     qint64 inRegion = 0;
@@ -184,6 +201,72 @@ TEST(GroupMetricsTest, CountsOfALargeRunAreEachEventsOwn)
               double(inRegion) * 100.0 / item->computeCount(nullptr, 0, denominator));
     EXPECT_EQ(item->computePercent(quad, TQuadRegion::kLowerLeft, nullptr, gate),
               item->computeCount(quad, TQuadRegion::kLowerLeft, nullptr) * 100.0 / double(inRegion));
+}
+
+// A large run's values are taken by a few threads, each over its own events: the mean, median and %CV with
+// a region, a gate, leading skipped events and a pool with a small run are those of the values taken, in
+// the events' order, on one thread.
+TEST(GroupMetricsTest, ValuesOfALargeRunAreEachEventsOwn)
+{
+    Analysis a;
+    auto* region = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 1000, 200000, 100, 700);
+    a.method.regionManager()->setRegion(region, 0);
+    TGate* gate = a.gateOn(region, "G1");
+    const std::vector<float> grn = largeRunValues(13, std::lognormal_distribution<float>(5.5f, 0.6f));
+    TAnalysedGroupItem* item = a.addLarge(grn);
+    const std::vector<float> small = {150, 250, 350, 650, 900};
+    TAnalysedGroupItem* pooled = a.add(small);
+    pooled->setPoolMembers({item});
+
+    // FSC holds the event number; the pool's head comes first.
+    auto taken = [&](bool inRegion, bool withPool) {
+        std::vector<float> values;
+        auto take = [&](const std::vector<float>& run, int first) {
+            for (int e = first; e < int(run.size()); ++e)
+            {
+                if (!inRegion || (e >= 1000 && e < 200000 && run[size_t(e)] >= 100 && run[size_t(e)] < 700))
+                    values.push_back(run[size_t(e)]);
+            }
+        };
+        if (withPool)
+            take(small, 0);
+        take(grn, kLargeSkipped);
+        return values;
+    };
+    struct Case
+    {
+        const char* name;
+        TAnalysedGroupItem* item;
+        TRegion* region;
+        TGate* gate;
+        bool inRegion;
+        bool pool;
+    };
+    const Case cases[] = {
+        {"all events", item, nullptr, nullptr, false, false},
+        {"in the region", item, region, nullptr, true, false},
+        {"through the gate", item, nullptr, gate, true, false},
+        {"pooled with a small run", pooled, nullptr, nullptr, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> values = taken(c.inRegion, c.pool);
+        ASSERT_GT(values.size(), size_t(1000));
+        long double sum = 0;
+        for (float v : values)
+            sum += v;
+        const double mean = double(sum / (long double)values.size());
+        long double squares = 0;
+        for (float v : values)
+            squares += ((long double)v - mean) * ((long double)v - mean);
+        const double cv = std::sqrt(double(squares / (long double)(values.size() - 1))) / mean * 100.0;
+        const auto middle = values.begin() + qsizetype(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        EXPECT_NEAR(c.item->computeMean("GRN-B-HLin", c.region, 0, c.gate, false), mean, std::fabs(mean) * 1e-12);
+        EXPECT_EQ(c.item->computeMedian("GRN-B-HLin", c.region, 0, c.gate, false), double(*middle));
+        EXPECT_NEAR(c.item->computePercentCV("GRN-B-HLin", c.region, 0, c.gate), cv, cv * 1e-10);
+    }
 }
 
 TEST(GroupMetricsTest, MissingPiecesGiveZero)

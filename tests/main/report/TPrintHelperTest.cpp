@@ -5,11 +5,14 @@
 #include "report/TPrintPageLayoutHelper.h"
 #include "report/TPrintPreviewDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -235,6 +238,43 @@ TEST(TPrintPreviewDialog, SaveAsPdfTellsAFailureAndKeepsTheUsersUmask)
     }
     ::umask(mask);
     qunsetenv("ZARVO_ROOT");
+}
+
+// Showing the dialog makes no pages; its first update makes them with the event loop free to turn, Save as
+// PDF waiting, and a change made meanwhile is shown by one more update rather than lost.
+TEST(TPrintPreviewDialog, PagesAreMadeByAnUpdateThatLetsTheLoopTurn)
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    TPrintPreviewDialog dialog(nullptr, &printer);
+    std::vector<int> samplesPerPage;
+    QObject::connect(&dialog, &TPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+        samplesPerPage.push_back(dialog.samplesPerPage());
+        EXPECT_TRUE(dialog.isMakingPreview());
+        EXPECT_FALSE(dialog.mSaveAsPDFButton->isEnabled());
+        TPrintHelper helper(target, nullptr);
+        for (int page = 0; page < 2; ++page)
+        {
+            helper.newPage();
+            helper.painter()->drawText(100, 100, QStringLiteral("sample"));
+            // As the main window does between samples; the first update is changed meanwhile.
+            if (samplesPerPage.size() == 1 && page == 0)
+                dialog.setSamplesPerPage(dialog.samplesPerPage() + 1);
+            QCoreApplication::processEvents();
+        }
+    });
+    dialog.show();
+    EXPECT_TRUE(samplesPerPage.empty());
+    for (int pass = 0; pass < 100 && samplesPerPage.size() < 2; ++pass)
+        QCoreApplication::processEvents();
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(samplesPerPage.size(), 2u);
+    EXPECT_EQ(samplesPerPage[1], samplesPerPage[0] + 1);
+    EXPECT_EQ(dialog.updateCount(), 2);
+    EXPECT_FALSE(dialog.isMakingPreview());
+    EXPECT_TRUE(dialog.mSaveAsPDFButton->isEnabled());
+    EXPECT_TRUE(dialog.previewWidget()->isVisible());
+    EXPECT_EQ(dialog.previewWidget()->pageCount(), 2);
 }
 
 TEST(TPrintPreviewDialog, OptionsFollowAvailabilityAndTheList)
