@@ -404,7 +404,8 @@ class SolvanePlusRun(unittest.TestCase):
         kw = self.session()["datasets"][1]["keywords"]
         lines = [" ".join(line.split()) for line in text.splitlines()]
         joined = "\n".join(lines)
-        for wanted in ("Zarvo SolvanePlus", "Total Particles Count :", "Dilution Factor :", "Flowrate: ",
+        for wanted in ("Zarvo SolvanePlus", "Gated on Plot 1", "Marker 1", "Marker 2", "Marker 3", "% CV",
+                       "Total Particles Count :", "Dilution Factor :", "Flowrate: ",
                        "Sample: #0002", "Instrument Serial Number: " + kw["$CYTSN"],
                        "Acquisition Date and Time: %s %s" % (kw["$DATE"], kw["$ETIM"])):
             self.assertIn(" ".join(wanted.split()), joined)
