@@ -198,7 +198,8 @@ QLineEdit* Edit(QWidget* parent, const QString& name, const QString& text = QStr
 {
     auto* e = new QLineEdit(text, parent);
     e->setObjectName(name);
-    e->setMaximumWidth(70);
+    e->setMinimumWidth(76);
+    e->setMaximumWidth(90);
     return e;
 }
 QPushButton* Button(QWidget* parent, const QString& name, const QString& text, const QString& hint = QString())
@@ -250,7 +251,7 @@ void TAMarlo::BuildControls()
     auto cursorGroup = [&](const QString& name, int n, QLineEdit*& x, QLineEdit*& y, QPushButton*& set, int left) {
         auto* g = new QGroupBox(QStringLiteral(" Marker Position "), c);
         g->setObjectName(name);
-        g->setGeometry(left, 308, 163, 80);
+        g->setGeometry(left, 308, 163, 84);
         auto* grid = new QGridLayout(g);
         grid->addWidget(new QLabel(QStringLiteral("X%1").arg(n), g), 0, 0);
         x = Edit(g, QStringLiteral("LGatingCursorX%1").arg(n));
@@ -303,7 +304,7 @@ void TAMarlo::BuildControls()
 
     GBPD = new QGroupBox(QStringLiteral(" Cell Count "), c);
     GBPD->setObjectName(QStringLiteral("GBPD"));
-    GBPD->setGeometry(676, 4, 330, 70);
+    GBPD->setGeometry(676, 4, 380, 70);
     auto* pd = new QGridLayout(GBPD);
     pd->addWidget(new QLabel(QStringLiteral("Forward Scatter "), GBPD), 0, 0, 2, 1);
     LTFSC = new QLabel(QStringLiteral("0"), GBPD);
@@ -317,7 +318,7 @@ void TAMarlo::BuildControls()
 
     GbResPM2 = new QGroupBox(QStringLiteral("Marlo Results "), c);
     GbResPM2->setObjectName(QStringLiteral("GbResPM2"));
-    GbResPM2->setGeometry(676, 80, 330, 130);
+    GbResPM2->setGeometry(676, 80, 560, 130);
     auto* res = new QGridLayout(GbResPM2);
     res->setHorizontalSpacing(8);
     for (int col = 0; col < 5; ++col)
