@@ -261,6 +261,9 @@ void TAMarlo::BuildControls()
         grid->addWidget(y, 1, 1);
         set = Button(g, QStringLiteral("BtChangeGatingCursor%1").arg(n), QStringLiteral("Set"),
                      QStringLiteral("Set the cursor %1 position on Dot Plot").arg(n));
+        set->setMaximumWidth(44);
+        x->setMinimumWidth(64);
+        y->setMinimumWidth(64);
         grid->addWidget(set, 0, 2, 2, 1);
         g->hide();
         return g;
@@ -304,7 +307,7 @@ void TAMarlo::BuildControls()
 
     GBPD = new QGroupBox(QStringLiteral(" Cell Count "), c);
     GBPD->setObjectName(QStringLiteral("GBPD"));
-    GBPD->setGeometry(676, 4, 380, 70);
+    GBPD->setGeometry(676, 4, 318, 70);
     auto* pd = new QGridLayout(GBPD);
     pd->addWidget(new QLabel(QStringLiteral("Forward Scatter "), GBPD), 0, 0, 2, 1);
     LTFSC = new QLabel(QStringLiteral("0"), GBPD);
@@ -318,9 +321,9 @@ void TAMarlo::BuildControls()
 
     GbResPM2 = new QGroupBox(QStringLiteral("Marlo Results "), c);
     GbResPM2->setObjectName(QStringLiteral("GbResPM2"));
-    GbResPM2->setGeometry(676, 80, 560, 130);
+    GbResPM2->setGeometry(4, 398, 666, 124);
     auto* res = new QGridLayout(GbResPM2);
-    res->setHorizontalSpacing(8);
+    res->setHorizontalSpacing(16);
     for (int col = 0; col < 5; ++col)
         res->addWidget(new QLabel(Marlo::ColumnHeaders()[col], GbResPM2), 0, col + 1, Qt::AlignRight);
     for (int m = 1; m <= 3; ++m)
@@ -339,15 +342,15 @@ void TAMarlo::BuildControls()
     // The adjust panel over the results while the adjust-settings protocol runs.
     GBAdjust = new QGroupBox(QStringLiteral(" Adjust Settings "), c);
     GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(676, 214, 330, 250);
+    GBAdjust->setGeometry(676, 80, 318, 264);
     QStringList gains;
     for (int g = 1; g <= 6; ++g)
         gains << Marlo::GainText(g);
     RGPDGain = RadioGroup(GBAdjust, QStringLiteral("RGPDGain"), QStringLiteral(" FSC Gain "), gains, PDGainButtons, 0);
-    RGPDGain->setGeometry(4, 18, 90, 180);
+    RGPDGain->setGeometry(4, 18, 90, 214);
     LPDGain = new QLabel(Marlo::GainLabel(1), GBAdjust);
     LPDGain->setObjectName(QStringLiteral("LPDGain"));
-    LPDGain->setGeometry(4, 200, 120, 20);
+    LPDGain->setGeometry(4, 236, 120, 20);
     RGFlowrate = RadioGroup(GBAdjust, QStringLiteral("RGFlowrate"), QStringLiteral(" Flow Rate "),
                             {QStringLiteral("Medium"), QStringLiteral("Low")}, FlowrateButtons, 0);
     RGFlowrate->setGeometry(100, 18, 110, 60);
@@ -366,15 +369,16 @@ void TAMarlo::BuildControls()
     LbPM2Ad->setObjectName(QStringLiteral("LbPM2Ad"));
     LbPM2Ad->setGeometry(256, 100, 60, 18);
     BtStopAdjust = Button(GBAdjust, QStringLiteral("BtStopAdjust"), QStringLiteral("Done"));
-    BtStopAdjust->setGeometry(100, 200, 100, 40);
+    BtStopAdjust->setGeometry(100, 204, 100, 40);
     BtAbortAdjust = Button(GBAdjust, QStringLiteral("BtAbortAdjust"), QStringLiteral("Abort"));
-    BtAbortAdjust->setGeometry(210, 200, 100, 40);
+    BtAbortAdjust->setGeometry(208, 204, 100, 40);
     GBAdjust->hide();
 
     auto* adjustHisto = new QGroupBox(QStringLiteral("Adjust Histogram"), c);
     adjustHisto->setObjectName(QStringLiteral("GBHistoPM"));
     BuildPanel(HistoPM, adjustHisto, QStringLiteral("HistoPM"), true);
     adjustHisto->setGeometry(340, 4, 330, 300);
+    adjustHisto->setAutoFillBackground(true);
     HistoPM.Panel->setGeometry(4, 18, 322, 240);
     SpinScaleHistoPM = Edit(adjustHisto, QStringLiteral("SpinScaleHistoPM"), QStringLiteral("80"));
     SpinScaleHistoPM->setGeometry(90, 264, 60, 22);
@@ -567,6 +571,7 @@ void TAMarlo::SetAdjustMode(bool adjusting)
         cbGated->hide();
         GatingCursor1->SetVisible(false);
         GatingCursor2->SetVisible(false);
+        HistoPM2.Panel->parentWidget()->hide();
         adjustHisto->show();
         adjustHisto->raise();
         ResetAccumulators();
@@ -579,6 +584,7 @@ void TAMarlo::SetAdjustMode(bool adjusting)
         GBAdjust->hide();
         logx->hide();
         adjustHisto->hide();
+        HistoPM2.Panel->parentWidget()->show();
         GBDP->setTitle(QStringLiteral("Dot Plot"));
         cbGated->show();
         GatingCursor1->SetVisible(GatingTicked());
