@@ -9,6 +9,7 @@
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
+#include "reduced/TReducedHandlers.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TTrackBar.h"
 #include "vcl/TVclFormat.h"
@@ -112,7 +113,7 @@ TAMarlo::TAMarlo(TACommonZarvo&, EngineFactory factory, QWidget* parent)
     PdThresHold->SetGraph(GatingDotPlot.Graph.get());
     PdThresHold->OnDrawCaption = [](long double x, QString& text) { text = Marlo::ThresholdCaption(double(x)); };
     PdThresHold->OnChange = [this](TKrelComponent*) {
-        SPDG->setValue(Marlo::ThresholdEditValue(double(PdThresHold->Position())));
+        ReducedHandlers::ThresholdLineMoved(double(PdThresHold->Position()), *SPDG);
     };
     UpdateMarkerCount();
     for (TPanel* p : {&HistoPM2, &HistoPM})
@@ -391,14 +392,9 @@ void TAMarlo::BuildControls()
     connect(PDGainButtons, &QButtonGroup::idClicked, this, [this] { RGPDGainChange(PDGainButtons); });
     connect(FlowrateButtons, &QButtonGroup::idClicked, this, [this] { RGFlowrateChange(); });
     connect(AcqModeButtons, &QButtonGroup::idClicked, this, [this] { AcqModeChange(); });
-    connect(PM2Track, &TTrackBar::Change, this, [this] {
-        LbPM2Ad->setText(QStringLiteral("%1 V").arg(PM2Track->Position()));
-        LbPM1->setValue(PM2Track->Position());
-    });
-    connect(PM2Track, &TTrackBar::Scroll, this, [this](int code, int position) {
-        if (code >= TTrackBar::scTop && code <= TTrackBar::scEndScroll)
-            LbPM1->setValue(position);
-    });
+    connect(PM2Track, &TTrackBar::Change, this, [this] { ReducedHandlers::TrackChange(*PM2Track, *LbPM2Ad, *LbPM1); });
+    connect(PM2Track, &TTrackBar::Scroll, this,
+            [this](int code, int position) { ReducedHandlers::TrackScroll(code, position, *LbPM1); });
     connect(BtChangeGatingCursor1, &QPushButton::clicked, this, [this] { BtChangeGatingCursorClick(); });
     connect(BtChangeGatingCursor2, &QPushButton::clicked, this, [this] { BtChangeGatingCursorClick(); });
     connect(BtChangeCurs2, &QPushButton::clicked, this, [this] { BtChangeCurs2Click(); });
@@ -637,13 +633,8 @@ void TAMarlo::AcqModeChange()
 
 void TAMarlo::RGPDGainChange(QObject* sender)
 {
-    if (sender != PDGainButtons)
-        return;
-    const int gain = PDGainButtons->checkedId() + 1;
-    if (THard* hard = THard::Instance())
-        hard->SetFSCGain(gain);
-    LPDGain->setText(Marlo::GainLabel(gain));
-    if (Adjusting)
+    if (ReducedHandlers::GainChange(sender, *PDGainButtons, *LPDGain, Marlo::GainLabel(PDGainButtons->checkedId() + 1)) &&
+        Adjusting)
         SettingsChanged();
 }
 
@@ -652,17 +643,8 @@ void TAMarlo::RGFlowrateChange()
     if (!RGFlowrate->isEnabled())
         return;
     SettingsChanged();
-    const int speed = Marlo::CapillarySpeed(FlowrateButtons->checkedId());
-    if (!EngineHandle)
-        return;
-    auto& core = Core();
-    core.ZarvoAssayEngine_SetCapillaryRunSpeed(EngineHandle, speed);
-    const ZarvoHandle driver = InstrumentDriver();
-    if (core.ZarvoRunDriver_GetStatus(driver) & 0x04)
-    {
-        core.ZarvoRunDriverDriverTivan_SetFlowRate(driver, speed);
-        core.ZarvoRunDriverDriverTivan_StartCapillaryRun(driver);
-    }
+    ReducedHandlers::FlowRateChange(Marlo::CapillarySpeed(FlowrateButtons->checkedId()), EngineHandle,
+                                    InstrumentDriver());
 }
 
 void TAMarlo::GatingCursorChange()
@@ -1018,11 +1000,8 @@ void TAMarlo::LoadAnalysisSettings()
     {
         auto& core = Core();
         PdThresHold->SetPosition(SPDG->value());
-        RGFlowrate->setEnabled(false);
-        if (QAbstractButton* b = FlowrateButtons->button(
-                Marlo::FlowRateIndex(core.ZarvoAssayEngine_GetCapillaryRunSpeed(EngineHandle))))
-            b->setChecked(true);
-        RGFlowrate->setEnabled(true);
+        ReducedHandlers::LoadFlowRate(*RGFlowrate, *FlowrateButtons,
+                                      Marlo::FlowRateIndex(core.ZarvoAssayEngine_GetCapillaryRunSpeed(EngineHandle)));
         const QByteArray eoi = Name(Marlo::kEventsOfInterest);
         bool xLinear = true, yLinear = false;
         core.ZarvoAssayEngine_CheckRectRegionParams(EngineHandle, eoi.constData(), &xLinear, &yLinear);

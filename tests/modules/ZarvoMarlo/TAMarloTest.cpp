@@ -10,6 +10,8 @@
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
 #include "plot/UDotBuffer.h"
+#include "reduced/TReducedHandlers.h"
+#include "vcl/TTrackBar.h"
 #include "vcl/TVclControls.h"
 
 #include <QButtonGroup>
@@ -433,4 +435,69 @@ TEST_F(MarloTest, AFailedEngineStartLeavesAnalysisModeOnly)
         w.hide();
         EXPECT_EQ(lib.shutdown, std::vector<ZarvoHandle>{kEngine});
     }
+}
+
+TEST_F(MarloTest, FlowRateGoesToTheEngineAndDuringACapillaryRunToTheDriver)
+{
+    static int32_t driverStatus = 0;
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_SetCapillaryRunSpeed = [](ZarvoHandle, int32_t speed) {
+        lib.calls.push_back("speed " + std::to_string(speed));
+        return int32_t(0);
+    };
+    t.ZarvoRunDriver_GetStatus = [](ZarvoHandle) { return driverStatus; };
+    t.ZarvoRunDriverDriverTivan_SetFlowRate = [](ZarvoHandle, int32_t rate) {
+        lib.calls.push_back("driver rate " + std::to_string(rate));
+        return int32_t(0);
+    };
+    t.ZarvoRunDriverDriverTivan_StartCapillaryRun = [](ZarvoHandle) {
+        lib.calls.emplace_back("driver start");
+        return int32_t(0);
+    };
+    struct Case
+    {
+        int item;
+        int32_t status;
+        bool enabled;
+        std::vector<std::string> calls;
+    } cases[] = {{1, 0, true, {"speed 2"}},
+                 {0, 0x04, true, {"speed 5", "driver rate 5", "driver start"}},
+                 {1, 0x04, false, {}}};
+    for (const Case& c : cases)
+    {
+        Window w(*common);
+        driverStatus = c.status;
+        w.RGFlowrate->setEnabled(c.enabled);
+        lib.calls.clear();
+        w.FlowrateButtons->button(c.item)->setChecked(true);
+        w.RGFlowrateChange();
+        EXPECT_EQ(lib.calls, c.calls) << c.item << " " << c.status << " " << c.enabled;
+    }
+}
+
+TEST_F(MarloTest, ThresholdLineAndVoltageTrackBarWriteTheirEdits)
+{
+    QSpinBox threshold;
+    threshold.setRange(0, 10000);
+    for (const auto& [position, want] : {std::pair{512.9, 512}, {0.99, 0}, {4095.0, 4095}})
+    {
+        ReducedHandlers::ThresholdLineMoved(position, threshold);
+        EXPECT_EQ(threshold.value(), want) << position;
+    }
+    Window w(*common);
+    struct Case
+    {
+        int code;
+        int position;
+        int want;
+    } cases[] = {{TTrackBar::scTrack, 800, 650}, {TTrackBar::scEndScroll, 800, 800}, {TTrackBar::scTop, 300, 300}};
+    for (const Case& c : cases)
+    {
+        w.LbPM1->setValue(650);
+        emit w.PM2Track->Scroll(c.code, c.position);
+        EXPECT_EQ(w.LbPM1->value(), c.want) << c.code;
+    }
+    w.PM2Track->SetPosition(700);
+    EXPECT_EQ(w.LbPM2Ad->text(), QStringLiteral("700 V"));
+    EXPECT_EQ(w.LbPM1->value(), 700);
 }
