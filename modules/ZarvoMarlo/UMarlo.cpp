@@ -1,5 +1,6 @@
 #include "UMarlo.h"
 
+#include "UMarloPrint.h"
 #include "USelectMarker.h"
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -75,6 +76,7 @@ TAMarlo::TAMarlo(TACommonZarvo&, EngineFactory factory, QWidget* parent)
     LMLTitle->setText(QStringLiteral("Zarvo Marlo"));
     LPeakNb->setValue(2000);
     BuildControls();
+    FormPrint = std::make_unique<TFormMarloPrint>(*this);
     Kept->SetCapacity(1000);
     const Marlo::TMarkers start = Marlo::StartMarkers();
     static const Vcl::TColor colours[] = {Marlo::kM1Color, Marlo::kM2Color, Marlo::kM3Color};
@@ -590,6 +592,12 @@ void TAMarlo::SetAdjustMode(bool adjusting)
         ClearResults();
     }
     EnableInstrumentControls(HasFullAccess());
+}
+
+void TAMarlo::PrintResults()
+{
+    TAReducedForm::PrintResults();
+    FormPrint->PrintReport(PrintPreview);
 }
 
 void TAMarlo::LbPM1Change()

@@ -17,6 +17,7 @@ class QLineEdit;
 class QSpinBox;
 class TACommonZarvo;
 class TDotBuffer;
+class TFormMarloPrint;
 class TKrelAxes32;
 class TKrelCourbe32;
 class TKrelCrossCursor;
@@ -67,6 +68,7 @@ public:
     void ExtendGainChoices() override;
     void ApplyTerminationCount() override;
     void LbPM1Change() override;
+    void PrintResults() override;
 
     // The window's handlers.
     void AcqModeChange();
@@ -107,6 +109,7 @@ public:
     // "FS-P", "FL1-P", "FS-PL", "FL1-PL".
     std::array<int32_t, 4> ParameterNumbers{-1, -1, -1, -1};
     int32_t EngineStatus = 0;
+    std::unique_ptr<TFormMarloPrint> FormPrint;
 
     QGroupBox* GBPD = nullptr;
     QLabel* LTFSC = nullptr;

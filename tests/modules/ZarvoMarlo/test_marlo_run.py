@@ -85,6 +85,25 @@ class MarloRun(unittest.TestCase):
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         self.assertIn("window: 17 cells passed", check.stdout)
 
+    def test_the_report_page(self):
+        pdf = os.path.join(ROOT, "marlo-report.pdf")
+        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        self.assertRegex(info.stdout, r"Pages:\s+1\n")
+        images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout.splitlines()
+        self.assertEqual(len(images) - 2, 2, images)
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+        for wanted in ("Marlo Results:", "Dot Plot Gated", "Sample: #0001", "User Login Name: ", "Version "):
+            self.assertIn(wanted, text)
+        # Each row as the window showed it last.
+        rows = re.search(r"> dump GbResPM2\n((?:  .*\n){3})(?![\s\S]*> dump GbResPM2)", self.result.stdout)
+        self.assertTrue(rows, self.result.stdout[-2000:])
+        for row in rows.group(1).splitlines():
+            cells = [c.strip() for c in row.strip().split("\t")]
+            self.assertRegex(text, r"\s+".join(re.escape(c) for c in cells))
+        # The cancelled print wrote nothing.
+        self.assertEqual(sorted(glob.glob(os.path.join(ROOT, "*.pdf"))), [pdf])
+
 
 if __name__ == "__main__":
     unittest.main()
