@@ -93,8 +93,17 @@ class MarloRun(unittest.TestCase):
         images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout.splitlines()
         self.assertEqual(len(images) - 2, 2, images)
         text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
-        for wanted in ("Marlo Results:", "Dot Plot Gated", "Sample: #0001", "User Login Name: ", "Version "):
+        with open(self.session(), "rb") as f:
+            serial = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]["$CYTSN"]
+        for wanted in ("Marlo Results:", "Dot Plot Gated", "Sample: #0001", "User Login Name: ", "Version ",
+                       "Instrument Serial Number: " + serial):
             self.assertIn(wanted, text)
+        # The page as the screens show it.
+        shots = os.environ.get("ZARVO_MARLO_SCREENS")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", pdf, os.path.join(shots, "report-page")],
+                           check=True)
         # Each row as the window showed it last.
         rows = re.search(r"> dump GbResPM2\n((?:  .*\n){3})(?![\s\S]*> dump GbResPM2)", self.result.stdout)
         self.assertTrue(rows, self.result.stdout[-2000:])
