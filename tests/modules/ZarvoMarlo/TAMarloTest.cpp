@@ -9,6 +9,7 @@
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
+#include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
 #include "reduced/TReducedHandlers.h"
 #include "vcl/TTrackBar.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -500,4 +502,72 @@ TEST_F(MarloTest, ThresholdLineAndVoltageTrackBarWriteTheirEdits)
     w.PM2Track->SetPosition(700);
     EXPECT_EQ(w.LbPM2Ad->text(), QStringLiteral("700 V"));
     EXPECT_EQ(w.LbPM1->value(), 700);
+}
+
+TEST_F(MarloTest, AdjustHistogramHoldsOnlyTheKeptEventsAndDrawingResumes)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    // PM1 decades spread over bins 2..255; forward scatter anything.
+    t.Zarvo13_GetParamValue = [](ZarvoHandle, int32_t e, int32_t p) {
+        return p == 3 ? float(0.05 + 3.5 * ((e * 37) % 1000) / 1000.0) : 3.0f;
+    };
+    struct Case
+    {
+        int item;
+        int32_t events;
+        int32_t held;
+    } cases[] = {{0, 1500, 1500}, {1, 1500, 100}, {2, 1500, 1000}, {1, 60, 60}};
+    for (const Case& c : cases)
+    {
+        Window w(*common);
+        w.Adjusting = true;
+        w.AcqModeButtons->button(c.item)->click();
+        // Three ticks, each resuming at the dot plot's count of points added.
+        for (int32_t n : {c.events / 3, 2 * c.events / 3, c.events})
+        {
+            lib.events = n;
+            w.RedrawPlots(false);
+            EXPECT_EQ(w.GatingDotPlot.Curve->Data().AddedCount, n) << c.item;
+        }
+        int32_t held = 0;
+        for (int i = 0; i < Marlo::kBins; ++i)
+            held += w.Histogram.counts[size_t(i)];
+        EXPECT_EQ(held, c.held) << c.item << " " << c.events;
+        EXPECT_EQ(w.HistoPM.Panel->property("runnerText").toString(), QStringLiteral("total %1").arg(c.held));
+        // A restart draws from event 0 again.
+        w.RedrawPlots(true);
+        EXPECT_EQ(w.GatingDotPlot.Curve->Data().AddedCount, c.events) << c.item;
+    }
+}
+
+TEST_F(MarloTest, AnalysisBinsTakeTheLowestNumberedMarkersColour)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.Zarvo13_GetParamValue = [](ZarvoHandle, int32_t, int32_t p) { return p == 3 ? 2.0f : 3.0f; };
+    t.ZarvoAssayEngine_FindRegionNumber = [](ZarvoHandle, const char* region) {
+        return int32_t(region[std::strlen(region) - 1] - '1');
+    };
+    static std::array<bool, 3> inside{};
+    t.ZarvoEvent_GetRegionCondition = [](ZarvoHandle, int32_t, int32_t region) { return inside[size_t(region)]; };
+    struct Case
+    {
+        std::array<bool, 3> inside;
+        int markers;
+        Vcl::TColor colour;
+    } cases[] = {{{false, true, true}, 3, Marlo::kM2Color},
+                 {{true, true, false}, 3, Marlo::kM1Color},
+                 {{false, false, true}, 3, Marlo::kM3Color},
+                 {{false, false, true}, 2, Marlo::kUngatedDot}};
+    for (const Case& c : cases)
+    {
+        Window w(*common);
+        inside = c.inside;
+        w.NbGates2->setValue(c.markers);
+        lib.events = 10;
+        w.RedrawPlots(true);
+        const int bin = Marlo::HistogramBin(2.0);
+        EXPECT_EQ(w.Histogram.counts[size_t(bin)], 10);
+        EXPECT_EQ(Vcl::TColor(w.HistoPM2.Curve->Data().GetTag(bin)), c.colour)
+            << c.inside[0] << c.inside[1] << c.inside[2] << " " << c.markers;
+    }
 }
