@@ -2,6 +2,7 @@
 // case; and a failed engine start.
 #include "UMarlo.h"
 
+#include "UMarloPrint.h"
 #include "USelectMarker.h"
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
@@ -569,5 +570,40 @@ TEST_F(MarloTest, AnalysisBinsTakeTheLowestNumberedMarkersColour)
         EXPECT_EQ(w.Histogram.counts[size_t(bin)], 10);
         EXPECT_EQ(Vcl::TColor(w.HistoPM2.Curve->Data().GetTag(bin)), c.colour)
             << c.inside[0] << c.inside[1] << c.inside[2] << " " << c.markers;
+    }
+}
+
+TEST_F(MarloTest, ReportNamesTheUserAndTheReviewerAsTheRightsAllow)
+{
+    static unsigned granted = 0;
+    auto& t = TZarvoCore::Instance().Table();
+    t.GetAccessRights = [] { return 2; };
+    t.GetUserAttributePermission = [](int, unsigned bit) { return (bit & granted) != 0; };
+    t.ZarvoAssayEngine_GetUserLoginName = [](ZarvoHandle, char* buffer, int32_t size) {
+        std::strncpy(buffer, "bench\\technician", size_t(size));
+    };
+    t.ZarvoAssayEngine_GetUserFullName = [](ZarvoHandle, char* buffer, int32_t size) {
+        std::strncpy(buffer, "Bench Technician", size_t(size));
+    };
+    t.ZarvoAssayEngine_GetWorklistFileName = [](ZarvoHandle, char* buffer, int32_t) {
+        buffer[0] = 0;
+        return int32_t(0);
+    };
+    struct Case
+    {
+        unsigned bits;
+        bool fullName;
+        bool reviewer;
+    } cases[] = {{0, false, false}, {32, true, false}, {64, false, true}, {96, true, true}};
+    for (const Case& c : cases)
+    {
+        granted = c.bits;
+        Window w(*common);
+        const TReportSampleInfo info = TEightPlotReport::SampleInfo(w, 1, QStringLiteral("tube"), false);
+        EXPECT_EQ(info.loginName, QStringLiteral("bench\\technician")) << c.bits;
+        EXPECT_EQ(info.fullName.isEmpty(), !c.fullName) << c.bits;
+        w.FormPrint->BuildReport();
+        EXPECT_EQ(w.FormPrint->Caption(QStringLiteral("lbReviewBy")).isEmpty(), !c.reviewer) << c.bits;
+        EXPECT_EQ(w.FormPrint->Caption(QStringLiteral("ResultsHeading")), QStringLiteral("Marlo Results:"));
     }
 }
