@@ -1,0 +1,16 @@
+// The DNA-fragmentation program: the reduced framework's constants on libZarvoMarloBlue.so and the
+// DNA-fragmentation window.
+#include "UMarlo.h"
+
+#include "reduced/TReducedProgram.h"
+
+const TModuleProgram& ZarvoModuleProgram()
+{
+    static const TModuleProgram program = [] {
+        TModuleProgram p = ReducedModuleProgram(QStringLiteral("Zarvo Marlo"), QStringLiteral("libZarvoMarloBlue.so"),
+                                                QStringLiteral("fragmentation"));
+        p.createWindow = [](TACommonZarvo& common) -> QWidget* { return new TAMarlo(common); };
+        return p;
+    }();
+    return program;
+}

@@ -1,0 +1,164 @@
+// The DNA-fragmentation window: forward scatter against PM1 with the "Events of Interest" rectangle of two
+// cross cursors, the PM1 histogram with two or three range markers, the results table and the adjust
+// panel, on the reduced framework's form and the DNA-fragmentation build's engine.
+#pragma once
+
+#include "TMarloTables.h"
+#include "reduced/TAReducedForm.h"
+
+#include <array>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class TACommonZarvo;
+class TDotBuffer;
+class TFormMarloPrint;
+class TKrelAxes32;
+class TKrelCourbe32;
+class TKrelCrossCursor;
+class TKrelGraph32;
+class TKrelLineCursorEx;
+class TKrelSystemeAxe32;
+class TKrelThresHold;
+class TSelectMarker;
+class TTrackBar;
+
+class TAMarlo : public TAReducedForm
+{
+    Q_OBJECT
+public:
+    explicit TAMarlo(TACommonZarvo& common, QWidget* parent = nullptr);
+    // The same on another engine factory (a test's).
+    TAMarlo(TACommonZarvo& common, EngineFactory factory, QWidget* parent = nullptr);
+    ~TAMarlo() override;
+
+    static TAMarlo* Instance(); // AMarlo: null when none
+    // The engine the window made, for the report.
+    static ZarvoHandle MarloEngine();
+
+    struct TPanel
+    {
+        TKrelSystemeAxe32* Panel = nullptr;
+        std::unique_ptr<TKrelGraph32> Graph;
+        std::unique_ptr<TKrelAxes32> AxeX;
+        std::unique_ptr<TKrelAxes32> AxeY;
+        std::unique_ptr<TKrelCourbe32> Curve;
+    };
+
+    // The framework's operations.
+    void LoadInstrumentSettings() override;
+    void SequenceStarted(QObject* sender) override;
+    void SequenceFinished(QObject* sender) override;
+    void ActionStartExecute() override;
+    void ActionThresholdExecute(QObject* sender) override;
+    void SetAdjustMode(bool adjusting) override;
+    void UpdateDisplays() override;
+    void ShowFlowInfo() override;
+    void RedrawPlots(bool restart) override;
+    void ResetPlots() override;
+    void ShowCurrentSample() override;
+    void LoadAnalysisSettings() override;
+    void EnableInstrumentControls(bool enabled) override;
+    void SetCursorsActive(bool active) override;
+    void ExtendGainChoices() override;
+    void ApplyTerminationCount() override;
+    void LbPM1Change() override;
+    void PrintResults() override;
+
+    // The window's handlers.
+    void AcqModeChange();
+    void RGPDGainChange(QObject* sender);
+    void RGFlowrateChange();
+    void GatingCursorChange();
+    void BtChangeGatingCursorClick();
+    void BtChangeCurs2Click();
+    void MarkerChange(int marker);
+    void NbGates2Change();
+    void cbGatedChange();
+    void logxChange();
+    void RGGatingDPChange();
+    void EScalePM1Change();
+    void EScaleHistoPMChange();
+    void LCursX2Exit();
+    void LCursY2Exit();
+    void GatingEditExit(QLineEdit* edit, double current);
+
+    // The window's own.
+    void RedrawAll();
+    void ResetAccumulators();
+    void SelectMarker(int number);
+    void SendEventsOfInterest();
+    void UpdateMarkerCount();
+    void SetGateStates();
+    int SelectedMarker() const;
+    // The 15 results cells, row by marker.
+    std::array<std::array<QLabel*, 5>, 3> ResultCells{};
+
+    TPanel GatingDotPlot, HistoPM2, HistoPM;
+    std::array<std::unique_ptr<TKrelLineCursorEx>, 3> Markers; // CursPM2_1 .. CursPM2_3
+    std::unique_ptr<TKrelCrossCursor> GatingCursor1, GatingCursor2;
+    std::unique_ptr<TKrelThresHold> PdThresHold;
+    std::unique_ptr<TDotBuffer> Kept;
+    Marlo::THistogram Histogram;
+    uint16_t DotsKept = 0;
+    // "FS-P", "FL1-P", "FS-PL", "FL1-PL".
+    std::array<int32_t, 4> ParameterNumbers{-1, -1, -1, -1};
+    int32_t EngineStatus = 0;
+    std::unique_ptr<TFormMarloPrint> FormPrint;
+
+    QGroupBox* GBPD = nullptr;
+    QLabel* LTFSC = nullptr;
+    QLabel* LFSC = nullptr;
+    QGroupBox* GBCur2 = nullptr;
+    TSelectMarker* Id_Marker2 = nullptr;
+    QLineEdit* LCursX2 = nullptr;
+    QLineEdit* LCursY2 = nullptr;
+    QPushButton* BtChangeCurs2 = nullptr;
+    QSpinBox* NbGates2 = nullptr;
+    QGroupBox* GBDP = nullptr;
+    QGroupBox* GBCurDP1 = nullptr;
+    QGroupBox* GBCurDP2 = nullptr;
+    QLineEdit* LGatingCursorX1 = nullptr;
+    QLineEdit* LGatingCursorY1 = nullptr;
+    QLineEdit* LGatingCursorX2 = nullptr;
+    QLineEdit* LGatingCursorY2 = nullptr;
+    QPushButton* BtChangeGatingCursor1 = nullptr;
+    QPushButton* BtChangeGatingCursor2 = nullptr;
+    QCheckBox* cbGated = nullptr;
+    QCheckBox* logx = nullptr;
+    QGroupBox* GbResPM2 = nullptr;
+    QGroupBox* GBAdjust = nullptr;
+    QGroupBox* RGPDGain = nullptr;
+    QButtonGroup* PDGainButtons = nullptr;
+    QLabel* LPDGain = nullptr;
+    TTrackBar* PM2Track = nullptr;
+    QLabel* LbPM2Ad = nullptr;
+    QGroupBox* RGFlowrate = nullptr;
+    QButtonGroup* FlowrateButtons = nullptr;
+    QGroupBox* RGAcqMode = nullptr;
+    QButtonGroup* AcqModeButtons = nullptr;
+    QPushButton* BtStopAdjust = nullptr;
+    QPushButton* BtAbortAdjust = nullptr;
+    QLineEdit* SpinScalePM2 = nullptr;
+    QLineEdit* SpinScaleHistoPM = nullptr;
+
+protected:
+    void FormShow() override;
+    void FormHide() override;
+
+private:
+    void BuildPanel(TPanel& panel, QWidget* parent, const QString& name, bool histogram);
+    void BuildControls();
+    void AddGainChoice(const QString& text);
+    bool GatingTicked() const;
+    int MarkerCount() const;
+
+    EngineFactory mFactory;
+    ZarvoHandle mEngine = 0;
+    int mSelected = 1;
+};
