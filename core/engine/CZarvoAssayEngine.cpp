@@ -1038,10 +1038,7 @@ int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate)
     const int g = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(gate) : -1;
     if (g < 0)
         return -1;
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += repository->GetGateCondition(i, g) ? 1 : 0;
-    return count;
+    return repository->CountGateCondition(0, n - 1, g);
 }
 
 int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate, long first, long last)
@@ -1054,11 +1051,7 @@ int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate, long first, long last)
     const int g = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(gate) : -1;
     if (g < 0)
         return -1;
-    const long n = repository->GetNumEvents();
-    int count = 0;
-    for (long i = std::max(first, 0L); i <= last && i < n; ++i)
-        count += repository->GetGateCondition(static_cast<int>(i), g) ? 1 : 0;
-    return count;
+    return repository->CountGateCondition(first, last, g);
 }
 
 namespace

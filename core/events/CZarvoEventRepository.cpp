@@ -20,6 +20,7 @@
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <utility>
 #include <vector>
 
 // The event matrix is allocated once for the whole capacity so that event detection appends with one
@@ -431,6 +432,43 @@ int CZarvoEventRepository::ClearAllRegionConditions(int event)
 bool CZarvoEventRepository::GetGateCondition(int event, int gate) const
 {
     return GetConditionBit(m_pGateWords, event, gate);
+}
+
+namespace
+{
+// The stored events of first .. end - 1 whose words can be read for the bit, clipped to the events held;
+// empty for a bit out of range or words not yet allocated.
+std::pair<long long, long long> readableEvents(long long first, long long end, long long events, int bit,
+                                               const quint32* regionWords, const quint32* gateWords)
+{
+    if (!isBit(bit) || !regionWords || !gateWords)
+        return {first, first};
+    const long long begin = std::max(first, 0LL);
+    return {begin, std::max(begin, std::min(end, events))};
+}
+} // namespace
+
+void CZarvoEventRepository::GetGateConditions(long long first, int count, int gate, quint8* passes) const
+{
+    if (count <= 0)
+        return;
+    const auto [begin, end] = readableEvents(first, first + count, m_nEvents.load(std::memory_order_relaxed), gate,
+                                             m_pRegionWords, m_pGateWords);
+    std::fill(passes, passes + count, quint8(0));
+    for (long long event = begin; event < end; ++event)
+        passes[event - first] = quint8((m_pGateWords[event] >> gate) & 1u);
+}
+
+int CZarvoEventRepository::CountGateCondition(long long first, long long last, int gate) const
+{
+    if (last < first)
+        return 0;
+    const auto [begin, end] = readableEvents(first, last + 1, m_nEvents.load(std::memory_order_relaxed), gate,
+                                             m_pRegionWords, m_pGateWords);
+    int count = 0;
+    for (long long event = begin; event < end; ++event)
+        count += int((m_pGateWords[event] >> gate) & 1u);
+    return count;
 }
 
 int CZarvoEventRepository::SetGateCondition(int event, int gate, bool passes)

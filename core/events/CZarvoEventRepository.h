@@ -57,6 +57,10 @@ public:
     int ClearRegionCondition(int event, int region);
     int ClearAllRegionConditions(int event);
     bool GetGateCondition(int event, int gate) const;
+    // The gate's condition of events first .. first + count - 1, one entry each (1 passes), and how many of
+    // first .. last pass it: as GetGateCondition gives them event by event, read from the words at once.
+    void GetGateConditions(long long first, int count, int gate, quint8* passes) const;
+    int CountGateCondition(long long first, long long last, int gate) const;
     int SetGateCondition(int event, int gate, bool passes);
     int ClearGateCondition(int event, int gate);
     int ClearAllGateConditions(int event);

@@ -568,11 +568,7 @@ extern "C"
         CZarvoEventRepository* repository = Repository(engine);
         if (!repository || count < 0 || (count > 0 && !passes))
             return -1;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const int64_t event = int64_t(first) + i;
-            passes[i] = event <= INT_MAX && repository->GetGateCondition(int(event), gate) ? 1 : 0;
-        }
+        repository->GetGateConditions(first, count, gate, passes);
         return count;
     }
 

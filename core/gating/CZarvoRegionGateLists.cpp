@@ -364,6 +364,32 @@ void CZarvoRegionGateLists::WriteGateBits(const std::vector<std::pair<int, bool>
             table[static_cast<std::size_t>(word)] = passing(static_cast<quint32>(word));
     }
 
+    // Otherwise the events' region words repeat (a few populations in a few regions): the gate bits of
+    // each word the tests read are kept in a small cache by that word. Every slot starts as word 0 with
+    // its own answer, so a slot always holds a true pair.
+    quint32 read = 0;
+    for (std::size_t t = 0; t < tests.size(); ++t)
+        for (int k = 0; evaluated[t] && k < tests[t].bitOperands; ++k)
+            read |= quint32(1) << tests[t].regionBit[k];
+    constexpr int kCacheBits = 12;
+    std::vector<quint32> cachedWord, cachedResult;
+    if (table.empty())
+    {
+        cachedWord.assign(std::size_t(1) << kCacheBits, 0u);
+        cachedResult.assign(std::size_t(1) << kCacheBits, passing(0u));
+    }
+    const auto cached = [&](quint32 word)
+    {
+        const quint32 key = word & read;
+        const std::size_t slot = (key * 2654435761u) >> (32 - kCacheBits);
+        if (cachedWord[slot] != key)
+        {
+            cachedWord[slot] = key;
+            cachedResult[slot] = passing(key);
+        }
+        return cachedResult[slot];
+    };
+
     // The range is checked above: each event's gate word is written at once, the bits of the gates not
     // written kept.
     quint32* gateWords = m_pRepository->GetGateBits();
@@ -371,7 +397,7 @@ void CZarvoRegionGateLists::WriteGateBits(const std::vector<std::pair<int, bool>
     for (int e = first;; ++e)
     {
         const quint32 word = words[e];
-        const quint32 result = table.empty() ? passing(word) : table[word & 0xffffu];
+        const quint32 result = table.empty() ? cached(word) : table[word & 0xffffu];
         gateWords[e] = (gateWords[e] & keep) | (result & ~keep);
         if (e == last)
             break;

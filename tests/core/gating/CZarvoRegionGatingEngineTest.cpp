@@ -3,7 +3,9 @@
 #include "gating/CZarvoEllipticalRegion.h"
 #include "gating/CZarvoRectRegion.h"
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 using namespace gating_test;
 
@@ -517,6 +519,57 @@ TEST_F(RegionGatingEngineTest, GateBitsOverManyEventsMatchTheDefinitions)
     ASSERT_EQ(engine.EvaluateRegionsForEvents(1000, 1999), 0);
     ASSERT_EQ(engine.EvaluateGatesForEvents(1000, 1999), 0);
     check(1000, 1999);
+}
+
+// Events whose region words take thousands of different values, more than the gates' answers are
+// remembered for: every event's gate bits are still what its gates give for its own word, and counts over
+// ranges reaching past either end take only the stored events.
+TEST_F(RegionGatingEngineTest, GateBitsOverManyDifferentRegionWordsMatchTheGates)
+{
+    constexpr int kEvents = 60000;
+    Prepare(kEvents);
+    for (int e = 0; e < kEvents; ++e)
+        AddEvent(1, 1);
+    for (int r = 0; r < CZarvoRegionGatingEngine::kMaxRegions; ++r)
+        ASSERT_EQ(engine.AddRegion(Rect(QString("Q%1").arg(r), 0, 0, 10, 10)), 0);
+    // Together the gates read all sixteen regions.
+    const char* definitions[] = {"R0 AND NOT R12 OR R6 AND R7 OR R8", "R15 OR R3 AND R13 OR R9 AND NOT R10",
+                                 "NOT (R11 OR R2) AND R5 OR R14", "R1 OR R12 OR R4 AND R15"};
+    for (int g = 0; g < 4; ++g)
+    {
+        ASSERT_EQ(engine.CreateGate(QString("G%1").arg(g), definitions[g]), 0);
+        CZarvoGate* gate = nullptr;
+        engine.GetGateAt(g, gate);
+        gate->SetState(true);
+    }
+    // The region words as if evaluated, at random.
+    std::mt19937 random(23);
+    quint32* words = repository.GetRegionBits();
+    for (int e = 0; e < kEvents; ++e)
+        words[e] = random() & 0xffffu;
+    ASSERT_GT(std::set<quint32>(words, words + kEvents).size(), 20000u);
+    ASSERT_EQ(engine.EvaluateAllActiveGates(), 0);
+    for (int g = 0; g < 4; ++g)
+    {
+        CZarvoGate* gate = nullptr;
+        engine.GetGateAt(g, gate);
+        for (int e = 0; e < kEvents; ++e)
+            ASSERT_EQ(repository.GetGateCondition(e, g), gate->Evaluate(e)) << g << " " << e;
+    }
+    struct Range
+    {
+        long long first, last;
+        int gate;
+    };
+    for (const Range& range : {Range{-5, 10, 1}, Range{kEvents - 10, kEvents + 50, 3}, Range{0, kEvents - 1, 0},
+                               Range{20, 10, 2}, Range{0, kEvents - 1, 40}, Range{0, kEvents - 1, -1}})
+    {
+        int expected = 0;
+        for (long long e = std::max(range.first, 0LL); e <= std::min<long long>(range.last, kEvents - 1); ++e)
+            expected += repository.GetGateCondition(int(e), range.gate);
+        EXPECT_EQ(repository.CountGateCondition(range.first, range.last, range.gate), expected)
+            << range.first << ".." << range.last << " gate " << range.gate;
+    }
 }
 
 // A range long enough to be shared by threads writes the same bits as the test of each event, from its
