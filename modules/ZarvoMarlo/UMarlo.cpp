@@ -142,32 +142,8 @@ TAMarlo::~TAMarlo()
 
 void TAMarlo::BuildPanel(TPanel& panel, QWidget* parent, const QString& name, bool histogram)
 {
-    panel.Panel = new TKrelSystemeAxe32(parent);
+    panel.Build(parent);
     panel.Panel->setObjectName(name);
-    panel.Graph = std::make_unique<TKrelGraph32>();
-    panel.Graph->Build = TKrelBuild::Older;
-    panel.AxeX = std::make_unique<TKrelAxes32>();
-    panel.AxeY = std::make_unique<TKrelAxes32>();
-    panel.AxeX->Position = Bas;
-    panel.Graph->SetAxeX1(panel.AxeX.get());
-    panel.Graph->SetAxeY1(panel.AxeY.get());
-    panel.Curve = std::make_unique<TKrelCourbe32>();
-    panel.Curve->SetGraph(panel.Graph.get());
-    panel.Panel->SetGraphe(panel.Graph.get());
-    for (TKrelAxes32* axis : {panel.AxeX.get(), panel.AxeY.get()})
-    {
-        Vcl::TFont font = axis->FontGrad();
-        font.Size = 7;
-        axis->SetFontGrad(font);
-        axis->SetFontTitre(font);
-        axis->LinMin = 0;
-        axis->LinMax = 4095;
-        axis->SetLogMin(1);
-        axis->SetLogMax(4095);
-        axis->SetTickCount(4);
-        axis->SetDecimales(0);
-    }
-    panel.AxeY->SetRotate(true);
     panel.AxeX->SetLogarithmic(true);
     if (histogram)
     {

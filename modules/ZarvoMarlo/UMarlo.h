@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TMarloTables.h"
+#include "plot/KrelOlderPanel.h"
 #include "reduced/TAReducedForm.h"
 
 #include <array>
@@ -41,14 +42,7 @@ public:
     // The engine the window made, for the report.
     static ZarvoHandle MarloEngine();
 
-    struct TPanel
-    {
-        TKrelSystemeAxe32* Panel = nullptr;
-        std::unique_ptr<TKrelGraph32> Graph;
-        std::unique_ptr<TKrelAxes32> AxeX;
-        std::unique_ptr<TKrelAxes32> AxeY;
-        std::unique_ptr<TKrelCourbe32> Curve;
-    };
+    using TPanel = TKrelOlderPanel;
 
     // The framework's operations.
     void LoadInstrumentSettings() override;

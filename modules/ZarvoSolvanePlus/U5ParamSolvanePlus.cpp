@@ -175,34 +175,10 @@ TA5ParamSolvanePlus::~TA5ParamSolvanePlus()
 void TA5ParamSolvanePlus::BuildPanel(TPlot& plot, TPanel& panel, bool histogram)
 {
     const int n = plot.Number;
-    panel.Panel = new TKrelSystemeAxe32(plot.Group);
+    panel.Build(plot.Group);
     panel.Panel->setObjectName(histogram ? QStringLiteral("Histog%1").arg(n)
                                          : (n == 2 ? QStringLiteral("DP2") : QStringLiteral("Dp%1").arg(n)));
     panel.Panel->setGeometry(4, 18, 312, 204);
-    panel.Graph = std::make_unique<TKrelGraph32>();
-    panel.Graph->Build = TKrelBuild::Older;
-    panel.AxeX = std::make_unique<TKrelAxes32>();
-    panel.AxeY = std::make_unique<TKrelAxes32>();
-    panel.AxeX->Position = Bas;
-    panel.Graph->SetAxeX1(panel.AxeX.get());
-    panel.Graph->SetAxeY1(panel.AxeY.get());
-    panel.Curve = std::make_unique<TKrelCourbe32>();
-    panel.Curve->SetGraph(panel.Graph.get());
-    panel.Panel->SetGraphe(panel.Graph.get());
-    for (TKrelAxes32* axis : {panel.AxeX.get(), panel.AxeY.get()})
-    {
-        Vcl::TFont font = axis->FontGrad();
-        font.Size = 7;
-        axis->SetFontGrad(font);
-        axis->SetFontTitre(font);
-        axis->LinMin = 0;
-        axis->LinMax = 4095;
-        axis->SetLogMin(1);
-        axis->SetLogMax(4095);
-        axis->SetTickCount(4);
-        axis->SetDecimales(0);
-    }
-    panel.AxeY->SetRotate(true);
     if (histogram)
     {
         panel.AxeX->SetLogarithmic(true);

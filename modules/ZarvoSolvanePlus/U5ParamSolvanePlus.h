@@ -6,6 +6,7 @@
 #include "TSolvanePlusSampleTables.h"
 #include "TSolvanePlusTables.h"
 #include "older/TOlderDeviceForm.h"
+#include "plot/KrelOlderPanel.h"
 
 #include <array>
 #include <memory>
@@ -61,13 +62,8 @@ public:
     };
 
     // A panel of the plot package with its graph, axes and curve.
-    struct TPanel
+    struct TPanel : TKrelOlderPanel
     {
-        TKrelSystemeAxe32* Panel = nullptr;
-        std::unique_ptr<TKrelGraph32> Graph;
-        std::unique_ptr<TKrelAxes32> AxeX;
-        std::unique_ptr<TKrelAxes32> AxeY;
-        std::unique_ptr<TKrelCourbe32> Curve;
         QLabel* XLabel = nullptr;
         QLabel* YLabel = nullptr;
     };

@@ -1,0 +1,30 @@
+#include "plot/KrelOlderPanel.h"
+
+void TKrelOlderPanel::Build(QWidget* parent)
+{
+    Panel = new TKrelSystemeAxe32(parent);
+    Graph = std::make_unique<TKrelGraph32>();
+    Graph->Build = TKrelBuild::Older;
+    AxeX = std::make_unique<TKrelAxes32>();
+    AxeY = std::make_unique<TKrelAxes32>();
+    AxeX->Position = Bas;
+    Graph->SetAxeX1(AxeX.get());
+    Graph->SetAxeY1(AxeY.get());
+    Curve = std::make_unique<TKrelCourbe32>();
+    Curve->SetGraph(Graph.get());
+    Panel->SetGraphe(Graph.get());
+    for (TKrelAxes32* axis : {AxeX.get(), AxeY.get()})
+    {
+        Vcl::TFont font = axis->FontGrad();
+        font.Size = 7;
+        axis->SetFontGrad(font);
+        axis->SetFontTitre(font);
+        axis->LinMin = 0;
+        axis->LinMax = 4095;
+        axis->SetLogMin(1);
+        axis->SetLogMax(4095);
+        axis->SetTickCount(4);
+        axis->SetDecimales(0);
+    }
+    AxeY->SetRotate(true);
+}
