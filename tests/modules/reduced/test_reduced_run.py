@@ -9,13 +9,12 @@ the machine folder; without the first two the tests are skipped.
 
 import glob
 import os
-import shutil
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.environ.get("ZARVO_TOOLS_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "tools")))
 import fcs_reader  # noqa: E402
+import module_run  # noqa: E402
 
 DEMO = os.environ.get("ZARVO_REDUCED_DEMO")
 SCRIPT = os.environ.get("ZARVO_REDUCED_SCRIPT")
@@ -27,12 +26,7 @@ EVENTS = 500
 class ReducedRun(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        shutil.rmtree(ROOT, ignore_errors=True)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
-        env.pop("ZARVO_SIM_PLATE", None)
-        cls.result = subprocess.run([DEMO, "--prepare", "--root", ROOT, "--script", SCRIPT, "--time-scale", "100",
-                                     "--timeout", "500"], env=env, capture_output=True, text=True,
-                                    encoding="utf-8", errors="replace", timeout=560)
+        cls.result = module_run.run_script(DEMO, SCRIPT, ROOT)
         cls.samples = os.path.join(ROOT, "Samples")
 
     def test_the_script_ran_to_its_end(self):
