@@ -784,6 +784,11 @@ bool CZarvoAssayEngine::TruncateEvents()
     const long tc = m_lnTerminationCount;
     if (tc <= 0)
         return false;
+    // A cut takes the readings from the last event kept, whose time is in seconds at the run driver's
+    // rate: the repository needs that rate before a data set's keywords have given it one, or the first
+    // sample of a run loses its flow time and volume.
+    if (CZarvoRunDriver* run = GetRunDriver(); run && run->GetRawDataRate() > 0)
+        repository->SetTimeStepFactor(1.0 / run->GetRawDataRate());
     if (m_bTerminationReported)
     {
         // Events a still-running instrument delivers after the end of the sample are not the sample's.

@@ -628,6 +628,11 @@ int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* file)
     {
         KeywordValue(file, "$P1R", text);
         run->SetFiveDecadeAcquisition(!text.isEmpty() && ScanLong(text) >= 100000);
+        // The mode sets the board's rate; a data set's readings were taken at its own time step, which
+        // its flow time, volume and concentrations (and a rewrite's "$TIMESTEP") stand on.
+        if (KeywordValue(file, "$TIMESTEP", text))
+            if (const long rate = CZarvoInstrumentDriver::RateFromTimeStep(text); rate > 0)
+                run->SetRawDataRate(rate);
     }
 
     // The name is whatever stands before the first comma, however long.

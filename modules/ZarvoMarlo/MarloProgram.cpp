@@ -9,6 +9,8 @@ const TModuleProgram& ZarvoModuleProgram()
     static const TModuleProgram program = [] {
         TModuleProgram p = ReducedModuleProgram(QStringLiteral("Zarvo Marlo"), QStringLiteral("libZarvoMarloBlue.so"),
                                                 QStringLiteral("fragmentation"));
+        // Cells far enough apart that few coincide: a sample's counts per marker stay those of the recording.
+        p.eventRate = 50;
         p.createWindow = [](TACommonZarvo& common) -> QWidget* { return new TAMarlo(common); };
         return p;
     }();

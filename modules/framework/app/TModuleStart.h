@@ -26,6 +26,7 @@ struct TModuleProgram
     QString populations;             // the demo recordings' cell populations (zarvo_rawgen's names)
     int channels = 8;                // the demo recordings' channels
     int sampleRate = 0;              // the demo recordings' samples per second; 0: the generator's
+    double eventRate = 0;            // the demo recordings' cells per second; 0: the generator's
     std::function<QWidget*(TACommonZarvo&)> createWindow;
     // The command-line switches the program reads; a build without one leaves it out.
     QStringList switches{QStringLiteral("-demo"), QStringLiteral("-channels"), QStringLiteral("-nossc"),

@@ -756,6 +756,8 @@ bool Prepare(const TModuleProgram& program, QString& error)
     options.pulses = 2000;
     if (program.sampleRate > 0)
         options.rate = program.sampleRate;
+    if (program.eventRate > 0)
+        options.eventRate = program.eventRate;
     if (!program.populations.isEmpty())
         options.populations = ZarvoRawGenerator::PopulationsNamed(program.populations);
     const QString raw = samples + QStringLiteral("/Demo.RAW");

@@ -149,6 +149,16 @@ TEST(EngineCycle, TerminationCutsTheRepositoryAndEndsTheSampleOnce)
     EXPECT_EQ(rig.repository->GetNumEvents(), 1000);
 }
 
+TEST(EngineCycle, TerminationCutKeepsTheReadingsOfTheLastEventKept)
+{
+    // The events' times are seconds (here the event's number); no data set has been written yet.
+    CycleRig rig;
+    rig.engine.SetTerminationCount(1000, nullptr);
+    rig.TickCount(1050);
+    ASSERT_EQ(rig.repository->GetNumEvents(), 1000);
+    EXPECT_EQ(rig.repository->GetNumReadingsProcessed(), 999L * 40000);
+}
+
 TEST(EngineCycle, ExactTerminationCountEndsTheSampleOnceAndStopsDetection)
 {
     CycleRig rig;

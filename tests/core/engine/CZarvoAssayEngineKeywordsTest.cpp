@@ -683,3 +683,36 @@ TEST_F(KeywordTest, ResultFilesKeepTheirBytesForEveryInstrumentType)
         EXPECT_EQ(got.size(), want.size());
     }
 }
+
+TEST_F(KeywordTest, AStoredDataSetKeepsTheRateOfItsOwnTimeStep)
+{
+    // A board with the extended range goes to 40,000 samples per second outside it; the data set was
+    // taken at its "$TIMESTEP" (none: the mode's rate stands).
+    struct Case
+    {
+        const char* timeStep;
+        long rate;
+    } cases[] = {{"0.000050", 20000}, {"0.000017", 58824}, {nullptr, 40000}};
+    for (const Case& c : cases)
+    {
+        const QString path = Opening("rate.fcs");
+        {
+            CZarvoFCSFile file;
+            ASSERT_EQ(file.CZarvoFile::Open(path, ZarvoUpdate), 0);
+            ASSERT_TRUE(CZarvoAssayEngine::WriteFCSKeywordValuePair(&file, "$P1R", "4096"));
+            if (c.timeStep)
+                ASSERT_TRUE(CZarvoAssayEngine::WriteFCSKeywordValuePair(&file, "$TIMESTEP", c.timeStep));
+        }
+        CTestInstrumentDriver driver(3, 20000);
+        driver.Run().SetAnalogPLDMajorVersion(5);
+        CTestAssayEngine reader;
+        ASSERT_EQ(reader.Initialize(&driver), 0);
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoRead), 0) << file.GetLastProblem().toStdString();
+        ASSERT_EQ(file.ParseDataset(0), 0);
+        file.Seek(0, 0);
+        ASSERT_EQ(reader.EndReadFCS(&file), 0);
+        EXPECT_EQ(driver.Run().GetRawDataRate(), c.rate) << (c.timeStep ? c.timeStep : "none");
+        reader.Shutdown();
+    }
+}

@@ -8,6 +8,8 @@ ZARVO_MARLO_DEMO names the program's runner, ZARVO_MARLO_SCRIPT the script and Z
 folder; without the first two the tests are skipped.
 """
 
+import collections
+import csv
 import glob
 import os
 import re
@@ -67,6 +69,25 @@ class MarloRun(unittest.TestCase):
             self.assertEqual(copy["datasets"][0]["keywords"]["$TOT"], kw["$TOT"])
             self.assertTrue(os.path.isfile(os.path.join(self.samples, "marlo1_%04d.MRL.RAW" % n)),
                             os.listdir(self.samples))
+
+    def test_the_counts_are_the_recordings_cells(self):
+        # Each sample holds the recording's 2,000 cells once; M1, M2 and M3 take the apoptotic 2, apoptotic 1
+        # and non-apoptotic cells. The acquisition time is the readings at the data set's own time step.
+        with open(os.path.join(self.samples, "Demo-truth.csv"), newline="") as f:
+            populations = collections.Counter(row["population"] for row in csv.DictReader(f))
+        truth = [populations[p] for p in ("Apoptotic2", "Apoptotic1", "NonApoptotic")]
+        with open(self.session(), "rb") as f:
+            datasets = fcs_reader.read_fcs(f.read())["datasets"]
+        seconds = [int(d["keywords"]["ZRV$TOTALNUMREADINGS"]) * float(d["keywords"]["$TIMESTEP"]) for d in datasets]
+        # A sample of 2,000 cells at 50 a second lasts some 40 s.
+        self.assertTrue(all(30 < s < 50 for s in seconds), seconds)
+        csv_files = glob.glob(os.path.join(self.samples, "marlo1.*.CSV"))
+        check = subprocess.run([sys.executable, os.path.join(TOOLS, "blue_marlo_check.py"), self.session(),
+                                csv_files[0], "--markers", MARKERS, "--on", "1,1,1", "--gated", "0", "--rect", RECT,
+                                "--seconds", ",".join("%.4f" % s for s in seconds),
+                                "--truth", ",".join(map(str, truth))], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.assertIn("2 passed, 0 failed", check.stdout)
 
     def test_the_window_results_equal_a_recomputation(self):
         output = os.path.join(ROOT, "run-output.txt")
