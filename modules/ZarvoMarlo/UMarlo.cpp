@@ -76,7 +76,6 @@ TAMarlo::TAMarlo(TACommonZarvo&, EngineFactory factory, QWidget* parent)
     LMLTitle->setText(QStringLiteral("Zarvo Marlo"));
     LPeakNb->setValue(2000);
     BuildControls();
-    FormPrint = std::make_unique<TFormMarloPrint>(*this);
     Kept->SetCapacity(1000);
     const Marlo::TMarkers start = Marlo::StartMarkers();
     static const Vcl::TColor colours[] = {Marlo::kM1Color, Marlo::kM2Color, Marlo::kM3Color};
@@ -573,7 +572,14 @@ void TAMarlo::SetAdjustMode(bool adjusting)
 void TAMarlo::PrintResults()
 {
     TAReducedForm::PrintResults();
-    FormPrint->PrintReport(PrintPreview);
+    PrintForm().PrintReport(PrintPreview);
+}
+
+TFormMarloPrint& TAMarlo::PrintForm()
+{
+    if (!FormPrint)
+        FormPrint = std::make_unique<TFormMarloPrint>(*this);
+    return *FormPrint;
 }
 
 void TAMarlo::LbPM1Change()

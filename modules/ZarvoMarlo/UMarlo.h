@@ -104,6 +104,8 @@ public:
     std::array<int32_t, 4> ParameterNumbers{-1, -1, -1, -1};
     int32_t EngineStatus = 0;
     std::unique_ptr<TFormMarloPrint> FormPrint;
+    // The report form, made on first use (the program makes it at start-up, after the session question).
+    TFormMarloPrint& PrintForm();
 
     QGroupBox* GBPD = nullptr;
     QLabel* LTFSC = nullptr;

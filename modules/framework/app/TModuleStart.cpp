@@ -137,7 +137,7 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
     if (!common->VersionInfo.ProductVersion.isEmpty())
         QCoreApplication::setApplicationVersion(common->VersionInfo.ProductVersion);
     // 3
-    gSplash = std::make_unique<TALogo>();
+    gSplash = std::make_unique<TALogo>(nullptr, program.splashLabel ? program.splashLabel : TALogo::kLabelColour);
     Trace(QStringLiteral("create TALogo"));
     gSplash->ShowAndPaint();
     // 4

@@ -3,6 +3,7 @@
 // until the window closes.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,7 @@ struct TModuleProgram
     int channels = 8;                // the demo recordings' channels
     int sampleRate = 0;              // the demo recordings' samples per second; 0: the generator's
     double eventRate = 0;            // the demo recordings' cells per second; 0: the generator's
+    QRgb splashLabel = 0;            // the splash's label colour; 0: the usual
     std::function<QWidget*(TACommonZarvo&)> createWindow;
     // The command-line switches the program reads; a build without one leaves it out.
     QStringList switches{QStringLiteral("-demo"), QStringLiteral("-channels"), QStringLiteral("-nossc"),

@@ -10,14 +10,14 @@
 #include <cmath>
 #include <vector>
 
-TALogo::TALogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+TALogo::TALogo(QWidget* parent, QRgb label) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ALogo"));
     setFixedSize(kWidth, kHeight);
-    // The picture and its region are the same every time.
+    // The usual picture and its region are the same every time; the label colour leaves the region as it is.
     static const QImage bitmap = Picture().convertToFormat(QImage::Format_RGB888);
     static const QRegion region = RegionOf(bitmap);
-    mBitmap = bitmap;
+    mBitmap = label == kLabelColour ? bitmap : Picture(label).convertToFormat(QImage::Format_RGB888);
     mRegion = region;
     setMask(mRegion);
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -57,7 +57,7 @@ QRegion TALogo::RegionOf(const QImage& picture)
     return region;
 }
 
-QImage TALogo::Picture()
+QImage TALogo::Picture(QRgb label)
 {
     // A rounded card on the key colour: what lies outside the card is see-through.
     QImage image(kWidth, kHeight, QImage::Format_RGB888);
@@ -106,7 +106,7 @@ QImage TALogo::Picture()
     p.drawText(QRect(0, 40, kWidth, 70), Qt::AlignHCenter, QStringLiteral("Zarvo"));
     QFont line(QStringLiteral("DejaVu Sans"), 14);
     p.setFont(line);
-    p.setPen(QColor(190, 215, 240));
+    p.setPen(QColor::fromRgb(label));
     p.drawText(QRect(0, 350, kWidth, 30), Qt::AlignHCenter, QStringLiteral("Bench-top flow cytometry"));
     p.drawText(QRect(0, 378, kWidth, 30), Qt::AlignHCenter, QStringLiteral("Starting..."));
     return image;

@@ -13,13 +13,16 @@ public:
     static constexpr int kWidth = 652;
     static constexpr int kHeight = 429;
 
-    explicit TALogo(QWidget* parent = nullptr);
+    // The colour of the label under the picture, unless a program asks for another.
+    static constexpr QRgb kLabelColour = 0xffbed7f0;
+
+    explicit TALogo(QWidget* parent = nullptr, QRgb label = kLabelColour);
 
     // The window's region of a picture: the whole rectangle less, in each row, every run of pixels of the
     // top-left pixel's colour.
     static QRegion RegionOf(const QImage& picture);
-    // The program's own picture.
-    static QImage Picture();
+    // The program's own picture, its label in the colour given.
+    static QImage Picture(QRgb label = kLabelColour);
 
     const QImage& Bitmap() const { return mBitmap; }
     const QRegion& Region() const { return mRegion; }

@@ -5,7 +5,9 @@
 #include "UMarloPrint.h"
 #include "USelectMarker.h"
 #include "app/TCommonZarvo.h"
+#include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
+#include "forms/TALogo.h"
 #include "kit/TDialogRunner.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+const TModuleProgram& ZarvoModuleProgram();
 
 namespace
 {
@@ -602,8 +607,49 @@ TEST_F(MarloTest, ReportNamesTheUserAndTheReviewerAsTheRightsAllow)
         const TReportSampleInfo info = TEightPlotReport::SampleInfo(w, 1, QStringLiteral("tube"), false);
         EXPECT_EQ(info.loginName, QStringLiteral("bench\\technician")) << c.bits;
         EXPECT_EQ(info.fullName.isEmpty(), !c.fullName) << c.bits;
-        w.FormPrint->BuildReport();
-        EXPECT_EQ(w.FormPrint->Caption(QStringLiteral("lbReviewBy")).isEmpty(), !c.reviewer) << c.bits;
-        EXPECT_EQ(w.FormPrint->Caption(QStringLiteral("ResultsHeading")), QStringLiteral("Marlo Results:"));
+        w.PrintForm().BuildReport();
+        EXPECT_EQ(w.PrintForm().Caption(QStringLiteral("lbReviewBy")).isEmpty(), !c.reviewer) << c.bits;
+        EXPECT_EQ(w.PrintForm().Caption(QStringLiteral("ResultsHeading")), QStringLiteral("Marlo Results:"));
     }
+}
+
+TEST_F(MarloTest, TheStartShowsTheSplashLabelInRedAndMakesTheFormsInOrder)
+{
+    common.reset();
+    // The program's start without its build: the window on an engine that refuses, closed at once.
+    TModuleProgram program = ZarvoModuleProgram();
+    program.libraryFile.clear();
+    static QImage splash;
+    program.createWindow = [](TACommonZarvo& started) -> QWidget* {
+        splash = ModuleSplash() ? ModuleSplash()->Bitmap() : QImage();
+        auto* window = new TAMarlo(started, [](ZarvoHandle, int* result) {
+            *result = 3;
+            return kEngine;
+        });
+        QTimer::singleShot(0, window, &QWidget::close);
+        return window;
+    };
+    QByteArray name("ZarvoMarlo");
+    char* argv[] = {name.data(), nullptr};
+    EXPECT_EQ(StartModule(program, 1, argv), 0);
+    EXPECT_EQ(ModuleStartTrace().filter(QStringLiteral("create ")),
+              (QStringList{QStringLiteral("create TACommonZarvo"), QStringLiteral("create TALogo"),
+                           QStringLiteral("create TAZarvoMsg"), QStringLiteral("create TAZarvoWaitMsg"),
+                           QStringLiteral("create TAMarlo"), QStringLiteral("create TASessionMsg"),
+                           QStringLiteral("create TFormMarloPrint"), QStringLiteral("create TAFCSLogForm"),
+                           QStringLiteral("create TALogComment")}));
+    const QStringList& trace = ModuleStartTrace();
+    EXPECT_LT(trace.indexOf(QStringLiteral("free main window")), trace.indexOf(QStringLiteral("free TALogComment")));
+    // The label under the picture is red, as no other program's is.
+    auto redPixels = [](const QImage& image) {
+        int n = 0;
+        for (int y = 340; y < TALogo::kHeight; ++y)
+            for (int x = 0; x < TALogo::kWidth; ++x)
+                n += image.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    };
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_GT(redPixels(splash), 50);
+    EXPECT_EQ(redPixels(TALogo::Picture()), 0);
+    common = std::make_unique<TACommonZarvo>(TVersionInfo{}, TUserName(QStringLiteral("bench\\technician")));
 }
