@@ -30,6 +30,16 @@ bool Number(const char* name, int& into, QString* error)
 
 namespace ZarvoSimInstrumentEnvironment
 {
+namespace
+{
+TPlugged* gCurrent = nullptr;
+} // namespace
+
+TPlugged* Current()
+{
+    return gCurrent;
+}
+
 QString KindNamed(const QString& name)
 {
     if (name == QLatin1String("tube"))
@@ -77,6 +87,8 @@ TPlugged::TPlugged(const CZarvoRunSim::Config& config, QString trayLog, QString 
 
 TPlugged::~TPlugged()
 {
+    if (gCurrent == this)
+        gCurrent = nullptr;
     mService.reset();
     mSim->WriteLogs(mTrayLog, mDeviceLog);
 }
@@ -90,6 +102,7 @@ QString TPlugged::Plug()
     mService->setInterval(10);
     QObject::connect(mService.get(), &QTimer::timeout, [this] { mSim->Service(); });
     mService->start();
+    gCurrent = this;
     return QString();
 }
 

@@ -39,6 +39,9 @@ private:
     QString mDeviceLog;
 };
 
+// The instrument plugged now, while its TPlugged lives; null when none is.
+TPlugged* Current();
+
 // The set-up: the defaults (the program's channels and populations) overridden by the environment's
 // twins. False with the reason for a value that is not one.
 bool ConfigFromEnvironment(CZarvoRunSim::Config& config, QString* trayLog, QString* deviceLog,

@@ -37,11 +37,14 @@ def close(a, b, what, relative=1e-5):
         fail("%s: CSV %r, recomputed %r" % (what, a, b))
 
 
-def volume_rounding(text):
-    """The relative error of a volume printed as TEXT: half its last decimal."""
+def volume_rounding(text, seconds_text):
+    """The relative error of a volume printed as TEXT: half its last decimal, and the millisecond the
+    concentrations' flow time is counted in (the acquisition time printed as SECONDS_TEXT)."""
     value = abs(float(text))
     decimals = len(text.strip().partition(".")[2])
-    return max(1e-5, 0.5 * 10 ** -decimals / value) if value else 1e-5
+    seconds = abs(float(seconds_text)) if seconds_text.strip() else 0.0
+    counted = 0.001 / seconds if seconds else 0.0
+    return max(1e-5, 0.5 * 10 ** -decimals / value + counted) if value else 1e-5
 
 
 def fixed(x):
@@ -78,7 +81,7 @@ def check_window(a, bounds, shown, rect, rows):
     events = ds["values"]
     total = len(events)
     interest, groups = marker_groups(events, fl1, fsc, fl1l, bounds, rect, a.gated)
-    volume, rounding = float(cells[43]), volume_rounding(cells[43])
+    volume, rounding = float(cells[43]), volume_rounding(cells[43], cells[44])
     names = ["LbM%d%s" % (k + 1, c) for k in range(3) for c in ("Total", "Gated", "Concen", "FSCInt", "PM1MFI")]
     lines = open(a.window, encoding="latin-1").read().splitlines()
     try:
@@ -176,7 +179,7 @@ def main():
                 fail("M%d count %d is not within 3 %% of the truth %d" % (k + 1, c, truth[k]))
             close(float(cellsk[0]), fixed(100.0 * c / t), "%% of total M%d" % (k + 1))
             close(float(cellsk[1]), fixed(c / volume * 1000.0 if volume else 0.0), "cells/mL M%d" % (k + 1),
-                  volume_rounding(cells[43]))
+                  volume_rounding(cells[43], cells[44]))
             close(float(cellsk[2]), fixed(100.0 * c / g if a.gated and g else 0.0), "%% of gated M%d" % (k + 1))
             for v, (param, kind) in enumerate(((fsc, "mean"), (fl1, "mean"), (fsc, "median"), (fl1, "median"),
                                                (fsc, "cv"), (fl1, "cv"))):

@@ -10,6 +10,7 @@
 #include "platform/ZarvoSystem.h"
 #include "platform/ZarvoWords.h"
 #include "rawgen/ZarvoRawGenerator.h"
+#include "sim/instruments/ZarvoSimInstrumentEnvironment.h"
 #include "vcl/TVclFormat.h"
 
 #include <QAbstractButton>
@@ -626,6 +627,14 @@ private:
         }
         else if (line.command == QLatin1String("worklist"))
             MarkWorklist(line);
+        else if (line.command == QLatin1String("loader"))
+        {
+            // The operator pushes the simulated instrument's sample loader up or pulls it down.
+            ZarvoSimInstrumentEnvironment::TPlugged* plugged = ZarvoSimInstrumentEnvironment::Current();
+            if (!plugged || (w[0] != QLatin1String("up") && w[0] != QLatin1String("down")))
+                Fail(QStringLiteral("line %1: loader up or down needs a simulated instrument").arg(line.number));
+            plugged->Sim().SetLoaderSwitch(w[0] == QLatin1String("up"));
+        }
         else if (line.command == QLatin1String("close"))
         {
             QWidget* window = ModuleMainWindow();
@@ -694,7 +703,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
     };
     static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 3}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
-                                   {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
+                                   {"close", 0, 0},    {"loader", 1, 1},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
                                    {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3}};
     std::vector<Line> lines;
     int number = 0;

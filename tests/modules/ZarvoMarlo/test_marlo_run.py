@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The DNA-fragmentation program's script run (run.txt) in demo mode on the prepared fragmentation
-recording, checked from outside: the adjust histogram held to the last 1,000 events, the session's two data
-sets, their FCS 2.0 copies and RAW recordings, and the window's results against a recomputation from data
-set 1's events.
+recording, and run-blue.txt on the simulated blue-laser instrument of three channels, checked from outside:
+the adjust histogram held to the last 1,000 events, the session's data sets, their FCS 2.0 copies and RAW
+recordings, the marker counts against the recording's cells (demo), the window's results against a
+recomputation from data set 1's events and the report.
 
-ZARVO_MARLO_DEMO names the program's runner, ZARVO_MARLO_SCRIPT the script and ZARVO_MARLO_ROOT the machine
-folder; without the first two the tests are skipped.
+ZARVO_MARLO_DEMO names the program's runner, ZARVO_MARLO_SCRIPT and ZARVO_MARLO_BLUE_SCRIPT the scripts and
+ZARVO_MARLO_ROOT the machine folder; without the runner and a script that script's tests are skipped.
 """
 
 import collections
@@ -24,6 +25,7 @@ import module_run  # noqa: E402
 
 DEMO = os.environ.get("ZARVO_MARLO_DEMO")
 SCRIPT = os.environ.get("ZARVO_MARLO_SCRIPT")
+BLUE_SCRIPT = os.environ.get("ZARVO_MARLO_BLUE_SCRIPT")
 ROOT = os.environ.get("ZARVO_MARLO_ROOT", "/tmp/zarvo_marlo_run")
 EVENTS = 2000
 # M1, M2, M3 as typed, and the gating cursors typed in analysis mode (y as the rectangle's decades).
@@ -31,12 +33,17 @@ MARKERS = "100,300,380,1100,1700,3800"
 RECT = "500,1.698970,3500,3.602060"
 
 
-@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_MARLO_DEMO and ZARVO_MARLO_SCRIPT not set")
-class MarloRun(unittest.TestCase):
+class MarloChecks:
+    """What both runs leave: the script's end, the adjust histogram, the data sets with their copies and
+    recordings, the window's results and the report; SAMPLES data sets."""
+
+    SAMPLES = 2
+
     @classmethod
-    def setUpClass(cls):
-        cls.result = module_run.run_script(DEMO, SCRIPT, ROOT)
-        cls.samples = os.path.join(ROOT, "Samples")
+    def run_program(cls, script, root, **environment):
+        cls.root = root
+        cls.result = module_run.run_script(DEMO, script, root, **environment)
+        cls.samples = os.path.join(root, "Samples")
 
     def test_the_script_ran_to_its_end(self):
         self.assertEqual(self.result.returncode, 0, self.result.stdout[-3000:] + self.result.stderr[-2000:])
@@ -49,14 +56,14 @@ class MarloRun(unittest.TestCase):
 
     def session(self):
         files = glob.glob(os.path.join(self.samples, "marlo1.*.FCS"))
-        self.assertEqual(len(files), 1, os.listdir(self.samples) if os.path.isdir(self.samples) else ROOT)
+        self.assertEqual(len(files), 1, os.listdir(self.samples) if os.path.isdir(self.samples) else self.root)
         return files[0]
 
-    def test_two_marlo_data_sets_their_copies_and_recordings(self):
+    def test_the_marlo_data_sets_their_copies_and_recordings(self):
         with open(self.session(), "rb") as f:
             read = fcs_reader.read_fcs(f.read())
         self.assertTrue(read["valid"], read["errors"])
-        self.assertEqual(len(read["datasets"]), 2)
+        self.assertEqual(len(read["datasets"]), self.SAMPLES)
         for n, dataset in enumerate(read["datasets"], 1):
             kw = dataset["keywords"]
             self.assertEqual(kw.get("ZRV$ASSAYTYPE"), "MARLO")
@@ -69,6 +76,55 @@ class MarloRun(unittest.TestCase):
             self.assertEqual(copy["datasets"][0]["keywords"]["$TOT"], kw["$TOT"])
             self.assertTrue(os.path.isfile(os.path.join(self.samples, "marlo1_%04d.MRL.RAW" % n)),
                             os.listdir(self.samples))
+
+    def test_the_window_results_equal_a_recomputation(self):
+        output = os.path.join(self.root, "run-output.txt")
+        with open(output, "w", encoding="latin-1", errors="replace") as f:
+            f.write(self.result.stdout)
+        csv = glob.glob(os.path.join(self.samples, "marlo1.*.CSV"))
+        self.assertEqual(len(csv), 1, os.listdir(self.samples))
+        check = subprocess.run([sys.executable, os.path.join(TOOLS, "blue_marlo_check.py"), self.session(), csv[0],
+                                "--markers", MARKERS, "--on", "1,1,1", "--gated", "1", "--rect", RECT,
+                                "--window", output], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.assertIn("window: 17 cells passed", check.stdout)
+
+    def test_the_report_page(self):
+        pdf = os.path.join(self.root, "marlo-report.pdf")
+        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        self.assertRegex(info.stdout, r"Pages:\s+1\n")
+        images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout.splitlines()
+        self.assertEqual(len(images) - 2, 2, images)
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+        with open(self.session(), "rb") as f:
+            serial = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]["$CYTSN"]
+        for wanted in ("Marlo Results:", "Dot Plot Gated", "Sample: #0001", "User Login Name: ", "Version ",
+                       "Instrument Serial Number: " + serial):
+            self.assertIn(wanted, text)
+        # The page as the screens show it.
+        shots = os.environ.get("ZARVO_MARLO_SCREENS")
+        if shots and self.SAMPLES == 2:
+            os.makedirs(shots, exist_ok=True)
+            subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", pdf, os.path.join(shots, "report-page")],
+                           check=True)
+        # Each row as the window showed it last.
+        rows = re.search(r"> dump GbResPM2\n((?:  .*\n){3})(?![\s\S]*> dump GbResPM2)", self.result.stdout)
+        self.assertTrue(rows, self.result.stdout[-2000:])
+        for row in rows.group(1).splitlines():
+            cells = [c.strip() for c in row.strip().split("\t")]
+            self.assertRegex(text, r"\s+".join(re.escape(c) for c in cells))
+        # The cancelled print wrote nothing.
+        self.assertEqual(sorted(glob.glob(os.path.join(self.root, "*.pdf"))), [pdf])
+
+
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_MARLO_DEMO and ZARVO_MARLO_SCRIPT not set")
+class MarloRun(MarloChecks, unittest.TestCase):
+    """Demo mode on the prepared recording, two samples."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.run_program(SCRIPT, ROOT)
 
     def test_the_counts_are_the_recordings_cells(self):
         # Each sample holds the recording's 2,000 cells once; M1, M2 and M3 take the apoptotic 2, apoptotic 1
@@ -89,45 +145,21 @@ class MarloRun(unittest.TestCase):
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         self.assertIn("2 passed, 0 failed", check.stdout)
 
-    def test_the_window_results_equal_a_recomputation(self):
-        output = os.path.join(ROOT, "run-output.txt")
-        with open(output, "w", encoding="latin-1", errors="replace") as f:
-            f.write(self.result.stdout)
-        csv = glob.glob(os.path.join(self.samples, "marlo1.*.CSV"))
-        self.assertEqual(len(csv), 1, os.listdir(self.samples))
-        check = subprocess.run([sys.executable, os.path.join(TOOLS, "blue_marlo_check.py"), self.session(), csv[0],
-                                "--markers", MARKERS, "--on", "1,1,1", "--gated", "1", "--rect", RECT,
-                                "--window", output], capture_output=True, text=True)
-        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
-        self.assertIn("window: 17 cells passed", check.stdout)
 
-    def test_the_report_page(self):
-        pdf = os.path.join(ROOT, "marlo-report.pdf")
-        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
-        self.assertEqual(info.returncode, 0, info.stderr)
-        self.assertRegex(info.stdout, r"Pages:\s+1\n")
-        images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout.splitlines()
-        self.assertEqual(len(images) - 2, 2, images)
-        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
-        with open(self.session(), "rb") as f:
-            serial = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]["$CYTSN"]
-        for wanted in ("Marlo Results:", "Dot Plot Gated", "Sample: #0001", "User Login Name: ", "Version ",
-                       "Instrument Serial Number: " + serial):
-            self.assertIn(wanted, text)
-        # The page as the screens show it.
-        shots = os.environ.get("ZARVO_MARLO_SCREENS")
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", pdf, os.path.join(shots, "report-page")],
-                           check=True)
-        # Each row as the window showed it last.
-        rows = re.search(r"> dump GbResPM2\n((?:  .*\n){3})(?![\s\S]*> dump GbResPM2)", self.result.stdout)
-        self.assertTrue(rows, self.result.stdout[-2000:])
-        for row in rows.group(1).splitlines():
-            cells = [c.strip() for c in row.strip().split("\t")]
-            self.assertRegex(text, r"\s+".join(re.escape(c) for c in cells))
-        # The cancelled print wrote nothing.
-        self.assertEqual(sorted(glob.glob(os.path.join(ROOT, "*.pdf"))), [pdf])
+@unittest.skipUnless(DEMO and BLUE_SCRIPT, "ZARVO_MARLO_DEMO and ZARVO_MARLO_BLUE_SCRIPT not set")
+class MarloBlueRun(MarloChecks, unittest.TestCase):
+    """The simulated blue-laser instrument of three channels, one sample."""
+
+    SAMPLES = 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.run_program(BLUE_SCRIPT, ROOT + "-blue", ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS="3")
+
+    def test_the_instrument_connects_without_a_message(self):
+        start = self.result.stdout.split("> start", 1)[-1].split("\n> ", 1)[0]
+        self.assertNotIn("dialog ", start)
+        self.assertIn("window Zarvo Marlo", start)
 
 
 if __name__ == "__main__":
