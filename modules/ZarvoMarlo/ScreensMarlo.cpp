@@ -1,12 +1,15 @@
 // The DNA-fragmentation window as the operator sees it, over a stubbed engine holding three populations
 // (non-apoptotic, apoptotic 1 and 2) and some debris: a sample acquired with three markers, the adjust
-// panel, analysis gated on the events of interest, and the results with two markers.
+// panel, analysis gated on the events of interest, the results with two markers, and the message Adjust
+// Settings gives with the laser off (the loader's is the blue run's screenshot).
 #include "UMarlo.h"
 
 #include "USelectMarker.h"
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
+#include "forms/TAZarvoMsg.h"
+#include "kit/TDialogRunner.h"
 #include "kit/TScreenRegistry.h"
 #include "plot/KrelCursors32.h"
 #include "vcl/TVclControls.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QAbstractButton>
 
@@ -256,5 +260,26 @@ const TScreenRegistry::Add twoMarkers("ZarvoMarlo", "window-two-markers", [] {
     StubEngine();
     Connected() = false;
     return new MarloScreen(EMode::TwoMarkers);
+});
+
+// What the window says when Adjust Settings finds the laser off: the message the dialog seam is handed.
+const TScreenRegistry::Add laserOff("ZarvoMarlo", "message-laser-off", []() -> QWidget* {
+    StubEngine();
+    Connected() = true;
+    TZarvoCore::Instance().Table().ZarvoRunDriverDriverTivan_GetLaserLineState = [](ZarvoHandle, int32_t, bool* on) {
+        *on = false;
+        return int32_t(0);
+    };
+    auto* shown = new TAZarvoMsg;
+    TScopedDialogHandler handler([shown](TDialogRunner::Request& request) {
+        shown->setWindowTitle(request.title);
+        shown->LMsg->setText(request.text);
+        shown->BtOK->setText(request.buttons.value(0));
+        shown->BtCancel->setVisible(request.buttons.size() > 1);
+        return 1;
+    });
+    MarloScreen window(EMode::Acquired);
+    window.ActionThresholdExecute(&window);
+    return shown;
 });
 } // namespace

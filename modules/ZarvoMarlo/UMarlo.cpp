@@ -143,17 +143,10 @@ void TAMarlo::BuildPanel(TPanel& panel, QWidget* parent, const QString& name, bo
 {
     panel.Build(parent);
     panel.Panel->setObjectName(name);
-    panel.AxeX->SetLogarithmic(true);
     if (histogram)
     {
+        panel.StyleHistogram(80);
         panel.AxeX->SetTitre(QStringLiteral("PM1 Fluorescence"));
-        panel.AxeY->SetLogarithmic(false);
-        panel.AxeY->LinMax = 80;
-        panel.AxeY->SetMax(80);
-        panel.AxeY->SetTitre(QStringLiteral("Count"));
-        panel.Curve->Fast = false;
-        panel.Curve->PenCourbe.Style = Vcl::psSolid;
-        panel.Curve->Marker.Style = msHisto;
     }
     else
     {
@@ -161,12 +154,7 @@ void TAMarlo::BuildPanel(TPanel& panel, QWidget* parent, const QString& name, bo
         panel.AxeY->SetLogarithmic(true);
         panel.AxeX->SetTitre(QStringLiteral("FSC"));
         panel.AxeY->SetTitre(QStringLiteral("PM1 Channel"));
-        panel.Curve->Fast = true;
-        panel.Curve->PenCourbe.Style = Vcl::psClear;
-        panel.Curve->SetSortedX(false);
-        panel.Curve->Marker.Style = msSquare;
-        panel.Curve->Marker.Size = 1;
-        panel.Curve->Marker.Space = 1;
+        panel.StyleDots();
     }
 }
 

@@ -181,25 +181,13 @@ void TA5ParamSolvanePlus::BuildPanel(TPlot& plot, TPanel& panel, bool histogram)
     panel.Panel->setGeometry(4, 18, 312, 204);
     if (histogram)
     {
-        panel.AxeX->SetLogarithmic(true);
-        panel.AxeY->SetLogarithmic(false);
-        panel.AxeY->LinMax = 40;
-        panel.AxeY->SetMax(40);
-        panel.AxeY->SetTitre(QStringLiteral("Count"));
-        panel.Curve->Fast = false;
-        panel.Curve->PenCourbe.Style = Vcl::psSolid;
-        panel.Curve->Marker.Style = msHisto;
+        panel.StyleHistogram(40);
     }
     else
     {
         panel.AxeX->SetLogarithmic(true);
         panel.AxeY->SetLogarithmic(true);
-        panel.Curve->Fast = true;
-        panel.Curve->PenCourbe.Style = Vcl::psClear;
-        panel.Curve->SetSortedX(false);
-        panel.Curve->Marker.Style = msSquare;
-        panel.Curve->Marker.Size = 1;
-        panel.Curve->Marker.Space = 1;
+        panel.StyleDots();
     }
     // The axis labels open the channel menu (right click).
     const QString prefix = histogram ? QStringLiteral("lbHisto%1").arg(n) : QStringLiteral("lbDP%1").arg(n);

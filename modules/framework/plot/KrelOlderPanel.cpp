@@ -28,3 +28,25 @@ void TKrelOlderPanel::Build(QWidget* parent)
     }
     AxeY->SetRotate(true);
 }
+
+void TKrelOlderPanel::StyleHistogram(int countMax)
+{
+    AxeX->SetLogarithmic(true);
+    AxeY->SetLogarithmic(false);
+    AxeY->LinMax = countMax;
+    AxeY->SetMax(countMax);
+    AxeY->SetTitre(QStringLiteral("Count"));
+    Curve->Fast = false;
+    Curve->PenCourbe.Style = Vcl::psSolid;
+    Curve->Marker.Style = msHisto;
+}
+
+void TKrelOlderPanel::StyleDots()
+{
+    Curve->Fast = true;
+    Curve->PenCourbe.Style = Vcl::psClear;
+    Curve->SetSortedX(false);
+    Curve->Marker.Style = msSquare;
+    Curve->Marker.Size = 1;
+    Curve->Marker.Space = 1;
+}

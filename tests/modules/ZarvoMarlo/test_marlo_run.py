@@ -14,6 +14,7 @@ import csv
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -160,6 +161,15 @@ class MarloBlueRun(MarloChecks, unittest.TestCase):
         start = self.result.stdout.split("> start", 1)[-1].split("\n> ", 1)[0]
         self.assertNotIn("dialog ", start)
         self.assertIn("window Zarvo Marlo", start)
+
+    def test_adjust_settings_waits_for_the_loader(self):
+        self.assertIn("dialog Message | The Sample Loader is not pushed up... -> OK", self.result.stdout)
+        shot = os.path.join(self.root, "screenshots", "loader-not-pushed-up.png")
+        self.assertTrue(os.path.isfile(shot), self.result.stdout[-2000:])
+        shots = os.environ.get("ZARVO_MARLO_SCREENS")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            shutil.copy(shot, shots)
 
 
 if __name__ == "__main__":
