@@ -1,0 +1,49 @@
+"""A module program's runner started on a script from outside, headless on the suite's clock and locale,
+and the reading of the PDF reports it printed."""
+
+import os
+import shutil
+import subprocess
+
+
+def run_script(demo, script, root, env=None, time_scale="100", timeout=500, prepare=True):
+    """Runs DEMO on SCRIPT in a fresh ROOT; the completed process (stdout and stderr as text). Without
+    env['ZARVO_SIM_PLATE'] no simulated instrument is connected."""
+    shutil.rmtree(root, ignore_errors=True)
+    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
+    environment.pop("ZARVO_SIM_PLATE", None)
+    environment.update(env or {})
+    command = [demo] + (["--prepare"] if prepare else []) + ["--root", root, "--script", script]
+    if time_scale:
+        command += ["--time-scale", time_scale]
+    command += ["--timeout", str(timeout)]
+    return subprocess.run(command, env=environment, capture_output=True, text=True, encoding="utf-8",
+                          errors="replace", timeout=timeout + 60)
+
+
+def pdf_pages(pdf):
+    """The page count pdfinfo reads, None when it cannot read the file."""
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+    if info.returncode != 0:
+        return None
+    for line in info.stdout.splitlines():
+        if line.startswith("Pages:"):
+            return int(line.split()[1])
+    return None
+
+
+def pdf_images(pdf):
+    """The rows of pdfimages -list below its two header lines: one per picture."""
+    rows = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
+    return rows.splitlines()[2:]
+
+
+def pdf_text(pdf):
+    """The text of the pages as pdftotext lays it out."""
+    return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
+
+
+def pdf_page_picture(pdf, folder, name):
+    """The first page as FOLDER/NAME.png at 80 dpi (a screen of the report)."""
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", pdf, os.path.join(folder, name)], check=True)
