@@ -11,7 +11,6 @@ folder; without the first two the tests are skipped.
 import glob
 import os
 import re
-import shutil
 import subprocess
 import sys
 import unittest
@@ -19,6 +18,7 @@ import unittest
 TOOLS = os.environ.get("ZARVO_TOOLS_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
 sys.path.insert(0, TOOLS)
 import fcs_reader  # noqa: E402
+import module_run  # noqa: E402
 
 DEMO = os.environ.get("ZARVO_MARLO_DEMO")
 SCRIPT = os.environ.get("ZARVO_MARLO_SCRIPT")
@@ -33,12 +33,7 @@ RECT = "500,1.698970,3500,3.602060"
 class MarloRun(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        shutil.rmtree(ROOT, ignore_errors=True)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
-        env.pop("ZARVO_SIM_PLATE", None)
-        cls.result = subprocess.run([DEMO, "--prepare", "--root", ROOT, "--script", SCRIPT, "--time-scale", "100",
-                                     "--timeout", "500"], env=env, capture_output=True, text=True,
-                                    encoding="utf-8", errors="replace", timeout=560)
+        cls.result = module_run.run_script(DEMO, SCRIPT, ROOT)
         cls.samples = os.path.join(ROOT, "Samples")
 
     def test_the_script_ran_to_its_end(self):
@@ -87,12 +82,10 @@ class MarloRun(unittest.TestCase):
 
     def test_the_report_page(self):
         pdf = os.path.join(ROOT, "marlo-report.pdf")
-        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
-        self.assertEqual(info.returncode, 0, info.stderr)
-        self.assertRegex(info.stdout, r"Pages:\s+1\n")
-        images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout.splitlines()
-        self.assertEqual(len(images) - 2, 2, images)
-        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+        self.assertEqual(module_run.pdf_pages(pdf), 1)
+        images = module_run.pdf_images(pdf)
+        self.assertEqual(len(images), 2, images)
+        text = module_run.pdf_text(pdf)
         with open(self.session(), "rb") as f:
             serial = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]["$CYTSN"]
         for wanted in ("Marlo Results:", "Dot Plot Gated", "Sample: #0001", "User Login Name: ", "Version ",
@@ -101,9 +94,7 @@ class MarloRun(unittest.TestCase):
         # The page as the screens show it.
         shots = os.environ.get("ZARVO_MARLO_SCREENS")
         if shots:
-            os.makedirs(shots, exist_ok=True)
-            subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", pdf, os.path.join(shots, "report-page")],
-                           check=True)
+            module_run.pdf_page_picture(pdf, shots, "report-page")
         # Each row as the window showed it last.
         rows = re.search(r"> dump GbResPM2\n((?:  .*\n){3})(?![\s\S]*> dump GbResPM2)", self.result.stdout)
         self.assertTrue(rows, self.result.stdout[-2000:])
