@@ -413,23 +413,11 @@ void TAMarlo::FormShow()
 {
     // The engine's status is examined: a failed start leaves the window in analysis mode only, and the
     // engine returned is still shut down on hide.
-    int status = 0;
-    mEngine = mFactory ? mFactory(InstrumentDriver(), &status) : 0;
-    gEngine = mEngine;
-    EngineStatus = mEngine ? status : (status ? status : 1);
-    EngineHandle = EngineStatus == 0 ? mEngine : 0;
+    MakeAssayEngine(mFactory);
+    gEngine = OwnedEngine;
     TAReducedForm::FormShow();
-    if (EngineStatus != 0)
-    {
-        if (TACommonZarvo* common = TACommonZarvo::Instance())
-            common->EventLog().LogError(QStringLiteral("The assay engine did not start: status ") +
-                                        QString::number(EngineStatus));
-        Question(EngineStartMessage(1), false);
-        InstrumentAvailable = false;
-        SetAnalysisMode(true);
-        UpdateControlStates();
+    if (RefuseFailedEngine())
         return;
-    }
     auto& core = Core();
     if (THard* hard = THard::Instance())
         if (QAbstractButton* b = PDGainButtons->button(hard->GetFSCGain() - 1))
@@ -453,11 +441,8 @@ void TAMarlo::FormShow()
 void TAMarlo::FormHide()
 {
     TAReducedForm::FormHide();
-    if (mEngine)
-        Core().ShutdownZarvoAssayEngine(mEngine);
-    mEngine = 0;
+    ShutdownAssayEngine();
     gEngine = 0;
-    EngineHandle = 0;
 }
 
 void TAMarlo::AddGainChoice(const QString& text)

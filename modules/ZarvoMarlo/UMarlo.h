@@ -102,7 +102,6 @@ public:
     uint16_t DotsKept = 0;
     // "FS-P", "FL1-P", "FS-PL", "FL1-PL".
     std::array<int32_t, 4> ParameterNumbers{-1, -1, -1, -1};
-    int32_t EngineStatus = 0;
     std::unique_ptr<TFormMarloPrint> FormPrint;
 
     QGroupBox* GBPD = nullptr;
@@ -153,6 +152,5 @@ private:
     int MarkerCount() const;
 
     EngineFactory mFactory;
-    ZarvoHandle mEngine = 0;
     int mSelected = 1;
 };
