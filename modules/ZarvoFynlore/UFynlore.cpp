@@ -177,7 +177,8 @@ TAFynlore::TAFynlore(TACommonZarvo&, EngineFactory factory, QWidget* parent)
     };
     PMCursor = std::make_unique<TKrelObliqueCrossCursor>();
     PMCursor->SetGraph(PMDotPlot.Graph.get());
-    PMCursor->Color = Vcl::clBlack;
+    // Red stands out of the black grid and of the four quadrant colours.
+    PMCursor->Color = Vcl::clRed;
     PMCursor->anglemin = 5;
     PMCursor->ExtAngle = 85;
     PMCursor->SetPosx(100);
@@ -290,16 +291,16 @@ void TAFynlore::BuildControls()
     GBDisplayEvents = RadioGroup(c, QStringLiteral("GBDisplayEvents"), QStringLiteral("Analysis Dot Plot"),
                                  {QStringLiteral("Show Gated Events"), QStringLiteral("Show All Events")},
                                  DisplayButtons, 0);
-    GBDisplayEvents->setGeometry(340, 308, 130, 56);
+    GBDisplayEvents->setGeometry(340, 308, 150, 56);
     BtnShowGraph = Button(c, QStringLiteral("BtnShowGraph"), QStringLiteral("Hide Analysis Plot"),
                           QStringLiteral("Show or hide the Analysis Dot Plot"));
-    BtnShowGraph->setGeometry(340, 368, 130, 24);
+    BtnShowGraph->setGeometry(340, 368, 150, 24);
     BtApoptosis = Button(c, QStringLiteral("BtApoptosis"), QStringLiteral("Start"));
     BtApoptosis->hide();
 
     GBMarkerApop = new QGroupBox(QStringLiteral(" Marker Position "), c);
     GBMarkerApop->setObjectName(QStringLiteral("GBMarkerApop"));
-    GBMarkerApop->setGeometry(474, 308, 196, 84);
+    GBMarkerApop->setGeometry(494, 308, 176, 84);
     auto* quad = new QGridLayout(GBMarkerApop);
     quad->setContentsMargins(4, 2, 4, 2);
     const std::pair<QString, QLineEdit**> quadEdits[] = {
@@ -310,8 +311,8 @@ void TAFynlore::BuildControls()
     for (int i = 0; i < 4; ++i)
     {
         *quadEdits[i].second = Edit(GBMarkerApop, quadEdits[i].first);
-        (*quadEdits[i].second)->setMaximumWidth(56);
-        (*quadEdits[i].second)->setMinimumWidth(48);
+        (*quadEdits[i].second)->setMaximumWidth(48);
+        (*quadEdits[i].second)->setMinimumWidth(40);
         (*quadEdits[i].second)->installEventFilter(this);
         quad->addWidget(new QLabel(quadCaptions[i], GBMarkerApop), i % 2, (i / 2) * 2);
         quad->addWidget(*quadEdits[i].second, i % 2, (i / 2) * 2 + 1);
@@ -336,10 +337,11 @@ void TAFynlore::BuildControls()
 
     GBResult = new QGroupBox(QStringLiteral("Analysis Results "), c);
     GBResult->setObjectName(QStringLiteral("GBResult"));
-    GBResult->setGeometry(4, 398, 666, 196);
+    GBResult->setGeometry(4, 398, 666, 172);
     auto* res = new QGridLayout(GBResult);
     res->setHorizontalSpacing(14);
-    res->setVerticalSpacing(2);
+    res->setVerticalSpacing(0);
+    res->setContentsMargins(8, 4, 8, 4);
     auto* killedCaption = new QLabel(QStringLiteral("% of Target Cells Killed:"), GBResult);
     QFont bold = killedCaption->font();
     bold.setBold(true);
@@ -408,11 +410,11 @@ void TAFynlore::BuildControls()
     LPDGain->setGeometry(4, 236, 110, 20);
     RGFlowrate = RadioGroup(GBAdjust, QStringLiteral("RGFlowrate"), QStringLiteral(" Flow Rate "),
                             {QStringLiteral("Medium"), QStringLiteral("Low")}, FlowrateButtons, 0);
-    RGFlowrate->setGeometry(88, 18, 100, 60);
+    RGFlowrate->setGeometry(88, 18, 112, 60);
     RGAcqMode = RadioGroup(GBAdjust, QStringLiteral("RGAcqMode"), QStringLiteral(" Refresh Rate "),
                            {QStringLiteral("Cumulative"), QStringLiteral("100 events"), QStringLiteral("1000 events")},
                            AcqModeButtons, 1);
-    RGAcqMode->setGeometry(88, 82, 100, 76);
+    RGAcqMode->setGeometry(88, 82, 112, 76);
     auto track = [this](const QString& name, int left, QLabel*& caption, const QString& captionText,
                         QLabel*& shown, const QString& shownName) {
         caption = new QLabel(captionText, GBAdjust);
@@ -429,8 +431,8 @@ void TAFynlore::BuildControls()
         shown->setGeometry(left, 192, 56, 18);
         return t;
     };
-    PM1Track = track(QStringLiteral("PM1Track"), 194, LAdjPM1, Label.pmShort, LbPM1Ad, QStringLiteral("LbPM1Ad"));
-    PM2Track = track(QStringLiteral("PM2Track"), 254, LAdjPM2, QStringLiteral("PM2"), LbPM2Ad,
+    PM1Track = track(QStringLiteral("PM1Track"), 206, LAdjPM1, Label.pmShort, LbPM1Ad, QStringLiteral("LbPM1Ad"));
+    PM2Track = track(QStringLiteral("PM2Track"), 262, LAdjPM2, QStringLiteral("PM2"), LbPM2Ad,
                      QStringLiteral("LbPM2Ad"));
     BtStopAdjust = Button(GBAdjust, QStringLiteral("BtStopAdjust"), QStringLiteral("Done"));
     BtStopAdjust->setGeometry(88, 250, 100, 40);
