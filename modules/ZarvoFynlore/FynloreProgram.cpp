@@ -1,6 +1,7 @@
 // The cytotoxicity program: the reduced framework's constants on libZarvoFynloreBlue.so, the cytotoxicity
 // window and the forms the start makes beside it.
 #include "UFynlore.h"
+#include "UFynlorePrint.h"
 
 #include "dialogs/TAFCSLogForm.h"
 #include "dialogs/TALogComment.h"
@@ -31,13 +32,20 @@ TFynloreForms& Forms()
 
 // The report form's place in the start's order: after the session question, before the log viewer. Its
 // names go to the start's trace.
-QStringList CreateReportForm(TAFynlore&)
+std::unique_ptr<TFormFynlorePrint>& ReportForm()
 {
-    return {};
+    static std::unique_ptr<TFormFynlorePrint> form;
+    return form;
+}
+QStringList CreateReportForm(TAFynlore& window)
+{
+    ReportForm() = std::make_unique<TFormFynlorePrint>(window);
+    return {QStringLiteral("TFormFynlorePrint")};
 }
 QStringList FreeReportForm()
 {
-    return {};
+    ReportForm().reset();
+    return {QStringLiteral("TFormFynlorePrint")};
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "UFynlore.h"
 
+#include "UFynlorePrint.h"
+
 #include "TFynloreCore.h"
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -358,7 +360,9 @@ void TAFynlore::BuildControls()
     for (int col = 0; col < 5; ++col)
     {
         headerLabels[size_t(col)] = new QLabel(headers[col], GBResult);
-        headerLabels[size_t(col)]->setObjectName(QStringLiteral("Label2%1").arg(col + 1));
+        // Named as the members: the percentage header is Label25.
+        static const char* const names[] = {"Label21", "Label23", "Label25", "Label24", "Label22"};
+        headerLabels[size_t(col)]->setObjectName(QLatin1String(names[col]));
         res->addWidget(headerLabels[size_t(col)], 1, col + 1, Qt::AlignRight);
     }
     Label23 = headerLabels[1];
@@ -541,7 +545,7 @@ void TAFynlore::FormShow()
     // The build starts in the PM3 layout and only its reset takes the connected instrument's; the window
     // shows ready to acquire, so the reset runs here as on every way back to acquisition.
     if (!AnalysisMode && fyn.ZarvoFynloreAssayEngine_ResetAssayParams)
-        fyn.ZarvoFynloreAssayEngine_ResetAssayParams(EngineHandle);
+        ResetToConnectedLayout();
 }
 
 void TAFynlore::FormHide()
@@ -905,6 +909,14 @@ void TAFynlore::LoadAnalysisSettings()
         bool xLinear = true, yLinear = false;
         core.ZarvoAssayEngine_CheckRectRegionParams(EngineHandle, Name(Fynlore::kRectPM1).constData(), &xLinear,
                                                     &yLinear);
+        // The blue builds' log parameters end in "L" ("FS-PL") and name no "LOG": the rectangle's own x parameter
+        // tells as well.
+        char xName[256] = {}, yName[256] = {};
+        if (core.ZarvoAssayEngine_GetRectParams &&
+            core.ZarvoAssayEngine_GetRectParams(EngineHandle, Name(Fynlore::kRectPM1).constData(), xName, yName, 255,
+                                                255) == 0 &&
+            QLatin1String(xName) == Fynlore::RectParams(true, Label.mfiParameter)[0].x)
+            xLinear = false;
         cbLogScale->setChecked(!xLinear);
         GatingDotPlot.AxeX->SetLogarithmic(!xLinear);
         // 2
@@ -971,6 +983,8 @@ void TAFynlore::ShowInstrumentSettings()
 void TAFynlore::PrintResults()
 {
     TAReducedForm::PrintResults();
+    if (TFormFynlorePrint* report = TFormFynlorePrint::Instance())
+        report->PrintReport(PrintPreview);
 }
 
 void TAFynlore::EnableInstrumentControls(bool enabled)
@@ -1000,7 +1014,15 @@ void TAFynlore::BtnAcqAnalysisClick()
     SetGatingControlsActive(cbGated->isEnabled());
     auto& fyn = FynloreCore();
     if (!AnalysisMode && EngineHandle && fyn.ZarvoFynloreAssayEngine_ResetAssayParams)
-        fyn.ZarvoFynloreAssayEngine_ResetAssayParams(EngineHandle);
+        ResetToConnectedLayout();
+}
+
+void TAFynlore::ResetToConnectedLayout()
+{
+    FynloreCore().ZarvoFynloreAssayEngine_ResetAssayParams(EngineHandle);
+    // An engine already in the connected instrument's layout calls nothing back: the labels follow its type.
+    if (Core().ZarvoAssayEngine_GetInstrumentType)
+        SetLabelChannel(Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle));
 }
 
 void TAFynlore::LbPM1Change()

@@ -85,6 +85,8 @@ public:
 
     // The window's own.
     void SetLabelChannel(int channel);
+    // The build's reset to the connected instrument's layout, the labels following the engine's type.
+    void ResetToConnectedLayout();
     void SendGateRects();
     void SendQuadrantMarker();
     void SetGateStates();
