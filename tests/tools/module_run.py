@@ -4,6 +4,7 @@ and the reading of the PDF reports it printed."""
 import os
 import shutil
 import subprocess
+import unicodedata
 
 
 def run_script(demo, script, root, env=None, time_scale="100", timeout=500, prepare=True):
@@ -39,8 +40,9 @@ def pdf_images(pdf):
 
 
 def pdf_text(pdf):
-    """The text of the pages as pdftotext lays it out."""
-    return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    """The text of the pages as pdftotext lays it out, ligatures ("ﬀ") as their letters."""
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    return unicodedata.normalize("NFKC", text)
 
 
 def pdf_page_picture(pdf, folder, name):
