@@ -12,6 +12,7 @@ recording generator and ZARVO_FYNLORE_ROOT the machine folder; without the first
 
 import collections
 import glob
+import math
 import os
 import re
 import subprocess
@@ -123,6 +124,14 @@ class FynloreRun(unittest.TestCase):
         states = re.findall(r"^call ZarvoAssayEngine_GetRegionState (.*) => = (\w+)$", self.out, re.M)
         self.assertEqual(states, [("FSCvsPM2 Red", "true"), ("FSCvsPM1 Orange", "false"),
                                   ("FSCvsPM1 Orange", "true"), ("FSCvsPM2 Red", "false")])
+
+    def test_the_rectangle_typed_in_analysis_is_sent_in_log_decades(self):
+        # The data set's rectangle is on "FS-PL": the typed 400 .. 4000 go as their decades.
+        for out in (self.out, self.pm3.stdout):
+            _, gated = self.analysis(out)
+            rect = calls(gated, "ZarvoRegion_GetRect", "FSCvsPM1 Orange")[-1]
+            self.assertAlmostEqual(float(rect["x1"]), math.log10(400), places=5)
+            self.assertAlmostEqual(float(rect["x2"]), math.log10(4000), places=5)
 
     def session(self, root, name):
         files = glob.glob(os.path.join(root, "Samples", name + ".*.FCS"))
