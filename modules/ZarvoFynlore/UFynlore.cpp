@@ -540,8 +540,20 @@ void TAFynlore::FormShow()
     SetGatingControlsActive(cbGated->isEnabled());
     // The build starts in the PM3 layout and only its reset takes the connected instrument's; the window
     // shows ready to acquire, so the reset runs here as on every way back to acquisition.
-    if (!AnalysisMode && fyn.ZarvoFynloreAssayEngine_ResetAssayParams)
-        fyn.ZarvoFynloreAssayEngine_ResetAssayParams(EngineHandle);
+    if (!AnalysisMode)
+        ResetToInstrument();
+}
+
+void TAFynlore::ResetToInstrument()
+{
+    auto& fyn = FynloreCore();
+    if (!EngineHandle || !fyn.ZarvoFynloreAssayEngine_ResetAssayParams)
+        return;
+    fyn.ZarvoFynloreAssayEngine_ResetAssayParams(EngineHandle);
+    // The reset calls back only when it changed the layout; an engine that took the instrument's layout when
+    // it started would leave the window on PM3 while it detects PM1, so the window reads the layout too.
+    if (fyn.ZarvoFynloreAssayEngine_GetInstrumentType)
+        SetLabelChannel(fyn.ZarvoFynloreAssayEngine_GetInstrumentType(EngineHandle));
 }
 
 void TAFynlore::FormHide()
@@ -998,9 +1010,8 @@ void TAFynlore::BtnAcqAnalysisClick()
     TAReducedForm::BtnAcqAnalysisClick();
     cbGated->setEnabled(!(!AnalysisMode || SessionOpen) && HasFullAccess());
     SetGatingControlsActive(cbGated->isEnabled());
-    auto& fyn = FynloreCore();
-    if (!AnalysisMode && EngineHandle && fyn.ZarvoFynloreAssayEngine_ResetAssayParams)
-        fyn.ZarvoFynloreAssayEngine_ResetAssayParams(EngineHandle);
+    if (!AnalysisMode)
+        ResetToInstrument();
 }
 
 void TAFynlore::LbPM1Change()

@@ -85,6 +85,8 @@ public:
 
     // The window's own.
     void SetLabelChannel(int channel);
+    // The engine's analysis settings reset to the connected instrument, whose layout the window then shows.
+    void ResetToInstrument();
     void SendGateRects();
     void SendQuadrantMarker();
     void SetGateStates();
