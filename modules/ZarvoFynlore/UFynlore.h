@@ -168,7 +168,6 @@ protected:
 private:
     void BuildControls();
     void BuildPanel(TPanel& panel, QWidget* parent, const QString& name);
-    void AddGainChoice(const QString& text);
     void EmptySeries();
     void RedrawBoth();
     void ShowQuadrantEdits();
