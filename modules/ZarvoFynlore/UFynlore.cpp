@@ -138,9 +138,7 @@ TAFynlore::TAFynlore(TACommonZarvo&, EngineFactory factory, QWidget* parent)
     PDThreshold->Color = Vcl::clRed;
     PDThreshold->SetGraph(GatingDotPlot.Graph.get());
     PDThreshold->SetActive(false);
-    PDThreshold->OnDrawCaption = [](long double x, QString& text) {
-        text = Vcl::Format(QStringLiteral("FSC Gap: %4f"), {double(x)});
-    };
+    PDThreshold->OnDrawCaption = [](long double x, QString& text) { text = Marlo::ThresholdCaption(double(x)); };
     PDThreshold->OnChange = [this](TKrelComponent*) {
         ReducedHandlers::ThresholdLineMoved(double(PDThreshold->Position()), *SPDG);
     };
@@ -496,7 +494,7 @@ void TAFynlore::FormShow()
     ParameterNumbers[pFSL] = core.Zarvo13_FindParameterNum(EngineHandle, Name(kFSL).constData());
     ParameterNumbers[pRedL] = core.Zarvo13_FindParameterNum(EngineHandle, Name(kRedL).constData());
     PDThreshold->SetPosition(SPDG->value());
-    cbGated->setEnabled(AnalysisMode);
+    cbGated->setEnabled(AnalysisMode && HasFullAccess());
     SetGatingControlsActive(cbGated->isEnabled());
     // The build starts in the PM3 layout and only its reset takes the connected instrument's; the window
     // shows ready to acquire, so the reset runs here as on every way back to acquisition.

@@ -462,6 +462,32 @@ TEST_F(FynloreTest, LabelChannelLayouts)
     EXPECT_EQ(w.LbMFIHeader->text(), QStringLiteral("PM3 MFI"));
 }
 
+TEST_F(FynloreTest, TheResetToTheInstrumentLeavesTheWindowOnTheEnginesLayout)
+{
+    static std::vector<std::string> reset;
+    static int16_t type = 0;
+    auto& own = TFynloreCore::Instance().Table();
+    own.ZarvoFynloreAssayEngine_ResetAssayParams = [](ZarvoHandle) { reset.emplace_back("reset"); };
+    own.ZarvoFynloreAssayEngine_GetInstrumentType = [](ZarvoHandle) { return type; };
+    // The engine took the instrument's layout when it started: the reset has nothing to change and calls
+    // nothing back, yet the window must show what the engine detects with.
+    struct Case
+    {
+        int16_t type;
+        QString header;
+    } cases[] = {{1, "PM1 MFI"}, {2, "PM3 MFI"}, {4, "PM3 MFI"}};
+    for (const Case& c : cases)
+    {
+        reset.clear();
+        type = c.type;
+        Window w(*common);
+        w.SetLabelChannel(c.type == 1 ? 2 : 1);
+        w.ResetToInstrument();
+        EXPECT_EQ(reset, std::vector<std::string>{"reset"});
+        EXPECT_EQ(w.LbMFIHeader->text(), c.header) << c.type;
+    }
+}
+
 TEST_F(FynloreTest, StoredSettingsAreReadBack)
 {
     // What one window sent for a gated PM2 axis, a typed cursor and "Show All Events" ...
