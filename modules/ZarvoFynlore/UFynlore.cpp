@@ -11,6 +11,7 @@
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
+#include "reduced/TReducedControls.h"
 #include "reduced/TReducedHandlers.h"
 #include "vcl/TTrackBar.h"
 #include "vcl/TVclControls.h"
@@ -35,6 +36,9 @@
 
 namespace
 {
+using ReducedControls::Button;
+using ReducedControls::Edit;
+using ReducedControls::RadioGroup;
 ZarvoCoreTable::Functions& Core()
 {
     return TZarvoCore::Instance().Table();
@@ -75,41 +79,6 @@ QString ExitText(const QString& text, double current)
     return text;
 }
 
-QLineEdit* Edit(QWidget* parent, const QString& name, const QString& text = QString())
-{
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    e->setMinimumWidth(60);
-    e->setMaximumWidth(80);
-    return e;
-}
-QPushButton* Button(QWidget* parent, const QString& name, const QString& text, const QString& hint = QString())
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    return b;
-}
-QGroupBox* RadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
-                      QButtonGroup*& buttons, int chosen)
-{
-    auto* g = new QGroupBox(title, parent);
-    g->setObjectName(name);
-    auto* l = new QVBoxLayout(g);
-    l->setContentsMargins(4, 2, 4, 2);
-    l->setSpacing(0);
-    buttons = new QButtonGroup(g);
-    for (int i = 0; i < items.size(); ++i)
-    {
-        auto* r = new QRadioButton(items[i], g);
-        r->setObjectName(name + QString::number(i));
-        buttons->addButton(r, i);
-        l->addWidget(r);
-    }
-    if (chosen >= 0 && chosen < items.size())
-        buttons->button(chosen)->setChecked(true);
-    return g;
-}
 void Choose(QButtonGroup* buttons, int index)
 {
     if (QAbstractButton* b = buttons->button(index))
@@ -171,9 +140,7 @@ TAFynlore::TAFynlore(TACommonZarvo&, EngineFactory factory, QWidget* parent)
     PDThreshold->Color = Vcl::clRed;
     PDThreshold->SetGraph(GatingDotPlot.Graph.get());
     PDThreshold->SetActive(false);
-    PDThreshold->OnDrawCaption = [](long double x, QString& text) {
-        text = Vcl::Format(QStringLiteral("FSC Gap: %4f"), {double(x)});
-    };
+    PDThreshold->OnDrawCaption = [](long double x, QString& text) { text = Marlo::ThresholdCaption(double(x)); };
     PDThreshold->OnChange = [this](TKrelComponent*) {
         ReducedHandlers::ThresholdLineMoved(double(PDThreshold->Position()), *SPDG);
     };
@@ -265,6 +232,8 @@ void TAFynlore::BuildControls()
     for (int i = 0; i < 4; ++i)
     {
         *gateEdits[i].second = Edit(GBMarkerDotPlot, gateEdits[i].first, QStringLiteral("1"));
+        (*gateEdits[i].second)->setMinimumWidth(60);
+        (*gateEdits[i].second)->setMaximumWidth(80);
         gate->addWidget(new QLabel(gateCaptions[i], GBMarkerDotPlot), i / 2, (i % 2) * 2);
         gate->addWidget(*gateEdits[i].second, i / 2, (i % 2) * 2 + 1);
     }
@@ -323,19 +292,8 @@ void TAFynlore::BuildControls()
                            QStringLiteral("Set the cursor position on the Fynlore Dot Plot"));
     quad->addWidget(BtChangeXCurs, 2, 1, 1, 3);
 
-    GBPD = new QGroupBox(QStringLiteral(" Cell Count "), c);
-    GBPD->setObjectName(QStringLiteral("GBPD"));
+    GBPD = ReducedControls::CellCountGroup(c, LTFSC, LFSC);
     GBPD->setGeometry(676, 4, 318, 70);
-    auto* pd = new QGridLayout(GBPD);
-    pd->addWidget(new QLabel(QStringLiteral("Forward Scatter "), GBPD), 0, 0, 2, 1);
-    LTFSC = new QLabel(QStringLiteral("0"), GBPD);
-    LTFSC->setObjectName(QStringLiteral("LTFSC"));
-    LFSC = new QLabel(QStringLiteral("0"), GBPD);
-    LFSC->setObjectName(QStringLiteral("LFSC"));
-    pd->addWidget(LTFSC, 0, 1);
-    pd->addWidget(new QLabel(QStringLiteral("- Total Count"), GBPD), 0, 2);
-    pd->addWidget(LFSC, 1, 1);
-    pd->addWidget(new QLabel(QStringLiteral("- Cells/µL"), GBPD), 1, 2);
 
     GBResult = new QGroupBox(QStringLiteral("Analysis Results "), c);
     GBResult->setObjectName(QStringLiteral("GBResult"));
@@ -540,12 +498,24 @@ void TAFynlore::FormShow()
     ParameterNumbers[pFSL] = core.Zarvo13_FindParameterNum(EngineHandle, Name(kFSL).constData());
     ParameterNumbers[pRedL] = core.Zarvo13_FindParameterNum(EngineHandle, Name(kRedL).constData());
     PDThreshold->SetPosition(SPDG->value());
-    cbGated->setEnabled(AnalysisMode);
+    cbGated->setEnabled(AnalysisMode && HasFullAccess());
     SetGatingControlsActive(cbGated->isEnabled());
     // The build starts in the PM3 layout and only its reset takes the connected instrument's; the window
     // shows ready to acquire, so the reset runs here as on every way back to acquisition.
-    if (!AnalysisMode && fyn.ZarvoFynloreAssayEngine_ResetAssayParams)
-        ResetToConnectedLayout();
+    if (!AnalysisMode)
+        ResetToInstrument();
+}
+
+void TAFynlore::ResetToInstrument()
+{
+    auto& fyn = FynloreCore();
+    if (!EngineHandle || !fyn.ZarvoFynloreAssayEngine_ResetAssayParams)
+        return;
+    fyn.ZarvoFynloreAssayEngine_ResetAssayParams(EngineHandle);
+    // The reset calls back only when it changed the layout; an engine that took the instrument's layout when
+    // it started would leave the window on PM3 while it detects PM1, so the window reads the layout too.
+    if (fyn.ZarvoFynloreAssayEngine_GetInstrumentType)
+        SetLabelChannel(fyn.ZarvoFynloreAssayEngine_GetInstrumentType(EngineHandle));
 }
 
 void TAFynlore::FormHide()
@@ -555,21 +525,9 @@ void TAFynlore::FormHide()
     gEngine = 0;
 }
 
-void TAFynlore::AddGainChoice(const QString& text)
-{
-    auto* r = new QRadioButton(text, RGPDGain);
-    r->setObjectName(QStringLiteral("RGPDGain%1").arg(PDGainButtons->buttons().size()));
-    PDGainButtons->addButton(r, PDGainButtons->buttons().size());
-    RGPDGain->layout()->addWidget(r);
-}
-
 void TAFynlore::ExtendGainChoices()
 {
-    if (PDGainButtons->buttons().size() > 6)
-        return;
-    const QStringList all = Marlo::GainChoices();
-    for (int i = 6; i < all.size(); ++i)
-        AddGainChoice(all[i]);
+    ReducedControls::ExtendGainChoices(*RGPDGain, *PDGainButtons, Marlo::GainChoices());
 }
 
 void TAFynlore::SetLabelChannel(int channel)
@@ -1012,17 +970,8 @@ void TAFynlore::BtnAcqAnalysisClick()
     TAReducedForm::BtnAcqAnalysisClick();
     cbGated->setEnabled(!(!AnalysisMode || SessionOpen) && HasFullAccess());
     SetGatingControlsActive(cbGated->isEnabled());
-    auto& fyn = FynloreCore();
-    if (!AnalysisMode && EngineHandle && fyn.ZarvoFynloreAssayEngine_ResetAssayParams)
-        ResetToConnectedLayout();
-}
-
-void TAFynlore::ResetToConnectedLayout()
-{
-    FynloreCore().ZarvoFynloreAssayEngine_ResetAssayParams(EngineHandle);
-    // An engine already in the connected instrument's layout calls nothing back: the labels follow its type.
-    if (Core().ZarvoAssayEngine_GetInstrumentType)
-        SetLabelChannel(Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle));
+    if (!AnalysisMode)
+        ResetToInstrument();
 }
 
 void TAFynlore::LbPM1Change()

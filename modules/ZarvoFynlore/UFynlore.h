@@ -85,8 +85,8 @@ public:
 
     // The window's own.
     void SetLabelChannel(int channel);
-    // The build's reset to the connected instrument's layout, the labels following the engine's type.
-    void ResetToConnectedLayout();
+    // The engine's analysis settings reset to the connected instrument, whose layout the window then shows.
+    void ResetToInstrument();
     void SendGateRects();
     void SendQuadrantMarker();
     void SetGateStates();
@@ -168,7 +168,6 @@ protected:
 private:
     void BuildControls();
     void BuildPanel(TPanel& panel, QWidget* parent, const QString& name);
-    void AddGainChoice(const QString& text);
     void EmptySeries();
     void RedrawBoth();
     void ShowQuadrantEdits();

@@ -147,7 +147,6 @@ protected:
 private:
     void BuildPanel(TPanel& panel, QWidget* parent, const QString& name, bool histogram);
     void BuildControls();
-    void AddGainChoice(const QString& text);
     bool GatingTicked() const;
     int MarkerCount() const;
 

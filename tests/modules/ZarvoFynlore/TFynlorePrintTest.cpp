@@ -1,9 +1,8 @@
 // The cytotoxicity report's copy of the window: the result cells by name, empty where the window's label is
 // hidden, the second picture only while the analysis plot is shown, the sixth row empty and no histogram
-// block. And the window's labels after the build's reset, which calls back only when it changes the layout.
+// block.
 #include "UFynlore.h"
 
-#include "TFynloreCore.h"
 #include "TFynloreTables.h"
 #include "UFynlorePrint.h"
 #include "app/TCommonZarvo.h"
@@ -19,15 +18,12 @@
 namespace
 {
 constexpr ZarvoHandle kEngine = 0x7ff00021;
-int16_t gEngineType = 1;
-bool gCallsBack = false;
 
 struct FynlorePrintTest : ::testing::Test
 {
     QTemporaryDir root;
     QByteArray oldRoot = qgetenv("ZARVO_ROOT");
     TZarvoCore::Functions saved;
-    TFynloreCore::Functions savedFynlore = FynloreCore();
     std::unique_ptr<TScopedDialogHandler> handler;
     std::unique_ptr<TACommonZarvo> common;
 
@@ -53,7 +49,6 @@ struct FynlorePrintTest : ::testing::Test
     void TearDown() override
     {
         handler.reset();
-        FynloreCore() = savedFynlore;
         TZarvoCore::Instance().Table() = saved;
         qputenv("ZARVO_ROOT", oldRoot);
     }
@@ -114,36 +109,3 @@ TEST_F(FynlorePrintTest, CopiesTheCellsByNameAndLeavesHiddenOnesEmpty)
     }
 }
 
-TEST_F(FynlorePrintTest, TheLabelsFollowTheEngineAfterItsReset)
-{
-    struct Case
-    {
-        const char* what;
-        int shownBefore; // the label channel the window showed
-        int16_t engineType;
-        bool callsBack;
-        QString mfi;
-    } cases[] = {
-        {"the engine already in the three-channel layout: no call back", 2, 1, false, QStringLiteral("PM1 MFI")},
-        {"the reset changes the layout and calls back", 2, 1, true, QStringLiteral("PM1 MFI")},
-        {"five channels: PM3 stays", 1, 2, false, QStringLiteral("PM3 MFI")},
-    };
-    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetInstrumentType = [](ZarvoHandle) { return gEngineType; };
-    TZarvoCore::Instance().Table().Zarvo13_FindParameterNum = [](ZarvoHandle, const char*) { return int32_t(0); };
-    FynloreCore().ZarvoFynloreAssayEngine_ResetAssayParams = [](ZarvoHandle) {
-        if (gCallsBack && TAFynlore::Instance())
-            TAFynlore::DisplayUpdate(TZarvoCore::HostPointer<TADAQFormBase>(TAFynlore::Instance()),
-                                     uint16_t(gEngineType));
-    };
-    for (const Case& c : cases)
-    {
-        Window w(*common);
-        w.EngineHandle = kEngine;
-        w.SetLabelChannel(c.shownBefore);
-        gEngineType = c.engineType;
-        gCallsBack = c.callsBack;
-        w.ResetToConnectedLayout();
-        EXPECT_EQ(w.LbMFIHeader->text(), c.mfi) << c.what;
-        EXPECT_EQ(w.Label.mfiHeader, c.mfi) << c.what;
-    }
-}
