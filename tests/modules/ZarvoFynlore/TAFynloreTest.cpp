@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -252,7 +253,13 @@ TEST_F(FynloreTest, GateStatesFollowGatingAndTheAxisChoice)
     {
         Window w(*common);
         w.cbGated->setChecked(c.gated);
+        {
+            // The other axis first, so that the click changes the choice.
+            const QSignalBlocker block(w.GatingDPButtons);
+            w.GatingDPButtons->button(1 - c.axis)->setChecked(true);
+        }
         lib.gates.clear();
+        lib.regions.clear();
         w.GatingDPButtons->button(c.axis)->click();
         EXPECT_EQ(ActiveGates(), c.on) << c.gated << " " << c.axis;
         // All twelve are set, on or off.
@@ -505,7 +512,10 @@ TEST_F(FynloreTest, StoredSettingsAreReadBack)
     ASSERT_EQ(lib.display, 1);
     // ... another reads back from the engine.
     Window w(*common);
-    w.cbGated->setChecked(false);
+    {
+        const QSignalBlocker block(w.cbGated);
+        w.cbGated->setChecked(false);
+    }
     w.LoadAnalysisSettings();
     EXPECT_TRUE(w.cbGated->isChecked());
     EXPECT_TRUE(w.cbLogScale->isChecked());
@@ -524,6 +534,36 @@ TEST_F(FynloreTest, StoredSettingsAreReadBack)
     EXPECT_EQ(w.LCurAngle2->text().trimmed(), QStringLiteral("-12"));
     // The build has neither histogram-gated gate: the analysis plot stays shown.
     EXPECT_FALSE(w.GBAnalysis->isHidden());
+}
+
+TEST_F(FynloreTest, TheStoredRectanglesParameterNameTellsTheLogBox)
+{
+    // The library's check reports every name without "LOG" as linear, the build's "FS-PL" among them.
+    lib.xLinear = true;
+    static std::string stored;
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetRectParams =
+        [](ZarvoHandle, const char*, char* x, char* y, int32_t xSize, int32_t) {
+            std::snprintf(x, size_t(xSize), "%s", stored.c_str());
+            y[0] = 0;
+            return int32_t(stored.empty() ? -1 : 0);
+        };
+    struct Case
+    {
+        std::string name;
+        bool log;
+    } cases[] = {{"FS-PL", true}, {"FS-P", false}, {"FSCLogMax", true}, {"", false}};
+    for (const Case& c : cases)
+    {
+        stored = c.name;
+        lib.gates["FSCvsPM1 Orange"] = true;
+        lib.rects["FSCvsPM1 Orange"] = {2.0f, 3.0f, 1.0f, 3.0f};
+        Window w(*common);
+        w.LoadAnalysisSettings();
+        EXPECT_EQ(w.cbLogScale->isChecked(), c.log) << c.name;
+        EXPECT_EQ(w.GatingDotPlot.AxeX->Logarithmic(), c.log) << c.name;
+        // The cursors stand where the stored rectangle is, in the axis' units.
+        EXPECT_NEAR(double(w.GatingCursor1->posX()), c.log ? 100 : 2, 1e-3) << c.name;
+    }
 }
 
 TEST_F(FynloreTest, StoredAnglesBeyondTheCursorsBoundsGiveAFiniteCursor)
@@ -584,6 +624,7 @@ TEST_F(FynloreTest, EachSeriesResumesAtItsCountAndTakesTheQuadrantColours)
                                                 {Fynlore::kLLColor, 250},
                                                 {Fynlore::kLRColor, 250}}));
     // With a point limit each series keeps its last points while drawing resumes at the events added.
+    w.AcqModeButtons->button(0)->click();
     w.AcqModeButtons->button(1)->click();
     w.RedrawPlots(false);
     EXPECT_EQ(w.GatingDotPlot.Curve->Data().Count(), 100);
