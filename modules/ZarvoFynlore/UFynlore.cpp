@@ -536,9 +536,22 @@ void TAFynlore::ExtendGainChoices()
 
 void TAFynlore::SetLabelChannel(int channel)
 {
+    const int before = Label.pmt;
     Label = Fynlore::LabelChannel(channel);
     if (EngineHandle)
+    {
         ParameterNumbers[pLabel] = Core().Zarvo13_FindParameterNum(EngineHandle, Name(Label.logParameter).constData());
+        // The first voltage edit is the label's PMT: it shows that one's voltage, written to no PMT.
+        int32_t volts = 0;
+        if (Label.pmt != before &&
+            Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage(InstrumentDriver(), Label.pmt, &volts) == 0)
+        {
+            const QSignalBlocker block(LbPM1);
+            LbPM1->setValue(volts);
+            PM1Track->SetPositionQuietly(volts);
+            LbPM1Ad->setText(QStringLiteral("%1 V").arg(PM1Track->Position()));
+        }
+    }
     GatingDPButtons->button(0)->setText(Label.axisItem);
     LbMFIHeader->setText(Label.mfiHeader);
     LAdjPM1->setText(Label.pmShort);

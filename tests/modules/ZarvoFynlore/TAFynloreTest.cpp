@@ -9,6 +9,7 @@
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
+#include "vcl/TVclControls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -440,6 +441,15 @@ TEST_F(FynloreTest, ResultsWithAndWithoutGating)
 
 TEST_F(FynloreTest, LabelChannelLayouts)
 {
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* volts) {
+        *volts = 510 + 10 * pmt;
+        return int32_t(0);
+    };
+    t.ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t) {
+        lib.calls.push_back("SetPMHighVoltage " + std::to_string(pmt));
+        return int32_t(0);
+    };
     struct Case
     {
         int channel;
@@ -450,6 +460,7 @@ TEST_F(FynloreTest, LabelChannelLayouts)
     for (const Case& c : cases)
     {
         Window w(*common);
+        w.SetLabelChannel(c.channel == 1 ? 2 : 1);
         lib.calls.clear();
         // Through the build's callback, with the pointer the engine was given.
         TAFynlore::DisplayUpdate(static_cast<TADAQFormBase*>(&w), uint16_t(c.channel));
@@ -460,6 +471,9 @@ TEST_F(FynloreTest, LabelChannelLayouts)
         EXPECT_EQ(w.LAdjPM1->text(), c.adjust);
         EXPECT_EQ(Calls("FindParameter"), std::vector<std::string>{c.parameter.toStdString()});
         EXPECT_EQ(w.Label.pmt, c.channel == 1 ? 0 : 2);
+        // The first voltage edit shows the label's PMT, and nothing is written to the driver.
+        EXPECT_EQ(w.LbPM1->value(), c.channel == 1 ? 510 : 530) << c.channel;
+        EXPECT_TRUE(Calls("SetPMHighVoltage").empty()) << c.channel;
     }
     // Another form's pointer is not this window's: nothing changes.
     Window w(*common);
