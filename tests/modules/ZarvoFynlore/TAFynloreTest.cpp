@@ -3,6 +3,7 @@
 #include "UFynlore.h"
 
 #include "TFynloreCore.h"
+#include "app/TModuleStart.h"
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
@@ -29,6 +30,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+const TModuleProgram& ZarvoModuleProgram();
 
 namespace
 {
@@ -671,4 +674,27 @@ TEST_F(FynloreTest, AFailedEngineStartLeavesAnalysisModeOnly)
         w.hide();
         EXPECT_EQ(lib.shutdown, std::vector<ZarvoHandle>{kEngine}) << c.status;
     }
+}
+
+TEST_F(FynloreTest, TheProgramMakesItsFormsInOrderAndFreesThemInReverse)
+{
+    const TModuleProgram& program = ZarvoModuleProgram();
+    EXPECT_EQ(program.title, QStringLiteral("Zarvo Fynlore"));
+    EXPECT_EQ(program.libraryFile, QStringLiteral("libZarvoFynloreBlue.so"));
+    EXPECT_FALSE(program.checkLibraryVersion);
+    Window w(*common);
+    const QStringList made = program.createProgramForms(w);
+    const QStringList freed = program.freeProgramForms();
+    // The report form takes its place among them; these keep their order around it.
+    const QStringList order = {QStringLiteral("TAWait"), QStringLiteral("TASessionMsg"), QStringLiteral("TAFCSLogForm"),
+                               QStringLiteral("TALogComment")};
+    qsizetype last = -1;
+    for (const QString& form : order)
+    {
+        const qsizetype at = made.indexOf(form);
+        EXPECT_GT(at, last) << form.toStdString();
+        last = at;
+    }
+    QStringList reversed(made.rbegin(), made.rend());
+    EXPECT_EQ(freed, reversed);
 }
