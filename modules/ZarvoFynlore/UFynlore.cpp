@@ -407,9 +407,17 @@ void TAFynlore::BuildControls()
     connect(BtApoptosis, &QPushButton::clicked, this, [this] { ActionStart->trigger(); });
     connect(PDGainButtons, &QButtonGroup::idClicked, this, [this] { RGPDGainChange(PDGainButtons); });
     connect(FlowrateButtons, &QButtonGroup::idClicked, this, [this] { RGFlowrateChange(); });
-    connect(AcqModeButtons, &QButtonGroup::idClicked, this, [this] { RGAcqModeChange(); });
-    connect(GatingDPButtons, &QButtonGroup::idClicked, this, [this] { RGGatingDPChanged(); });
-    connect(DisplayButtons, &QButtonGroup::idClicked, this, [this] { GBDisplayEventsChanged(); });
+    // A choice runs its handler however it was made (a click, or the runner's set); the window's own
+    // settings go through Choose, which is silent.
+    const auto chosen = [this](QButtonGroup* group, void (TAFynlore::*handler)()) {
+        connect(group, &QButtonGroup::idToggled, this, [this, handler](int, bool on) {
+            if (on)
+                (this->*handler)();
+        });
+    };
+    chosen(AcqModeButtons, &TAFynlore::RGAcqModeChange);
+    chosen(GatingDPButtons, &TAFynlore::RGGatingDPChanged);
+    chosen(DisplayButtons, &TAFynlore::GBDisplayEventsChanged);
     connect(PM1Track, &TTrackBar::Change, this, [this] { ReducedHandlers::TrackChange(*PM1Track, *LbPM1Ad, *LbPM1); });
     connect(PM1Track, &TTrackBar::Scroll, this,
             [this](int code, int position) { ReducedHandlers::TrackScroll(code, position, *LbPM1); });
@@ -419,8 +427,8 @@ void TAFynlore::BuildControls()
     connect(BtChangeGate, &QPushButton::clicked, this, [this] { BtChangeGateClick(); });
     connect(BtChangeXCurs, &QPushButton::clicked, this, [this] { BtChangeXCursClick(); });
     connect(BtnShowGraph, &QPushButton::clicked, this, [this] { BtnShowGraphClicked(); });
-    connect(cbGated, &QCheckBox::clicked, this, [this] { CbGatedClick(); });
-    connect(cbLogScale, &QCheckBox::clicked, this, [this] { cbLogScaledClicked(); });
+    connect(cbGated, &QCheckBox::toggled, this, [this] { CbGatedClick(); });
+    connect(cbLogScale, &QCheckBox::toggled, this, [this] { cbLogScaledClicked(); });
     const std::pair<QLineEdit*, std::function<double()>> exits[] = {
         {LCursX, [this] { return PMCursor->Posx(); }},
         {LCursY, [this] { return PMCursor->Posy(); }},
@@ -532,9 +540,22 @@ void TAFynlore::ExtendGainChoices()
 
 void TAFynlore::SetLabelChannel(int channel)
 {
+    const int before = Label.pmt;
     Label = Fynlore::LabelChannel(channel);
     if (EngineHandle)
+    {
         ParameterNumbers[pLabel] = Core().Zarvo13_FindParameterNum(EngineHandle, Name(Label.logParameter).constData());
+        // The first voltage edit is the label's PMT: it shows that one's voltage, written to no PMT.
+        int32_t volts = 0;
+        if (Label.pmt != before &&
+            Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage(InstrumentDriver(), Label.pmt, &volts) == 0)
+        {
+            const QSignalBlocker block(LbPM1);
+            LbPM1->setValue(volts);
+            PM1Track->SetPositionQuietly(volts);
+            LbPM1Ad->setText(QStringLiteral("%1 V").arg(PM1Track->Position()));
+        }
+    }
     GatingDPButtons->button(0)->setText(Label.axisItem);
     LbMFIHeader->setText(Label.mfiHeader);
     LAdjPM1->setText(Label.pmShort);
@@ -699,7 +720,7 @@ void TAFynlore::SetAdjustMode(bool adjusting)
         GBAdjust->raise();
         LbPM1Change();
         LbPM2Change();
-        AcqModeButtons->button(2)->setChecked(true);
+        Choose(AcqModeButtons, 2);
         RGAcqModeChange();
     }
     else
@@ -864,18 +885,11 @@ void TAFynlore::LoadAnalysisSettings()
         PDThreshold->SetPosition(SPDG->value());
         ReducedHandlers::LoadFlowRate(*RGFlowrate, *FlowrateButtons,
                                       Marlo::FlowRateIndex(core.ZarvoAssayEngine_GetCapillaryRunSpeed(EngineHandle)));
-        bool xLinear = true, yLinear = false;
-        core.ZarvoAssayEngine_CheckRectRegionParams(EngineHandle, Name(Fynlore::kRectPM1).constData(), &xLinear,
-                                                    &yLinear);
-        // The blue builds' log parameters end in "L" ("FS-PL") and name no "LOG": the rectangle's own x parameter
-        // tells as well.
-        char xName[256] = {}, yName[256] = {};
-        if (core.ZarvoAssayEngine_GetRectParams &&
-            core.ZarvoAssayEngine_GetRectParams(EngineHandle, Name(Fynlore::kRectPM1).constData(), xName, yName, 255,
-                                                255) == 0 &&
-            QLatin1String(xName) == Fynlore::RectParams(true, Label.mfiParameter)[0].x)
-            xLinear = false;
-        cbLogScale->setChecked(!xLinear);
+        const bool xLinear = !ReducedHandlers::RectXLogarithmic(EngineHandle, Name(Fynlore::kRectPM1).constData());
+        {
+            const QSignalBlocker block(cbLogScale);
+            cbLogScale->setChecked(!xLinear);
+        }
         GatingDotPlot.AxeX->SetLogarithmic(!xLinear);
         // 2
         const bool pm1 = core.Zarvo13_GetGateState(EngineHandle, Name(Fynlore::kRectPM1).constData());
@@ -895,7 +909,10 @@ void TAFynlore::LoadAnalysisSettings()
             LDP2->setText(Marlo::CursorEditText(c2.x));
             RDP2->setText(Marlo::CursorEditText(c2.y));
         }
-        cbGated->setChecked(pm1 || pm2);
+        {
+            const QSignalBlocker block(cbGated);
+            cbGated->setChecked(pm1 || pm2);
+        }
         GatingCursor1->SetVisible(GatingTicked());
         GatingCursor2->SetVisible(GatingTicked());
         GBMarkerDotPlot->setVisible(GatingTicked());

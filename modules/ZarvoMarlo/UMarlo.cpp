@@ -914,8 +914,7 @@ void TAMarlo::LoadAnalysisSettings()
         ReducedHandlers::LoadFlowRate(*RGFlowrate, *FlowrateButtons,
                                       Marlo::FlowRateIndex(core.ZarvoAssayEngine_GetCapillaryRunSpeed(EngineHandle)));
         const QByteArray eoi = Name(Marlo::kEventsOfInterest);
-        bool xLinear = true, yLinear = false;
-        core.ZarvoAssayEngine_CheckRectRegionParams(EngineHandle, eoi.constData(), &xLinear, &yLinear);
+        const bool xLinear = !ReducedHandlers::RectXLogarithmic(EngineHandle, eoi.constData());
         {
             const QSignalBlocker block(logx);
             logx->setChecked(!xLinear);

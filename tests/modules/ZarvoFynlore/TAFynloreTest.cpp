@@ -3,12 +3,14 @@
 #include "UFynlore.h"
 
 #include "TFynloreCore.h"
+#include "app/TModuleStart.h"
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
+#include "vcl/TVclControls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,10 +25,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+const TModuleProgram& ZarvoModuleProgram();
 
 namespace
 {
@@ -252,7 +257,13 @@ TEST_F(FynloreTest, GateStatesFollowGatingAndTheAxisChoice)
     {
         Window w(*common);
         w.cbGated->setChecked(c.gated);
+        {
+            // The other axis first, so that the click changes the choice.
+            const QSignalBlocker block(w.GatingDPButtons);
+            w.GatingDPButtons->button(1 - c.axis)->setChecked(true);
+        }
         lib.gates.clear();
+        lib.regions.clear();
         w.GatingDPButtons->button(c.axis)->click();
         EXPECT_EQ(ActiveGates(), c.on) << c.gated << " " << c.axis;
         // All twelve are set, on or off.
@@ -433,6 +444,15 @@ TEST_F(FynloreTest, ResultsWithAndWithoutGating)
 
 TEST_F(FynloreTest, LabelChannelLayouts)
 {
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* volts) {
+        *volts = 510 + 10 * pmt;
+        return int32_t(0);
+    };
+    t.ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t) {
+        lib.calls.push_back("SetPMHighVoltage " + std::to_string(pmt));
+        return int32_t(0);
+    };
     struct Case
     {
         int channel;
@@ -443,6 +463,7 @@ TEST_F(FynloreTest, LabelChannelLayouts)
     for (const Case& c : cases)
     {
         Window w(*common);
+        w.SetLabelChannel(c.channel == 1 ? 2 : 1);
         lib.calls.clear();
         // Through the build's callback, with the pointer the engine was given.
         TAFynlore::DisplayUpdate(static_cast<TADAQFormBase*>(&w), uint16_t(c.channel));
@@ -453,6 +474,9 @@ TEST_F(FynloreTest, LabelChannelLayouts)
         EXPECT_EQ(w.LAdjPM1->text(), c.adjust);
         EXPECT_EQ(Calls("FindParameter"), std::vector<std::string>{c.parameter.toStdString()});
         EXPECT_EQ(w.Label.pmt, c.channel == 1 ? 0 : 2);
+        // The first voltage edit shows the label's PMT, and nothing is written to the driver.
+        EXPECT_EQ(w.LbPM1->value(), c.channel == 1 ? 510 : 530) << c.channel;
+        EXPECT_TRUE(Calls("SetPMHighVoltage").empty()) << c.channel;
     }
     // Another form's pointer is not this window's: nothing changes.
     Window w(*common);
@@ -505,7 +529,10 @@ TEST_F(FynloreTest, StoredSettingsAreReadBack)
     ASSERT_EQ(lib.display, 1);
     // ... another reads back from the engine.
     Window w(*common);
-    w.cbGated->setChecked(false);
+    {
+        const QSignalBlocker block(w.cbGated);
+        w.cbGated->setChecked(false);
+    }
     w.LoadAnalysisSettings();
     EXPECT_TRUE(w.cbGated->isChecked());
     EXPECT_TRUE(w.cbLogScale->isChecked());
@@ -524,6 +551,36 @@ TEST_F(FynloreTest, StoredSettingsAreReadBack)
     EXPECT_EQ(w.LCurAngle2->text().trimmed(), QStringLiteral("-12"));
     // The build has neither histogram-gated gate: the analysis plot stays shown.
     EXPECT_FALSE(w.GBAnalysis->isHidden());
+}
+
+TEST_F(FynloreTest, TheStoredRectanglesParameterNameTellsTheLogBox)
+{
+    // The library's check reports every name without "LOG" as linear, the build's "FS-PL" among them.
+    lib.xLinear = true;
+    static std::string stored;
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetRectParams =
+        [](ZarvoHandle, const char*, char* x, char* y, int32_t xSize, int32_t) {
+            std::snprintf(x, size_t(xSize), "%s", stored.c_str());
+            y[0] = 0;
+            return int32_t(stored.empty() ? -1 : 0);
+        };
+    struct Case
+    {
+        std::string name;
+        bool log;
+    } cases[] = {{"FS-PL", true}, {"FS-P", false}, {"FSCLogMax", true}, {"", false}};
+    for (const Case& c : cases)
+    {
+        stored = c.name;
+        lib.gates["FSCvsPM1 Orange"] = true;
+        lib.rects["FSCvsPM1 Orange"] = {2.0f, 3.0f, 1.0f, 3.0f};
+        Window w(*common);
+        w.LoadAnalysisSettings();
+        EXPECT_EQ(w.cbLogScale->isChecked(), c.log) << c.name;
+        EXPECT_EQ(w.GatingDotPlot.AxeX->Logarithmic(), c.log) << c.name;
+        // The cursors stand where the stored rectangle is, in the axis' units.
+        EXPECT_NEAR(double(w.GatingCursor1->posX()), c.log ? 100 : 2, 1e-3) << c.name;
+    }
 }
 
 TEST_F(FynloreTest, StoredAnglesBeyondTheCursorsBoundsGiveAFiniteCursor)
@@ -584,6 +641,7 @@ TEST_F(FynloreTest, EachSeriesResumesAtItsCountAndTakesTheQuadrantColours)
                                                 {Fynlore::kLLColor, 250},
                                                 {Fynlore::kLRColor, 250}}));
     // With a point limit each series keeps its last points while drawing resumes at the events added.
+    w.AcqModeButtons->button(0)->click();
     w.AcqModeButtons->button(1)->click();
     w.RedrawPlots(false);
     EXPECT_EQ(w.GatingDotPlot.Curve->Data().Count(), 100);
@@ -616,4 +674,28 @@ TEST_F(FynloreTest, AFailedEngineStartLeavesAnalysisModeOnly)
         w.hide();
         EXPECT_EQ(lib.shutdown, std::vector<ZarvoHandle>{kEngine}) << c.status;
     }
+}
+
+TEST_F(FynloreTest, TheProgramMakesItsFormsInOrderAndFreesThemInReverse)
+{
+    const TModuleProgram& program = ZarvoModuleProgram();
+    EXPECT_EQ(program.title, QStringLiteral("Zarvo Fynlore"));
+    EXPECT_EQ(program.libraryFile, QStringLiteral("libZarvoFynloreBlue.so"));
+    EXPECT_FALSE(program.checkLibraryVersion);
+    Window w(*common);
+    const QStringList made = program.createProgramForms(w);
+    const QStringList freed = program.freeProgramForms();
+    // The report form after the session question, before the log viewer.
+    const QStringList order = {QStringLiteral("TAWait"), QStringLiteral("TASessionMsg"),
+                               QStringLiteral("TFormFynlorePrint"), QStringLiteral("TAFCSLogForm"),
+                               QStringLiteral("TALogComment")};
+    qsizetype last = -1;
+    for (const QString& form : order)
+    {
+        const qsizetype at = made.indexOf(form);
+        EXPECT_GT(at, last) << form.toStdString();
+        last = at;
+    }
+    QStringList reversed(made.rbegin(), made.rend());
+    EXPECT_EQ(freed, reversed);
 }
