@@ -40,7 +40,8 @@ def pdf_images(pdf):
 
 
 def pdf_text(pdf):
-    """The text of the pages as pdftotext lays it out, ligatures ("ﬀ") as their letters."""
+    """The text of the pages as pdftotext lays it out, in compatibility form: ligatures ("ﬀ") as their
+    letters, the micro sign as the Greek mu."""
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
     return unicodedata.normalize("NFKC", text)
 
