@@ -375,8 +375,12 @@ bool CZarvoSharedSegment::Open(int candidate, qsizetype size, bool create, bool 
         {
             mapping->bytes = static_cast<std::size_t>(info.st_size);
             mapping->base = static_cast<char*>(Map(fd, mapping->bytes, !readOnly));
-            if (mapping->base)
-                owner = OwnerOf(*reinterpret_cast<const THeader*>(mapping->base), name);
+            if (!mapping->base)
+            {
+                drop();
+                return false;
+            }
+            owner = OwnerOf(*reinterpret_cast<const THeader*>(mapping->base), name);
             if (owner == Owner::Ours && readOnly)
             {
                 mapping->lockView = static_cast<THeader*>(Map(fd, kHeaderBytes, true));
@@ -388,8 +392,7 @@ bool CZarvoSharedSegment::Open(int candidate, qsizetype size, bool create, bool 
                 m_segment = std::move(mapping);
                 break;
             }
-            if (mapping->base)
-                ::munmap(mapping->base, mapping->bytes);
+            ::munmap(mapping->base, mapping->bytes);
             if (owner == Owner::Foreign)
             {
                 drop();
