@@ -125,7 +125,7 @@ struct THeader
 {
     char magic[8];
     quint32 nameLength; // the name's full length in UTF-8
-    quint32 unused;
+    qint32 maker;       // the process that made it: tests clear up after the programs they kill
     union
     {
         pthread_mutex_t mutex;
@@ -198,6 +198,7 @@ void Initialise(THeader& header, const QByteArray& name)
     ::pthread_mutex_init(&header.lock.mutex, &attributes);
     ::pthread_mutexattr_destroy(&attributes);
     header.nameLength = static_cast<quint32>(name.size());
+    header.maker = static_cast<qint32>(::getpid());
     std::memcpy(header.name, name.constData(), std::min<qsizetype>(name.size(), kNameBytes));
     std::atomic_thread_fence(std::memory_order_release);
     std::memcpy(header.magic, kSegmentMagic, sizeof kSegmentMagic);

@@ -1,15 +1,36 @@
 """What a test does after killing one of the suite's programs."""
-import subprocess
+import fcntl
+import os
+import struct
+
+SHARED_MEMORY = "/dev/shm"
+# A segment's header: magic, the name's length, the pid of the process that made it.
+MAGIC = b"ZRVSHM1\0"
 
 
 def release_shared_memory(pid):
-    """A killed program cannot detach its System V segments; left behind they would stay on the machine until
-    it restarts (the event list alone is 80 MB) and use up the candidate keys of their names."""
+    """A killed program cannot remove the shared segments it made; left behind they would stay on the machine
+    until it restarts (the event list alone is 80 MB). Those no process holds any more are removed: a
+    segment's users each hold a shared lock on it, so an exclusive one taken at once means none is left."""
+    prefix = "zarvo-%d-" % os.geteuid()
     try:
-        listing = subprocess.run(["ipcs", "-m", "-p"], capture_output=True, text=True, timeout=30).stdout
-    except (OSError, subprocess.SubprocessError):
+        names = [name for name in os.listdir(SHARED_MEMORY) if name.startswith(prefix)]
+    except OSError:
         return
-    for line in listing.splitlines():
-        words = line.split()
-        if len(words) >= 4 and words[0].isdigit() and words[2] == str(pid):
-            subprocess.run(["ipcrm", "-m", words[0]], capture_output=True, timeout=30)
+    for name in names:
+        path = os.path.join(SHARED_MEMORY, name)
+        try:
+            fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW)
+        except OSError:
+            continue
+        try:
+            header = os.pread(fd, 16, 0)
+            if len(header) < 16 or header[:8] != MAGIC or struct.unpack("<i", header[12:16])[0] != pid:
+                continue
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            if os.stat(path).st_ino == os.fstat(fd).st_ino:
+                os.unlink(path)
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
