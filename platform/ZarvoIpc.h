@@ -54,7 +54,8 @@ public:
     // Usable bytes, after the header.
     qsizetype Size() const;
     void* Data() const;
-    // The segment's lock, shared by every process attached to it.
+    // The segment's lock, shared by every process attached to it; the thread that takes it gives it back. One
+    // that dies holding it leaves it to the next, with the segment as it left it.
     bool Lock();
     bool Unlock();
     const QString& Name() const { return m_name; }

@@ -1,6 +1,7 @@
 """What a test does after killing one of the suite's programs."""
 import fcntl
 import os
+import re
 import struct
 
 SHARED_MEMORY = "/dev/shm"
@@ -8,13 +9,22 @@ SHARED_MEMORY = "/dev/shm"
 MAGIC = b"ZRVSHM1\0"
 
 
-def release_shared_memory(pid):
-    """A killed program cannot remove the shared segments it made; left behind they would stay on the machine
-    until it restarts (the event list alone is 80 MB). Those no process holds any more are removed: a
-    segment's users each hold a shared lock on it, so an exclusive one taken at once means none is left."""
-    prefix = "zarvo-%d-" % os.geteuid()
+def segment_prefix(namespace=""):
+    """The start of the system's names of a namespace's segments: the user, then the key's readable part."""
+    readable = re.sub(rb"[^A-Za-z0-9_-]", b"_", namespace.encode("utf-8")[:64]).decode("ascii")
+    return "zarvo-%d-%s" % (os.geteuid(), readable)
+
+
+def release_shared_memory(pid, namespace=None):
+    """A killed program cannot remove the shared segments it made or was the last to use; left behind they
+    would stay on the machine until it restarts (the event list alone is 80 MB). Those that no process holds
+    any more are removed: the ones the program made, and with `namespace` (the program's
+    ZARVO_IPC_NAMESPACE, the test's own) every one of that namespace. A segment's users each hold a shared
+    lock on it, so an exclusive one taken at once means none is left."""
+    everyone = segment_prefix()
+    mine = segment_prefix(namespace) if namespace else None
     try:
-        names = [name for name in os.listdir(SHARED_MEMORY) if name.startswith(prefix)]
+        names = [name for name in os.listdir(SHARED_MEMORY) if name.startswith(everyone)]
     except OSError:
         return
     for name in names:
@@ -25,7 +35,8 @@ def release_shared_memory(pid):
             continue
         try:
             header = os.pread(fd, 16, 0)
-            if len(header) < 16 or header[:8] != MAGIC or struct.unpack("<i", header[12:16])[0] != pid:
+            made = len(header) == 16 and header[:8] == MAGIC and struct.unpack("<i", header[12:16])[0] == pid
+            if not made and not (mine and name.startswith(mine)):
                 continue
             fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
             if os.stat(path).st_ino == os.fstat(fd).st_ino:
