@@ -119,8 +119,7 @@ namespace
 constexpr char kSegmentMagic[8] = {'Z', 'R', 'V', 'S', 'H', 'M', '1', '\0'};
 constexpr qsizetype kNameBytes = 48;
 
-// The head of every segment. The maker writes the magic last, so that a segment whose maker died while
-// making it shows no magic.
+// The head of every segment.
 struct THeader
 {
     char magic[8];
@@ -135,22 +134,17 @@ struct THeader
 };
 static_assert(sizeof(THeader) == CZarvoSharedSegment::kHeaderBytes);
 
-// Each try that fails met another process's progress (a segment removed, a maker overtaken).
+// Each try that fails met another process's progress (a segment removed by its last user, another
+// maker's published first).
 constexpr int kOpenTries = 64;
 
-enum class Owner { Ours, Foreign, Unmarked };
-
-Owner OwnerOf(const THeader& header, const QByteArray& name)
+// Whether the header is ours: our magic and `name`.
+bool Marks(const THeader& header, const QByteArray& name)
 {
-    static constexpr char kNoMagic[sizeof kSegmentMagic] = {};
-    if (std::memcmp(header.magic, kNoMagic, sizeof kNoMagic) == 0)
-        return Owner::Unmarked;
     char expected[kNameBytes] = {};
     std::memcpy(expected, name.constData(), std::min<qsizetype>(name.size(), kNameBytes));
-    const bool ours = std::memcmp(header.magic, kSegmentMagic, sizeof kSegmentMagic) == 0 &&
-                      header.nameLength == static_cast<quint32>(name.size()) &&
-                      std::memcmp(header.name, expected, kNameBytes) == 0;
-    return ours ? Owner::Ours : Owner::Foreign;
+    return std::memcmp(header.magic, kSegmentMagic, sizeof kSegmentMagic) == 0 &&
+           header.nameLength == static_cast<quint32>(name.size()) && std::memcmp(header.name, expected, kNameBytes) == 0;
 }
 
 bool LockFile(int fd, int operation)
@@ -183,6 +177,12 @@ bool OursAlone(const struct stat& info)
     return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+// Where the system keeps its shared-memory objects: publishing one under a second name takes a path.
+QByteArray ShmPath(const QByteArray& systemName)
+{
+    return "/dev/shm" + systemName;
+}
+
 void* Map(int fd, std::size_t bytes, bool writable)
 {
     void* base = ::mmap(nullptr, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
@@ -200,7 +200,6 @@ void Initialise(THeader& header, const QByteArray& name)
     header.nameLength = static_cast<quint32>(name.size());
     header.maker = static_cast<qint32>(::getpid());
     std::memcpy(header.name, name.constData(), std::min<qsizetype>(name.size(), kNameBytes));
-    std::atomic_thread_fence(std::memory_order_release);
     std::memcpy(header.magic, kSegmentMagic, sizeof kSegmentMagic);
 }
 } // namespace
@@ -298,115 +297,108 @@ bool CZarvoSharedSegment::Attach(bool readOnly)
     return false;
 }
 
-// The maker creates the object exclusively and holds the file lock exclusively until the segment is marked;
-// everyone else waits for a shared hold, so a segment is seen only once marked. The one exception: a
-// process that opens the object between its creation and the maker's lock. It finds it unmarked, as it
-// finds one whose maker died while making it; it removes either (the maker, alive, then finds its object
-// gone and starts over), and starts over itself.
+// A segment is made complete under a name of its own and then linked under its name, which fails when
+// another process has published one first: no one ever finds a segment half made. A segment found
+// under its name is held (shared) before it is looked at, and checked to be still named so, since its
+// last user may have removed it in between.
 bool CZarvoSharedSegment::Open(int candidate, qsizetype size, bool create, bool readOnly)
 {
     Detach();
     const QByteArray systemName = SystemName(CandidateKey(m_name, candidate));
     const QByteArray name = m_name.toUtf8();
-    for (int attempt = 0; attempt < kOpenTries; ++attempt)
+    for (int attempt = 0; attempt < kOpenTries && !m_segment; ++attempt)
     {
-        bool made = false;
-        int fd = ::shm_open(systemName.constData(), O_RDWR, 0600);
-        if (fd < 0 && errno == ENOENT && create)
-        {
-            fd = ::shm_open(systemName.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
-            made = fd >= 0;
-            if (fd < 0 && errno == EEXIST)
-                continue;
-            // The mask of the process must not keep the other processes of this user out.
-            if (made)
-                ::fchmod(fd, 0600);
-        }
-        if (fd < 0)
-            return false;
         auto mapping = std::make_unique<TMapping>();
         mapping->systemName = systemName;
-        mapping->fd = fd;
         mapping->attacher = ::getpid();
-        // From here on a failure closes the file: the lock goes with it.
         const auto drop = [&mapping] {
+            if (mapping->base)
+                ::munmap(mapping->base, mapping->bytes);
+            mapping->base = nullptr;
             ::close(mapping->fd);
             mapping->fd = -1;
         };
-        struct stat info {};
-        if (!LockFile(fd, made ? LOCK_EX : LOCK_SH) || ::fstat(fd, &info) != 0)
+        mapping->fd = ::shm_open(systemName.constData(), O_RDWR, 0600);
+        if (mapping->fd >= 0)
         {
-            drop();
-            return false;
-        }
-        if (!StillNamed(systemName, fd))
-        {
-            drop();
-            continue;
-        }
-        if (!OursAlone(info))
-        {
-            drop();
-            return false;
-        }
-        if (made)
-        {
-            mapping->bytes = static_cast<std::size_t>(size + kHeaderBytes);
-            if (::ftruncate(fd, static_cast<off_t>(mapping->bytes)) != 0 ||
-                !(mapping->base = static_cast<char*>(Map(fd, mapping->bytes, true))))
+            struct stat info {};
+            if (!LockFile(mapping->fd, LOCK_SH) || ::fstat(mapping->fd, &info) != 0)
             {
-                ::shm_unlink(systemName.constData());
                 drop();
                 return false;
             }
-            Initialise(*mapping->Header(), name);
-            LockFile(fd, LOCK_SH);
-            if (!StillNamed(systemName, fd))
+            if (!StillNamed(systemName, mapping->fd))
             {
-                // Between the exclusive hold and the shared one, a process attached and left as the last user.
-                ::munmap(mapping->base, mapping->bytes);
                 drop();
                 continue;
             }
-            m_segment = std::move(mapping);
-            break;
-        }
-        Owner owner = Owner::Unmarked;
-        if (info.st_size >= kHeaderBytes)
-        {
+            if (!OursAlone(info) || info.st_size < kHeaderBytes)
+            {
+                drop();
+                return false;
+            }
             mapping->bytes = static_cast<std::size_t>(info.st_size);
-            mapping->base = static_cast<char*>(Map(fd, mapping->bytes, !readOnly));
-            if (!mapping->base)
+            mapping->base = static_cast<char*>(Map(mapping->fd, mapping->bytes, !readOnly));
+            if (readOnly && mapping->base)
+                mapping->lockView = static_cast<THeader*>(Map(mapping->fd, kHeaderBytes, true));
+            if (!mapping->base || (readOnly && !mapping->lockView) ||
+                !Marks(*reinterpret_cast<const THeader*>(mapping->base), name))
             {
+                if (mapping->lockView)
+                    ::munmap(mapping->lockView, kHeaderBytes);
                 drop();
                 return false;
             }
-            owner = OwnerOf(*reinterpret_cast<const THeader*>(mapping->base), name);
-            if (owner == Owner::Ours && readOnly)
-            {
-                mapping->lockView = static_cast<THeader*>(Map(fd, kHeaderBytes, true));
-                if (!mapping->lockView)
-                    owner = Owner::Foreign;
-            }
-            if (owner == Owner::Ours)
-            {
-                m_segment = std::move(mapping);
-                break;
-            }
-            ::munmap(mapping->base, mapping->bytes);
-            if (owner == Owner::Foreign)
-            {
-                drop();
-                return false;
-            }
+            m_segment = std::move(mapping);
+            continue;
         }
-        if (LockFile(fd, LOCK_EX | LOCK_NB) && StillNamed(systemName, fd))
-            ::shm_unlink(systemName.constData());
+        if (errno != ENOENT || !create || !Make(*mapping, candidate, size))
+            return false;
+        const QByteArray unpublished = mapping->systemName;
+        mapping->systemName = systemName;
+        const bool published = ::link(ShmPath(unpublished).constData(), ShmPath(systemName).constData()) == 0;
+        const int why = errno;
+        ::shm_unlink(unpublished.constData());
+        if (published)
+        {
+            m_segment = std::move(mapping);
+            continue;
+        }
         drop();
+        if (why != EEXIST)
+            return false;
+        // Another process published its own first: that one is attached next.
     }
     if (!m_segment)
         return false;
     ZarvoIpc::DetachAtExit(m_segment.get(), [](void* mapping) { static_cast<TMapping*>(mapping)->Detach(); });
+    return true;
+}
+
+// A segment of `size` usable bytes, marked and held, under a name of this process's own.
+bool CZarvoSharedSegment::Make(TMapping& mapping, int candidate, qsizetype size) const
+{
+    static std::atomic<unsigned> made = 0;
+    mapping.systemName = SystemName(CandidateKey(m_name, candidate) +
+                                    QStringLiteral("~making-%1-%2").arg(::getpid()).arg(made++));
+    mapping.fd = ::shm_open(mapping.systemName.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (mapping.fd < 0)
+        return false;
+    // The mask of the process must not keep the other processes of this user out.
+    ::fchmod(mapping.fd, 0600);
+    mapping.bytes = static_cast<std::size_t>(size + kHeaderBytes);
+    if (::ftruncate(mapping.fd, static_cast<off_t>(mapping.bytes)) != 0 ||
+        !(mapping.base = static_cast<char*>(Map(mapping.fd, mapping.bytes, true))) || !LockFile(mapping.fd, LOCK_SH))
+    {
+        if (mapping.base)
+            ::munmap(mapping.base, mapping.bytes);
+        mapping.base = nullptr;
+        ::close(mapping.fd);
+        mapping.fd = -1;
+        ::shm_unlink(mapping.systemName.constData());
+        return false;
+    }
+    Initialise(*mapping.Header(), m_name.toUtf8());
     return true;
 }
 

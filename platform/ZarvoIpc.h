@@ -32,9 +32,9 @@ ZARVO_EXPORT void DetachAllNow();
 // namespaced name. Each segment begins with a header naming what it was made for; a segment that names
 // something else (or is not this user's alone) is passed over for the next candidate of the same name, which
 // every process tries in the same order. Its lock is a robust process-shared mutex in the header, so a holder
-// that dies does not leave it taken. Every handle holds a shared file lock on the segment; whoever takes it
-// exclusively is the only user left (it removes the segment when it detaches) or is making the segment (no
-// one sees it before it is marked). Detached when destroyed, or at exit if never destroyed.
+// that dies does not leave it taken. A segment is made under a name of its own and published complete. Every
+// handle holds a shared file lock on the segment; whoever takes it exclusively is the only user left and
+// removes the segment as it detaches. Detached when destroyed, or at exit if never destroyed.
 class ZARVO_EXPORT CZarvoSharedSegment
 {
 public:
@@ -72,6 +72,7 @@ public:
 private:
     struct TMapping;
     bool Open(int candidate, qsizetype size, bool create, bool readOnly);
+    bool Make(TMapping& mapping, int candidate, qsizetype size) const;
 
     QString m_name;
     std::unique_ptr<TMapping> m_segment;

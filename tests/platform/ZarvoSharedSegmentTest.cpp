@@ -99,12 +99,12 @@ TEST(ZarvoSharedSegment, SystemNamesAreValidAndDistinctForDistinctKeys)
     for (const QString& key : keys)
     {
         SCOPED_TRACE(key.left(40).toStdString());
-        const QByteArray name = CZarvoSharedSegment::SystemName(key);
+        const QByteArray name = CZarvoSharedSegment::SystemName(ZarvoIpc::Key(key));
         EXPECT_TRUE(seen.insert(name).second);
         ASSERT_TRUE(name.startsWith('/'));
         EXPECT_FALSE(name.mid(1).contains('/'));
         EXPECT_LE(name.size(), 128);
-        EXPECT_EQ(name, CZarvoSharedSegment::SystemName(key));
+        EXPECT_EQ(name, CZarvoSharedSegment::SystemName(ZarvoIpc::Key(key)));
         // The system takes it.
         const int fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
         EXPECT_GE(fd, 0) << std::strerror(errno);
@@ -308,30 +308,31 @@ TEST(ZarvoSharedSegment, AReadOnlyHandleReadsAndLocksButCannotWrite)
     EXPECT_EQ(Bytes(writer)[5], 6);
 }
 
-// What a process that ended without detaching leaves under a name, and what others planted there.
-TEST(ZarvoSharedSegment, LeftoversUnderANameAreReusedRemovedOrPassedOver)
+// What a process that ended without detaching leaves under a name is taken over; what others left there
+// (a maker publishes its segments complete, so nothing half made is ours) is passed over, left as it was.
+TEST(ZarvoSharedSegment, LeftoversUnderANameAreReusedOrPassedOver)
 {
-    enum class Then { Reused, Removed, PassedOver };
     struct Case
     {
         const char* name;
         long long bytes; // planted; -1: left by a process killed after making the segment
         char fill;
         mode_t mode;
-        Then then;
+        bool reused;
     };
     const Case cases[] = {
-        {"made, its maker killed", -1, 0, 0600, Then::Reused},
-        {"empty: its maker died before marking it", 0, 0, 0600, Then::Removed},
-        {"unmarked header", CZarvoSharedSegment::kHeaderBytes + 8, 0, 0600, Then::Removed},
-        {"someone else's content", 256, 'x', 0600, Then::PassedOver},
-        {"open to other users", CZarvoSharedSegment::kHeaderBytes + 8, 0, 0666, Then::PassedOver},
+        {"made, its maker killed", -1, 0, 0600, true},
+        {"made, its maker killed, then opened to other users", -1, 0, 0666, false},
+        {"empty", 0, 0, 0600, false},
+        {"unmarked header", CZarvoSharedSegment::kHeaderBytes + 8, 0, 0600, false},
+        {"someone else's content", 256, 'x', 0600, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("leftover_%1").arg(&c - cases);
         const QByteArray first = SystemNameOf(name);
+        const long long firstBytes = c.bytes < 0 ? CZarvoSharedSegment::kHeaderBytes + 8 : c.bytes;
         if (c.bytes < 0)
         {
             const pid_t child = Fork([&] {
@@ -344,40 +345,34 @@ TEST(ZarvoSharedSegment, LeftoversUnderANameAreReusedRemovedOrPassedOver)
             });
             const int status = Reap(child);
             ASSERT_TRUE(WIFSIGNALED(status));
-            ASSERT_EQ(ObjectBytes(first), CZarvoSharedSegment::kHeaderBytes + 8);
+            ASSERT_EQ(ObjectBytes(first), firstBytes);
         }
         else
         {
             const int fd = ::shm_open(first.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
             ASSERT_GE(fd, 0);
-            ::fchmod(fd, c.mode);
             std::string content(static_cast<std::size_t>(c.bytes), c.fill);
             ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
             ::close(fd);
         }
+        const int planted = ::shm_open(first.constData(), O_RDWR, 0);
+        ASSERT_GE(planted, 0);
+        ::fchmod(planted, c.mode);
+        ::close(planted);
 
         CZarvoSharedSegment reader(name);
-        EXPECT_EQ(reader.Attach(true), c.then == Then::Reused);
-        if (c.then == Then::Removed)
-        {
-            EXPECT_EQ(ObjectBytes(first), -1);
-        }
-
+        EXPECT_EQ(reader.Attach(true), c.reused);
         CZarvoSharedSegment segment(name);
         ASSERT_TRUE(segment.AttachOrCreate(8));
-        EXPECT_EQ(Bytes(segment)[0], c.then == Then::Reused ? 9 : 0);
+        EXPECT_EQ(Bytes(segment)[0], c.reused ? 9 : 0);
         Bytes(segment)[1] = 1;
         CZarvoSharedSegment other(name);
         ASSERT_TRUE(other.AttachOrCreate(8));
         EXPECT_EQ(Bytes(other)[1], 1);
-        if (c.then == Then::PassedOver)
+        EXPECT_EQ(ObjectBytes(first), firstBytes);
+        if (!c.reused)
         {
-            EXPECT_EQ(ObjectBytes(first), c.bytes); // left as it was
             EXPECT_EQ(ObjectBytes(SystemNameOf(name, 1)), CZarvoSharedSegment::kHeaderBytes + 8);
-        }
-        else
-        {
-            EXPECT_EQ(ObjectBytes(first), CZarvoSharedSegment::kHeaderBytes + 8);
         }
         segment.Detach();
         other.Detach();
