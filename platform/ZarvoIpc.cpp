@@ -144,7 +144,8 @@ bool Marks(const THeader& header, const QByteArray& name)
     char expected[kNameBytes] = {};
     std::memcpy(expected, name.constData(), std::min<qsizetype>(name.size(), kNameBytes));
     return std::memcmp(header.magic, kSegmentMagic, sizeof kSegmentMagic) == 0 &&
-           header.nameLength == static_cast<quint32>(name.size()) && std::memcmp(header.name, expected, kNameBytes) == 0;
+           header.nameLength == static_cast<quint32>(name.size()) &&
+           std::memcmp(header.name, expected, kNameBytes) == 0;
 }
 
 bool LockFile(int fd, int operation)
@@ -166,7 +167,8 @@ bool StillNamed(const QByteArray& name, int fd)
     if (probe < 0)
         return false;
     struct stat named {};
-    const bool same = ::fstat(probe, &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
+    const bool same =
+        ::fstat(probe, &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
     ::close(probe);
     return same;
 }
@@ -269,10 +271,15 @@ QByteArray CZarvoSharedSegment::SystemName(const QString& key)
     const QByteArray utf8 = key.toUtf8();
     QByteArray readable = utf8.left(kReadable);
     for (char& c : readable)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+    {
+        const bool kept =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!kept)
             c = '_';
+    }
     const QByteArray digest = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex().left(16);
-    return "/zarvo-" + QByteArray::number(static_cast<qulonglong>(::geteuid())) + '-' + readable + '-' + digest;
+    const QByteArray user = QByteArray::number(static_cast<qulonglong>(::geteuid()));
+    return "/zarvo-" + user + '-' + readable + '-' + digest;
 }
 
 bool CZarvoSharedSegment::AttachOrCreate(qsizetype size)
@@ -388,7 +395,8 @@ bool CZarvoSharedSegment::Make(TMapping& mapping, int candidate, qsizetype size)
     ::fchmod(mapping.fd, 0600);
     mapping.bytes = static_cast<std::size_t>(size + kHeaderBytes);
     if (::ftruncate(mapping.fd, static_cast<off_t>(mapping.bytes)) != 0 ||
-        !(mapping.base = static_cast<char*>(Map(mapping.fd, mapping.bytes, true))) || !LockFile(mapping.fd, LOCK_SH))
+        !(mapping.base = static_cast<char*>(Map(mapping.fd, mapping.bytes, true))) ||
+        !LockFile(mapping.fd, LOCK_SH))
     {
         if (mapping.base)
             ::munmap(mapping.base, mapping.bytes);

@@ -165,7 +165,8 @@ TEST(ZarvoSharedSegment, TheLockExcludesEveryOtherHandleInThisProcessAndOthers)
     for (const bool processes : {false, true})
     {
         SCOPED_TRACE(processes ? "processes" : "threads");
-        const QString name = processes ? QStringLiteral("countedByProcesses") : QStringLiteral("countedByThreads");
+        const QString name =
+            processes ? QStringLiteral("countedByProcesses") : QStringLiteral("countedByThreads");
         CZarvoSharedSegment total(name);
         ASSERT_TRUE(total.AttachOrCreate(sizeof(int)));
         if (processes)
@@ -205,7 +206,14 @@ TEST(ZarvoSharedSegment, TheLockExcludesEveryOtherHandleInThisProcessAndOthers)
 // A holder that goes away with the lock taken leaves it to the next, with what it wrote.
 TEST(ZarvoSharedSegment, AHolderThatGoesAwayDoesNotKeepTheLock)
 {
-    enum class Leaves { ProcessEnds, ProcessIsKilled, ProcessExitsWhileAThreadHoldsIt, ThreadEnds, HandleIsDestroyed };
+    enum class Leaves
+    {
+        ProcessEnds,
+        ProcessIsKilled,
+        ProcessExitsWhileAThreadHoldsIt,
+        ThreadEnds,
+        HandleIsDestroyed
+    };
     struct Case
     {
         const char* name;
@@ -224,7 +232,7 @@ TEST(ZarvoSharedSegment, AHolderThatGoesAwayDoesNotKeepTheLock)
         const QString name = QStringLiteral("heldAtTheEnd%1").arg(static_cast<int>(c.leaves));
         CZarvoSharedSegment mine(name);
         ASSERT_TRUE(mine.AttachOrCreate(8));
-        const auto takeAndWrite = [name](CZarvoSharedSegment& segment) {
+        const auto takeAndWrite = [](CZarvoSharedSegment& segment) {
             const bool taken = segment.AttachOrCreate(8) && segment.Lock();
             if (taken)
                 Bytes(segment)[0] = 'h';
