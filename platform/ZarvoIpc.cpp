@@ -272,8 +272,8 @@ QByteArray CZarvoSharedSegment::SystemName(const QString& key)
     QByteArray readable = utf8.left(kReadable);
     for (char& c : readable)
     {
-        const bool kept =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '_' || c == '-';
         if (!kept)
             c = '_';
     }
