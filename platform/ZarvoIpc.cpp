@@ -1,17 +1,22 @@
 #include "platform/ZarvoIpc.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSharedMemory>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +64,7 @@ namespace
 struct TAttachedSegments
 {
     std::mutex lock;
-    std::set<QSharedMemory*> segments;
+    std::map<const void*, void (*)(void*)> segments;
 };
 
 // Never destroyed: the exit handler may run after the library's static objects are gone.
@@ -73,13 +78,13 @@ void DetachAll()
 {
     TAttachedSegments& attached = Attached();
     const std::lock_guard<std::mutex> guard(attached.lock);
-    for (QSharedMemory* segment : attached.segments)
-        segment->detach();
+    for (const auto& [segment, detach] : attached.segments)
+        detach(const_cast<void*>(segment));
     attached.segments.clear();
 }
 } // namespace
 
-void DetachAtExit(QSharedMemory* segment)
+void DetachAtExit(void* segment, void (*detach)(void*))
 {
     if (!segment)
         return;
@@ -88,7 +93,12 @@ void DetachAtExit(QSharedMemory* segment)
     // Registered after Qt's own start-up objects, so it runs before they are destroyed.
     static const bool registered = std::atexit(DetachAll) == 0;
     (void)registered;
-    attached.segments.insert(segment);
+    attached.segments[segment] = detach;
+}
+
+void DetachAtExit(QSharedMemory* segment)
+{
+    DetachAtExit(segment, [](void* qt) { static_cast<QSharedMemory*>(qt)->detach(); });
 }
 
 void DetachAllNow()
@@ -96,49 +106,180 @@ void DetachAllNow()
     DetachAll();
 }
 
-void ForgetAtExit(QSharedMemory* segment)
+void ForgetAtExit(const void* segment)
 {
     TAttachedSegments& attached = Attached();
     const std::lock_guard<std::mutex> guard(attached.lock);
     attached.segments.erase(segment);
 }
-
-void TSegmentDeleter::operator()(QSharedMemory* segment) const
-{
-    ForgetAtExit(segment);
-    delete segment;
-}
 } // namespace ZarvoIpc
 
 namespace
 {
-constexpr char kSegmentMagic[8] = {'Z', 'R', 'V', 'S', 'E', 'G', '1', '\0'};
-constexpr qsizetype kNameOffset = 16;
-constexpr qsizetype kNameBytes = CZarvoSharedSegment::kHeaderBytes - kNameOffset;
+constexpr char kSegmentMagic[8] = {'Z', 'R', 'V', 'S', 'H', 'M', '1', '\0'};
+constexpr qsizetype kNameBytes = 48;
 
-// The header: magic, the name's full length in UTF-8, then as much of the name as fits.
-QByteArray HeaderFor(const QString& name)
+// The head of every segment.
+struct THeader
 {
-    const QByteArray utf8 = name.toUtf8();
-    QByteArray header(CZarvoSharedSegment::kHeaderBytes, '\0');
-    std::memcpy(header.data(), kSegmentMagic, sizeof kSegmentMagic);
-    const quint32 length = static_cast<quint32>(utf8.size());
-    std::memcpy(header.data() + 8, &length, sizeof length);
-    std::memcpy(header.data() + kNameOffset, utf8.constData(), std::min<qsizetype>(utf8.size(), kNameBytes));
-    return header;
+    char magic[8];
+    quint32 nameLength; // the name's full length in UTF-8
+    qint32 maker;       // the process that made it: tests clear up after the programs they kill
+    union
+    {
+        pthread_mutex_t mutex;
+        char space[64];
+    } lock;
+    char name[kNameBytes]; // as much of the name as fits
+};
+static_assert(sizeof(THeader) == CZarvoSharedSegment::kHeaderBytes);
+
+// Each try that fails met another process's progress (a segment removed by its last user, another
+// maker's published first).
+constexpr int kOpenTries = 64;
+
+// Whether the header is ours: our magic and `name`.
+bool Marks(const THeader& header, const QByteArray& name)
+{
+    char expected[kNameBytes] = {};
+    std::memcpy(expected, name.constData(), std::min<qsizetype>(name.size(), kNameBytes));
+    return std::memcmp(header.magic, kSegmentMagic, sizeof kSegmentMagic) == 0 &&
+           header.nameLength == static_cast<quint32>(name.size()) &&
+           std::memcmp(header.name, expected, kNameBytes) == 0;
+}
+
+bool LockFile(int fd, int operation)
+{
+    int result;
+    do
+        result = ::flock(fd, operation);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Whether `name` still leads to the object open as `fd`: its last user may have removed it meanwhile.
+bool StillNamed(const QByteArray& name, int fd)
+{
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0)
+        return false;
+    const int probe = ::shm_open(name.constData(), O_RDONLY, 0);
+    if (probe < 0)
+        return false;
+    struct stat named {};
+    const bool same =
+        ::fstat(probe, &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
+    ::close(probe);
+    return same;
+}
+
+// Only a segment of this user's that no one else may open is trusted.
+bool OursAlone(const struct stat& info)
+{
+    return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Where the system keeps its shared-memory objects: publishing one under a second name takes a path.
+QByteArray ShmPath(const QByteArray& systemName)
+{
+    return "/dev/shm" + systemName;
+}
+
+void* Map(int fd, std::size_t bytes, bool writable)
+{
+    void* base = ::mmap(nullptr, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    return base == MAP_FAILED ? nullptr : base;
+}
+
+void Initialise(THeader& header, const QByteArray& name)
+{
+    pthread_mutexattr_t attributes;
+    ::pthread_mutexattr_init(&attributes);
+    ::pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+    ::pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+    ::pthread_mutex_init(&header.lock.mutex, &attributes);
+    ::pthread_mutexattr_destroy(&attributes);
+    header.nameLength = static_cast<quint32>(name.size());
+    header.maker = static_cast<qint32>(::getpid());
+    std::memcpy(header.name, name.constData(), std::min<qsizetype>(name.size(), kNameBytes));
+    std::memcpy(header.magic, kSegmentMagic, sizeof kSegmentMagic);
 }
 } // namespace
+
+// One attachment: its own open file (and with it its own share of the file lock), the mapping, and for a
+// read-only attachment a writable view of the header, where the lock lives.
+struct CZarvoSharedSegment::TMapping
+{
+    QByteArray systemName;
+    int fd = -1;
+    char* base = nullptr;
+    std::size_t bytes = 0;
+    THeader* lockView = nullptr;
+    // A child of a fork inherits the attachment with its parent's share of the file lock.
+    pid_t attacher = 0;
+    // The thread holding the lock through this attachment.
+    std::atomic<pid_t> holder = 0;
+
+    THeader* Header() const { return lockView ? lockView : reinterpret_cast<THeader*>(base); }
+
+    void Detach()
+    {
+        if (fd < 0)
+            return;
+        // The system frees a dead holder's lock through the holder's mapping: a lock held by another thread
+        // (at exit, say) keeps its mapping until the process ends. This thread's own is given back.
+        const pid_t held = holder.exchange(0);
+        if (held == ::gettid())
+            ::pthread_mutex_unlock(&Header()->lock.mutex);
+        if (held == 0 || held == ::gettid())
+        {
+            if (lockView)
+                ::munmap(lockView, kHeaderBytes);
+            ::munmap(base, bytes);
+        }
+        // Whoever takes the file lock exclusively is the last user: it removes the segment, so that the
+        // system keeps nothing once everyone is gone. A child of a fork leaves that to its parent.
+        if (attacher == ::getpid() && LockFile(fd, LOCK_EX | LOCK_NB) && StillNamed(systemName, fd))
+            ::shm_unlink(systemName.constData());
+        ::close(fd);
+        fd = -1;
+        base = nullptr;
+        lockView = nullptr;
+    }
+};
 
 CZarvoSharedSegment::CZarvoSharedSegment(const QString& name)
     : m_name(ZarvoIpc::Key(name))
 {
 }
 
-CZarvoSharedSegment::~CZarvoSharedSegment() = default;
+CZarvoSharedSegment::~CZarvoSharedSegment()
+{
+    Detach();
+}
 
 QString CZarvoSharedSegment::CandidateKey(const QString& name, int candidate)
 {
     return candidate == 0 ? name : name + QStringLiteral("~%1").arg(candidate);
+}
+
+QByteArray CZarvoSharedSegment::SystemName(const QString& key)
+{
+    // The readable part keeps the characters every system allows; the digest tells apart the keys it
+    // shortened or changed.
+    constexpr qsizetype kReadable = 64;
+    const QByteArray utf8 = key.toUtf8();
+    QByteArray readable = utf8.left(kReadable);
+    for (char& c : readable)
+    {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '_' || c == '-';
+        if (!kept)
+            c = '_';
+    }
+    const QByteArray digest = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex().left(16);
+    const QByteArray user = QByteArray::number(static_cast<qulonglong>(::geteuid()));
+    return "/zarvo-" + user + '-' + readable + '-' + digest;
 }
 
 bool CZarvoSharedSegment::AttachOrCreate(qsizetype size)
@@ -163,101 +304,157 @@ bool CZarvoSharedSegment::Attach(bool readOnly)
     return false;
 }
 
-// Attach first: QSharedMemory::create resets the segment's lock semaphore, which would break the lock of a
-// process already using the segment. Create only when nothing exists yet; a creator racing us makes create
-// fail with AlreadyExists, after which the attach is retried once.
+// A segment is made complete under a name of its own and then linked under its name, which fails when
+// another process has published one first: no one ever finds a segment half made. A segment found
+// under its name is held (shared) before it is looked at, and checked to be still named so, since its
+// last user may have removed it in between.
 bool CZarvoSharedSegment::Open(int candidate, qsizetype size, bool create, bool readOnly)
 {
-    m_segment.reset(new QSharedMemory(CandidateKey(m_name, candidate)));
-    QSharedMemory& segment = *m_segment;
-    const QSharedMemory::AccessMode mode = readOnly ? QSharedMemory::ReadOnly : QSharedMemory::ReadWrite;
-    bool made = false;
-    if (!segment.attach(mode))
+    Detach();
+    const QByteArray systemName = SystemName(CandidateKey(m_name, candidate));
+    const QByteArray name = m_name.toUtf8();
+    for (int attempt = 0; attempt < kOpenTries && !m_segment; ++attempt)
     {
-        if (!create)
+        auto mapping = std::make_unique<TMapping>();
+        mapping->systemName = systemName;
+        mapping->attacher = ::getpid();
+        const auto drop = [&mapping] {
+            if (mapping->base)
+                ::munmap(mapping->base, mapping->bytes);
+            mapping->base = nullptr;
+            ::close(mapping->fd);
+            mapping->fd = -1;
+        };
+        mapping->fd = ::shm_open(systemName.constData(), O_RDWR, 0600);
+        if (mapping->fd >= 0)
         {
-            m_segment.reset();
-            return false;
+            struct stat info {};
+            if (!LockFile(mapping->fd, LOCK_SH) || ::fstat(mapping->fd, &info) != 0)
+            {
+                drop();
+                return false;
+            }
+            if (!StillNamed(systemName, mapping->fd))
+            {
+                drop();
+                continue;
+            }
+            if (!OursAlone(info) || info.st_size < kHeaderBytes)
+            {
+                drop();
+                return false;
+            }
+            mapping->bytes = static_cast<std::size_t>(info.st_size);
+            mapping->base = static_cast<char*>(Map(mapping->fd, mapping->bytes, !readOnly));
+            if (readOnly && mapping->base)
+                mapping->lockView = static_cast<THeader*>(Map(mapping->fd, kHeaderBytes, true));
+            if (!mapping->base || (readOnly && !mapping->lockView) ||
+                !Marks(*reinterpret_cast<const THeader*>(mapping->base), name))
+            {
+                if (mapping->lockView)
+                    ::munmap(mapping->lockView, kHeaderBytes);
+                drop();
+                return false;
+            }
+            m_segment = std::move(mapping);
+            continue;
         }
-        made = segment.create(size + kHeaderBytes, mode);
-        if (!made && !(segment.error() == QSharedMemory::AlreadyExists && segment.attach(mode)))
+        if (errno != ENOENT || !create || !Make(*mapping, candidate, size))
+            return false;
+        const QByteArray unpublished = mapping->systemName;
+        mapping->systemName = systemName;
+        const bool published = ::link(ShmPath(unpublished).constData(), ShmPath(systemName).constData()) == 0;
+        const int why = errno;
+        ::shm_unlink(unpublished.constData());
+        if (published)
         {
-            m_segment.reset();
-            return false;
+            m_segment = std::move(mapping);
+            continue;
         }
+        drop();
+        if (why != EEXIST)
+            return false;
+        // Another process published its own first: that one is attached next.
     }
-    ZarvoIpc::DetachAtExit(m_segment.get());
-    if (made)
-    {
-        Mark();
-        return true;
-    }
-    if (segment.size() >= kHeaderBytes && Check() == Owner::Ours)
-        return true;
-    m_segment.reset();
-    return false;
+    if (!m_segment)
+        return false;
+    ZarvoIpc::DetachAtExit(m_segment.get(), [](void* mapping) { static_cast<TMapping*>(mapping)->Detach(); });
+    return true;
 }
 
-CZarvoSharedSegment::Owner CZarvoSharedSegment::Check()
+// A segment of `size` usable bytes, marked and held, under a name of this process's own.
+bool CZarvoSharedSegment::Make(TMapping& mapping, int candidate, qsizetype size) const
 {
-    const QByteArray expected = HeaderFor(m_name);
-    // A creator marks its segment right after making it: one found unmarked is given that moment.
-    for (int attempt = 0; attempt < 200; ++attempt)
+    static std::atomic<unsigned> made = 0;
+    mapping.systemName = SystemName(CandidateKey(m_name, candidate) +
+                                    QStringLiteral("~making-%1-%2").arg(::getpid()).arg(made++));
+    mapping.fd = ::shm_open(mapping.systemName.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (mapping.fd < 0)
+        return false;
+    // The mask of the process must not keep the other processes of this user out.
+    ::fchmod(mapping.fd, 0600);
+    mapping.bytes = static_cast<std::size_t>(size + kHeaderBytes);
+    if (::ftruncate(mapping.fd, static_cast<off_t>(mapping.bytes)) != 0 ||
+        !(mapping.base = static_cast<char*>(Map(mapping.fd, mapping.bytes, true))) ||
+        !LockFile(mapping.fd, LOCK_SH))
     {
-        if (!m_segment->lock())
-            return Owner::Foreign;
-        const bool ours = std::memcmp(m_segment->constData(), expected.constData(), kHeaderBytes) == 0;
-        const bool unmarked = std::memcmp(m_segment->constData(), kSegmentMagic, sizeof kSegmentMagic) != 0 &&
-                              std::all_of(static_cast<const char*>(m_segment->constData()),
-                                          static_cast<const char*>(m_segment->constData()) + kHeaderBytes,
-                                          [](char c) { return c == 0; });
-        m_segment->unlock();
-        if (ours)
-            return Owner::Ours;
-        if (!unmarked)
-            return Owner::Foreign;
-        ::usleep(1000);
+        if (mapping.base)
+            ::munmap(mapping.base, mapping.bytes);
+        mapping.base = nullptr;
+        ::close(mapping.fd);
+        mapping.fd = -1;
+        ::shm_unlink(mapping.systemName.constData());
+        return false;
     }
-    return Owner::Unmarked;
-}
-
-void CZarvoSharedSegment::Mark()
-{
-    const QByteArray header = HeaderFor(m_name);
-    if (!m_segment->lock())
-        return;
-    std::memcpy(m_segment->data(), header.constData(), kHeaderBytes);
-    m_segment->unlock();
+    Initialise(*mapping.Header(), m_name.toUtf8());
+    return true;
 }
 
 void CZarvoSharedSegment::Detach()
 {
+    if (!m_segment)
+        return;
+    ZarvoIpc::ForgetAtExit(m_segment.get());
+    m_segment->Detach();
     m_segment.reset();
 }
 
 bool CZarvoSharedSegment::IsAttached() const
 {
-    return m_segment && m_segment->isAttached();
+    return m_segment && m_segment->fd >= 0;
 }
 
 qsizetype CZarvoSharedSegment::Size() const
 {
-    return IsAttached() ? m_segment->size() - kHeaderBytes : 0;
+    return IsAttached() ? static_cast<qsizetype>(m_segment->bytes) - kHeaderBytes : 0;
 }
 
 void* CZarvoSharedSegment::Data() const
 {
-    return IsAttached() ? static_cast<char*>(m_segment->data()) + kHeaderBytes : nullptr;
+    return IsAttached() ? m_segment->base + kHeaderBytes : nullptr;
 }
 
 bool CZarvoSharedSegment::Lock()
 {
-    return IsAttached() && m_segment->lock();
+    if (!IsAttached())
+        return false;
+    pthread_mutex_t* mutex = &m_segment->Header()->lock.mutex;
+    int result = ::pthread_mutex_lock(mutex);
+    // Its holder died: the lock is taken over, the segment's content as the holder left it.
+    if (result == EOWNERDEAD)
+        result = ::pthread_mutex_consistent(mutex);
+    if (result != 0)
+        return false;
+    m_segment->holder = ::gettid();
+    return true;
 }
 
 bool CZarvoSharedSegment::Unlock()
 {
-    return IsAttached() && m_segment->unlock();
+    if (!IsAttached() || m_segment->holder != ::gettid())
+        return false;
+    m_segment->holder = 0;
+    return ::pthread_mutex_unlock(&m_segment->Header()->lock.mutex) == 0;
 }
 
 CZarvoInstanceMarker::CZarvoInstanceMarker(const QString& name)

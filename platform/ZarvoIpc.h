@@ -4,6 +4,7 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -17,26 +18,23 @@ ZARVO_EXPORT QString Key(const QString& name);
 // Folder of lock files; created on first use.
 ZARVO_EXPORT QString RuntimeFolder();
 // A segment the process holds attached: should its owner never be destroyed (a host that ends without
-// shutting its engines down), it is detached when the process exits, so that the system does not keep it
-// once its last user is gone. The owner forgets it before it destroys it.
+// shutting its engines down), `detach` runs when the process exits, so that the system does not keep the
+// segment once its last user is gone. The owner forgets it before it destroys it.
+ZARVO_EXPORT void DetachAtExit(void* segment, void (*detach)(void* segment));
+// The same for a segment of Qt's.
 ZARVO_EXPORT void DetachAtExit(QSharedMemory* segment);
-ZARVO_EXPORT void ForgetAtExit(QSharedMemory* segment);
+ZARVO_EXPORT void ForgetAtExit(const void* segment);
 // Detaches every such segment now: for a process about to end without its exit handlers.
 ZARVO_EXPORT void DetachAllNow();
-
-// The owner of such a segment: forgets it when it destroys it.
-struct TSegmentDeleter
-{
-    ZARVO_EXPORT void operator()(QSharedMemory* segment) const;
-};
-using TSegmentPtr = std::unique_ptr<QSharedMemory, TSegmentDeleter>;
 } // namespace ZarvoIpc
 
-// A named segment shared between processes. Qt keys its System V segments through ftok, which keeps only
-// 16 bits of the key file's inode, so two unrelated names (another program's, or one a killed process left
-// behind) can land on one segment. Each segment therefore begins with a header naming what it was made
-// for; a segment that names something else is passed over for the next candidate key of the same name,
-// which every process tries in the same order. Detached when destroyed, or at exit if never destroyed.
+// A named segment shared between processes: a POSIX shared-memory object of this user's, named after the
+// namespaced name. Each segment begins with a header naming what it was made for; a segment that names
+// something else (or is not this user's alone) is passed over for the next candidate of the same name, which
+// every process tries in the same order. Its lock is a robust process-shared mutex in the header, so a holder
+// that dies does not leave it taken. A segment is made under a name of its own and published complete. Every
+// handle holds a shared file lock on the segment; whoever takes it exclusively is the only user left and
+// removes the segment as it detaches. Detached when destroyed, or at exit if never destroyed.
 class ZARVO_EXPORT CZarvoSharedSegment
 {
 public:
@@ -56,7 +54,8 @@ public:
     // Usable bytes, after the header.
     qsizetype Size() const;
     void* Data() const;
-    // The segment's lock, shared by every process attached to it.
+    // The segment's lock, shared by every process attached to it; the thread that takes it gives it back. One
+    // that dies holding it leaves it to the next, with the segment as it left it.
     bool Lock();
     bool Unlock();
     const QString& Name() const { return m_name; }
@@ -64,17 +63,19 @@ public:
     // How many candidate keys a name has: one per colliding segment a process passes over.
     static constexpr int kCandidates = 8;
     static constexpr qsizetype kHeaderBytes = 128;
-    // The system key of a name's candidate: the first is the name itself.
+    // The key of a name's candidate: the first is the name itself.
     static QString CandidateKey(const QString& name, int candidate);
+    // The system's name of a key's shared-memory object: this user's, within the length the system allows,
+    // and distinct for distinct keys.
+    static QByteArray SystemName(const QString& key);
 
 private:
-    enum class Owner { Ours, Foreign, Unmarked };
+    struct TMapping;
     bool Open(int candidate, qsizetype size, bool create, bool readOnly);
-    Owner Check();
-    void Mark();
+    bool Make(TMapping& mapping, int candidate, qsizetype size) const;
 
     QString m_name;
-    ZarvoIpc::TSegmentPtr m_segment;
+    std::unique_ptr<TMapping> m_segment;
 };
 
 // A named marker whose existence means that some start-up holds it. Backed by an advisory lock on a

@@ -10,6 +10,7 @@
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
+#include "reduced/TReducedControls.h"
 #include "reduced/TReducedHandlers.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TTrackBar.h"
@@ -35,6 +36,9 @@ extern "C" ZarvoHandle CreateZarvoMarloAssayEngine(ZarvoHandle driver, int* resu
 
 namespace
 {
+using ReducedControls::Button;
+using ReducedControls::Edit;
+using ReducedControls::RadioGroup;
 ZarvoCoreTable::Functions& Core()
 {
     return TZarvoCore::Instance().Table();
@@ -158,45 +162,6 @@ void TAMarlo::BuildPanel(TPanel& panel, QWidget* parent, const QString& name, bo
     }
 }
 
-namespace
-{
-QLineEdit* Edit(QWidget* parent, const QString& name, const QString& text = QString())
-{
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    e->setMinimumWidth(76);
-    e->setMaximumWidth(90);
-    return e;
-}
-QPushButton* Button(QWidget* parent, const QString& name, const QString& text, const QString& hint = QString())
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    return b;
-}
-QGroupBox* RadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
-                      QButtonGroup*& buttons, int chosen)
-{
-    auto* g = new QGroupBox(title, parent);
-    g->setObjectName(name);
-    auto* l = new QVBoxLayout(g);
-    l->setContentsMargins(4, 2, 4, 2);
-    l->setSpacing(0);
-    buttons = new QButtonGroup(g);
-    for (int i = 0; i < items.size(); ++i)
-    {
-        auto* r = new QRadioButton(items[i], g);
-        r->setObjectName(name + QString::number(i));
-        buttons->addButton(r, i);
-        l->addWidget(r);
-    }
-    if (chosen >= 0 && chosen < items.size())
-        buttons->button(chosen)->setChecked(true);
-    return g;
-}
-} // namespace
-
 void TAMarlo::BuildControls()
 {
     QWidget* c = PAppClient;
@@ -271,19 +236,8 @@ void TAMarlo::BuildControls()
                            QStringLiteral("Set the cursor position on PM2 histogram"));
     BtChangeCurs2->setGeometry(260, 18, 60, 50);
 
-    GBPD = new QGroupBox(QStringLiteral(" Cell Count "), c);
-    GBPD->setObjectName(QStringLiteral("GBPD"));
+    GBPD = ReducedControls::CellCountGroup(c, LTFSC, LFSC);
     GBPD->setGeometry(676, 4, 318, 70);
-    auto* pd = new QGridLayout(GBPD);
-    pd->addWidget(new QLabel(QStringLiteral("Forward Scatter "), GBPD), 0, 0, 2, 1);
-    LTFSC = new QLabel(QStringLiteral("0"), GBPD);
-    LTFSC->setObjectName(QStringLiteral("LTFSC"));
-    LFSC = new QLabel(QStringLiteral("0"), GBPD);
-    LFSC->setObjectName(QStringLiteral("LFSC"));
-    pd->addWidget(LTFSC, 0, 1);
-    pd->addWidget(new QLabel(QStringLiteral("- Total Count"), GBPD), 0, 2);
-    pd->addWidget(LFSC, 1, 1);
-    pd->addWidget(new QLabel(QStringLiteral("- Cells/µL"), GBPD), 1, 2);
 
     GbResPM2 = new QGroupBox(QStringLiteral("Marlo Results "), c);
     GbResPM2->setObjectName(QStringLiteral("GbResPM2"));
@@ -400,23 +354,11 @@ void TAMarlo::FormShow()
 {
     // The engine's status is examined: a failed start leaves the window in analysis mode only, and the
     // engine returned is still shut down on hide.
-    int status = 0;
-    mEngine = mFactory ? mFactory(InstrumentDriver(), &status) : 0;
-    gEngine = mEngine;
-    EngineStatus = mEngine ? status : (status ? status : 1);
-    EngineHandle = EngineStatus == 0 ? mEngine : 0;
+    MakeAssayEngine(mFactory);
+    gEngine = OwnedEngine;
     TAReducedForm::FormShow();
-    if (EngineStatus != 0)
-    {
-        if (TACommonZarvo* common = TACommonZarvo::Instance())
-            common->EventLog().LogError(QStringLiteral("The assay engine did not start: status ") +
-                                        QString::number(EngineStatus));
-        Question(EngineStartMessage(1), false);
-        InstrumentAvailable = false;
-        SetAnalysisMode(true);
-        UpdateControlStates();
+    if (RefuseFailedEngine())
         return;
-    }
     auto& core = Core();
     if (THard* hard = THard::Instance())
         if (QAbstractButton* b = PDGainButtons->button(hard->GetFSCGain() - 1))
@@ -440,28 +382,13 @@ void TAMarlo::FormShow()
 void TAMarlo::FormHide()
 {
     TAReducedForm::FormHide();
-    if (mEngine)
-        Core().ShutdownZarvoAssayEngine(mEngine);
-    mEngine = 0;
+    ShutdownAssayEngine();
     gEngine = 0;
-    EngineHandle = 0;
-}
-
-void TAMarlo::AddGainChoice(const QString& text)
-{
-    auto* r = new QRadioButton(text, RGPDGain);
-    r->setObjectName(QStringLiteral("RGPDGain%1").arg(PDGainButtons->buttons().size()));
-    PDGainButtons->addButton(r, PDGainButtons->buttons().size());
-    RGPDGain->layout()->addWidget(r);
 }
 
 void TAMarlo::ExtendGainChoices()
 {
-    if (PDGainButtons->buttons().size() > 6)
-        return;
-    const QStringList all = Marlo::GainChoices();
-    for (int i = 6; i < all.size(); ++i)
-        AddGainChoice(all[i]);
+    ReducedControls::ExtendGainChoices(*RGPDGain, *PDGainButtons, Marlo::GainChoices());
 }
 
 void TAMarlo::LoadInstrumentSettings()
@@ -981,8 +908,7 @@ void TAMarlo::LoadAnalysisSettings()
         ReducedHandlers::LoadFlowRate(*RGFlowrate, *FlowrateButtons,
                                       Marlo::FlowRateIndex(core.ZarvoAssayEngine_GetCapillaryRunSpeed(EngineHandle)));
         const QByteArray eoi = Name(Marlo::kEventsOfInterest);
-        bool xLinear = true, yLinear = false;
-        core.ZarvoAssayEngine_CheckRectRegionParams(EngineHandle, eoi.constData(), &xLinear, &yLinear);
+        const bool xLinear = !ReducedHandlers::RectXLogarithmic(EngineHandle, eoi.constData());
         {
             const QSignalBlocker block(logx);
             logx->setChecked(!xLinear);

@@ -102,7 +102,6 @@ public:
     uint16_t DotsKept = 0;
     // "FS-P", "FL1-P", "FS-PL", "FL1-PL".
     std::array<int32_t, 4> ParameterNumbers{-1, -1, -1, -1};
-    int32_t EngineStatus = 0;
     std::unique_ptr<TFormMarloPrint> FormPrint;
     // The report form, made on first use (the program makes it at start-up, after the session question).
     TFormMarloPrint& PrintForm();
@@ -150,11 +149,9 @@ protected:
 private:
     void BuildPanel(TPanel& panel, QWidget* parent, const QString& name, bool histogram);
     void BuildControls();
-    void AddGainChoice(const QString& text);
     bool GatingTicked() const;
     int MarkerCount() const;
 
     EngineFactory mFactory;
-    ZarvoHandle mEngine = 0;
     int mSelected = 1;
 };

@@ -2,7 +2,6 @@
 
 #include "UMarlo.h"
 
-#include "app/TCommonZarvo.h"
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
 
@@ -14,66 +13,17 @@
 namespace
 {
 constexpr double kBodyMm = 160;
-// Where the body's items were laid out from on the page.
-constexpr double kBodyTopMm = 70;
-constexpr double kFooterMm = 4.5;
 } // namespace
 
-TFormMarloPrint::TFormMarloPrint(TAMarlo& window) : mWindow(window)
+TFormMarloPrint::TFormMarloPrint(TAMarlo& window)
+    : TReducedReport(window, QStringLiteral("Zarvo Marlo"), kBodyMm), mWindow(window)
 {
-    Report.ReportTitle = QString();
-    Report.DocumentName = QStringLiteral("Zarvo Marlo");
-    Report.MarginsMm = QMarginsF(10, 10, 10, 10);
-    Report.Zoom = 0.8;
-    // The plots and results below the base's header and sample block, in one band.
-    DetailBand->Height = Px(kBodyMm);
-    PageFooter->Height = Px(kFooterMm);
-}
-
-double TFormMarloPrint::Px(double mm) const
-{
-    return TQRUnits::MmToPixels(mm, Report.Zoom);
-}
-
-TQRLabel* TFormMarloPrint::Place(const QString& name, double topMm, double leftMm, const QString& text, double points,
-                                 bool bold, TQRAlignment alignment)
-{
-    auto* label = DetailBand->Add<TQRLabel>();
-    label->Font = QFont(QStringLiteral("Arial"));
-    label->Font.setPointSizeF(points);
-    label->Font.setBold(bold);
-    label->Alignment = alignment;
-    label->SetBounds(Px(leftMm), Px(topMm - kBodyTopMm), 0, 0);
-    label->SetCaption(text);
-    if (!name.isEmpty())
-        mItems[name] = label;
-    return label;
-}
-
-QString TFormMarloPrint::Caption(const QString& name) const
-{
-    const auto found = mItems.find(name);
-    return found == mItems.end() ? QString() : found->second->Caption();
-}
-
-void TFormMarloPrint::PlacePicture(const QImage& image, double topMm, double leftMm)
-{
-    auto* picture = DetailBand->Add<TQRImage>();
-    picture->Stretch = true;
-    picture->SetBounds(Px(leftMm), Px(topMm - kBodyTopMm), Px(90), Px(80));
-    picture->SetImage(image);
 }
 
 void TFormMarloPrint::BuildReport()
 {
-    ClearBands();
-    mItems.clear();
     TAMarlo& w = mWindow;
-    const TACommonZarvo* common = TACommonZarvo::Instance();
-    BuildPageHeader(QStringLiteral("Zarvo Marlo"), common ? common->VersionInfo.GetVersionText() : QString());
-    const int sample = w.EditSampleNo ? w.EditSampleNo->value() : 1;
-    const QString sampleId = w.EditSampleID ? w.EditSampleID->text() : QString();
-    BuildTitleBlock(SampleInfo(w, sample, sampleId, w.SessionOpen));
+    BeginPage(w.SessionOpen);
 
     // The plots as pictures: the dots printed with points of size 2, then 1 again on the screen.
     const bool gated = w.cbGated->isChecked();
@@ -102,12 +52,11 @@ void TFormMarloPrint::BuildReport()
     Place(QStringLiteral("CellsPerUl"), 211, 12, QStringLiteral("Forward Scatter ") + w.LFSC->text().trimmed() +
                                                      QString::fromUtf8(" - Cells/\xc2\xb5L"), 10);
 
-    if (TQRLabel* review = AddReviewerLine(DetailBand, Px(120), Px(150)))
-        mItems[QStringLiteral("lbReviewBy")] = review;
+    PlaceReviewerLine(220, 120);
 }
 
 bool TFormMarloPrint::PrintReport(bool preview)
 {
     BuildReport();
-    return Run(&mWindow, preview, mWindow.EngineHandle, QString());
+    return Output(preview);
 }

@@ -1,8 +1,7 @@
 // The private IPC namespace of one test process. The pid alone is not enough: pids come round again within
-// hours, and a process killed mid-run (a timeout) leaves its segments' lock semaphores behind under its
-// names, one of them possibly still taken. A later process with the same pid would meet them and wait on
-// that lock for ever, so the name also carries the second the process started. Short, in base 36: the
-// namespace is part of socket paths, whose length is limited.
+// hours, and a process killed mid-run (a timeout) leaves its segments behind under its names, with what it
+// last wrote. A later process with the same pid would take them over, so the name also carries the second
+// the process started. Short, in base 36: the namespace is part of socket paths, whose length is limited.
 #pragma once
 
 #include <cstdlib>

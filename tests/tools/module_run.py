@@ -1,26 +1,52 @@
-"""A module program's runner on its script, as the module run tests start it: offscreen, UTC and the C
-locale, a fresh machine folder prepared with the program's recording, instrument time 100 times faster.
-
-    result = module_run.run_script(DEMO, SCRIPT, ROOT)
-    result = module_run.run_script(DEMO, SCRIPT, ROOT, ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS="3")
-
-Without a ZARVO_SIM_PLATE argument the simulated plate is not chosen (one set in the caller's environment is
-dropped). Returns the finished subprocess, its output as text.
-"""
+"""A module program's runner started on a script from outside, headless on the suite's clock and locale,
+and the reading of the PDF reports it printed."""
 
 import os
 import shutil
 import subprocess
+import unicodedata
 
-TIME_SCALE = "100"
 
-
-def run_script(program, script, root, *arguments, timeout=500, **environment):
-    """Runs PROGRAM's runner on SCRIPT in ROOT, emptied first; ARGUMENTS follow the runner's own."""
+def run_script(demo, script, root, env=None, time_scale="100", timeout=500, prepare=True):
+    """Runs DEMO on SCRIPT in a fresh ROOT; the completed process (stdout and stderr as text). Without
+    env['ZARVO_SIM_PLATE'] no simulated instrument is connected."""
     shutil.rmtree(root, ignore_errors=True)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
-    env.pop("ZARVO_SIM_PLATE", None)
-    env.update(environment)
-    return subprocess.run([program, "--prepare", "--root", root, "--script", script, "--time-scale", TIME_SCALE,
-                           "--timeout", str(timeout), *arguments], env=env, capture_output=True, text=True,
-                          encoding="utf-8", errors="replace", timeout=timeout + 60)
+    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
+    environment.pop("ZARVO_SIM_PLATE", None)
+    environment.update(env or {})
+    command = [demo] + (["--prepare"] if prepare else []) + ["--root", root, "--script", script]
+    if time_scale:
+        command += ["--time-scale", time_scale]
+    command += ["--timeout", str(timeout)]
+    return subprocess.run(command, env=environment, capture_output=True, text=True, encoding="utf-8",
+                          errors="replace", timeout=timeout + 60)
+
+
+def pdf_pages(pdf):
+    """The page count pdfinfo reads, None when it cannot read the file."""
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+    if info.returncode != 0:
+        return None
+    for line in info.stdout.splitlines():
+        if line.startswith("Pages:"):
+            return int(line.split()[1])
+    return None
+
+
+def pdf_images(pdf):
+    """The rows of pdfimages -list below its two header lines: one per picture."""
+    rows = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
+    return rows.splitlines()[2:]
+
+
+def pdf_text(pdf):
+    """The text of the pages as pdftotext lays it out, in compatibility form: ligatures ("ﬀ") as their
+    letters, the micro sign as the Greek mu."""
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    return unicodedata.normalize("NFKC", text)
+
+
+def pdf_page_picture(pdf, folder, name):
+    """The first page as FOLDER/NAME.png at 80 dpi (a screen of the report)."""
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", pdf, os.path.join(folder, name)], check=True)

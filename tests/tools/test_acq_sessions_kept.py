@@ -156,7 +156,7 @@ class KilledRunsTest(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait(timeout=60)
-                release_shared_memory(proc.pid)
+                release_shared_memory(proc.pid, environment(cls.root)["ZARVO_IPC_NAMESPACE"])
             reader.join(timeout=30)
             proc.stderr.close()
             stored = 0
@@ -217,7 +217,7 @@ class KilledRunsTest(unittest.TestCase):
                 proc.kill()
                 break
         proc.wait(timeout=60)
-        release_shared_memory(proc.pid)
+        release_shared_memory(proc.pid, environment(root)["ZARVO_IPC_NAMESPACE"])
         proc.stderr.close()
         copies = working_copies(root)
         _, first = start(root, os.path.join(root, "first.json"))

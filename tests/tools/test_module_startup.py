@@ -93,7 +93,7 @@ class ModuleStartupTest(unittest.TestCase):
         finally:
             first.kill()
             first.communicate()
-            release_shared_memory(first.pid)
+            release_shared_memory(first.pid, namespace["ZARVO_IPC_NAMESPACE"])
 
 
 if __name__ == "__main__":

@@ -108,7 +108,7 @@ class SessionKillTest(unittest.TestCase):
                 time.sleep(delay)
                 process.kill()
                 process.wait(timeout=60)
-                release_shared_memory(process.pid)
+                release_shared_memory(process.pid, self.environment()["ZARVO_IPC_NAMESPACE"])
                 datasets = self.left_behind()
                 if datasets is not None:
                     self.assertLessEqual(len(datasets), 5)

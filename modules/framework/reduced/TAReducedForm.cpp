@@ -1,5 +1,6 @@
 #include "reduced/TAReducedForm.h"
 
+#include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "device/TDeviceFormParts.h"
@@ -122,6 +123,36 @@ void TAReducedForm::FormShow()
     PhaseAfterRun = QStringLiteral("Ready For First Sample");
     LAutoTitle->setText(PhaseAfterRun);
     UpdateControlStates();
+}
+
+void TAReducedForm::MakeAssayEngine(EngineFactory factory)
+{
+    int status = 0;
+    OwnedEngine = factory ? factory(InstrumentDriver(), &status) : 0;
+    EngineStatus = OwnedEngine ? status : (status ? status : 1);
+    EngineHandle = EngineStatus == 0 ? OwnedEngine : 0;
+}
+
+bool TAReducedForm::RefuseFailedEngine()
+{
+    if (EngineStatus == 0)
+        return false;
+    if (TACommonZarvo* common = TACommonZarvo::Instance())
+        common->EventLog().LogError(QStringLiteral("The assay engine did not start: status ") +
+                                    QString::number(EngineStatus));
+    Question(EngineStartMessage(1), false);
+    InstrumentAvailable = false;
+    SetAnalysisMode(true);
+    UpdateControlStates();
+    return true;
+}
+
+void TAReducedForm::ShutdownAssayEngine()
+{
+    if (OwnedEngine)
+        Core().ShutdownZarvoAssayEngine(OwnedEngine);
+    OwnedEngine = 0;
+    EngineHandle = 0;
 }
 
 void TAReducedForm::PollInstrumentStatus()

@@ -56,6 +56,19 @@ public:
     QPushButton* BtSetThresHold = nullptr;
     std::array<bool, kPermissions> Permissions{};
 
+    // The engine the window made and its start status; EngineHandle is it only when it started (status 0).
+    ZarvoHandle OwnedEngine = 0;
+    int32_t EngineStatus = 0;
+
 protected:
     void FormShow() override;
+    // Before the base show: the engine of factory. One that did not start (no engine, or a status other
+    // than 0) is kept only to be shut down at hide.
+    void MakeAssayEngine(EngineFactory factory);
+    // After the base show: a failed start is logged as an ERROR line, the operator told "Error trying to
+    // initialize the Assay. Please contact Zarvo suppport." and the window left in analysis mode only. True
+    // then: the show goes no further.
+    bool RefuseFailedEngine();
+    // The engine made, shut down; no engine afterwards.
+    void ShutdownAssayEngine();
 };

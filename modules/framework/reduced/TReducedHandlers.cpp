@@ -53,6 +53,21 @@ void TrackScroll(int code, int position, QSpinBox& voltage)
         voltage.setValue(position);
 }
 
+bool RectXLogarithmic(ZarvoHandle engine, const char* region)
+{
+    auto& core = TZarvoCore::Instance().Table();
+    char x[64] = {}, y[64] = {};
+    if (core.ZarvoAssayEngine_GetRectParams &&
+        core.ZarvoAssayEngine_GetRectParams(engine, region, x, y, int32_t(sizeof x), int32_t(sizeof y)) == 0 && x[0])
+    {
+        const QString name = QString::fromLatin1(x).trimmed().toUpper();
+        return name.contains(QLatin1String("LOG")) || name.endsWith(QLatin1String("-PL"));
+    }
+    bool xLinear = true, yLinear = true;
+    core.ZarvoAssayEngine_CheckRectRegionParams(engine, region, &xLinear, &yLinear);
+    return !xLinear;
+}
+
 void LoadFlowRate(QWidget& group, const QButtonGroup& buttons, int index)
 {
     const bool enabled = group.isEnabled();

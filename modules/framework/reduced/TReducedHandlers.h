@@ -26,6 +26,10 @@ void ThresholdLineMoved(double position, QSpinBox& threshold);
 // only for the scroll codes of its end (top, bottom, end of scroll).
 void TrackChange(const TTrackBar& track, QLabel& shown, QSpinBox& voltage);
 void TrackScroll(int code, int position, QSpinBox& voltage);
+// Whether a stored rectangle's x parameter is a log one: its name holds "LOG" or is a short log name ("FS-PL").
+// The library's own check sees only "LOG", which the blue builds' short names never hold; without the name
+// its check decides.
+bool RectXLogarithmic(ZarvoHandle engine, const char* region);
 // A stored flow rate shown without running the group's handler: the group is disabled while it is set.
 void LoadFlowRate(QWidget& group, const QButtonGroup& buttons, int index);
 } // namespace ReducedHandlers

@@ -1,6 +1,8 @@
 #include "run/TModuleRunner.h"
 
+#include "app/THard.h"
 #include "app/TModuleStart.h"
+#include "app/TZarvoCore.h"
 #include "device/TADAQFormDevice.h"
 #include "device/TDeviceFormParts.h"
 #include "kit/TDialogRunner.h"
@@ -45,6 +47,8 @@
 #include <QTabBar>
 #include <QListWidget>
 #include <QRegularExpression>
+
+#include "ZarvoCoreCalls.h"
 
 #include <map>
 
@@ -635,6 +639,8 @@ private:
                 Fail(QStringLiteral("line %1: loader up or down needs a simulated instrument").arg(line.number));
             plugged->Sim().SetLoaderSwitch(w[0] == QLatin1String("up"));
         }
+        else if (line.command == QLatin1String("call"))
+            CallExport(line);
         else if (line.command == QLatin1String("close"))
         {
             QWidget* window = ModuleMainWindow();
@@ -642,6 +648,26 @@ private:
                 Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
             window->close();
         }
+    }
+
+    // Calls an export of the program's build by name through the core seam, its words typed from the export
+    // table as the harness's scripts are, with the window's own handles; prints "call NAME ARGS => = result;
+    // out=value; ...".
+    void CallExport(const Line& line)
+    {
+        ZarvoCoreTable::CallHandles handles;
+        handles.driver = InstrumentDriver();
+        if (const auto* form = qobject_cast<const TADAQFormBase*>(ModuleMainWindow()))
+        {
+            handles.engine = form->EngineHandle;
+            handles.session = form->SessionHandle;
+            handles.csvFile = form->CSVHandle;
+            handles.protocol = form->CurrentProtocol;
+        }
+        QString printed, error;
+        if (!ZarvoCoreTable::Call(TZarvoCore::Instance().Table(), handles, line.words, printed, error))
+            Fail(QStringLiteral("line %1: %2").arg(line.number).arg(error));
+        Print(QStringLiteral("call ") + printed);
     }
 
     // Marks the containers on the worklist page as an operator would (the page opened first): a click on
@@ -703,8 +729,9 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
     };
     static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 3}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
-                                   {"close", 0, 0},    {"loader", 1, 1},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
-                                   {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3}};
+                                   {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
+                                   {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3},
+                                   {"call", 1, 1000}, {"loader", 1, 1}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())

@@ -30,6 +30,8 @@
 //   within TEXT :: COMMAND ARGS       runs the step on the next dialog whose title or text holds TEXT,
 //                                     before its answer (click a picture's place, check, property ...)
 //   property OBJECTNAME PROPERTY VALUE   the property reads VALUE now ("enabled" reads true or false)
+//   call NAME ARGS                    calls the build's export NAME with ARGS typed from its row (handles
+//                                     are the window's) and prints "call NAME ARGS => = result; out=value"
 // Once the program's window is up it prints "window TITLE".
 // Exit 0 when every step did what it said, 1 (the reason on stderr) otherwise, 2 for a usage error.
 #pragma once

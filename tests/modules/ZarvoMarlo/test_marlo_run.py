@@ -43,7 +43,7 @@ class MarloChecks:
     @classmethod
     def run_program(cls, script, root, **environment):
         cls.root = root
-        cls.result = module_run.run_script(DEMO, script, root, **environment)
+        cls.result = module_run.run_script(DEMO, script, root, env=environment)
         cls.samples = os.path.join(root, "Samples")
 
     def test_the_script_ran_to_its_end(self):
@@ -92,12 +92,10 @@ class MarloChecks:
 
     def test_the_report_page(self):
         pdf = os.path.join(self.root, "marlo-report.pdf")
-        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
-        self.assertEqual(info.returncode, 0, info.stderr)
-        self.assertRegex(info.stdout, r"Pages:\s+1\n")
-        images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout.splitlines()
-        self.assertEqual(len(images) - 2, 2, images)
-        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+        self.assertEqual(module_run.pdf_pages(pdf), 1)
+        images = module_run.pdf_images(pdf)
+        self.assertEqual(len(images), 2, images)
+        text = module_run.pdf_text(pdf)
         with open(self.session(), "rb") as f:
             serial = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]["$CYTSN"]
         for wanted in ("Marlo Results:", "Dot Plot Gated", "Sample: #0001", "User Login Name: ", "Version ",
@@ -106,9 +104,7 @@ class MarloChecks:
         # The page as the screens show it.
         shots = os.environ.get("ZARVO_MARLO_SCREENS")
         if shots and self.SAMPLES == 2:
-            os.makedirs(shots, exist_ok=True)
-            subprocess.run(["pdftoppm", "-png", "-r", "80", "-singlefile", pdf, os.path.join(shots, "report-page")],
-                           check=True)
+            module_run.pdf_page_picture(pdf, shots, "report-page")
         # Each row as the window showed it last.
         rows = re.search(r"> dump GbResPM2\n((?:  .*\n){3})(?![\s\S]*> dump GbResPM2)", self.result.stdout)
         self.assertTrue(rows, self.result.stdout[-2000:])
