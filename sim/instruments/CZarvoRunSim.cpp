@@ -245,7 +245,7 @@ QString CZarvoRunSim::Plug()
         for (int offset : {40, 42, 44})
             device.settings.words.emplace_back(offset, quint16(CZarvoSimSettingsImage::kHighCalibrationVoltage));
     const bool tray = IsPlate();
-    device.autoloaderPresent = tray || m_config.loaderUp;
+    device.autoloaderPresent = tray;
     m_pDevice = std::make_unique<CZarvoSimPlateDevice>(device);
     if (tray)
     {

@@ -44,8 +44,6 @@ public:
         QStringList trayFaults;
         // The tray answers its first commands with "@&EE" and this code ("INT", "CNU", ...), "CODE" or "CODE:N".
         QString trayError;
-        // A tube instrument's sample loader pushed up from the start (a tube in its holder).
-        bool loaderUp = false;
     };
 
     explicit CZarvoRunSim(const Config& config);

@@ -58,7 +58,6 @@ bool ConfigFromEnvironment(CZarvoRunSim::Config& config, QString* trayLog, QStri
         config.trayFirmware = Env("ZARVO_SIM_TRAY_FW").toLatin1();
     if (qEnvironmentVariableIsSet("ZARVO_SIM_TRAY_LOCATION"))
         config.trayLocation = Env("ZARVO_SIM_TRAY_LOCATION").toLatin1();
-    config.loaderUp = Env("ZARVO_SIM_LOADER") == QLatin1String("up");
     if (qEnvironmentVariableIsSet("ZARVO_SIM_RECORDING"))
         config.recording = Env("ZARVO_SIM_RECORDING");
     if (qEnvironmentVariableIsSet("ZARVO_SIM_POPULATIONS"))

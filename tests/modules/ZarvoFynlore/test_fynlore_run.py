@@ -77,8 +77,7 @@ class FynloreRun(unittest.TestCase):
         cls.result = module_run.run_script(DEMO, os.path.join(SCRIPTS, "run.txt"), ROOT)
         raw5, cls.truth5 = recording(ROOT_PM3 + "-recording", 5)
         cls.pm3 = module_run.run_script(DEMO, os.path.join(SCRIPTS, "run-pm3.txt"), ROOT_PM3,
-                                        env={"ZARVO_SIM_PLATE": "blue", "ZARVO_SIM_CHANNELS": "5",
-                                             "ZARVO_SIM_LOADER": "up", "ZARVO_SIM_RECORDING": raw5})
+                                        env={"ZARVO_SIM_PLATE": "blue", "ZARVO_SIM_CHANNELS": "5", "ZARVO_SIM_RECORDING": raw5})
         cls.out = cls.result.stdout
 
     @staticmethod
@@ -174,18 +173,18 @@ class FynloreRun(unittest.TestCase):
                 self.assertIn("%d passed, 0 failed" % samples, out)
 
     def test_the_window_cells_equal_a_recomputation(self):
-        # On the blue instrument, whose flow gives each data set its volume.
-        out = self.pm3.stdout
-        session, csv = self.session(ROOT_PM3, "fyn3")
-        ungated, gated = self.analysis(out)
-        for part, gating in ((ungated, "none"), (gated, "pm1")):
-            with self.subTest(gating):
-                shown = os.path.join(ROOT_PM3, "window-%s.txt" % gating)
-                with open(shown, "w", encoding="latin-1", errors="replace") as f:
-                    f.write(part)
-                check = self.check(session, csv, *positions(out[:out.find(part) + len(part)], "PM3"),
-                                   "--gating", gating, "--window", shown)
-                self.assertIn("window: 31 cells passed", check)
+        # Data set 1 of the demo session and the blue instrument's sample, ungated and gated.
+        for out, root, name, label in ((self.out, ROOT, "fyn1", "PM1"), (self.pm3.stdout, ROOT_PM3, "fyn3", "PM3")):
+            session, csv = self.session(root, name)
+            ungated, gated = self.analysis(out)
+            for part, gating in ((ungated, "none"), (gated, "pm1")):
+                with self.subTest(label=label, gating=gating):
+                    shown = os.path.join(root, "window-%s.txt" % gating)
+                    with open(shown, "w", encoding="latin-1", errors="replace") as f:
+                        f.write(part)
+                    check = self.check(session, csv, *positions(out[:out.find(part) + len(part)], label),
+                                       "--gating", gating, "--window", shown)
+                    self.assertIn("window: 31 cells passed", check)
 
     def test_ungated_the_window_names_all_events(self):
         for out in (self.out, self.pm3.stdout):
