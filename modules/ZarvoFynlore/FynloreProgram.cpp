@@ -54,6 +54,8 @@ const TModuleProgram& ZarvoModuleProgram()
     static const TModuleProgram program = [] {
         TModuleProgram p = ReducedModuleProgram(QStringLiteral("Zarvo Fynlore"),
                                                 QStringLiteral("libZarvoFynloreBlue.so"), QStringLiteral("cytotoxicity"));
+        // Cells far enough apart that few coincide: a sample's quadrant counts stay those of the recording.
+        p.eventRate = 20;
         p.createWindow = [](TACommonZarvo& common) -> QWidget* { return new TAFynlore(common); };
         // Not the window's children: they outlive it, as the start frees them after it.
         p.createProgramForms = [](QWidget& window) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The cytotoxicity program's script runs, checked from outside. run.txt in demo mode on a cytotoxicity
-recording of three channels made here with its truth: the label turned to PM1, the quadrant edits held to
+"""The cytotoxicity program's script runs, checked from outside. run.txt in demo mode on the prepared
+cytotoxicity recording of three channels with its truth: the label turned to PM1, the quadrant edits held to
 the cursor's bounds, the session's two data sets and FCS 2.0 copies, the counts against the truth with the
 positions the engine held, the window's cells ungated and gated against a recomputation from data set 1's
 events, the region states of the axis choice, and the report printed with and without the analysis plot.
@@ -40,9 +40,14 @@ def recording(folder, channels):
     subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--channels", str(channels), "--rate", "20000",
                     "--pulses", "3000", "--event-rate", "20", "--populations", "cytotoxicity"], check=True,
                    capture_output=True, timeout=120)
+    return raw, truth_counts(truth)
+
+
+def truth_counts(truth):
+    """A recording's truth counted by population."""
     with open(truth) as f:
         next(f)
-        return raw, collections.Counter(line.split(",")[1] for line in f if line.strip())
+        return collections.Counter(line.split(",")[1] for line in f if line.strip())
 
 
 def calls(text, name, region):
@@ -73,8 +78,8 @@ def quadrant_truth(truth):
 class FynloreRun(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        _, cls.truth = recording(ROOT + "-recording", 3)
         cls.result = module_run.run_script(DEMO, os.path.join(SCRIPTS, "run.txt"), ROOT)
+        cls.truth = truth_counts(os.path.join(ROOT, "Samples", "Demo-truth.csv"))
         raw5, cls.truth5 = recording(ROOT_PM3 + "-recording", 5)
         cls.pm3 = module_run.run_script(DEMO, os.path.join(SCRIPTS, "run-pm3.txt"), ROOT_PM3,
                                         env={"ZARVO_SIM_PLATE": "blue", "ZARVO_SIM_CHANNELS": "5", "ZARVO_SIM_RECORDING": raw5})
