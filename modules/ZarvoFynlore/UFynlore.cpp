@@ -367,6 +367,8 @@ void TAFynlore::BuildControls()
         gains << Marlo::GainText(g);
     RGPDGain = RadioGroup(GBAdjust, QStringLiteral("RGPDGain"), QStringLiteral(" FSC Gain "), gains, PDGainButtons, 0);
     RGPDGain->setGeometry(4, 18, 80, 214);
+    // The adjust group's gain label takes the place of the form's own, so that one label bears the name.
+    delete LPDGain;
     LPDGain = new QLabel(Marlo::GainLabel(1), GBAdjust);
     LPDGain->setObjectName(QStringLiteral("LPDGain"));
     LPDGain->setGeometry(4, 236, 110, 20);

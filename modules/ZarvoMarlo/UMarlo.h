@@ -130,7 +130,6 @@ public:
     QGroupBox* GBAdjust = nullptr;
     QGroupBox* RGPDGain = nullptr;
     QButtonGroup* PDGainButtons = nullptr;
-    QLabel* LPDGain = nullptr;
     TTrackBar* PM2Track = nullptr;
     QLabel* LbPM2Ad = nullptr;
     QGroupBox* RGFlowrate = nullptr;

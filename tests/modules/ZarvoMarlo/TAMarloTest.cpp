@@ -300,6 +300,9 @@ TEST_F(MarloTest, GainChoicesAndTheirHandler)
     EXPECT_EQ(w.LPDGain->text(), Marlo::GainLabel(1));
     w.RGPDGainChange(w.PDGainButtons);
     EXPECT_EQ(w.LPDGain->text(), QStringLiteral("FSC Gain: x 128"));
+    // The label the framework writes the instrument's gain to is the one the adjust group shows.
+    EXPECT_EQ(w.findChildren<QLabel*>(QStringLiteral("LPDGain")), QList<QLabel*>{w.LPDGain});
+    EXPECT_EQ(w.LPDGain->parentWidget(), w.GBAdjust);
 }
 
 TEST_F(MarloTest, TerminationCountIsClampedAndSentWithoutAGateOnlyWhenNotAdjusting)
