@@ -441,15 +441,23 @@ bool TAnalysedGroup::computeItemsInSlices(qint64 budgetMs)
     }
     // As the recomputation sets it before its items.
     mUseRatio = !mMethod->logDisplay();
-    // At least one item a call, its region words made as its value needs them.
-    bool computed = false;
+    // At least one step a call: a region of an item's words marked, or its value computed.
+    bool stepped = false;
     for (TAnalysedGroupItem* item : analysedItems())
     {
         if (computedAhead(item))
             continue;
-        if (computed && std::max(clock.elapsed(), TEventLoopPass::elapsedMs()) >= budgetMs)
-            return false;
-        computed = true;
+        for (;;)
+        {
+            if (stepped && std::max(clock.elapsed(), TEventLoopPass::elapsedMs()) >= budgetMs)
+                return false;
+            stepped = true;
+            if (item->refreshRegionWordsStep())
+                break;
+            // Marking may apply a compensation late, which starts the items again.
+            if (mAheadSerial != mChangeSerial)
+                return false;
+        }
         computeItem(item);
         // A change the computation itself caused (a compensation applied late) starts the items again.
         if (mAheadSerial != mChangeSerial)
