@@ -432,8 +432,7 @@ bool TAnalysedGroup::computeItemsInSlices(qint64 budgetMs)
 {
     if (!mChanged || !mMethod || !qobject_cast<TGroupModel*>(model()))
         return true;
-    QElapsedTimer clock;
-    clock.start();
+    TSliceBudget budget(budgetMs);
     if (mAheadSerial != mChangeSerial)
     {
         mComputedAhead.clear();
@@ -449,16 +448,19 @@ bool TAnalysedGroup::computeItemsInSlices(qint64 budgetMs)
             continue;
         for (;;)
         {
-            if (stepped && std::max(clock.elapsed(), TEventLoopPass::elapsedMs()) >= budgetMs)
+            if (stepped && budget.spent())
                 return false;
             stepped = true;
-            if (item->refreshRegionWordsStep())
+            const bool marked = !item->refreshRegionWordsStep();
+            budget.stepDone();
+            if (!marked)
                 break;
             // Marking may apply a compensation late, which starts the items again.
             if (mAheadSerial != mChangeSerial)
                 return false;
         }
         computeItem(item);
+        budget.stepDone();
         // A change the computation itself caused (a compensation applied late) starts the items again.
         if (mAheadSerial != mChangeSerial)
             return false;

@@ -658,8 +658,7 @@ void TStatItemModel::slotRecalcStatsInSlices()
         slotRecalcStatsHandler();
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
+    TSliceBudget budget(mSliceMs);
     if (!mSlicing)
     {
         mSlicing = true;
@@ -695,7 +694,8 @@ void TStatItemModel::slotRecalcStatsInSlices()
             if (!mSlicing)
                 return;
         }
-        if (mSlicedCellsLeft > 0 && std::max(clock.elapsed(), TEventLoopPass::elapsedMs()) >= mSliceMs)
+        budget.stepDone();
+        if (mSlicedCellsLeft > 0 && budget.spent())
         {
             const quint64 token = mSliceToken;
             QMetaObject::invokeMethod(
