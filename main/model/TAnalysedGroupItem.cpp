@@ -322,12 +322,20 @@ bool TAnalysedGroupItem::refreshRegionWordsStep()
         if (!analysed->mRegionsDirty || !regions || !pass.run)
             continue;
         const int next = regions->assignRegionBitsFrom(analysed, analysed->mRegionSlotsMarked);
-        if (next >= 0)
+        if (next < 0)
         {
-            analysed->mRegionSlotsMarked = next;
-            return false;
+            analysed->markRegionsDirty(false);
+            continue;
         }
-        analysed->markRegionsDirty(false);
+        analysed->mRegionSlotsMarked = next;
+        // Up to date as soon as the last region is marked: a plot or statistic meanwhile uses the words as
+        // they are instead of marking them all again.
+        int left = next;
+        while (left < regions->count() && !regions->regionAt(left))
+            ++left;
+        if (left >= regions->count())
+            analysed->markRegionsDirty(false);
+        return false;
     }
     return true;
 }

@@ -168,8 +168,9 @@ TEST(EventIteratorTest, RegionBitsCoverOnlyEventsAfterTheLimit)
 }
 
 // Words brought up to date a region per step end as one assignment leaves them: each call that marks
-// marks one region of one run (a pool head's members in turn), a call with nothing left to mark says so, and
-// a region changed part-way has every region marked again.
+// marks one region of one run (a pool head's members in turn), the run's words are up to date with its last
+// region, a call with nothing left to mark says so, and a region changed part-way has every region marked
+// again.
 TEST(EventIteratorTest, RegionWordsMarkedARegionPerStepEndAsOneAssignment)
 {
     struct Case
@@ -213,6 +214,9 @@ TEST(EventIteratorTest, RegionWordsMarkedARegionPerStepEndAsOneAssignment)
         while (!item->refreshRegionWordsStep())
         {
             ++marking;
+            // Up to date once its last region is marked, not a call later.
+            if (!c.pooled && !c.changedPartWay)
+                EXPECT_EQ(item->regionsDirty(), marking < int(c.places.size())) << marking;
             if (c.changedPartWay && marking == 2)
             {
                 regions[0]->x1 = 12.0;
