@@ -432,8 +432,7 @@ bool TAnalysedGroup::computeItemsInSlices(qint64 budgetMs)
 {
     if (!mChanged || !mMethod || !qobject_cast<TGroupModel*>(model()))
         return true;
-    QElapsedTimer clock;
-    clock.start();
+    TSliceBudget budget(budgetMs);
     if (mAheadSerial != mChangeSerial)
     {
         mComputedAhead.clear();
@@ -441,16 +440,27 @@ bool TAnalysedGroup::computeItemsInSlices(qint64 budgetMs)
     }
     // As the recomputation sets it before its items.
     mUseRatio = !mMethod->logDisplay();
-    // At least one item a call, its region words made as its value needs them.
-    bool computed = false;
+    // At least one step a call: a region of an item's words marked, or its value computed.
+    bool stepped = false;
     for (TAnalysedGroupItem* item : analysedItems())
     {
         if (computedAhead(item))
             continue;
-        if (computed && std::max(clock.elapsed(), TEventLoopPass::elapsedMs()) >= budgetMs)
-            return false;
-        computed = true;
+        for (;;)
+        {
+            if (stepped && budget.spent())
+                return false;
+            stepped = true;
+            const bool marked = !item->refreshRegionWordsStep();
+            budget.stepDone();
+            if (!marked)
+                break;
+            // Marking may apply a compensation late, which starts the items again.
+            if (mAheadSerial != mChangeSerial)
+                return false;
+        }
         computeItem(item);
+        budget.stepDone();
         // A change the computation itself caused (a compensation applied late) starts the items again.
         if (mAheadSerial != mChangeSerial)
             return false;

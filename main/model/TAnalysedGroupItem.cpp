@@ -158,6 +158,7 @@ TObjectItem* TAnalysedGroupItem::clone() const
 void TAnalysedGroupItem::markRegionsDirty(bool dirty)
 {
     mRegionsDirty = dirty;
+    mRegionSlotsMarked = 0;
     if (!dirty)
         return;
     if (TAnalysedGroup* group = analysedGroup())
@@ -305,6 +306,38 @@ void TAnalysedGroupItem::ensureEventWords()
         return;
     }
     mRegionsDirty = true;
+    mRegionSlotsMarked = 0;
+}
+
+bool TAnalysedGroupItem::refreshRegionWordsStep()
+{
+    for (TRunItemCursor cursor(this); TGroupItem* member = cursor.current(); ++cursor.position)
+    {
+        TAnalysedGroupItem* analysed = member->asAnalysedGroupItem();
+        if (!analysed || !analysed->mRegionsDirty)
+            continue;
+        // As a pass over the events begins: a pending compensation applied, the words sized.
+        const TEventListIterator pass(analysed, nullptr);
+        TRegionManager* regions = pass.regionManager;
+        if (!analysed->mRegionsDirty || !regions || !pass.run)
+            continue;
+        const int next = regions->assignRegionBitsFrom(analysed, analysed->mRegionSlotsMarked);
+        if (next < 0)
+        {
+            analysed->markRegionsDirty(false);
+            continue;
+        }
+        analysed->mRegionSlotsMarked = next;
+        // Up to date as soon as the last region is marked: a plot or statistic meanwhile uses the words as
+        // they are instead of marking them all again.
+        int left = next;
+        while (left < regions->count() && !regions->regionAt(left))
+            ++left;
+        if (left >= regions->count())
+            analysed->markRegionsDirty(false);
+        return false;
+    }
+    return true;
 }
 
 void TAnalysedGroupItem::setResponse(double response)

@@ -54,6 +54,10 @@ public:
     // Grows the item's own region words to the run's events; new words start empty and mark regions dirty.
     void ensureEventWords();
     bool regionsDirty() const { return mRegionsDirty; }
+    // Brings the region words of the item's runs (a pool head's members) up to date one region per call, so
+    // that work done in slices marks a million events per step rather than all regions of a run at once:
+    // false when the call marked a region, true once the words are up to date and it did nothing.
+    bool refreshRegionWordsStep();
     bool isDirty() const { return mDirty; }
     void setDirty(bool dirty);
     double value() const { return mValue; }
@@ -100,6 +104,8 @@ private:
     double mValue = 0.0;
     bool mDirty = true;
     bool mRegionsDirty = true;
+    // The region slots whose bits a step marked since the words became dirty.
+    int mRegionSlotsMarked = 0;
     bool mSpare = false;
     std::vector<quint32> mEventWords;
     quint32* mExternalWords = nullptr;

@@ -10,6 +10,8 @@
 #include "regions/TRectRegion.h"
 #include "regions/TRegion.h"
 
+#include <algorithm>
+
 TRegionManager::TRegionManager(QObject* parent)
     : QObject(parent)
     , mSlots(kSlotCount, nullptr)
@@ -156,6 +158,23 @@ void TRegionManager::assignRegionBits(TGroupItem* item)
             region->updateEventBits(item);
         }
     }
+}
+
+int TRegionManager::assignRegionBitsFrom(TGroupItem* item, int from)
+{
+    TRunItem* run = item ? item->runItem() : nullptr;
+    if (!run || run->eventCount() <= 0 || !run->parameter(0).data)
+        return -1;
+    for (int i = std::max(from, 0); i < mSlots.size(); ++i)
+    {
+        if (TRegion* region = mSlots[i])
+        {
+            region->setSlot(i);
+            region->updateEventBits(item);
+            return i + 1;
+        }
+    }
+    return -1;
 }
 
 int TRegionManager::nextHistogramLabelHeight()

@@ -57,6 +57,9 @@ public:
     void clear();
     // Gives every region its bit again and recomputes that bit in each event word of the item.
     void assignRegionBits(TGroupItem* item);
+    // The same for the first region at slot from or after it alone: the slot after that region, or -1 when
+    // none was left to mark.
+    int assignRegionBitsFrom(TGroupItem* item, int from);
     TRegion* findQuadRegion(const QString& xParameter, const QString& yParameter) const;
     TAnalysisMethod* analysisMethod() const;
 

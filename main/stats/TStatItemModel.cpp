@@ -658,8 +658,7 @@ void TStatItemModel::slotRecalcStatsInSlices()
         slotRecalcStatsHandler();
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
+    TSliceBudget budget(mSliceMs);
     if (!mSlicing)
     {
         mSlicing = true;
@@ -678,18 +677,25 @@ void TStatItemModel::slotRecalcStatsInSlices()
             if (mSlicedRow >= rowCount())
                 break;
         }
-        if (TAnalysedGroupItem* analysed = rowItem(mSlicedRow); analysed && mSlicedColumn < columnCount())
-            recalcCell(mSlicedRow, mSlicedColumn, analysed, isPooledMember(analysed));
-        --mSlicedCellsLeft;
-        if (++mSlicedColumn >= columnCount())
+        TAnalysedGroupItem* analysed = rowItem(mSlicedRow);
+        const bool cell = analysed && mSlicedColumn < columnCount();
+        // A run whose region words are out of date has them marked a region per step before its cell.
+        if (!cell || analysed->refreshRegionWordsStep())
         {
-            ++mSlicedRow;
-            mSlicedColumn = kFixedColumns;
+            if (cell)
+                recalcCell(mSlicedRow, mSlicedColumn, analysed, isPooledMember(analysed));
+            --mSlicedCellsLeft;
+            if (++mSlicedColumn >= columnCount())
+            {
+                ++mSlicedRow;
+                mSlicedColumn = kFixedColumns;
+            }
+            // A synchronous recalculation inside this one has done it all.
+            if (!mSlicing)
+                return;
         }
-        // A synchronous recalculation inside this one has done it all.
-        if (!mSlicing)
-            return;
-        if (mSlicedCellsLeft > 0 && std::max(clock.elapsed(), TEventLoopPass::elapsedMs()) >= mSliceMs)
+        budget.stepDone();
+        if (mSlicedCellsLeft > 0 && budget.spent())
         {
             const quint64 token = mSliceToken;
             QMetaObject::invokeMethod(

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -29,3 +30,35 @@ TEST(EventLoopPass, CountsFromTheLastWakeOfTheGuiThread)
     EXPECT_EQ(offThread, 0);
 }
 } // namespace
+
+// After each step a call begins another only while its time so far and its longest step fit in the budget;
+// a budget of nothing is spent at once.
+TEST(EventLoopPass, ASliceBeginsNoStepItsLongestStepWouldCarryPastTheBudget)
+{
+    struct Case
+    {
+        const char* name;
+        qint64 budgetMs;
+        std::vector<qint64> stepEndsMs; // the clock when each step ends
+        std::vector<bool> spentAfter;
+    };
+    const Case cases[] = {
+        {"short steps", 1000, {100, 200, 300}, {false, false, false}},
+        {"the longest step no longer fits", 1000, {400, 500, 650}, {false, false, true}},
+        {"one step past the budget", 1000, {1200}, {true}},
+        {"a budget of nothing", 0, {0}, {true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qint64 now = 0;
+        TSliceBudget budget(c.budgetMs, [&now] { return now; });
+        EXPECT_EQ(budget.spent(), c.budgetMs <= 0);
+        for (size_t i = 0; i < c.stepEndsMs.size(); ++i)
+        {
+            now = c.stepEndsMs[i];
+            budget.stepDone();
+            EXPECT_EQ(budget.spent(), bool(c.spentAfter[i])) << i;
+        }
+    }
+}

@@ -167,6 +167,83 @@ TEST(EventIteratorTest, RegionBitsCoverOnlyEventsAfterTheLimit)
         EXPECT_EQ(words[i], i < 3 ? 0x1000004u : 0x1000001u) << i;
 }
 
+// Words brought up to date a region per step end as one assignment leaves them: each call that marks
+// marks one region of one run (a pool head's members in turn), the run's words are up to date with its last
+// region, a call with nothing left to mark says so, and a region changed part-way has every region marked
+// again.
+TEST(EventIteratorTest, RegionWordsMarkedARegionPerStepEndAsOneAssignment)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> places; // where the regions go; each its own band of FSC-HLin
+        bool pooled;
+        bool changedPartWay;
+    };
+    const Case cases[] = {
+        {"no region", {}, false, false},
+        {"one region", {4}, false, false},
+        {"three regions apart", {0, 7, 20}, false, false},
+        {"a pool of two runs", {2, 3}, true, false},
+        {"a region changed part-way", {1, 5, 9}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TAnalysisMethod method;
+        std::vector<TTestRectRegion*> regions;
+        for (size_t r = 0; r < c.places.size(); ++r)
+        {
+            const double from = 10.0 * double(r);
+            regions.push_back(new TTestRectRegion("FSC-HLin", "GRN-B-HLin", from, from + 25, -1, 1000));
+            method.regionManager()->setRegion(regions.back(), c.places[r]);
+        }
+        TAnalysedGroup stepped, whole;
+        stepped.setAnalysisMethod(&method);
+        whole.setAnalysisMethod(&method);
+        auto a = countingRun(60), b = countingRun(45);
+        TAnalysedGroupItem* item = stepped.addRun(a.get());
+        TAnalysedGroupItem* member = stepped.addRun(b.get());
+        if (c.pooled)
+            item->setPoolMembers({item, member});
+        TAnalysedGroupItem* wholeA = whole.addRun(a.get());
+        TAnalysedGroupItem* wholeB = whole.addRun(b.get());
+
+        const int runs = c.pooled ? 2 : 1;
+        int marking = 0;
+        while (!item->refreshRegionWordsStep())
+        {
+            ++marking;
+            // Up to date once its last region is marked, not a call later.
+            if (!c.pooled && !c.changedPartWay)
+                EXPECT_EQ(item->regionsDirty(), marking < int(c.places.size())) << marking;
+            if (c.changedPartWay && marking == 2)
+            {
+                regions[0]->x1 = 12.0;
+                stepped.slotRegionChanged();
+            }
+            ASSERT_LE(marking, 3 * int(c.places.size()) * runs);
+        }
+        const int regionsMarked = int(c.places.size()) * runs + (c.changedPartWay ? 2 : 0);
+        EXPECT_EQ(marking, regionsMarked);
+        EXPECT_FALSE(item->regionsDirty());
+        EXPECT_EQ(member->regionsDirty(), !c.pooled);
+        EXPECT_TRUE(item->refreshRegionWordsStep());
+
+        method.regionManager()->assignRegionBits(wholeA);
+        method.regionManager()->assignRegionBits(wholeB);
+        for (int e = 0; e < a->eventCount(); ++e)
+            ASSERT_EQ(item->eventWords()[e], wholeA->eventWords()[e]) << e;
+        if (c.pooled)
+        {
+            for (int e = 0; e < b->eventCount(); ++e)
+                ASSERT_EQ(member->eventWords()[e], wholeB->eventWords()[e]) << e;
+        }
+        stepped.setGroup(nullptr);
+        whole.setGroup(nullptr);
+    }
+}
+
 TEST(EventIteratorTest, CursorListsAPoolAndForgetsDeletedRuns)
 {
     TAnalysisMethod method;
