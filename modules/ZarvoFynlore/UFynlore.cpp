@@ -44,7 +44,6 @@ ZarvoCoreTable::Functions& Core()
     return TZarvoCore::Instance().Table();
 }
 TAFynlore* gInstance = nullptr;
-ZarvoHandle gEngine = 0;
 QByteArray Name(const QString& s)
 {
     return s.toLatin1();
@@ -104,7 +103,7 @@ TAFynlore* TAFynlore::Instance()
 
 ZarvoHandle TAFynlore::FynloreEngine()
 {
-    return gEngine;
+    return ShownEngine();
 }
 
 TAFynlore::TAFynlore(TACommonZarvo& common, QWidget* parent) : TAFynlore(common, &CreateBuildEngine, parent)
@@ -112,7 +111,7 @@ TAFynlore::TAFynlore(TACommonZarvo& common, QWidget* parent) : TAFynlore(common,
 }
 
 TAFynlore::TAFynlore(TACommonZarvo&, EngineFactory factory, QWidget* parent)
-    : TAReducedForm(parent), Kept(std::make_unique<TDotBuffer>()), mFactory(factory)
+    : TAReducedAssayForm(factory, parent), Kept(std::make_unique<TDotBuffer>())
 {
     gInstance = this;
     setObjectName(QStringLiteral("AFynlore"));
@@ -123,27 +122,10 @@ TAFynlore::TAFynlore(TACommonZarvo&, EngineFactory factory, QWidget* parent)
     LbPM2->setMinimum(10);
     BuildControls();
 
-    auto cross = [this](long double x, long double y) {
-        auto c = std::make_unique<TKrelCrossCursor>();
-        c->SetGraph(GatingDotPlot.Graph.get());
-        c->Color = Vcl::clBlack;
-        c->SetposX(x);
-        c->SetposY(y);
-        c->OnChange = [this](TKrelComponent*) { GatingCursorChange(); };
-        return c;
-    };
-    GatingCursor1 = cross(10, 1000);
-    GatingCursor2 = cross(1000, 10);
-    PDThreshold = std::make_unique<TKrelThresHold>();
-    PDThreshold->Orientation = vertical;
-    PDThreshold->Style = Vcl::psDot;
-    PDThreshold->Color = Vcl::clRed;
-    PDThreshold->SetGraph(GatingDotPlot.Graph.get());
+    GatingCursor1 = MakeGatingCursor(10, 1000);
+    GatingCursor2 = MakeGatingCursor(1000, 10);
+    PDThreshold = MakeThresholdLine();
     PDThreshold->SetActive(false);
-    PDThreshold->OnDrawCaption = [](long double x, QString& text) { text = Marlo::ThresholdCaption(double(x)); };
-    PDThreshold->OnChange = [this](TKrelComponent*) {
-        ReducedHandlers::ThresholdLineMoved(double(PDThreshold->Position()), *SPDG);
-    };
     PMCursor = std::make_unique<TKrelObliqueCrossCursor>();
     PMCursor->SetGraph(PMDotPlot.Graph.get());
     // Red stands out of the black grid and of the four quadrant colours.
@@ -292,8 +274,7 @@ void TAFynlore::BuildControls()
                            QStringLiteral("Set the cursor position on the Fynlore Dot Plot"));
     quad->addWidget(BtChangeXCurs, 2, 1, 1, 3);
 
-    GBPD = ReducedControls::CellCountGroup(c, LTFSC, LFSC);
-    GBPD->setGeometry(676, 4, 318, 70);
+    BuildCellCount(c);
 
     GBResult = new QGroupBox(QStringLiteral("Analysis Results "), c);
     GBResult->setObjectName(QStringLiteral("GBResult"));
@@ -358,27 +339,8 @@ void TAFynlore::BuildControls()
     }
 
     // The adjust panel over the cell count while the adjust-settings protocol runs.
-    GBAdjust = new QGroupBox(QStringLiteral("Adjust Settings"), c);
-    GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(676, 80, 318, 300);
+    BuildAdjustPanel({QStringLiteral("Adjust Settings"), QRect(676, 80, 318, 300), 80, 110, 88, 112});
     GBAdjust->setAutoFillBackground(true);
-    QStringList gains;
-    for (int g = 1; g <= 6; ++g)
-        gains << Marlo::GainText(g);
-    RGPDGain = RadioGroup(GBAdjust, QStringLiteral("RGPDGain"), QStringLiteral(" FSC Gain "), gains, PDGainButtons, 0);
-    RGPDGain->setGeometry(4, 18, 80, 214);
-    // The adjust group's gain label takes the place of the form's own, so that one label bears the name.
-    delete LPDGain;
-    LPDGain = new QLabel(Marlo::GainLabel(1), GBAdjust);
-    LPDGain->setObjectName(QStringLiteral("LPDGain"));
-    LPDGain->setGeometry(4, 236, 110, 20);
-    RGFlowrate = RadioGroup(GBAdjust, QStringLiteral("RGFlowrate"), QStringLiteral(" Flow Rate "),
-                            {QStringLiteral("Medium"), QStringLiteral("Low")}, FlowrateButtons, 0);
-    RGFlowrate->setGeometry(88, 18, 112, 60);
-    RGAcqMode = RadioGroup(GBAdjust, QStringLiteral("RGAcqMode"), QStringLiteral(" Refresh Rate "),
-                           {QStringLiteral("Cumulative"), QStringLiteral("100 events"), QStringLiteral("1000 events")},
-                           AcqModeButtons, 1);
-    RGAcqMode->setGeometry(88, 82, 112, 76);
     auto track = [this](const QString& name, int left, QLabel*& caption, const QString& captionText,
                         QLabel*& shown, const QString& shownName) {
         caption = new QLabel(captionText, GBAdjust);
@@ -398,17 +360,9 @@ void TAFynlore::BuildControls()
     PM1Track = track(QStringLiteral("PM1Track"), 206, LAdjPM1, Label.pmShort, LbPM1Ad, QStringLiteral("LbPM1Ad"));
     PM2Track = track(QStringLiteral("PM2Track"), 262, LAdjPM2, QStringLiteral("PM2"), LbPM2Ad,
                      QStringLiteral("LbPM2Ad"));
-    BtStopAdjust = Button(GBAdjust, QStringLiteral("BtStopAdjust"), QStringLiteral("Done"));
-    BtStopAdjust->setGeometry(88, 250, 100, 40);
-    BtAbortAdjust = Button(GBAdjust, QStringLiteral("BtAbortAdjust"), QStringLiteral("Abort"));
-    BtAbortAdjust->setGeometry(196, 250, 100, 40);
-    GBAdjust->hide();
+    FinishAdjustPanel(88, 250);
 
-    connect(BtStopAdjust, &QPushButton::clicked, this, [this] { ActionNext->trigger(); });
-    connect(BtAbortAdjust, &QPushButton::clicked, this, [this] { ActionEscape->trigger(); });
     connect(BtApoptosis, &QPushButton::clicked, this, [this] { ActionStart->trigger(); });
-    connect(PDGainButtons, &QButtonGroup::idClicked, this, [this] { RGPDGainChange(PDGainButtons); });
-    connect(FlowrateButtons, &QButtonGroup::idClicked, this, [this] { RGFlowrateChange(); });
     // A choice runs its handler however it was made (a click, or the runner's set); the window's own
     // settings go through Choose, which is silent.
     const auto chosen = [this](QButtonGroup* group, void (TAFynlore::*handler)()) {
@@ -450,12 +404,7 @@ bool TAFynlore::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress &&
         (watched == LCursX || watched == LCursY || watched == LCurAngle1 || watched == LCurAngle2))
         LCursXKeyDown();
-    return TAReducedForm::eventFilter(watched, event);
-}
-
-bool TAFynlore::GatingTicked() const
-{
-    return cbGated->isChecked();
+    return TAReducedAssayForm::eventFilter(watched, event);
 }
 
 int TAFynlore::AxisChoice() const
@@ -481,19 +430,17 @@ QString TAFynlore::GateName(const QString& quadrant) const
 void TAFynlore::FormShow()
 {
     EditsTyped = false;
-    MakeAssayEngine(mFactory);
-    gEngine = OwnedEngine;
+    MakeWindowEngine();
     auto& fyn = FynloreCore();
     if (EngineHandle && fyn.ZarvoFynloreAssayEngine_RegisterDisplayUpdateCallback)
         fyn.ZarvoFynloreAssayEngine_RegisterDisplayUpdateCallback(EngineHandle, &TAFynlore::DisplayUpdate);
     SetLabelChannel(2);
-    TAReducedForm::FormShow();
+    TAReducedAssayForm::FormShow();
     if (RefuseFailedEngine())
         return;
     auto& core = Core();
     GatingCursorChange();
-    if (THard* hard = THard::Instance())
-        Choose(PDGainButtons, hard->GetFSCGain() - 1);
+    ChooseInstrumentGain();
     Choose(GatingDPButtons, 0);
     SetRegionStates(0);
     SendQuadrantMarker();
@@ -526,18 +473,6 @@ void TAFynlore::ResetToInstrument()
     // it started would leave the window on PM3 while it detects PM1, so the window reads the layout too.
     if (fyn.ZarvoFynloreAssayEngine_GetInstrumentType)
         SetLabelChannel(fyn.ZarvoFynloreAssayEngine_GetInstrumentType(EngineHandle));
-}
-
-void TAFynlore::FormHide()
-{
-    TAReducedForm::FormHide();
-    ShutdownAssayEngine();
-    gEngine = 0;
-}
-
-void TAFynlore::ExtendGainChoices()
-{
-    ReducedControls::ExtendGainChoices(*RGPDGain, *PDGainButtons, Marlo::GainChoices());
 }
 
 void TAFynlore::SetLabelChannel(int channel)
@@ -643,26 +578,26 @@ void TAFynlore::ShowQuadrantEdits()
 
 void TAFynlore::LoadInstrumentSettings()
 {
-    TAReducedForm::LoadInstrumentSettings();
+    TAReducedAssayForm::LoadInstrumentSettings();
     PDThreshold->SetPosition(SPDG->value());
 }
 
 void TAFynlore::UpdateControlStates()
 {
-    TAReducedForm::UpdateControlStates();
+    TAReducedAssayForm::UpdateControlStates();
     GBDisplayEvents->setEnabled(!IsProtocolRunning() && GatingTicked());
 }
 
 void TAFynlore::SequenceStarted(QObject* sender)
 {
-    TAReducedForm::SequenceStarted(sender);
+    TAReducedAssayForm::SequenceStarted(sender);
     GatingDotPlot.Panel->setEnabled(Adjusting);
     PMDotPlot.Panel->setEnabled(Adjusting);
 }
 
 void TAFynlore::SequenceFinished(QObject* sender)
 {
-    TAReducedForm::SequenceFinished(sender);
+    TAReducedAssayForm::SequenceFinished(sender);
     GatingDotPlot.Panel->setEnabled(true);
     PMDotPlot.Panel->setEnabled(true);
 }
@@ -670,19 +605,19 @@ void TAFynlore::SequenceFinished(QObject* sender)
 void TAFynlore::ActionStartExecute()
 {
     ApplyTerminationCount();
-    TAReducedForm::ActionStartExecute();
+    TAReducedAssayForm::ActionStartExecute();
 }
 
 void TAFynlore::ActionThresholdExecute(QObject* sender)
 {
     if (EngineHandle)
         Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
-    TAReducedForm::ActionThresholdExecute(sender);
+    TAReducedAssayForm::ActionThresholdExecute(sender);
 }
 
 void TAFynlore::ApplyTerminationCount()
 {
-    TAReducedForm::ApplyTerminationCount();
+    TAReducedAssayForm::ApplyTerminationCount();
     const Marlo::TTermination t = Fynlore::TerminationCount(LPeakNb->value(), LPeakNb->minimum(), LPeakNb->maximum(),
                                                             Adjusting, GatingTicked(), AxisChoice());
     LPeakNb->setValue(t.count);
@@ -695,18 +630,17 @@ void TAFynlore::ApplyTerminationCount()
 
 void TAFynlore::ResetSampleFields()
 {
-    TAReducedForm::ResetSampleFields();
+    TAReducedAssayForm::ResetSampleFields();
     LPeakNb->setValue(1000);
 }
 
 void TAFynlore::SetAdjustMode(bool adjusting)
 {
-    TAReducedForm::SetAdjustMode(adjusting);
+    TAReducedAssayForm::SetAdjustMode(adjusting);
     if (adjusting)
     {
         KeepAcquisitionControls = true;
-        if (THard* hard = THard::Instance())
-            Choose(PDGainButtons, hard->GetFSCGain() - 1);
+        ChooseInstrumentGain();
         GBAdjust->move(676, 80);
         SavedDisplayOption = DisplayChoice();
         Choose(DisplayButtons, 1);
@@ -746,7 +680,7 @@ void TAFynlore::SetAdjustMode(bool adjusting)
 
 void TAFynlore::ShowFlowInfo()
 {
-    TAReducedForm::ShowFlowInfo();
+    TAReducedAssayForm::ShowFlowInfo();
     if (!EngineHandle)
         return;
     auto& core = Core();
@@ -754,8 +688,7 @@ void TAFynlore::ShowFlowInfo()
     const QString gate = Fynlore::ProgressGate(GatingTicked(), AxisChoice());
     const int32_t progress = gate.isEmpty() ? all : core.GetEventCountForGate(EngineHandle, Name(gate).constData());
     PbEvents->setValue(std::clamp(progress, 0, PbEvents->maximum()));
-    LTFSC->setText(Marlo::TotalCountText(all));
-    LFSC->setText(Marlo::CellsPerMicrolitreText(all, core.ZarvoAssayEngine_CalculateFlowVolume(EngineHandle)));
+    ShowCellCount(all);
 }
 
 void TAFynlore::RedrawPlots(bool restart)
@@ -814,7 +747,7 @@ void TAFynlore::RedrawPlots(bool restart)
 
 void TAFynlore::ResetPlots()
 {
-    TAReducedForm::ResetPlots();
+    TAReducedAssayForm::ResetPlots();
     EmptySeries();
     TDataXY& bars = GraphPM1.Curve->Data();
     for (int i = 0; i < bars.Count(); ++i)
@@ -871,12 +804,6 @@ void TAFynlore::UpdateDisplays()
     GBResult->setProperty("runnerText", rows.join(QLatin1Char('\n')));
 }
 
-void TAFynlore::ShowCurrentSample()
-{
-    LoadAnalysisSettings();
-    TAReducedForm::ShowCurrentSample();
-}
-
 void TAFynlore::LoadAnalysisSettings()
 {
     if (EngineHandle)
@@ -885,8 +812,7 @@ void TAFynlore::LoadAnalysisSettings()
         auto& fyn = FynloreCore();
         // 1
         PDThreshold->SetPosition(SPDG->value());
-        ReducedHandlers::LoadFlowRate(*RGFlowrate, *FlowrateButtons,
-                                      Marlo::FlowRateIndex(core.ZarvoAssayEngine_GetCapillaryRunSpeed(EngineHandle)));
+        LoadStoredFlowRate();
         const bool xLinear = !ReducedHandlers::RectXLogarithmic(EngineHandle, Name(Fynlore::kRectPM1).constData());
         {
             const QSignalBlocker block(cbLogScale);
@@ -946,12 +872,12 @@ void TAFynlore::LoadAnalysisSettings()
         RGGatingDPChanged();
         CbGatedClick();
     }
-    TAReducedForm::LoadAnalysisSettings();
+    TAReducedAssayForm::LoadAnalysisSettings();
 }
 
 void TAFynlore::ShowInstrumentSettings()
 {
-    TAReducedForm::ShowInstrumentSettings();
+    TAReducedAssayForm::ShowInstrumentSettings();
     int32_t value = 0;
     if (EngineHandle && Core().ZarvoRunDriverDriverTivan_GetPMHighVoltage(InstrumentDriver(), Label.pmt, &value) == 0)
         LbPM1->setValue(value);
@@ -959,14 +885,14 @@ void TAFynlore::ShowInstrumentSettings()
 
 void TAFynlore::PrintResults()
 {
-    TAReducedForm::PrintResults();
+    TAReducedAssayForm::PrintResults();
     if (TFormFynlorePrint* report = TFormFynlorePrint::Instance())
         report->PrintReport(PrintPreview);
 }
 
 void TAFynlore::EnableInstrumentControls(bool enabled)
 {
-    TAReducedForm::EnableInstrumentControls(enabled);
+    TAReducedAssayForm::EnableInstrumentControls(enabled);
     for (QWidget* w : std::initializer_list<QWidget*>{RGPDGain, PM1Track, PM2Track, RGFlowrate, GBMarkerApop})
         w->setEnabled(enabled);
     cbGated->setEnabled(enabled && (Adjusting || AnalysisMode));
@@ -986,7 +912,7 @@ void TAFynlore::SetCursorsActive(bool active)
 
 void TAFynlore::BtnAcqAnalysisClick()
 {
-    TAReducedForm::BtnAcqAnalysisClick();
+    TAReducedAssayForm::BtnAcqAnalysisClick();
     cbGated->setEnabled(!(!AnalysisMode || SessionOpen) && HasFullAccess());
     SetGatingControlsActive(cbGated->isEnabled());
     if (!AnalysisMode)
@@ -1003,7 +929,7 @@ void TAFynlore::LbPM1Change()
 
 void TAFynlore::LbPM2Change()
 {
-    TAReducedForm::LbPM2Change();
+    TAReducedAssayForm::LbPM2Change();
     PM2Track->SetPositionQuietly(LbPM2->value());
     LbPM2Ad->setText(QStringLiteral("%1 V").arg(PM2Track->Position()));
 }
@@ -1024,34 +950,9 @@ void TAFynlore::RGAcqModeChange()
     }
 }
 
-void TAFynlore::RGPDGainChange(QObject* sender)
-{
-    if (ReducedHandlers::GainChange(sender, *PDGainButtons, *LPDGain, Marlo::GainLabel(PDGainButtons->checkedId() + 1)) &&
-        Adjusting)
-        SettingsChanged();
-}
-
-void TAFynlore::RGFlowrateChange()
-{
-    if (!RGFlowrate->isEnabled())
-        return;
-    SettingsChanged();
-    ReducedHandlers::FlowRateChange(Marlo::CapillarySpeed(FlowrateButtons->checkedId()), EngineHandle,
-                                    InstrumentDriver());
-}
-
 void TAFynlore::GatingCursorChange()
 {
-    for (TKrelCrossCursor* c : {GatingCursor1.get(), GatingCursor2.get()})
-    {
-        const Marlo::TPoint p = Marlo::ClampGatingCursor({double(c->posX()), double(c->posY())});
-        c->SetposX(p.x);
-        c->SetposY(p.y);
-    }
-    LDP1->setText(Marlo::CursorEditText(double(GatingCursor1->posX())));
-    RDP1->setText(Marlo::CursorEditText(double(GatingCursor1->posY())));
-    LDP2->setText(Marlo::CursorEditText(double(GatingCursor2->posX())));
-    RDP2->setText(Marlo::CursorEditText(double(GatingCursor2->posY())));
+    ShowGatingCursors(*LDP1, *RDP1, *LDP2, *RDP2);
     EmptySeries();
     SendGateRects();
     if (EngineHandle)

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "TFynloreTables.h"
-#include "plot/KrelOlderPanel.h"
-#include "reduced/TAReducedForm.h"
+#include "reduced/TAReducedAssayForm.h"
 
 #include <array>
 #include <memory>
@@ -23,7 +22,7 @@ class TKrelObliqueCrossCursor;
 class TKrelThresHold;
 class TTrackBar;
 
-class TAFynlore : public TAReducedForm
+class TAFynlore : public TAReducedAssayForm
 {
     Q_OBJECT
 public:
@@ -39,8 +38,6 @@ public:
     // given runs SetLabelChannel with the type.
     static void DisplayUpdate(void* form, uint16_t type);
 
-    using TPanel = TKrelOlderPanel;
-
     // The framework's operations.
     void LoadInstrumentSettings() override;
     void UpdateControlStates() override;
@@ -53,7 +50,6 @@ public:
     void ShowFlowInfo() override;
     void RedrawPlots(bool restart) override;
     void ResetPlots() override;
-    void ShowCurrentSample() override;
     void LoadAnalysisSettings() override;
     void ShowInstrumentSettings() override;
     void PrintResults() override;
@@ -61,16 +57,13 @@ public:
     void SetCursorsActive(bool active) override;
     void ApplyTerminationCount() override;
     void ResetSampleFields() override;
-    void ExtendGainChoices() override;
     void BtnAcqAnalysisClick() override;
     void LbPM1Change() override;
     void LbPM2Change() override;
 
     // The window's handlers.
     void RGAcqModeChange();
-    void RGPDGainChange(QObject* sender);
-    void RGFlowrateChange();
-    void GatingCursorChange();
+    void GatingCursorChange() override;
     void BtChangeGateClick();
     void BtChangeXCursClick();
     void PMCursorChange();
@@ -93,11 +86,9 @@ public:
     void SetGatingControlsActive(bool enabled);
     int AxisChoice() const;
     int DisplayChoice() const;
-    bool GatingTicked() const;
     bool AnalysisPlotShown() const;
 
-    TPanel GatingDotPlot, PMDotPlot, GraphPM1;
-    std::unique_ptr<TKrelCrossCursor> GatingCursor1, GatingCursor2;
+    TPanel PMDotPlot, GraphPM1;
     std::unique_ptr<TKrelThresHold> PDThreshold;
     std::unique_ptr<TKrelObliqueCrossCursor> PMCursor;
     std::unique_ptr<TDotBuffer> Kept;
@@ -110,9 +101,6 @@ public:
     // [row][column]: L11 .. L56; the sixth row hidden.
     std::array<std::array<QLabel*, 6>, 5> Cells{};
 
-    QGroupBox* GBPD = nullptr;
-    QLabel* LTFSC = nullptr;
-    QLabel* LFSC = nullptr;
     QGroupBox* GBGating = nullptr;
     QGroupBox* GBAnalysis = nullptr;
     QGroupBox* RGGatingDP = nullptr;
@@ -123,7 +111,6 @@ public:
     QLineEdit* RDP1 = nullptr;
     QLineEdit* RDP2 = nullptr;
     QPushButton* BtChangeGate = nullptr;
-    QCheckBox* cbGated = nullptr;
     QCheckBox* cbLogScale = nullptr;
     QGroupBox* GBMarkerApop = nullptr;
     QLineEdit* LCursX = nullptr;
@@ -144,25 +131,15 @@ public:
     QLabel* LbTotalCnt = nullptr;
     QLabel* LbInsideGate = nullptr;
     QLabel* LbOutsideGate = nullptr;
-    QGroupBox* GBAdjust = nullptr;
-    QGroupBox* RGPDGain = nullptr;
-    QButtonGroup* PDGainButtons = nullptr;
     TTrackBar* PM1Track = nullptr;
     TTrackBar* PM2Track = nullptr;
     QLabel* LbPM1Ad = nullptr;
     QLabel* LbPM2Ad = nullptr;
     QLabel* LAdjPM1 = nullptr;
     QLabel* LAdjPM2 = nullptr;
-    QGroupBox* RGFlowrate = nullptr;
-    QButtonGroup* FlowrateButtons = nullptr;
-    QGroupBox* RGAcqMode = nullptr;
-    QButtonGroup* AcqModeButtons = nullptr;
-    QPushButton* BtStopAdjust = nullptr;
-    QPushButton* BtAbortAdjust = nullptr;
 
 protected:
     void FormShow() override;
-    void FormHide() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -173,6 +150,4 @@ private:
     void ShowQuadrantEdits();
     void SetRegionStates(int axis);
     QString GateName(const QString& quadrant) const;
-
-    EngineFactory mFactory;
 };

@@ -210,41 +210,6 @@ TRefreshRate RefreshRate(int itemIndex)
     return r;
 }
 
-QString GainText(int gain)
-{
-    if (gain < 1 || gain > 8)
-        return QString();
-    return QStringLiteral("x %1").arg(1 << (gain - 1));
-}
-
-QStringList GainChoices()
-{
-    QStringList choices;
-    for (int gain = 1; gain <= 8; ++gain)
-        choices << GainText(gain);
-    return choices;
-}
-
-QString GainLabel(int gain)
-{
-    return QStringLiteral("FSC Gain: ") + GainText(gain);
-}
-
-int CapillarySpeed(int flowRateIndex)
-{
-    return flowRateIndex == 0 ? 5 : 2;
-}
-
-int FlowRateIndex(int capillarySpeed)
-{
-    return capillarySpeed == 5 ? 0 : 1;
-}
-
-QString ThresholdCaption(double position)
-{
-    return Vcl::Format(QStringLiteral("FSC Gap: %4f"), {position});
-}
-
 int32_t ThresholdEditValue(double position)
 {
     return int32_t(Vcl::Trunc(position));
@@ -256,11 +221,6 @@ QString ExitEditText(const QString& text, double current, bool dashIsEmpty)
     if (t.isEmpty() || (dashIsEmpty && t.contains(QLatin1Char('-'))))
         return PositionEditText(current);
     return text;
-}
-
-QString CursorEditText(double value)
-{
-    return Vcl::Format(QStringLiteral("%8.2f"), {value});
 }
 
 QString PositionEditText(double value)
@@ -310,11 +270,6 @@ QStringList ActiveGates(bool gated, int markerCount)
     for (int k = 1; k <= MarkerCount(markerCount); ++k)
         active << MarkerGate(k, gated);
     return active;
-}
-
-TPoint ClampGatingCursor(const TPoint& p)
-{
-    return {std::clamp(p.x, 1.0, 4095.0), std::clamp(p.y, 1.0, 4095.0)};
 }
 
 double GatingCursorEdit(double value)
@@ -383,13 +338,4 @@ double Percent(int32_t count, int32_t base)
     return base < 1 ? 0.0 : count * 100.0 / base;
 }
 
-QString TotalCountText(int32_t count)
-{
-    return Vcl::Format(QStringLiteral("%4d"), {count});
-}
-
-QString CellsPerMicrolitreText(int32_t count, double volume)
-{
-    return Vcl::Format(QStringLiteral("%6.1f"), {volume > 0 ? count / volume : 0.0});
-}
 } // namespace Marlo

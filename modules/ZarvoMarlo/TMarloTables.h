@@ -3,6 +3,7 @@
 // rectangle and the results cells. The cytotoxicity window shares the rules both windows have in common.
 #pragma once
 
+#include "TReducedTables.h"
 #include "vcl/TVclFormat.h"
 
 #include <QString>
@@ -100,17 +101,13 @@ struct TRefreshRate
 };
 // "Cumulative", "100 events", "1000 events".
 TRefreshRate RefreshRate(int itemIndex);
-// "x 1" .. "x 128" by gain 1..8; empty outside.
-QString GainText(int gain);
-// The form's six choices with "x 64" and "x 128" appended.
-QStringList GainChoices();
-// "FSC Gain: x 4".
-QString GainLabel(int gain);
-// " Flow Rate ": "Medium" (0) speed 5, "Low" (1) speed 2; a stored speed 5 shows "Medium", any other "Low".
-int CapillarySpeed(int flowRateIndex);
-int FlowRateIndex(int capillarySpeed);
-// "FSC Gap: 50.00".
-QString ThresholdCaption(double position);
+// The gain choices and label and the flow rate's speeds, as every reduced window has them.
+using ReducedTables::CapillarySpeed;
+using ReducedTables::FlowRateIndex;
+using ReducedTables::GainChoices;
+using ReducedTables::GainLabel;
+using ReducedTables::GainText;
+using ReducedTables::ThresholdCaption;
 // The master-threshold edit of a moved threshold line: the position with its fraction dropped.
 int32_t ThresholdEditValue(double position);
 
@@ -118,7 +115,7 @@ int32_t ThresholdEditValue(double position);
 // "%8.0f"; any other text stays.
 QString ExitEditText(const QString& text, double current, bool dashIsEmpty);
 // The cursor and marker edits' "%8.2f" and "%8.0f", the selected marker's "%.0f".
-QString CursorEditText(double value);
+using ReducedTables::CursorEditText;
 QString PositionEditText(double value);
 QString MarkerEditText(double value);
 
@@ -145,13 +142,8 @@ TTermination TerminationCount(int32_t value, int32_t minimum, int32_t maximum, b
 // The gates active after all were reset: "Events of Interest" with gating, markers 1..n in their form.
 QStringList ActiveGates(bool gated, int markerCount);
 
-struct TPoint
-{
-    double x = 0;
-    double y = 0;
-};
-// A cross cursor moved: x and y within 1..4095.
-TPoint ClampGatingCursor(const TPoint& p);
+using ReducedTables::TPoint;
+using ReducedTables::ClampGatingCursor;
 // A typed cursor edit: below 1 is 1.
 double GatingCursorEdit(double value);
 // Log10 of values above 0, else 0.
@@ -192,7 +184,6 @@ QString FormatConcentration(double value);
 double CellsPerMl(int32_t count, double volume);
 // c x 100 / base, 0 when base < 1.
 double Percent(int32_t count, int32_t base);
-// "- Total Count" as "%4d" and "- Cells/µL" as count / volume "%6.1f" (0 without a volume).
-QString TotalCountText(int32_t count);
-QString CellsPerMicrolitreText(int32_t count, double volume);
+using ReducedTables::CellsPerMicrolitreText;
+using ReducedTables::TotalCountText;
 } // namespace Marlo

@@ -38,13 +38,11 @@ namespace
 {
 using ReducedControls::Button;
 using ReducedControls::Edit;
-using ReducedControls::RadioGroup;
 ZarvoCoreTable::Functions& Core()
 {
     return TZarvoCore::Instance().Table();
 }
 TAMarlo* gInstance = nullptr;
-ZarvoHandle gEngine = 0;
 QByteArray Name(const QString& s)
 {
     return s.toLatin1();
@@ -65,7 +63,7 @@ TAMarlo* TAMarlo::Instance()
 
 ZarvoHandle TAMarlo::MarloEngine()
 {
-    return gEngine;
+    return ShownEngine();
 }
 
 TAMarlo::TAMarlo(TACommonZarvo& common, QWidget* parent) : TAMarlo(common, &CreateZarvoMarloAssayEngine, parent)
@@ -73,7 +71,7 @@ TAMarlo::TAMarlo(TACommonZarvo& common, QWidget* parent) : TAMarlo(common, &Crea
 }
 
 TAMarlo::TAMarlo(TACommonZarvo&, EngineFactory factory, QWidget* parent)
-    : TAReducedForm(parent), Kept(std::make_unique<TDotBuffer>()), mFactory(factory)
+    : TAReducedAssayForm(factory, parent), Kept(std::make_unique<TDotBuffer>())
 {
     gInstance = this;
     setObjectName(QStringLiteral("AMarlo"));
@@ -99,27 +97,12 @@ TAMarlo::TAMarlo(TACommonZarvo&, EngineFactory factory, QWidget* parent)
                                                  int((colours[k] >> 16) & 0xFF)));
         Markers[std::size_t(k)] = std::move(m);
     }
-    auto cross = [this](long double x, long double y) {
-        auto c = std::make_unique<TKrelCrossCursor>();
-        c->SetGraph(GatingDotPlot.Graph.get());
-        c->Color = Vcl::clBlack;
-        c->SetposX(x);
-        c->SetposY(y);
-        c->OnChange = [this](TKrelComponent*) { GatingCursorChange(); };
-        c->SetVisible(false);
-        return c;
-    };
-    GatingCursor1 = cross(1000, 1000);
-    GatingCursor2 = cross(3000, 10);
-    PdThresHold = std::make_unique<TKrelThresHold>();
-    PdThresHold->Orientation = vertical;
-    PdThresHold->Style = Vcl::psDot;
-    PdThresHold->Color = Vcl::clRed;
-    PdThresHold->SetGraph(GatingDotPlot.Graph.get());
-    PdThresHold->OnDrawCaption = [](long double x, QString& text) { text = Marlo::ThresholdCaption(double(x)); };
-    PdThresHold->OnChange = [this](TKrelComponent*) {
-        ReducedHandlers::ThresholdLineMoved(double(PdThresHold->Position()), *SPDG);
-    };
+    // The gating cursors show with "Enable Gating" only.
+    GatingCursor1 = MakeGatingCursor(1000, 1000);
+    GatingCursor1->SetVisible(false);
+    GatingCursor2 = MakeGatingCursor(3000, 10);
+    GatingCursor2->SetVisible(false);
+    PdThresHold = MakeThresholdLine();
     UpdateMarkerCount();
     for (TPanel* p : {&HistoPM2, &HistoPM})
     {
@@ -236,8 +219,7 @@ void TAMarlo::BuildControls()
                            QStringLiteral("Set the cursor position on PM2 histogram"));
     BtChangeCurs2->setGeometry(260, 18, 60, 50);
 
-    GBPD = ReducedControls::CellCountGroup(c, LTFSC, LFSC);
-    GBPD->setGeometry(676, 4, 318, 70);
+    BuildCellCount(c);
 
     GbResPM2 = new QGroupBox(QStringLiteral("Marlo Results "), c);
     GbResPM2->setObjectName(QStringLiteral("GbResPM2"));
@@ -260,26 +242,7 @@ void TAMarlo::BuildControls()
     }
 
     // The adjust panel over the results while the adjust-settings protocol runs.
-    GBAdjust = new QGroupBox(QStringLiteral(" Adjust Settings "), c);
-    GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(676, 80, 318, 264);
-    QStringList gains;
-    for (int g = 1; g <= 6; ++g)
-        gains << Marlo::GainText(g);
-    RGPDGain = RadioGroup(GBAdjust, QStringLiteral("RGPDGain"), QStringLiteral(" FSC Gain "), gains, PDGainButtons, 0);
-    RGPDGain->setGeometry(4, 18, 90, 214);
-    // The adjust group's gain label takes the place of the form's own, so that one label bears the name.
-    delete LPDGain;
-    LPDGain = new QLabel(Marlo::GainLabel(1), GBAdjust);
-    LPDGain->setObjectName(QStringLiteral("LPDGain"));
-    LPDGain->setGeometry(4, 236, 120, 20);
-    RGFlowrate = RadioGroup(GBAdjust, QStringLiteral("RGFlowrate"), QStringLiteral(" Flow Rate "),
-                            {QStringLiteral("Medium"), QStringLiteral("Low")}, FlowrateButtons, 0);
-    RGFlowrate->setGeometry(100, 18, 110, 60);
-    RGAcqMode = RadioGroup(GBAdjust, QStringLiteral("RGAcqMode"), QStringLiteral(" Refresh Rate "),
-                           {QStringLiteral("Cumulative"), QStringLiteral("100 events"), QStringLiteral("1000 events")},
-                           AcqModeButtons, 1);
-    RGAcqMode->setGeometry(100, 82, 110, 76);
+    BuildAdjustPanel({QStringLiteral(" Adjust Settings "), QRect(676, 80, 318, 264), 90, 120, 100, 110});
     auto* pm1 = new QLabel(QStringLiteral("PM1"), GBAdjust);
     pm1->setGeometry(216, 18, 40, 18);
     PM2Track = new TTrackBar(Qt::Vertical, GBAdjust);
@@ -290,11 +253,7 @@ void TAMarlo::BuildControls()
     LbPM2Ad = new QLabel(QStringLiteral("300 V"), GBAdjust);
     LbPM2Ad->setObjectName(QStringLiteral("LbPM2Ad"));
     LbPM2Ad->setGeometry(256, 100, 60, 18);
-    BtStopAdjust = Button(GBAdjust, QStringLiteral("BtStopAdjust"), QStringLiteral("Done"));
-    BtStopAdjust->setGeometry(100, 204, 100, 40);
-    BtAbortAdjust = Button(GBAdjust, QStringLiteral("BtAbortAdjust"), QStringLiteral("Abort"));
-    BtAbortAdjust->setGeometry(208, 204, 100, 40);
-    GBAdjust->hide();
+    FinishAdjustPanel(100, 204);
 
     auto* adjustHisto = new QGroupBox(QStringLiteral("Adjust Histogram"), c);
     adjustHisto->setObjectName(QStringLiteral("GBHistoPM"));
@@ -308,10 +267,6 @@ void TAMarlo::BuildControls()
     scale2->setGeometry(8, 266, 80, 20);
     adjustHisto->hide();
 
-    connect(BtStopAdjust, &QPushButton::clicked, this, [this] { ActionNext->trigger(); });
-    connect(BtAbortAdjust, &QPushButton::clicked, this, [this] { ActionEscape->trigger(); });
-    connect(PDGainButtons, &QButtonGroup::idClicked, this, [this] { RGPDGainChange(PDGainButtons); });
-    connect(FlowrateButtons, &QButtonGroup::idClicked, this, [this] { RGFlowrateChange(); });
     connect(AcqModeButtons, &QButtonGroup::idClicked, this, [this] { AcqModeChange(); });
     connect(PM2Track, &TTrackBar::Change, this, [this] { ReducedHandlers::TrackChange(*PM2Track, *LbPM2Ad, *LbPM1); });
     connect(PM2Track, &TTrackBar::Scroll, this,
@@ -337,11 +292,6 @@ void TAMarlo::BuildControls()
     Id_Marker2->OnChange = [this](QObject*) { SelectMarker(Id_Marker2->ItemIndex() + 1); };
 }
 
-bool TAMarlo::GatingTicked() const
-{
-    return cbGated->isChecked();
-}
-
 int TAMarlo::MarkerCount() const
 {
     return Marlo::MarkerCount(NbGates2->value());
@@ -356,15 +306,12 @@ void TAMarlo::FormShow()
 {
     // The engine's status is examined: a failed start leaves the window in analysis mode only, and the
     // engine returned is still shut down on hide.
-    MakeAssayEngine(mFactory);
-    gEngine = OwnedEngine;
-    TAReducedForm::FormShow();
+    MakeWindowEngine();
+    TAReducedAssayForm::FormShow();
     if (RefuseFailedEngine())
         return;
     auto& core = Core();
-    if (THard* hard = THard::Instance())
-        if (QAbstractButton* b = PDGainButtons->button(hard->GetFSCGain() - 1))
-            b->setChecked(true);
+    ChooseInstrumentGain();
     RGGatingDPChange();
     LPeakNbChange();
     GatingCursorChange();
@@ -381,28 +328,16 @@ void TAMarlo::FormShow()
     ExtendGainChoices();
 }
 
-void TAMarlo::FormHide()
-{
-    TAReducedForm::FormHide();
-    ShutdownAssayEngine();
-    gEngine = 0;
-}
-
-void TAMarlo::ExtendGainChoices()
-{
-    ReducedControls::ExtendGainChoices(*RGPDGain, *PDGainButtons, Marlo::GainChoices());
-}
-
 void TAMarlo::LoadInstrumentSettings()
 {
-    TAReducedForm::LoadInstrumentSettings();
+    TAReducedAssayForm::LoadInstrumentSettings();
     PM2Track->SetPositionQuietly(LbPM1->value());
     PdThresHold->SetPosition(SPDG->value());
 }
 
 void TAMarlo::SequenceStarted(QObject* sender)
 {
-    TAReducedForm::SequenceStarted(sender);
+    TAReducedAssayForm::SequenceStarted(sender);
     GatingDotPlot.Panel->setEnabled(Adjusting);
     HistoPM2.Panel->setEnabled(Adjusting);
     GBDP->setVisible(true);
@@ -412,7 +347,7 @@ void TAMarlo::SequenceStarted(QObject* sender)
 
 void TAMarlo::SequenceFinished(QObject* sender)
 {
-    TAReducedForm::SequenceFinished(sender);
+    TAReducedAssayForm::SequenceFinished(sender);
     GatingDotPlot.Panel->setEnabled(true);
     HistoPM2.Panel->setEnabled(true);
     GBCurDP1->setVisible(GatingTicked());
@@ -423,7 +358,7 @@ void TAMarlo::ActionStartExecute()
 {
     ResetAccumulators();
     ApplyTerminationCount();
-    TAReducedForm::ActionStartExecute();
+    TAReducedAssayForm::ActionStartExecute();
 }
 
 void TAMarlo::ActionThresholdExecute(QObject* sender)
@@ -431,12 +366,12 @@ void TAMarlo::ActionThresholdExecute(QObject* sender)
     ResetAccumulators();
     if (EngineHandle)
         Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
-    TAReducedForm::ActionThresholdExecute(sender);
+    TAReducedAssayForm::ActionThresholdExecute(sender);
 }
 
 void TAMarlo::ApplyTerminationCount()
 {
-    TAReducedForm::ApplyTerminationCount();
+    TAReducedAssayForm::ApplyTerminationCount();
     const Marlo::TTermination t =
         Marlo::TerminationCount(LPeakNb->value(), LPeakNb->minimum(), LPeakNb->maximum(), Adjusting);
     LPeakNb->setValue(t.count);
@@ -446,7 +381,7 @@ void TAMarlo::ApplyTerminationCount()
 
 void TAMarlo::SetAdjustMode(bool adjusting)
 {
-    TAReducedForm::SetAdjustMode(adjusting);
+    TAReducedAssayForm::SetAdjustMode(adjusting);
     QWidget* adjustHisto = HistoPM.Panel->parentWidget();
     if (adjusting)
     {
@@ -488,7 +423,7 @@ void TAMarlo::SetAdjustMode(bool adjusting)
 
 void TAMarlo::PrintResults()
 {
-    TAReducedForm::PrintResults();
+    TAReducedAssayForm::PrintResults();
     PrintForm().PrintReport(PrintPreview);
 }
 
@@ -501,7 +436,7 @@ TFormMarloPrint& TAMarlo::PrintForm()
 
 void TAMarlo::LbPM1Change()
 {
-    TAReducedForm::LbPM1Change();
+    TAReducedAssayForm::LbPM1Change();
     PM2Track->SetPositionQuietly(LbPM1->value());
     LbPM2Ad->setText(QStringLiteral("%1 V").arg(PM2Track->Position()));
     ResetAccumulators();
@@ -509,7 +444,7 @@ void TAMarlo::LbPM1Change()
 
 void TAMarlo::EnableInstrumentControls(bool enabled)
 {
-    TAReducedForm::EnableInstrumentControls(enabled);
+    TAReducedAssayForm::EnableInstrumentControls(enabled);
     for (QWidget* w : std::initializer_list<QWidget*>{RGPDGain, PM2Track, RGFlowrate, GBDP, cbGated, GBCur2})
         w->setEnabled(enabled);
     logx->setEnabled(enabled && Adjusting);
@@ -538,34 +473,9 @@ void TAMarlo::AcqModeChange()
     GatingDotPlot.Curve->Data().AddedCount = 0;
 }
 
-void TAMarlo::RGPDGainChange(QObject* sender)
-{
-    if (ReducedHandlers::GainChange(sender, *PDGainButtons, *LPDGain, Marlo::GainLabel(PDGainButtons->checkedId() + 1)) &&
-        Adjusting)
-        SettingsChanged();
-}
-
-void TAMarlo::RGFlowrateChange()
-{
-    if (!RGFlowrate->isEnabled())
-        return;
-    SettingsChanged();
-    ReducedHandlers::FlowRateChange(Marlo::CapillarySpeed(FlowrateButtons->checkedId()), EngineHandle,
-                                    InstrumentDriver());
-}
-
 void TAMarlo::GatingCursorChange()
 {
-    for (TKrelCrossCursor* c : {GatingCursor1.get(), GatingCursor2.get()})
-    {
-        const Marlo::TPoint p = Marlo::ClampGatingCursor({double(c->posX()), double(c->posY())});
-        c->SetposX(p.x);
-        c->SetposY(p.y);
-    }
-    LGatingCursorX1->setText(Marlo::CursorEditText(double(GatingCursor1->posX())));
-    LGatingCursorY1->setText(Marlo::CursorEditText(double(GatingCursor1->posY())));
-    LGatingCursorX2->setText(Marlo::CursorEditText(double(GatingCursor2->posX())));
-    LGatingCursorY2->setText(Marlo::CursorEditText(double(GatingCursor2->posY())));
+    ShowGatingCursors(*LGatingCursorX1, *LGatingCursorY1, *LGatingCursorX2, *LGatingCursorY2);
     SendEventsOfInterest();
     if (EngineHandle)
         Core().ReEvaluateAllActiveGates(EngineHandle);
@@ -832,7 +742,7 @@ void TAMarlo::RedrawPlots(bool restart)
 
 void TAMarlo::ResetPlots()
 {
-    TAReducedForm::ResetPlots();
+    TAReducedAssayForm::ResetPlots();
     ResetAccumulators();
     GatingDotPlot.Curve->Data().Clear();
     GatingDotPlot.Curve->Data().AddedCount = 0;
@@ -885,20 +795,13 @@ void TAMarlo::UpdateDisplays()
 
 void TAMarlo::ShowFlowInfo()
 {
-    TAReducedForm::ShowFlowInfo();
+    TAReducedAssayForm::ShowFlowInfo();
     if (!EngineHandle)
         return;
     auto& core = Core();
     const int32_t count = core.Zarvo13_GetNumEvents(EngineHandle);
     PbEvents->setValue(std::min(count, PbEvents->maximum()));
-    LTFSC->setText(Marlo::TotalCountText(count));
-    LFSC->setText(Marlo::CellsPerMicrolitreText(count, core.ZarvoAssayEngine_CalculateFlowVolume(EngineHandle)));
-}
-
-void TAMarlo::ShowCurrentSample()
-{
-    LoadAnalysisSettings();
-    TAReducedForm::ShowCurrentSample();
+    ShowCellCount(count);
 }
 
 void TAMarlo::LoadAnalysisSettings()
@@ -907,8 +810,7 @@ void TAMarlo::LoadAnalysisSettings()
     {
         auto& core = Core();
         PdThresHold->SetPosition(SPDG->value());
-        ReducedHandlers::LoadFlowRate(*RGFlowrate, *FlowrateButtons,
-                                      Marlo::FlowRateIndex(core.ZarvoAssayEngine_GetCapillaryRunSpeed(EngineHandle)));
+        LoadStoredFlowRate();
         const QByteArray eoi = Name(Marlo::kEventsOfInterest);
         const bool xLinear = !ReducedHandlers::RectXLogarithmic(EngineHandle, eoi.constData());
         {
@@ -968,5 +870,5 @@ void TAMarlo::LoadAnalysisSettings()
         }
         cbGatedChange();
     }
-    TAReducedForm::LoadAnalysisSettings();
+    TAReducedAssayForm::LoadAnalysisSettings();
 }

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "TMarloTables.h"
-#include "plot/KrelOlderPanel.h"
-#include "reduced/TAReducedForm.h"
+#include "reduced/TAReducedAssayForm.h"
 
 #include <array>
 #include <memory>
@@ -29,7 +28,7 @@ class TKrelThresHold;
 class TSelectMarker;
 class TTrackBar;
 
-class TAMarlo : public TAReducedForm
+class TAMarlo : public TAReducedAssayForm
 {
     Q_OBJECT
 public:
@@ -42,8 +41,6 @@ public:
     // The engine the window made, for the report.
     static ZarvoHandle MarloEngine();
 
-    using TPanel = TKrelOlderPanel;
-
     // The framework's operations.
     void LoadInstrumentSettings() override;
     void SequenceStarted(QObject* sender) override;
@@ -55,20 +52,16 @@ public:
     void ShowFlowInfo() override;
     void RedrawPlots(bool restart) override;
     void ResetPlots() override;
-    void ShowCurrentSample() override;
     void LoadAnalysisSettings() override;
     void EnableInstrumentControls(bool enabled) override;
     void SetCursorsActive(bool active) override;
-    void ExtendGainChoices() override;
     void ApplyTerminationCount() override;
     void LbPM1Change() override;
     void PrintResults() override;
 
     // The window's handlers.
     void AcqModeChange();
-    void RGPDGainChange(QObject* sender);
-    void RGFlowrateChange();
-    void GatingCursorChange();
+    void GatingCursorChange() override;
     void BtChangeGatingCursorClick();
     void BtChangeCurs2Click();
     void MarkerChange(int marker);
@@ -93,9 +86,8 @@ public:
     // The 15 results cells, row by marker.
     std::array<std::array<QLabel*, 5>, 3> ResultCells{};
 
-    TPanel GatingDotPlot, HistoPM2, HistoPM;
+    TPanel HistoPM2, HistoPM;
     std::array<std::unique_ptr<TKrelLineCursorEx>, 3> Markers; // CursPM2_1 .. CursPM2_3
-    std::unique_ptr<TKrelCrossCursor> GatingCursor1, GatingCursor2;
     std::unique_ptr<TKrelThresHold> PdThresHold;
     std::unique_ptr<TDotBuffer> Kept;
     Marlo::THistogram Histogram;
@@ -106,9 +98,6 @@ public:
     // The report form, made on first use (the program makes it at start-up, after the session question).
     TFormMarloPrint& PrintForm();
 
-    QGroupBox* GBPD = nullptr;
-    QLabel* LTFSC = nullptr;
-    QLabel* LFSC = nullptr;
     QGroupBox* GBCur2 = nullptr;
     TSelectMarker* Id_Marker2 = nullptr;
     QLineEdit* LCursX2 = nullptr;
@@ -124,33 +113,20 @@ public:
     QLineEdit* LGatingCursorY2 = nullptr;
     QPushButton* BtChangeGatingCursor1 = nullptr;
     QPushButton* BtChangeGatingCursor2 = nullptr;
-    QCheckBox* cbGated = nullptr;
     QCheckBox* logx = nullptr;
     QGroupBox* GbResPM2 = nullptr;
-    QGroupBox* GBAdjust = nullptr;
-    QGroupBox* RGPDGain = nullptr;
-    QButtonGroup* PDGainButtons = nullptr;
     TTrackBar* PM2Track = nullptr;
     QLabel* LbPM2Ad = nullptr;
-    QGroupBox* RGFlowrate = nullptr;
-    QButtonGroup* FlowrateButtons = nullptr;
-    QGroupBox* RGAcqMode = nullptr;
-    QButtonGroup* AcqModeButtons = nullptr;
-    QPushButton* BtStopAdjust = nullptr;
-    QPushButton* BtAbortAdjust = nullptr;
     QLineEdit* SpinScalePM2 = nullptr;
     QLineEdit* SpinScaleHistoPM = nullptr;
 
 protected:
     void FormShow() override;
-    void FormHide() override;
 
 private:
     void BuildPanel(TPanel& panel, QWidget* parent, const QString& name, bool histogram);
     void BuildControls();
-    bool GatingTicked() const;
     int MarkerCount() const;
 
-    EngineFactory mFactory;
     int mSelected = 1;
 };
