@@ -10,6 +10,7 @@
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
+#include "tests/modules/reduced/ReducedWindowFixture.h"
 #include "vcl/TVclControls.h"
 
 #include <QButtonGroup>
@@ -53,31 +54,16 @@ struct Library
 };
 Library lib;
 
-struct FynloreTest : ::testing::Test
+struct FynloreTest : ReducedWindowFixture
 {
-    QTemporaryDir root;
-    QByteArray oldRoot = qgetenv("ZARVO_ROOT");
-    TZarvoCore::Functions saved;
     TFynloreCore::Functions savedOwn;
-    std::vector<QString> asked;
-    std::unique_ptr<TScopedDialogHandler> handler;
-    std::unique_ptr<TACommonZarvo> common;
 
     void SetUp() override
     {
-        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
-        ASSERT_TRUE(TZarvoCore::Instance().Resolve());
-        saved = TZarvoCore::Instance().Table();
+        ASSERT_NO_FATAL_FAILURE(SetUpSeam(QStringLiteral("Zarvo Fynlore")));
         FynloreCore();
         savedOwn = TFynloreCore::Instance().Table();
         lib = Library();
-        TVersionInfo info;
-        info.FileDescription = QStringLiteral("Zarvo Fynlore");
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
-        handler = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
-            asked.push_back(request.text);
-            return 1;
-        });
         auto& t = TZarvoCore::Instance().Table();
         t.ZarvoAssayEngine_SetTerminationCount = [](ZarvoHandle, int32_t count, const char* gate) {
             lib.calls.push_back("SetTerminationCount " + std::to_string(count) + " " + (gate ? gate : "none"));
@@ -157,10 +143,8 @@ struct FynloreTest : ::testing::Test
 
     void TearDown() override
     {
-        handler.reset();
-        TZarvoCore::Instance().Table() = saved;
+        ReducedWindowFixture::TearDown();
         TFynloreCore::Instance().Table() = savedOwn;
-        qputenv("ZARVO_ROOT", oldRoot);
     }
 };
 

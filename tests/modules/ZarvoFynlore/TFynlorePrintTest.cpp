@@ -8,6 +8,7 @@
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
+#include "tests/modules/reduced/ReducedWindowFixture.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -19,23 +20,11 @@ namespace
 {
 constexpr ZarvoHandle kEngine = 0x7ff00021;
 
-struct FynlorePrintTest : ::testing::Test
+struct FynlorePrintTest : ReducedWindowFixture
 {
-    QTemporaryDir root;
-    QByteArray oldRoot = qgetenv("ZARVO_ROOT");
-    TZarvoCore::Functions saved;
-    std::unique_ptr<TScopedDialogHandler> handler;
-    std::unique_ptr<TACommonZarvo> common;
-
     void SetUp() override
     {
-        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
-        ASSERT_TRUE(TZarvoCore::Instance().Resolve());
-        saved = TZarvoCore::Instance().Table();
-        TVersionInfo info;
-        info.FileDescription = QStringLiteral("Zarvo Fynlore");
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
-        handler = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request&) { return 1; });
+        ASSERT_NO_FATAL_FAILURE(SetUpSeam(QStringLiteral("Zarvo Fynlore")));
         // The report reads the window and the user's rights only.
         TZarvoCore::Functions& t = TZarvoCore::Instance().Table();
         t.ZarvoAssayEngine_PrintSampleInformation = nullptr;
@@ -46,12 +35,6 @@ struct FynlorePrintTest : ::testing::Test
         t.GetUserAttributePermission = [](int, unsigned) { return false; };
     }
 
-    void TearDown() override
-    {
-        handler.reset();
-        TZarvoCore::Instance().Table() = saved;
-        qputenv("ZARVO_ROOT", oldRoot);
-    }
 };
 
 // The window on no engine, not shown, its cells holding their own names.

@@ -15,6 +15,7 @@
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
 #include "reduced/TReducedHandlers.h"
+#include "tests/modules/reduced/ReducedWindowFixture.h"
 #include "vcl/TTrackBar.h"
 #include "vcl/TVclControls.h"
 
@@ -57,28 +58,12 @@ struct Library
 };
 Library lib;
 
-struct MarloTest : ::testing::Test
+struct MarloTest : ReducedWindowFixture
 {
-    QTemporaryDir root;
-    QByteArray oldRoot = qgetenv("ZARVO_ROOT");
-    TZarvoCore::Functions saved;
-    std::vector<QString> asked;
-    std::unique_ptr<TScopedDialogHandler> handler;
-    std::unique_ptr<TACommonZarvo> common;
-
     void SetUp() override
     {
-        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
-        ASSERT_TRUE(TZarvoCore::Instance().Resolve());
-        saved = TZarvoCore::Instance().Table();
+        ASSERT_NO_FATAL_FAILURE(SetUpSeam(QStringLiteral("Zarvo Marlo")));
         lib = Library();
-        TVersionInfo info;
-        info.FileDescription = QStringLiteral("Zarvo Marlo");
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
-        handler = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
-            asked.push_back(request.text);
-            return 1;
-        });
         auto& t = TZarvoCore::Instance().Table();
         t.ZarvoAssayEngine_SetTerminationCount = [](ZarvoHandle, int32_t count, const char* gate) {
             lib.calls.push_back("SetTerminationCount " + std::to_string(count) + (gate ? " gate" : " none"));
@@ -134,12 +119,6 @@ struct MarloTest : ::testing::Test
         t.ShutdownZarvoAssayEngine = [](ZarvoHandle e) { lib.shutdown.push_back(e); };
     }
 
-    void TearDown() override
-    {
-        handler.reset();
-        TZarvoCore::Instance().Table() = saved;
-        qputenv("ZARVO_ROOT", oldRoot);
-    }
 };
 
 // The window on the stubbed engine, not shown.

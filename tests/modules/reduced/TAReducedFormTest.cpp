@@ -2,6 +2,7 @@
 // switch, the sample button, the laser warning, the loader arm (the blue instrument's marker file), the access
 // levels and permissions, and the status and redraw timers on the test clock.
 #include "TReducedTestForm.h"
+#include "ReducedWindowFixture.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
@@ -59,24 +60,23 @@ struct Library
 };
 Library lib;
 
-struct ReducedFormTest : ::testing::Test
+struct ReducedFormTest : ReducedWindowFixture
 {
-    QTemporaryDir root;
-    QByteArray oldRoot = qgetenv("ZARVO_ROOT");
-    TZarvoCore::Functions saved;
-    std::vector<QString> asked;
-    std::unique_ptr<TScopedDialogHandler> handler;
-    std::unique_ptr<TACommonZarvo> common;
-
     void SetUp() override
     {
-        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
-        ASSERT_TRUE(TZarvoCore::Instance().Resolve());
-        saved = TZarvoCore::Instance().Table();
+        // A file to open is the demo recording below.
+        ASSERT_NO_FATAL_FAILURE(SetUpSeam(QStringLiteral("Zarvo Reduced Test"),
+                                          [this](TDialogRunner::Request& request)
+                                          {
+                                              if (request.kind == TDialogRunner::Kind::OpenFile)
+                                              {
+                                                  request.answer = root.filePath(QStringLiteral("Demo.RAW"));
+                                                  return 1;
+                                              }
+                                              asked.push_back(request.text);
+                                              return 1;
+                                          }));
         lib = Library();
-        TVersionInfo info;
-        info.FileDescription = QStringLiteral("Zarvo Reduced Test");
-        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
         // The simulated instrument plays a recording of three channels at 20,000 samples per second.
         ZarvoRawGenerator::Options options;
         options.channels = 3;
@@ -86,17 +86,6 @@ struct ReducedFormTest : ::testing::Test
         ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(options, root.filePath(QStringLiteral("Demo.RAW")),
                                                   root.filePath(QStringLiteral("truth.csv")), nullptr, &error))
             << error.toStdString();
-        handler = std::make_unique<TScopedDialogHandler>(
-            [this](TDialogRunner::Request& request)
-            {
-                if (request.kind == TDialogRunner::Kind::OpenFile)
-                {
-                    request.answer = root.filePath(QStringLiteral("Demo.RAW"));
-                    return 1;
-                }
-                asked.push_back(request.text);
-                return 1;
-            });
         auto& t = TZarvoCore::Instance().Table();
         t.ZarvoRunDriver_GetMotorPosition = [](ZarvoHandle) { return lib.position; };
         t.ZarvoRunDriver_GetStatus = [](ZarvoHandle) { return lib.status; };
@@ -163,13 +152,6 @@ struct ReducedFormTest : ::testing::Test
             lib.rawGeneration.push_back(on);
             return true;
         };
-    }
-
-    void TearDown() override
-    {
-        handler.reset();
-        TZarvoCore::Instance().Table() = saved;
-        qputenv("ZARVO_ROOT", oldRoot);
     }
 
     // The simulated blue instrument of demo mode, its loader switch the marker file.
