@@ -2,6 +2,7 @@
 // cursor across the populations: one redraw tick taking 10,000 new events into both dot plots in their
 // quadrant colours (target: at most 25 ms), and a restart over all of them (target: at most 500 ms).
 #include "EngineWindowRig.h"
+#include "ReducedWindowBench.h"
 
 #include "TFynloreCore.h"
 #include "UFynlore.h"
@@ -100,36 +101,14 @@ Rig* TheRig()
 void BM_FynloreRedrawTick(benchmark::State& state)
 {
     Rig* rig = TheRig();
-    if (!rig)
-    {
-        state.SkipWithError("the window could not be set up");
-        return;
-    }
-    for (auto _ : state)
-    {
-        // The tick resumes where the gating dot plot stands: the last 10,000 events are new.
-        state.PauseTiming();
-        rig->window->GatingDotPlot.Curve->Data().Clear();
-        rig->window->GatingDotPlot.Curve->Data().AddedCount = kEvents - kTick;
-        rig->window->PMDotPlot.Curve->Data().Clear();
-        state.ResumeTiming();
-        rig->window->RedrawPlots(false);
-    }
-    state.counters["new events"] = kTick;
+    // The analysis dot plot starts empty too.
+    RunRedrawTick(state, rig, kEvents, kTick, [rig] { rig->window->PMDotPlot.Curve->Data().Clear(); });
 }
 BENCHMARK(BM_FynloreRedrawTick)->Unit(benchmark::kMillisecond);
 
 void BM_FynloreRestart(benchmark::State& state)
 {
-    Rig* rig = TheRig();
-    if (!rig)
-    {
-        state.SkipWithError("the window could not be set up");
-        return;
-    }
-    for (auto _ : state)
-        rig->window->RedrawPlots(true);
-    state.counters["events"] = kEvents;
+    RunRestart(state, TheRig(), kEvents);
 }
 BENCHMARK(BM_FynloreRestart)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,11 +2,11 @@
 // one redraw tick taking 10,000 new events (target: at most 25 ms), and a restart over all of them (target:
 // at most 500 ms).
 #include "EngineWindowRig.h"
+#include "ReducedWindowBench.h"
 
 #include "UMarlo.h"
 
 #include "app/TZarvoCore.h"
-#include "plot/KrelGraphs32.h"
 #include "vcl/TVclFormat.h"
 
 #include <QSpinBox>
@@ -60,36 +60,13 @@ Rig* TheRig()
 
 void BM_MarloRedrawTick(benchmark::State& state)
 {
-    Rig* rig = TheRig();
-    if (!rig)
-    {
-        state.SkipWithError("the window could not be set up");
-        return;
-    }
-    for (auto _ : state)
-    {
-        // The tick resumes where the dot plot stands: the last 10,000 events are new.
-        state.PauseTiming();
-        rig->window->GatingDotPlot.Curve->Data().Clear();
-        rig->window->GatingDotPlot.Curve->Data().AddedCount = kEvents - kTick;
-        state.ResumeTiming();
-        rig->window->RedrawPlots(false);
-    }
-    state.counters["new events"] = kTick;
+    RunRedrawTick(state, TheRig(), kEvents, kTick);
 }
 BENCHMARK(BM_MarloRedrawTick)->Unit(benchmark::kMillisecond);
 
 void BM_MarloRestart(benchmark::State& state)
 {
-    Rig* rig = TheRig();
-    if (!rig)
-    {
-        state.SkipWithError("the window could not be set up");
-        return;
-    }
-    for (auto _ : state)
-        rig->window->RedrawPlots(true);
-    state.counters["events"] = kEvents;
+    RunRestart(state, TheRig(), kEvents);
 }
 BENCHMARK(BM_MarloRestart)->Unit(benchmark::kMillisecond);
 } // namespace

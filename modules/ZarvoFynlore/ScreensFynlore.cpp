@@ -9,6 +9,7 @@
 #include "app/TZarvoCore.h"
 #include "kit/TScreenRegistry.h"
 #include "plot/KrelCursors32.h"
+#include "reduced/TReducedScreen.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
 
@@ -66,21 +67,12 @@ std::vector<TEvent> Populations()
         for (int i = 0; i < p.n; ++i)
             events.push_back({decade(p.fsc + 0.1 * normal()), decade(p.label + p.sd * normal()),
                               decade(p.red + p.sd * normal())});
-    std::vector<TEvent> mixed(events.size());
-    for (size_t i = 0; i < events.size(); ++i)
-        mixed[(i * 7919) % events.size()] = events[i];
-    return mixed;
+    return Interleaved(events);
 }
 
 TACommonZarvo& Common()
 {
-    static TACommonZarvo* common = [] {
-        TVersionInfo info;
-        info.ProductName = QStringLiteral("Zarvo Fynlore");
-        info.FileDescription = info.ProductName;
-        return new TACommonZarvo(info, TUserName(QStringLiteral("lab\\technician")));
-    }();
-    return *common;
+    return ScreenCommon(QStringLiteral("Zarvo Fynlore"));
 }
 
 int AxisNow();
@@ -206,10 +198,10 @@ enum class EMode
     PlotHidden
 };
 
-struct FynloreScreen : TAFynlore
+struct FynloreScreen : TReducedScreen<TAFynlore>
 {
     EMode mode;
-    explicit FynloreScreen(EMode m) : TAFynlore(Common(), EngineFactory{}), mode(m) { gWindow = this; }
+    explicit FynloreScreen(EMode m) : TReducedScreen(Common(), EngineFactory{}), mode(m) { gWindow = this; }
     ~FynloreScreen() override { gWindow = nullptr; }
 
     void TypeQuadrant(const QString& x, const QString& y, const QString& a1, const QString& a2)
@@ -229,20 +221,12 @@ struct FynloreScreen : TAFynlore
         ParameterNumbers = {0, 1, 2};
         SetLabelChannel(mode == EMode::PM3Layout ? 2 : 1);
         GatingCursorChange();
-        LFlowrate->setText(QStringLiteral("    0.50"));
-        LVolume->setText(QStringLiteral("    4.00"));
-        LDuration->setText(QStringLiteral("00:08"));
-        EditSampleID->setText(QStringLiteral("Jurkat E:T 10:1"));
+        ShowSample(QStringLiteral("Jurkat E:T 10:1"));
         LbPM1->setValue(520);
         LbPM2->setValue(610);
         if (mode == EMode::Adjusting)
         {
-            SetAnalysisMode(false);
-            CurrentProtocol = 12;
-            SessionOpen = SettingsAdjusted = true;
-            Adjusting = KeepAcquisitionControls = true;
-            SetAdjustMode(true);
-            LAutoTitle->setText(QStringLiteral("Adjust Settings..."));
+            ShowAdjusting();
             TypeQuadrant(QStringLiteral("45"), QStringLiteral("65"), QStringLiteral("0"), QStringLiteral("0"));
             RedrawPlots(true);
             return;
@@ -255,11 +239,7 @@ struct FynloreScreen : TAFynlore
         BtChangeGateClick();
         if (mode == EMode::Acquired || mode == EMode::PM3Layout)
         {
-            SetAnalysisMode(false);
-            SessionOpen = SettingsAdjusted = true;
-            SetReadyForNextSample(false);
-            UpdateControlStates();
-            LAutoTitle->setText(QStringLiteral("Current Sample Acquired"));
+            ShowAcquired();
             TypeQuadrant(QStringLiteral("45"), QStringLiteral("65"), QStringLiteral("0"), QStringLiteral("0"));
         }
         else

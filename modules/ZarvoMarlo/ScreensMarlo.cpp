@@ -12,6 +12,7 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TScreenRegistry.h"
 #include "plot/KrelCursors32.h"
+#include "reduced/TReducedScreen.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
 
@@ -69,22 +70,12 @@ std::vector<TEvent> Populations()
         for (int i = 0; i < p.n; ++i)
             events.push_back({float(std::clamp(p.fs + p.fsSd * normal(), 1.0, 4095.0)),
                               float(std::clamp(std::pow(10.0, p.fl1 + p.fl1Sd * normal()), 1.0, 4095.0))});
-    // Interleaved as they would arrive.
-    std::vector<TEvent> mixed(events.size());
-    for (size_t i = 0; i < events.size(); ++i)
-        mixed[(i * 7919) % events.size()] = events[i];
-    return mixed;
+    return Interleaved(events);
 }
 
 TACommonZarvo& Common()
 {
-    static TACommonZarvo* common = [] {
-        TVersionInfo info;
-        info.ProductName = QStringLiteral("Zarvo Marlo");
-        info.FileDescription = info.ProductName;
-        return new TACommonZarvo(info, TUserName(QStringLiteral("lab\\technician")));
-    }();
-    return *common;
+    return ScreenCommon(QStringLiteral("Zarvo Marlo"));
 }
 
 bool InRect(const TEvent& e)
@@ -183,10 +174,10 @@ enum class EMode
     TwoMarkers
 };
 
-struct MarloScreen : TAMarlo
+struct MarloScreen : TReducedScreen<TAMarlo>
 {
     EMode mode;
-    explicit MarloScreen(EMode m) : TAMarlo(Common(), EngineFactory{}), mode(m) {}
+    explicit MarloScreen(EMode m) : TReducedScreen(Common(), EngineFactory{}), mode(m) {}
 
     void FormShow() override
     {
@@ -194,18 +185,10 @@ struct MarloScreen : TAMarlo
         EngineHandle = kEngine;
         ParameterNumbers = {0, 1, 2, 3};
         ExtendGainChoices();
-        LFlowrate->setText(QStringLiteral("    0.50"));
-        LVolume->setText(QStringLiteral("    4.00"));
-        LDuration->setText(QStringLiteral("00:08"));
-        EditSampleID->setText(QStringLiteral("Jurkat 24 h"));
+        ShowSample(QStringLiteral("Jurkat 24 h"));
         if (mode == EMode::Adjusting)
         {
-            SetAnalysisMode(false);
-            CurrentProtocol = 12;
-            SessionOpen = SettingsAdjusted = true;
-            Adjusting = KeepAcquisitionControls = true;
-            SetAdjustMode(true);
-            LAutoTitle->setText(QStringLiteral("Adjust Settings..."));
+            ShowAdjusting();
             logx->setChecked(true);
             RedrawPlots(false);
             return;
@@ -218,13 +201,7 @@ struct MarloScreen : TAMarlo
             SelectMarker(k);
         }
         if (mode == EMode::Acquired)
-        {
-            SetAnalysisMode(false);
-            SessionOpen = SettingsAdjusted = true;
-            SetReadyForNextSample(false);
-            UpdateControlStates();
-            LAutoTitle->setText(QStringLiteral("Current Sample Acquired"));
-        }
+            ShowAcquired();
         if (mode == EMode::AnalysisGated)
         {
             cbGated->setChecked(true);
