@@ -17,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class TACommonZarvo;
 class TDotBuffer;
-class TKrelCrossCursor;
 class TKrelObliqueCrossCursor;
 class TKrelThresHold;
 class TTrackBar;

@@ -9,7 +9,6 @@
 #include <array>
 #include <memory>
 
-class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -20,7 +19,6 @@ class TDotBuffer;
 class TFormMarloPrint;
 class TKrelAxes32;
 class TKrelCourbe32;
-class TKrelCrossCursor;
 class TKrelGraph32;
 class TKrelLineCursorEx;
 class TKrelSystemeAxe32;
