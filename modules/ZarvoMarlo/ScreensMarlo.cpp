@@ -50,13 +50,8 @@ TState state;
 
 std::vector<TEvent> Populations()
 {
-    // A fixed sequence, so every rendering is the same.
-    uint32_t seed = 12345;
-    auto uniform = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (double(seed >> 8) + 0.5) / double(1u << 24);
-    };
-    auto normal = [&] { return std::sqrt(-2 * std::log(uniform())) * std::cos(6.283185307 * uniform()); };
+    TScreenRandom random(12345);
+    auto normal = [&random] { return random.Normal(); };
     struct Pop
     {
         int n;

@@ -1,6 +1,6 @@
 // For the reduced windows' screens (the *_screens programs): the window of a screen with a sample's flow
 // figures and name, acquired or adjusting as the operator would see it; the program's common part; and the
-// events mixed as they would arrive.
+// events drawn from a fixed sequence and mixed as they would arrive.
 #pragma once
 
 #include "app/TCommonZarvo.h"
@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 template <class TWindow> struct TReducedScreen : TWindow
@@ -54,6 +56,24 @@ inline TACommonZarvo& ScreenCommon(const QString& product)
     }();
     return *common;
 }
+
+// Draws from a fixed sequence of seed, so that every rendering is the same.
+class TScreenRandom
+{
+public:
+    explicit TScreenRandom(uint32_t seed) : mSeed(seed) {}
+
+    double Uniform()
+    {
+        mSeed = mSeed * 1664525u + 1013904223u;
+        return (double(mSeed >> 8) + 0.5) / double(1u << 24);
+    }
+    // Standard normal.
+    double Normal() { return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307 * Uniform()); }
+
+private:
+    uint32_t mSeed;
+};
 
 // The events of each population in turn, interleaved as they would arrive.
 template <class TEvent> std::vector<TEvent> Interleaved(const std::vector<TEvent>& events)
