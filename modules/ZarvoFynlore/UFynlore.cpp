@@ -591,28 +591,13 @@ void TAFynlore::UpdateControlStates()
 void TAFynlore::SequenceStarted(QObject* sender)
 {
     TAReducedAssayForm::SequenceStarted(sender);
-    GatingDotPlot.Panel->setEnabled(Adjusting);
     PMDotPlot.Panel->setEnabled(Adjusting);
 }
 
 void TAFynlore::SequenceFinished(QObject* sender)
 {
     TAReducedAssayForm::SequenceFinished(sender);
-    GatingDotPlot.Panel->setEnabled(true);
     PMDotPlot.Panel->setEnabled(true);
-}
-
-void TAFynlore::ActionStartExecute()
-{
-    ApplyTerminationCount();
-    TAReducedAssayForm::ActionStartExecute();
-}
-
-void TAFynlore::ActionThresholdExecute(QObject* sender)
-{
-    if (EngineHandle)
-        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
-    TAReducedAssayForm::ActionThresholdExecute(sender);
 }
 
 void TAFynlore::ApplyTerminationCount()
@@ -893,7 +878,7 @@ void TAFynlore::PrintResults()
 void TAFynlore::EnableInstrumentControls(bool enabled)
 {
     TAReducedAssayForm::EnableInstrumentControls(enabled);
-    for (QWidget* w : std::initializer_list<QWidget*>{RGPDGain, PM1Track, PM2Track, RGFlowrate, GBMarkerApop})
+    for (QWidget* w : std::initializer_list<QWidget*>{PM1Track, PM2Track, GBMarkerApop})
         w->setEnabled(enabled);
     cbGated->setEnabled(enabled && (Adjusting || AnalysisMode));
     SetGatingControlsActive(cbGated->isEnabled());

@@ -42,8 +42,6 @@ public:
     void UpdateControlStates() override;
     void SequenceStarted(QObject* sender) override;
     void SequenceFinished(QObject* sender) override;
-    void ActionStartExecute() override;
-    void ActionThresholdExecute(QObject* sender) override;
     void SetAdjustMode(bool adjusting) override;
     void UpdateDisplays() override;
     void ShowFlowInfo() override;

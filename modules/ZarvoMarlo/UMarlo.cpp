@@ -338,7 +338,6 @@ void TAMarlo::LoadInstrumentSettings()
 void TAMarlo::SequenceStarted(QObject* sender)
 {
     TAReducedAssayForm::SequenceStarted(sender);
-    GatingDotPlot.Panel->setEnabled(Adjusting);
     HistoPM2.Panel->setEnabled(Adjusting);
     GBDP->setVisible(true);
     GBCurDP1->setVisible(!Adjusting && GatingTicked());
@@ -348,7 +347,6 @@ void TAMarlo::SequenceStarted(QObject* sender)
 void TAMarlo::SequenceFinished(QObject* sender)
 {
     TAReducedAssayForm::SequenceFinished(sender);
-    GatingDotPlot.Panel->setEnabled(true);
     HistoPM2.Panel->setEnabled(true);
     GBCurDP1->setVisible(GatingTicked());
     GBCurDP2->setVisible(GatingTicked());
@@ -357,15 +355,12 @@ void TAMarlo::SequenceFinished(QObject* sender)
 void TAMarlo::ActionStartExecute()
 {
     ResetAccumulators();
-    ApplyTerminationCount();
     TAReducedAssayForm::ActionStartExecute();
 }
 
 void TAMarlo::ActionThresholdExecute(QObject* sender)
 {
     ResetAccumulators();
-    if (EngineHandle)
-        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
     TAReducedAssayForm::ActionThresholdExecute(sender);
 }
 
@@ -445,7 +440,7 @@ void TAMarlo::LbPM1Change()
 void TAMarlo::EnableInstrumentControls(bool enabled)
 {
     TAReducedAssayForm::EnableInstrumentControls(enabled);
-    for (QWidget* w : std::initializer_list<QWidget*>{RGPDGain, PM2Track, RGFlowrate, GBDP, cbGated, GBCur2})
+    for (QWidget* w : std::initializer_list<QWidget*>{PM2Track, GBDP, cbGated, GBCur2})
         w->setEnabled(enabled);
     logx->setEnabled(enabled && Adjusting);
 }

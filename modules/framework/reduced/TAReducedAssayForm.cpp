@@ -3,6 +3,7 @@
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "plot/KrelCursors32.h"
+#include "plot/KrelSysteme32.h"
 #include "reduced/TReducedControls.h"
 #include "reduced/TReducedHandlers.h"
 #include "reduced/TReducedTables.h"
@@ -56,6 +57,38 @@ void TAReducedAssayForm::ShowCurrentSample()
 {
     LoadAnalysisSettings();
     TAReducedForm::ShowCurrentSample();
+}
+
+void TAReducedAssayForm::ActionStartExecute()
+{
+    ApplyTerminationCount();
+    TAReducedForm::ActionStartExecute();
+}
+
+void TAReducedAssayForm::ActionThresholdExecute(QObject* sender)
+{
+    if (EngineHandle)
+        TZarvoCore::Instance().Table().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
+    TAReducedForm::ActionThresholdExecute(sender);
+}
+
+void TAReducedAssayForm::SequenceStarted(QObject* sender)
+{
+    TAReducedForm::SequenceStarted(sender);
+    GatingDotPlot.Panel->setEnabled(Adjusting);
+}
+
+void TAReducedAssayForm::SequenceFinished(QObject* sender)
+{
+    TAReducedForm::SequenceFinished(sender);
+    GatingDotPlot.Panel->setEnabled(true);
+}
+
+void TAReducedAssayForm::EnableInstrumentControls(bool enabled)
+{
+    TAReducedForm::EnableInstrumentControls(enabled);
+    RGPDGain->setEnabled(enabled);
+    RGFlowrate->setEnabled(enabled);
 }
 
 void TAReducedAssayForm::ExtendGainChoices()

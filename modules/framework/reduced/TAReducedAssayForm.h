@@ -33,6 +33,14 @@ public:
 
     // A stored sample is shown with its analysis settings read first.
     void ShowCurrentSample() override;
+    // A sample acquires the window's termination count; adjusting acquires until stopped.
+    void ActionStartExecute() override;
+    void ActionThresholdExecute(QObject* sender) override;
+    // The gating dot plot takes the mouse only while adjusting runs.
+    void SequenceStarted(QObject* sender) override;
+    void SequenceFinished(QObject* sender) override;
+    // The gain and flow-rate groups too.
+    void EnableInstrumentControls(bool enabled) override;
     void ExtendGainChoices() override;
 
     // " FSC Gain " clicked: the instrument's gain and the label; changed settings while adjusting.
