@@ -209,8 +209,10 @@ TEST_F(MarloTest, CountScaleEditSetsTheAxisAndTheMarkerBars)
         EXPECT_DOUBLE_EQ(double(w.HistoPM2.AxeY->LinMax), c.maximum) << c.typed.toStdString();
         static const std::array<double, 3> shares{0.5, 0.63, 0.75};
         if (c.maximum != 80)
+        {
             for (size_t k = 0; k < 3; ++k)
                 EXPECT_NEAR(double(w.Markers[k]->PosY()), c.maximum * shares[k], 1e-9);
+        }
     }
 }
 
