@@ -393,6 +393,22 @@ int CZarvoBlueFcsSession::CloseChecked(const QString& newName, const QByteArray&
     return Close(newName, logText, without);
 }
 
+bool CZarvoBlueFcsSession::WritesAtClose(const QString& newName) const
+{
+    // A file opened for analysis is saved only under a name the operator gave: its changes are dropped
+    // otherwise. An appending session always writes; a new file only when a data set of it was rewritten.
+    switch (m_mode)
+    {
+    case 3:
+        return true;
+    case 1:
+    case 2:
+        return !newName.isEmpty();
+    default:
+        return !m_rewritten.empty();
+    }
+}
+
 int CZarvoBlueFcsSession::Close(const QString& newName, const QByteArray& logText, bool withoutLogAndChanges)
 {
     if (!m_file)
@@ -403,8 +419,7 @@ int CZarvoBlueFcsSession::Close(const QString& newName, const QByteArray& logTex
         return 11;
     }
     const bool renamed = !newName.isEmpty() && newName != m_path;
-    const bool rewrite = m_mode == 3 || (renamed && m_mode >= 1) || !m_rewritten.empty();
-    if (!rewrite)
+    if (!WritesAtClose(newName))
     {
         CloseFiles(true);
         return 0;
