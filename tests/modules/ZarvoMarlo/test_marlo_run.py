@@ -78,6 +78,19 @@ class MarloChecks:
             self.assertTrue(os.path.isfile(os.path.join(self.samples, "marlo1_%04d.MRL.RAW" % n)),
                             os.listdir(self.samples))
 
+    def test_the_declined_analysis_changes_leave_the_data_sets_as_acquired(self):
+        # The rectangle typed in analysis was not saved (the close answered No): each data set keeps the
+        # regions and gates it was acquired with, those of its FCS 2.0 copy.
+        regions = re.compile(r"^(ZRV\$[RG]\d+[A-Z]*|\$R\d+I)$")
+        with open(self.session(), "rb") as f:
+            datasets = fcs_reader.read_fcs(f.read())["datasets"]
+        for n, dataset in enumerate(datasets, 1):
+            with open(os.path.join(self.samples, "marlo1_%04d.FCS" % n), "rb") as f:
+                copy = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]
+            kept = {k: v for k, v in dataset["keywords"].items() if regions.match(k)}
+            self.assertEqual(kept["ZRV$R5DEF"], copy["ZRV$R5DEF"], n)
+            self.assertEqual(kept, {k: v for k, v in copy.items() if regions.match(k)}, n)
+
     def test_the_window_results_equal_a_recomputation(self):
         output = os.path.join(self.root, "run-output.txt")
         with open(output, "w", encoding="latin-1", errors="replace") as f:
