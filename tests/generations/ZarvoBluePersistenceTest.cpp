@@ -101,6 +101,24 @@ struct CountingEngine : Engine
     }
 };
 
+// Two parameters, FS-P and TIME, and the histogram marker M1 from 1.5 to 20 on FS-P.
+CZarvoHistogramMarker* AddMarker(CZarvoAssayEngine& engine)
+{
+    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+    EXPECT_EQ(repository->Create(2, false), 0);
+    repository->SetParameterName(0, QStringLiteral("FSCMax"), QStringLiteral("FS-P"), true, false);
+    repository->SetParameterName(1, QStringLiteral("TimeMax"), QStringLiteral("TIME"), true, false);
+    CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+    auto* marker = new CZarvoHistogramMarker;
+    marker->SetEngine(gating);
+    marker->SetName(QStringLiteral("M1"));
+    EXPECT_EQ(marker->SetParamByName(QStringLiteral("FS-P")), 0);
+    marker->SetLowerBound(1.5f);
+    marker->SetUpperBound(20.0f);
+    EXPECT_EQ(gating->AddRegion(marker), 0);
+    return marker;
+}
+
 // Reading a data set back gives the engine its keywords (its begin and end of the read), the driver its
 // settings, the histogram markers their bounds and the gates their states, with the events or without; the
 // session handle tells its data sets and their keywords.
@@ -114,18 +132,8 @@ TEST(BluePersistence, ReadingADataSetRestoresItsSettingsRegionsAndGates)
         CountingEngine engine;
         ASSERT_EQ(engine.Initialize(&driver), 0);
         CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
-        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
-        ASSERT_EQ(repository->Create(2, false), 0);
-        repository->SetParameterName(0, QStringLiteral("FSCMax"), QStringLiteral("FS-P"), true, false);
-        repository->SetParameterName(1, QStringLiteral("TimeMax"), QStringLiteral("TIME"), true, false);
         CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
-        auto* marker = new CZarvoHistogramMarker;
-        marker->SetEngine(gating);
-        marker->SetName(QStringLiteral("M1"));
-        ASSERT_EQ(marker->SetParamByName(QStringLiteral("FS-P")), 0);
-        marker->SetLowerBound(1.5f);
-        marker->SetUpperBound(20.0f);
-        ASSERT_EQ(gating->AddRegion(marker), 0);
+        CZarvoHistogramMarker* marker = AddMarker(engine);
         const int index = gating->GetRegionIndex(marker);
         const QString r = QStringLiteral("R%1").arg(index);
         ASSERT_EQ(gating->CreateGate(QStringLiteral("Inside M1"), r), 0);
@@ -192,18 +200,8 @@ TEST(BluePersistence, AnAnalysedFileIsWrittenOnlyUnderTheNameItIsSavedUnder)
         Engine engine;
         ASSERT_EQ(engine.Initialize(&driver), 0);
         CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
-        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
-        ASSERT_EQ(repository->Create(2, false), 0);
-        repository->SetParameterName(0, QStringLiteral("FSCMax"), QStringLiteral("FS-P"), true, false);
-        repository->SetParameterName(1, QStringLiteral("TimeMax"), QStringLiteral("TIME"), true, false);
         CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
-        auto* marker = new CZarvoHistogramMarker;
-        marker->SetEngine(gating);
-        marker->SetName(QStringLiteral("M1"));
-        ASSERT_EQ(marker->SetParamByName(QStringLiteral("FS-P")), 0);
-        marker->SetLowerBound(1.5f);
-        marker->SetUpperBound(20.0f);
-        ASSERT_EQ(gating->AddRegion(marker), 0);
+        CZarvoHistogramMarker* marker = AddMarker(engine);
         const int index = gating->GetRegionIndex(marker);
         const QByteArray def = "ZRV$R" + QByteArray::number(index + 1) + "DEF/";
 
