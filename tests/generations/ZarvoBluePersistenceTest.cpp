@@ -187,7 +187,8 @@ TEST(BluePersistence, ReadingADataSetRestoresItsSettingsRegionsAndGates)
     }
 }
 
-// A data file opened for analysis whose data set was rewritten with moved regions: closed without a name
+// A data file opened for analysis whose data set was rewritten with moved regions (and read back as
+// rewritten while it is open): closed without a name
 // (the operator declined to save) it stays byte for byte as it was; closed under its own name or another
 // one, that file holds the moved region and the event log, and another name leaves the opened file as it was.
 TEST(BluePersistence, AnAnalysedFileIsWrittenOnlyUnderTheNameItIsSavedUnder)
@@ -215,13 +216,23 @@ TEST(BluePersistence, AnAnalysedFileIsWrittenOnlyUnderTheNameItIsSavedUnder)
 
         ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoUpdate, session, false, true), 0);
         ASSERT_EQ(files->ReadFCSDataset(session, 0, true), 0);
-        CZarvoRegion* region = nullptr;
-        ASSERT_EQ(gating->GetRegionAt(index, region), 0);
-        auto* read = dynamic_cast<CZarvoHistogramMarker*>(region);
-        ASSERT_NE(read, nullptr);
-        read->SetLowerBound(100.0f);
-        read->SetUpperBound(200.0f);
-        ASSERT_EQ(files->UpdateFCSDataset(session, 0), 0);
+        // Rewritten twice, the data set reads back as last written each time.
+        for (const float upper : {300.0f, 200.0f})
+        {
+            CZarvoRegion* region = nullptr;
+            ASSERT_EQ(gating->GetRegionAt(index, region), 0);
+            auto* read = dynamic_cast<CZarvoHistogramMarker*>(region);
+            ASSERT_NE(read, nullptr);
+            read->SetLowerBound(100.0f);
+            read->SetUpperBound(upper);
+            ASSERT_EQ(files->UpdateFCSDataset(session, 0), 0);
+            read->SetUpperBound(1.0f);
+            ASSERT_EQ(files->ReadFCSDataset(session, 0, true), 0);
+            ASSERT_EQ(gating->GetRegionAt(index, region), 0);
+            read = dynamic_cast<CZarvoHistogramMarker*>(region);
+            ASSERT_NE(read, nullptr);
+            EXPECT_FLOAT_EQ(read->GetUpperBound(), upper);
+        }
         const QString target = QByteArray(name) == "=" ? path
                                : *name               ? folder.filePath(QString::fromLatin1(name))
                                                      : QString();
@@ -231,7 +242,7 @@ TEST(BluePersistence, AnAnalysedFileIsWrittenOnlyUnderTheNameItIsSavedUnder)
 
         if (target != path)
         {
-                EXPECT_EQ(ReadAll(path), acquired);
+            EXPECT_EQ(ReadAll(path), acquired);
         }
         if (!target.isEmpty())
         {

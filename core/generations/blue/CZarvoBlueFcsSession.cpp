@@ -221,6 +221,8 @@ void CZarvoBlueFcsSession::CloseFiles(bool removeSecond)
     if (m_second)
         m_second->close();
     m_second.reset();
+    m_secondLast = 0;
+    m_secondLink = -1;
     if (removeSecond && !m_path.isEmpty())
         QFile::remove(SecondPath());
 }
@@ -331,8 +333,17 @@ int CZarvoBlueFcsSession::UpdateDataset(int index, const QByteArray& keywords, C
         const qint64 start = m_second->SeekToEnd();
         const qint64 textEnd = dataset.mid(18, 8).trimmed().toLongLong();
         const int at = dataset.indexOf("$NEXTDATA/") + 10;
-        dataset.replace(at, 10, Fixed(dataset.size(), 10));
+        // The copies form a chain that ends at the newest, so that the file reader finds each of them.
+        dataset.replace(at, 10, Fixed(0, 10));
         m_second->WriteBlock(dataset.constData(), quint32(dataset.size()));
+        if (m_secondLink >= 0)
+        {
+            m_second->Seek(m_secondLink, 0);
+            m_second->WriteBlock(Fixed(start - m_secondLast, 10).constData(), 10);
+        }
+        m_second->flush();
+        m_secondLast = start;
+        m_secondLink = start + at;
         m_rewritten[index] = {start, dataset.size(), textEnd};
     }
     catch (const CZarvoFileException& e)

@@ -97,6 +97,9 @@ private:
     std::unique_ptr<CZarvoFile> m_second;
     std::vector<Span> m_starts;
     std::map<int, Span> m_rewritten;
+    // The newest copy in the second file and where its $NEXTDATA value lies (-1: no copy yet).
+    qint64 m_secondLast = 0;
+    qint64 m_secondLink = -1;
     Dialog m_dialog;
     Log m_log;
 };
