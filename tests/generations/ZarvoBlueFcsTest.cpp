@@ -447,32 +447,65 @@ TEST(BlueFcsSession, FreeSpaceIsAskedForUntilThereIsEnoughOrTheFileIsClosedWitho
     EXPECT_EQ(CZarvoBlueFcsSession::RequiredMiB(0), 5);
 }
 
-TEST(BlueFcsSession, RewrittenDataSetsOfAnOpenedFileAreMergedAtTheClose)
+// A data set rewritten during a session reaches a file at the close only where the session writes one: an
+// appending session's own file, or the name given to a file opened for analysis (its own name rewrites it in
+// place). Without a name the opened file stays byte for byte as it was and the rewritten copy goes.
+TEST(BlueFcsSession, RewrittenDataSetsReachTheFileOnlyWhereTheCloseWritesIt)
 {
-    SessionRig rig;
+    struct Case
     {
-        CZarvoBlueFcsSession make;
-        ASSERT_EQ(make.Open(rig.path, 0), 0);
-        auto r = Repository(3, 5);
-        ASSERT_EQ(make.AppendDataset({}, *r, true), 0);
-        ASSERT_EQ(make.AppendDataset({}, *r, true), 0);
-        ASSERT_EQ(make.Close({}, {}, false), 0);
+        int mode;
+        const char* newName; // in the rig's folder; null for none, "=" for the file's own name
+        bool merged;         // the named file (or the session file) holds the rewritten data set
+    };
+    for (const Case& c : std::vector<Case>{
+             {2, nullptr, false}, {1, nullptr, false}, {2, "=", true}, {2, "saved.fcs", true}, {3, nullptr, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " name " << (c.newName ? c.newName : "none"));
+        SessionRig rig;
+        {
+            CZarvoBlueFcsSession make;
+            ASSERT_EQ(make.Open(rig.path, 0), 0);
+            auto r = Repository(3, 5);
+            ASSERT_EQ(make.AppendDataset({}, *r, true), 0);
+            ASSERT_EQ(make.AppendDataset({}, *r, true), 0);
+            ASSERT_EQ(make.Close({}, {}, false), 0);
+        }
+        const QByteArray before = ReadAll(rig.path);
+        const QString newName = !c.newName ? QString()
+                                : QByteArray(c.newName) == "=" ? rig.path
+                                                                : rig.dir.filePath(QString::fromLatin1(c.newName));
+        const QString written = newName.isEmpty() ? rig.path : newName;
+        ASSERT_EQ(rig.session.Open(rig.path, c.mode), 0);
+        auto changed = Repository(3, 7);
+        ASSERT_EQ(rig.session.UpdateDataset(0, "ZRV$CHANGED/1/", *changed), 0);
+        EXPECT_EQ(rig.log.back(), "Sample settings were changed for sample# 1");
+        // While the session lives its reads see the rewritten copy.
+        auto seen = std::make_unique<CZarvoEventRepository2011>(false);
+        seen->SetPoolSize(10);
+        ASSERT_EQ(rig.session.ReadDataset(0, *seen, true), 0);
+        EXPECT_EQ(seen->GetNumEvents(), 7);
+        EXPECT_EQ(rig.session.WritesAtClose(newName), c.merged);
+        ASSERT_EQ(rig.session.Close(newName, "log\r\n", false), 0);
+        EXPECT_FALSE(QFile::exists(rig.path + ".rewritten"));
+
+        if (written != rig.path || !c.merged)
+        {
+                EXPECT_EQ(ReadAll(rig.path), before);
+        }
+        CZarvoBlueFcsSession read;
+        ASSERT_EQ(read.Open(written, 1), 0);
+        ASSERT_EQ(read.GetNumDatasets(), 2);
+        auto back = std::make_unique<CZarvoEventRepository2011>(false);
+        back->SetPoolSize(10);
+        ASSERT_EQ(read.ReadDataset(0, *back, true), 0);
+        EXPECT_EQ(back->GetNumEvents(), c.merged ? 7 : 5);
+        ASSERT_EQ(read.ReadDataset(1, *back, true), 0);
+        EXPECT_EQ(back->GetNumEvents(), 5);
+        QByteArray log;
+        ASSERT_EQ(CZarvoBlueFcsSession::ExtractLog(written, log), 0);
+        EXPECT_EQ(log, c.merged ? QByteArray("log\r\n") : QByteArray());
     }
-    ASSERT_EQ(rig.session.Open(rig.path, 2), 0);
-    auto changed = Repository(3, 7);
-    ASSERT_EQ(rig.session.UpdateDataset(0, "ZRV$CHANGED/1/", *changed), 0);
-    EXPECT_EQ(rig.log.back(), "Sample settings were changed for sample# 1");
-    ASSERT_EQ(rig.session.Close({}, "log\r\n", false), 0);
-    CZarvoBlueFcsSession read;
-    ASSERT_EQ(read.Open(rig.path, 1), 0);
-    ASSERT_EQ(read.GetNumDatasets(), 2);
-    auto back = std::make_unique<CZarvoEventRepository2011>(false);
-    back->SetPoolSize(10);
-    ASSERT_EQ(read.ReadDataset(0, *back, true), 0);
-    EXPECT_EQ(back->GetNumEvents(), 7);
-    ASSERT_EQ(read.ReadDataset(1, *back, true), 0);
-    EXPECT_EQ(back->GetNumEvents(), 5);
-    EXPECT_FALSE(QFile::exists(rig.path + ".rewritten"));
 }
 
 TEST(BlueFcsSession, AnAppendSessionWithoutDataSetsLeavesNoFile)

@@ -22,6 +22,12 @@
 
 namespace
 {
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A blue build's engine writes its compensation matrix with the base keywords.
 struct Engine : CTestAssayEngine
 {
@@ -95,6 +101,24 @@ struct CountingEngine : Engine
     }
 };
 
+// Two parameters, FS-P and TIME, and the histogram marker M1 from 1.5 to 20 on FS-P.
+CZarvoHistogramMarker* AddMarker(CZarvoAssayEngine& engine)
+{
+    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+    EXPECT_EQ(repository->Create(2, false), 0);
+    repository->SetParameterName(0, QStringLiteral("FSCMax"), QStringLiteral("FS-P"), true, false);
+    repository->SetParameterName(1, QStringLiteral("TimeMax"), QStringLiteral("TIME"), true, false);
+    CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+    auto* marker = new CZarvoHistogramMarker;
+    marker->SetEngine(gating);
+    marker->SetName(QStringLiteral("M1"));
+    EXPECT_EQ(marker->SetParamByName(QStringLiteral("FS-P")), 0);
+    marker->SetLowerBound(1.5f);
+    marker->SetUpperBound(20.0f);
+    EXPECT_EQ(gating->AddRegion(marker), 0);
+    return marker;
+}
+
 // Reading a data set back gives the engine its keywords (its begin and end of the read), the driver its
 // settings, the histogram markers their bounds and the gates their states, with the events or without; the
 // session handle tells its data sets and their keywords.
@@ -108,18 +132,8 @@ TEST(BluePersistence, ReadingADataSetRestoresItsSettingsRegionsAndGates)
         CountingEngine engine;
         ASSERT_EQ(engine.Initialize(&driver), 0);
         CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
-        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
-        ASSERT_EQ(repository->Create(2, false), 0);
-        repository->SetParameterName(0, QStringLiteral("FSCMax"), QStringLiteral("FS-P"), true, false);
-        repository->SetParameterName(1, QStringLiteral("TimeMax"), QStringLiteral("TIME"), true, false);
         CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
-        auto* marker = new CZarvoHistogramMarker;
-        marker->SetEngine(gating);
-        marker->SetName(QStringLiteral("M1"));
-        ASSERT_EQ(marker->SetParamByName(QStringLiteral("FS-P")), 0);
-        marker->SetLowerBound(1.5f);
-        marker->SetUpperBound(20.0f);
-        ASSERT_EQ(gating->AddRegion(marker), 0);
+        CZarvoHistogramMarker* marker = AddMarker(engine);
         const int index = gating->GetRegionIndex(marker);
         const QString r = QStringLiteral("R%1").arg(index);
         ASSERT_EQ(gating->CreateGate(QStringLiteral("Inside M1"), r), 0);
@@ -169,6 +183,73 @@ TEST(BluePersistence, ReadingADataSetRestoresItsSettingsRegionsAndGates)
             EXPECT_EQ(voltage, 612);
         }
         EXPECT_EQ(files->CloseFCSSession(session, nullptr), 0);
+        engine.Shutdown();
+    }
+}
+
+// A data file opened for analysis whose data set was rewritten with moved regions (and read back as
+// rewritten while it is open): closed without a name
+// (the operator declined to save) it stays byte for byte as it was; closed under its own name or another
+// one, that file holds the moved region and the event log, and another name leaves the opened file as it was.
+TEST(BluePersistence, AnAnalysedFileIsWrittenOnlyUnderTheNameItIsSavedUnder)
+{
+    for (const char* name : {"", "=", "saved.fcs"})
+    {
+        SCOPED_TRACE(name);
+        QTemporaryDir folder;
+        CTestInstrumentDriver driver(5, 20000, 13);
+        Engine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+        CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+        CZarvoHistogramMarker* marker = AddMarker(engine);
+        const int index = gating->GetRegionIndex(marker);
+        const QByteArray def = "ZRV$R" + QByteArray::number(index + 1) + "DEF/";
+
+        const QString path = folder.filePath(QStringLiteral("run.fcs"));
+        CZarvoFCSSession* session = nullptr;
+        ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+        ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+        ASSERT_EQ(files->CloseFCSSession(session, nullptr), 0);
+        const QByteArray acquired = ReadAll(path);
+        ASSERT_TRUE(acquired.contains(def + "1.50000,20.00000/"));
+
+        ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoUpdate, session, false, true), 0);
+        ASSERT_EQ(files->ReadFCSDataset(session, 0, true), 0);
+        // Rewritten twice, the data set reads back as last written each time.
+        for (const float upper : {300.0f, 200.0f})
+        {
+            CZarvoRegion* region = nullptr;
+            ASSERT_EQ(gating->GetRegionAt(index, region), 0);
+            auto* read = dynamic_cast<CZarvoHistogramMarker*>(region);
+            ASSERT_NE(read, nullptr);
+            read->SetLowerBound(100.0f);
+            read->SetUpperBound(upper);
+            ASSERT_EQ(files->UpdateFCSDataset(session, 0), 0);
+            read->SetUpperBound(1.0f);
+            ASSERT_EQ(files->ReadFCSDataset(session, 0, true), 0);
+            ASSERT_EQ(gating->GetRegionAt(index, region), 0);
+            read = dynamic_cast<CZarvoHistogramMarker*>(region);
+            ASSERT_NE(read, nullptr);
+            EXPECT_FLOAT_EQ(read->GetUpperBound(), upper);
+        }
+        const QString target = QByteArray(name) == "=" ? path
+                               : *name               ? folder.filePath(QString::fromLatin1(name))
+                                                     : QString();
+        const QByteArray targetName = target.toUtf8();
+        ASSERT_EQ(files->CloseFCSSession(session, target.isEmpty() ? nullptr : targetName.constData()), 0);
+        EXPECT_EQ(session, nullptr);
+
+        if (target != path)
+        {
+            EXPECT_EQ(ReadAll(path), acquired);
+        }
+        if (!target.isEmpty())
+        {
+            const QByteArray saved = ReadAll(target);
+            EXPECT_TRUE(saved.contains(def + "100.00000,200.00000/"));
+            EXPECT_TRUE(saved.contains("Data File Opened: " + path.toUtf8()));
+        }
         engine.Shutdown();
     }
 }

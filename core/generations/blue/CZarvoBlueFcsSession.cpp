@@ -221,6 +221,8 @@ void CZarvoBlueFcsSession::CloseFiles(bool removeSecond)
     if (m_second)
         m_second->close();
     m_second.reset();
+    m_secondLast = 0;
+    m_secondLink = -1;
     if (removeSecond && !m_path.isEmpty())
         QFile::remove(SecondPath());
 }
@@ -331,8 +333,17 @@ int CZarvoBlueFcsSession::UpdateDataset(int index, const QByteArray& keywords, C
         const qint64 start = m_second->SeekToEnd();
         const qint64 textEnd = dataset.mid(18, 8).trimmed().toLongLong();
         const int at = dataset.indexOf("$NEXTDATA/") + 10;
-        dataset.replace(at, 10, Fixed(dataset.size(), 10));
+        // The copies form a chain that ends at the newest, so that the file reader finds each of them.
+        dataset.replace(at, 10, Fixed(0, 10));
         m_second->WriteBlock(dataset.constData(), quint32(dataset.size()));
+        if (m_secondLink >= 0)
+        {
+            m_second->Seek(m_secondLink, 0);
+            m_second->WriteBlock(Fixed(start - m_secondLast, 10).constData(), 10);
+        }
+        m_second->flush();
+        m_secondLast = start;
+        m_secondLink = start + at;
         m_rewritten[index] = {start, dataset.size(), textEnd};
     }
     catch (const CZarvoFileException& e)
@@ -393,6 +404,22 @@ int CZarvoBlueFcsSession::CloseChecked(const QString& newName, const QByteArray&
     return Close(newName, logText, without);
 }
 
+bool CZarvoBlueFcsSession::WritesAtClose(const QString& newName) const
+{
+    // A file opened for analysis is saved only under a name the operator gave: its changes are dropped
+    // otherwise. An appending session always writes; a new file only when a data set of it was rewritten.
+    switch (m_mode)
+    {
+    case 3:
+        return true;
+    case 1:
+    case 2:
+        return !newName.isEmpty();
+    default:
+        return !m_rewritten.empty();
+    }
+}
+
 int CZarvoBlueFcsSession::Close(const QString& newName, const QByteArray& logText, bool withoutLogAndChanges)
 {
     if (!m_file)
@@ -403,8 +430,7 @@ int CZarvoBlueFcsSession::Close(const QString& newName, const QByteArray& logTex
         return 11;
     }
     const bool renamed = !newName.isEmpty() && newName != m_path;
-    const bool rewrite = m_mode == 3 || (renamed && m_mode >= 1) || !m_rewritten.empty();
-    if (!rewrite)
+    if (!WritesAtClose(newName))
     {
         CloseFiles(true);
         return 0;

@@ -60,7 +60,10 @@ public:
     // Asks for free space until there is enough (Retry) or the operator closes without the log and the
     // changes (Close File), then closes. The result of Close.
     int CloseChecked(const QString& newName, const QByteArray& logText);
-    // 11 with the flag; 0 when nothing is rewritten; else the rewrite's result (0, or 11 after a file
+    // Whether a close with that new name (empty: none) writes the file: always in mode 3, in modes 1 and 2
+    // only with a new name (the same name rewrites the file in place), in mode 0 only after a rewrite.
+    bool WritesAtClose(const QString& newName) const;
+    // 11 with the flag; 0 when nothing is written; else the rewrite's result (0, or 11 after a file
     // error with the session file left as it was).
     int Close(const QString& newName, const QByteArray& logText, bool withoutLogAndChanges);
 
@@ -94,6 +97,9 @@ private:
     std::unique_ptr<CZarvoFile> m_second;
     std::vector<Span> m_starts;
     std::map<int, Span> m_rewritten;
+    // The newest copy in the second file and where its $NEXTDATA value lies (-1: no copy yet).
+    qint64 m_secondLast = 0;
+    qint64 m_secondLink = -1;
     Dialog m_dialog;
     Log m_log;
 };

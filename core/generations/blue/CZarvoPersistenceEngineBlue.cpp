@@ -228,12 +228,13 @@ int CZarvoPersistenceEngineBlue::CloseFCSSession(CZarvoFCSSession*& session, con
         engine->GetAllLogEntries(15, text);
         logText = text.toLatin1();
     }
-    // Names compare exactly: on this system a name in another letter case is another file.
-    const QString target = !newName.isEmpty() && newName != file ? newName : QString();
-    const int mode = handle->blue.GetMode();
-    const int result = handle->blue.CloseChecked(target, logText);
+    // Names compare exactly: on this system a name in another letter case is another file. The name goes to
+    // the session as given: a file opened for analysis is written only when the operator named one.
+    const bool inPlace = newName.isEmpty() || newName == file;
+    const bool written = handle->blue.WritesAtClose(newName);
+    const int result = handle->blue.CloseChecked(newName, logText);
     // A file rewritten in place becomes read-only for users whose rights say so.
-    if (result == 0 && target.isEmpty() && mode == 3 && QFileInfo::exists(file))
+    if (result == 0 && inPlace && written && QFileInfo::exists(file))
     {
         const int role = GetAccessRights();
         if (GetUserAttributePermission(role, 1) && GetUserAttributePermission(role, 2))

@@ -160,6 +160,19 @@ class FynloreRun(unittest.TestCase):
             self.assertTrue(copy["valid"], copy["errors"])
             self.assertEqual(copy["datasets"][0]["keywords"]["$TOT"], kw["$TOT"])
 
+    def test_the_declined_analysis_changes_leave_the_data_sets_as_acquired(self):
+        # The gating set in analysis was not saved (the close answered No): each data set keeps the regions
+        # and gates it was acquired with, those of its FCS 2.0 copy.
+        regions = re.compile(r"^(ZRV\$[RG]\d+[A-Z]*|\$R\d+I)$")
+        session, _ = self.session(ROOT, "fyn1")
+        with open(session, "rb") as f:
+            datasets = fcs_reader.read_fcs(f.read())["datasets"]
+        for n, dataset in enumerate(datasets, 1):
+            with open(os.path.join(ROOT, "Samples", "fyn1_%04d.FCS" % n), "rb") as f:
+                copy = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]
+            self.assertEqual({k: v for k, v in dataset["keywords"].items() if regions.match(k)},
+                             {k: v for k, v in copy.items() if regions.match(k)}, n)
+
     def check(self, *arguments):
         done = subprocess.run([sys.executable, os.path.join(TOOLS, "blue_cyto_check.py"), *arguments],
                               capture_output=True, text=True, timeout=120)

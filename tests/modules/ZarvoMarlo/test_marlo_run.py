@@ -78,6 +78,19 @@ class MarloChecks:
             self.assertTrue(os.path.isfile(os.path.join(self.samples, "marlo1_%04d.MRL.RAW" % n)),
                             os.listdir(self.samples))
 
+    def test_the_declined_analysis_changes_leave_the_data_sets_as_acquired(self):
+        # The rectangle typed in analysis was not saved (the close answered No): each data set keeps the
+        # regions and gates it was acquired with, those of its FCS 2.0 copy.
+        regions = re.compile(r"^(ZRV\$[RG]\d+[A-Z]*|\$R\d+I)$")
+        with open(self.session(), "rb") as f:
+            datasets = fcs_reader.read_fcs(f.read())["datasets"]
+        for n, dataset in enumerate(datasets, 1):
+            with open(os.path.join(self.samples, "marlo1_%04d.FCS" % n), "rb") as f:
+                copy = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]
+            kept = {k: v for k, v in dataset["keywords"].items() if regions.match(k)}
+            self.assertEqual(kept["ZRV$R5DEF"], copy["ZRV$R5DEF"], n)
+            self.assertEqual(kept, {k: v for k, v in copy.items() if regions.match(k)}, n)
+
     def test_the_window_results_equal_a_recomputation(self):
         output = os.path.join(self.root, "run-output.txt")
         with open(output, "w", encoding="latin-1", errors="replace") as f:
@@ -141,6 +154,44 @@ class MarloRun(MarloChecks, unittest.TestCase):
                                 "--truth", ",".join(map(str, truth))], capture_output=True, text=True)
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         self.assertIn("2 passed, 0 failed", check.stdout)
+
+
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_MARLO_DEMO and ZARVO_MARLO_SCRIPT not set")
+class MarloSavedRun(unittest.TestCase):
+    """The demo run whose close saves the analysis changes ("Yes") under a new name."""
+
+    @classmethod
+    def setUpClass(cls):
+        root = ROOT + "-saved"
+        with open(SCRIPT, encoding="utf-8") as f:
+            script = f.read()
+        declined = "answer Do you want to save the changes -> No\n"
+        cls.declined_in_script = declined in script
+        script = script.replace(declined, "answer Do you want to save the changes -> Yes\n"
+                                "answer Save Analysis Changes Dialog -> @ROOT@/Samples/saved.MRL.FCS\n")
+        path = root + ".txt"
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(script)
+        cls.result = module_run.run_script(DEMO, path, root)
+        cls.samples = os.path.join(root, "Samples")
+
+    def test_the_saved_file_holds_the_analysed_data_set_and_the_opened_one_stays(self):
+        self.assertTrue(self.declined_in_script)
+        self.assertEqual(self.result.returncode, 0, self.result.stdout[-3000:] + self.result.stderr[-2000:])
+        self.assertIn("program ended (0)", self.result.stdout)
+        self.assertNotIn("Error occurred", self.result.stdout)
+        read = {}
+        for name in ("marlo1.MRL.FCS", "saved.MRL.FCS", "marlo1_0001.FCS"):
+            with open(os.path.join(self.samples, name), "rb") as f:
+                read[name] = fcs_reader.read_fcs(f.read())
+            self.assertTrue(read[name]["valid"], read[name]["errors"])
+        # The typed rectangle (500 .. 3500, 50 .. 4000 as decades) reached data set 1 of the saved file only.
+        saved = [d["keywords"]["ZRV$R5DEF"] for d in read["saved.MRL.FCS"]["datasets"]]
+        self.assertEqual(saved[0], "500.00000,1.69897,3500.00000,3.60206")
+        acquired = read["marlo1_0001.FCS"]["datasets"][0]["keywords"]["ZRV$R5DEF"]
+        self.assertEqual(read["marlo1.MRL.FCS"]["datasets"][0]["keywords"]["ZRV$R5DEF"], acquired)
+        self.assertEqual(len(saved), 2)
+        self.assertTrue(os.path.isfile(os.path.join(self.samples, "saved.MRL.CSV")), os.listdir(self.samples))
 
 
 @unittest.skipUnless(DEMO and BLUE_SCRIPT, "ZARVO_MARLO_DEMO and ZARVO_MARLO_BLUE_SCRIPT not set")
