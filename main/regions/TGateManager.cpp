@@ -18,8 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 TGateManager::TGateManager(Bare, QObject* parent)
     : QObject(parent)
 {
@@ -53,30 +51,15 @@ TGateManager::~TGateManager()
     if (mRegionManager)
         disconnect(mRegionManager, nullptr, this, nullptr);
     // 64 MiB given back to the system would hold a closing window.
-    TBackgroundRelease::releaseBlock(mTableBlock, qsizetype(kTableSize) * qsizetype(sizeof(quint32)));
-    mTableBlock = nullptr;
+    TBackgroundRelease::releaseBlock(mLookupTable, qsizetype(kTableSize) * qsizetype(sizeof(quint32)));
     mLookupTable = nullptr;
 }
 
-// calloc maps zero pages for a block this size without writing them. The first fill writes half of the
-// table or more: in huge pages that costs a few dozen faults instead of thousands, which took most of a
-// new gate's fill. The table starts at a huge page's boundary, so that a fill touching part of it maps no
-// more than that part.
+// calloc maps zero pages for a block this size without writing them.
 void TGateManager::allocateTable()
 {
-    constexpr size_t kHugePage = size_t(2) << 20;
-    constexpr size_t kTableBytes = size_t(kTableSize) * sizeof(quint32);
-    mTableBlock = std::calloc(kTableBytes + kHugePage, 1);
+    mLookupTable = static_cast<quint32*>(std::calloc(size_t(kTableSize), sizeof(quint32)));
     mTableClear = true;
-    if (!mTableBlock)
-    {
-        mLookupTable = nullptr;
-        return;
-    }
-    const auto begin = (quintptr(mTableBlock) + kHugePage - 1) & ~quintptr(kHugePage - 1);
-    mLookupTable = reinterpret_cast<quint32*>(begin);
-    // Only advice: without huge pages the table works as before.
-    madvise(mLookupTable, kTableBytes, MADV_HUGEPAGE);
 }
 
 TGateManager* TGateManager::clone() const

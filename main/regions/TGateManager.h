@@ -103,8 +103,6 @@ private:
     QVector<TGate*> mGates;
     TGateParser* mParser = nullptr;
     quint32* mLookupTable = nullptr;
-    // The block the table lies in, at a huge page's boundary within it.
-    void* mTableBlock = nullptr;
     bool mTableClear = true;
     TRegionManager* mRegionManager = nullptr;
 };
