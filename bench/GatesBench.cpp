@@ -1,5 +1,6 @@
-// Gate lookup table rebuilds: one conjunction gate (target 40 ms) and 32 gates of 8-16 RPN words (target
-// 150 ms); and the resident memory of one gate manager, fresh and after a rebuild that fills its table.
+// Gate lookup table rebuilds: one conjunction gate (target 40 ms), 32 gates of 8-16 RPN words (target
+// 150 ms) and the first fill of a fresh table; and the resident memory of one gate manager, fresh and after
+// a rebuild that fills its table.
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TGateParser.h"
@@ -106,6 +107,26 @@ void BM_GateTable32Gates(benchmark::State& state)
     state.counters["maxRpnWords"] = maxWords;
 }
 BENCHMARK(BM_GateTable32Gates)->Unit(benchmark::kMillisecond);
+
+// The first fill of a fresh manager's table with one gate on one region, as a region dropped on a plot
+// makes: half of the table is written, into pages never touched before.
+void BM_GateTableFirstFill(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto manager = std::make_unique<TGateManager>();
+        addRegions(*manager);
+        define(manager->gate(0), QStringLiteral("G"), QStringLiteral("R5"));
+        state.ResumeTiming();
+        manager->rebuildLookupTable();
+        benchmark::DoNotOptimize(manager->lookupTable()[0xFFFFFF]);
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GateTableFirstFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GateManagerResidentMemory(benchmark::State& state)
 {
