@@ -381,3 +381,26 @@ function(_zarvo_generations_of target out)
     set_property(GLOBAL PROPERTY _ZARVO_GENERATIONS_OF_${target} "${gens}")
     set(${out} "${gens}" PARENT_SCOPE)
 endfunction()
+
+# zarvo_generate_build_table(<Name> DIR <dir> TABLE <table> INCLUDE <types header> COMMENT <text>): a module
+# program's own table of its build's functions, generated from the build's export table as the framework's
+# is: <dir>/<Name>Exports.h (its guard from the name) and <dir>/<Name>Loader.h, the rows in namespace
+# <Name>Table, their types from INCLUDE.
+function(zarvo_generate_build_table name)
+    cmake_parse_arguments(ARG "" "DIR;TABLE;INCLUDE;COMMENT" "" ${ARGN})
+    string(TOUPPER ${name} upper)
+    string(REGEX REPLACE "^ZARVO" "ZARVO_" guard ${upper})
+    set(exports ${ARG_DIR}/${name}Exports.h)
+    set(loader ${ARG_DIR}/${name}Loader.h)
+    add_custom_command(OUTPUT ${exports} ${loader}
+        COMMAND ${Python3_EXECUTABLE} ${ZARVO_EXPORTS_GENERATOR} --root ${PROJECT_SOURCE_DIR}/core
+            --table ${ARG_TABLE}
+            --header ${exports} --guard ${guard}_EXPORTS_H
+            --loader ${loader} --loader-include ${ARG_INCLUDE}
+            --loader-namespace ${name}Table
+        COMMAND ${CMAKE_COMMAND} -E touch ${exports} ${loader}
+        DEPENDS ${ZARVO_EXPORTS_GENERATOR} ${ARG_TABLE}
+        COMMENT "${ARG_COMMENT}"
+        VERBATIM)
+    set_source_files_properties(${exports} ${loader} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
+endfunction()
