@@ -51,7 +51,13 @@ struct TRepeatedRun : TRunItem
                 std::memcpy(to.data() + at, from.constData(), size_t(std::min(block, to.size() - at)));
             return to;
         };
-        run->*raw = tile(run->*raw, run->rawEventSize());
+        // A run whose raw values live in its shown events has no raw copy to repeat, only the columns kept
+        // beside them.
+        QByteArray TRunItem::*columns = &TRepeatedRun::mRawColumns;
+        if (!(run->*raw).isEmpty())
+            run->*raw = tile(run->*raw, run->rawEventSize());
+        if (!(run->*columns).isEmpty())
+            run->*columns = tile(run->*columns, (run->*columns).size() / have);
         run->*shown = shared ? run->*raw : tile(run->*shown, run->eventSize());
         run->*events = count;
     }

@@ -47,17 +47,6 @@ QString folder()
                                                      : QDir::tempPath() + QStringLiteral("/zarvo-model-fcs-XXXXXX");
 }
 
-// A session reading the file at path, as the open file of a session does.
-class FileSession : public TSession
-{
-public:
-    explicit FileSession(const QString& path) : mFile(path) { mFile.open(QIODevice::ReadOnly); }
-    QIODevice* currentDevice() const override { return const_cast<QFile*>(&mFile); }
-
-private:
-    QFile mFile;
-};
-
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -67,7 +56,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // Every data set of the chain into runs of one session; the number read, or -1.
 int openAll(const QString& path)
 {
-    FileSession session(path);
+    fcstest::FileSession session(path);
     std::vector<std::unique_ptr<TRunItem>> runs;
     qint64 offset = 0;
     for (;;)
@@ -128,7 +117,7 @@ BENCHMARK(BM_ModelFcsReadBytes1Mx20)->Unit(benchmark::kMillisecond)->UseRealTime
 struct LargeRun
 {
     LargeFile file;
-    FileSession session{file.path};
+    fcstest::FileSession session{file.path};
     TRunItem run;
     bool ok = run.readDataSet(0, &session) == 0;
 };

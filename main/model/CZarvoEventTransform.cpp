@@ -167,6 +167,18 @@ void CZarvoEventTransform::setModified(bool modified)
     }
 }
 
+bool CZarvoEventTransform::isIdentity()
+{
+    if (mSize == 0 || ensureMatrix() != 0 || ensureMaps() != 0)
+        return false;
+    for (int row = 0; row < mSize; ++row)
+    {
+        if (!isIdentityRow(row))
+            return false;
+    }
+    return true;
+}
+
 bool CZarvoEventTransform::isIdentityRow(int row) const
 {
     const float* coefficients = mCoefficients + size_t(row) * size_t(mSize);

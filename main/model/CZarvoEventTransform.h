@@ -25,6 +25,9 @@ public:
     int stride() const { return mStride; }
     bool isModified() const { return mModified; }
     bool isRowChanged(int row) const;
+    // True when every row is the identity; the matrix and maps are made first, so that transform() may then
+    // be called by several threads at once.
+    bool isIdentity();
 
     int transform(int end, int start, const float* input, float* output, bool allRows, bool apply);
     int invertMatrix(const float* source, int count, float* result);

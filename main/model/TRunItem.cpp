@@ -124,6 +124,7 @@ TRunItem::~TRunItem()
     // A million events are given back to the system by another thread, not while the window closes.
     TBackgroundRelease::release(mEvents);
     TBackgroundRelease::release(mRawEvents);
+    TBackgroundRelease::release(mRawColumns);
 }
 
 bool TRunItem::isRunItem() const
@@ -932,6 +933,20 @@ void TRunItem::applyCompensation(bool force)
         return;
     const qint64 rawBytes = qint64(mEventCount) * rawCount * qint64(sizeof(float));
     const qint64 bytes = qint64(mEventCount) * count * qint64(sizeof(float));
+    // The raw values kept in the shown events are about to be overwritten: they get a copy of their own.
+    if (!mRawFromShown.isEmpty())
+    {
+        try
+        {
+            mRawEvents = rawEvents();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return;
+        }
+        mRawFromShown.clear();
+        mRawColumns = QByteArray();
+    }
     if (mRawEvents.size() < rawBytes || bytes > std::numeric_limits<qsizetype>::max() / 2)
         return;
     if (mEvents.size() != bytes || mEvents.isSharedWith(mRawEvents))
@@ -954,6 +969,31 @@ void TRunItem::applyCompensation(bool force)
         start = std::max(0, mEventCount - mPlotEventLimit);
     transform->transform(mEventCount, start, reinterpret_cast<const float*>(mRawEvents.constData()),
                          reinterpret_cast<float*>(mEvents.data()), true, true);
+}
+
+QByteArray TRunItem::rawEvents() const
+{
+    if (mRawFromShown.isEmpty())
+        return mRawEvents;
+    QByteArray raw(qsizetype(mEventCount) * mRawEventSize, Qt::Uninitialized);
+    gatherRawEvents(0, mEventCount, raw.data());
+    return raw;
+}
+
+void TRunItem::gatherRawEvents(qint64 first, qint64 count, char* target) const
+{
+    const qsizetype n = mRawFromShown.size();
+    const qsizetype m = mEventSize / qsizetype(sizeof(float));
+    const qsizetype k = std::count(mRawFromShown.cbegin(), mRawFromShown.cend(), -1);
+    const float* shown = reinterpret_cast<const float*>(mEvents.constData()) + first * m;
+    const float* kept = reinterpret_cast<const float*>(mRawColumns.constData()) + first * k;
+    float* raw = reinterpret_cast<float*>(target);
+    for (qint64 e = 0; e < count; ++e, shown += m, kept += k, raw += n)
+    {
+        qsizetype j = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            raw[i] = mRawFromShown[i] >= 0 ? shown[mRawFromShown[i]] : kept[j++];
+    }
 }
 
 // The matrix names channels by their $PnN. A file without any $PnS had its raw parameters renamed "Pn" on

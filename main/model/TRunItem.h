@@ -159,8 +159,9 @@ public:
     qint64 nextDataOffset() const { return mNextDataOffset; }
     int fcsVersion() const { return mFcsVersion; }
     char delimiter() const { return mDelimiter; }
-    // The events as read: host-order float32, rawEventSize bytes each.
-    const QByteArray& rawEvents() const { return mRawEvents; }
+    // The events as read: host-order float32, rawEventSize bytes each. A run read from a file whose shown
+    // events hold every raw value unchanged keeps no copy of them: they are gathered from the shown events.
+    QByteArray rawEvents() const;
 
     // One data set at position: the device position after it, or a negative code.
     qint64 writeFcs3(QIODevice* device, qint64 position, QByteArray& text, const QByteArray& analysis,
@@ -237,6 +238,11 @@ protected:
     int readFcsFile();
     int interpretKeyword(const QString& key, const QString& value);
     int readEvents(QIODevice* device);
+    int readRawEvents(QIODevice* device);
+    void convertFileEvents(char* events, qint64 count) const;
+    int finishEvents(QIODevice* device);
+    int streamShownEvents(QIODevice* device, CZarvoEventTransform2* transform);
+    void gatherRawEvents(qint64 first, qint64 count, char* target) const;
     int readAnalysis(QIODevice* device);
     qint64 writeDataSet(QIODevice* device, qint64 position, const char* version, const QByteArray& text,
                         const std::function<bool(QIODevice*)>& writeData, const QByteArray& analysis,
@@ -269,6 +275,11 @@ protected:
     QByteArray mTextBuffer;
     QByteArray mRawEvents;
     QByteArray mEvents;
+    // When mRawEvents was not kept: for each raw parameter the shown parameter holding its values unchanged,
+    // or -1 for the next of mRawColumns, the raw parameters no shown one is made from; else empty.
+    QVector<int32_t> mRawFromShown;
+    QByteArray mRawColumns;
+    bool mRawPending = false; // the events are still to be read, once the run's transform is known
     QByteArray mAnalysisText; // null when the data set has no ANALYSIS segment
     int32_t mEventCount = 0;
     int32_t mEventLimit = 0;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -399,6 +400,8 @@ int TRunItem::readDataSet(qint64 offset, TSession* session)
                                       return session->createTransform(transformName, uuid);
                                   },
                                   session->uuid().toString());
+    if (const int finished = finishEvents(device))
+        return finished;
     // The compensation was computed just now, so nothing is left pending for the first use. Events that no
     // transform of the run's size computed would be whatever the allocation held.
     CZarvoEventTransform2* transform = eventTransform();
@@ -1026,21 +1029,25 @@ int TRunItem::prepareEvents()
     return 0;
 }
 
-// One read of the events' bytes, converted in place. The event count was limited to what the DATA segment
-// holds, and the segment was checked to lie inside the file: the buffer is at most four times the segment.
-// Both buffers are made before the first byte is read, so that a failed allocation reads nothing; a large
-// file is read by a few threads, each converting its own events while they are still in its cache.
+// The events' buffers, made before the first byte is read so that a failed allocation reads nothing. A run
+// whose shown events its transform makes has them read later, once the transform is known (finishEvents):
+// the raw copy is then only made where the shown events cannot give the raw values back.
 int TRunItem::readEvents(QIODevice* device)
 {
-    const qint64 fileBytes = qint64(mEventCount) * mFileEventSize;
     const qint64 bytes = qint64(mEventCount) * mRawEventSize;
-    try
+    mRawFromShown.clear();
+    mRawColumns = QByteArray();
+    mRawPending = !mLegacyParameterNames && bytes > 0 && mPlotEventLimit == 0;
+    if (!mRawPending)
     {
-        mRawEvents = eventBuffer(bytes);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(bytes));
+        try
+        {
+            mRawEvents = eventBuffer(bytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(bytes));
+        }
     }
     // Runs of the old names are never compensated and show their events as read.
     const bool shownAsRead = mLegacyParameterNames && mEventSize == mRawEventSize;
@@ -1054,61 +1061,247 @@ int TRunItem::readEvents(QIODevice* device)
         catch (const std::bad_alloc&)
         {
             mRawEvents = QByteArray();
+            mRawPending = false;
             return refuse(3, QStringLiteral("cannot allocate %1 bytes for the compensated events").arg(eventBytes));
         }
     }
-    if (bytes > 0)
-    {
-        if (!device->seek(mDataSetOffset + mDataBegin))
-            return refuse(3, QStringLiteral("cannot seek to the DATA segment"));
-        const bool fileBigEndian = mByteOrder == '4';
-        const bool hostBigEndian = QSysInfo::ByteOrder == QSysInfo::BigEndian;
-        // A range of events whose file bytes end where its floats end, converted front to back.
-        auto convert = [&](char* events, qint64 count) {
-            if (mDataType == 'F')
-            {
-                if (fileBigEndian != hostBigEndian)
-                    swapWords(events, count * mRawEventSize / 4);
-            }
-            else if (fileBigEndian)
-                integersToFloats<true>(events, count, mFileBytes, mFileEventSize);
-            else
-                integersToFloats<false>(events, count, mFileBytes, mFileEventSize);
-        };
-        const int handle = readOnlyHandle(device);
-        const int slices = TParallelSlices::count(mEventCount, kSerialEvents);
-        if (handle >= 0 && slices > 1)
-        {
-            std::atomic<bool> complete {true};
-            const qint64 dataStart = mDataSetOffset + mDataBegin;
-            char* const raw = mRawEvents.data();
-            TParallelSlices::run(0, mEventCount, slices, [&](int, long long first, long long end) {
-                char* events = raw + first * mRawEventSize;
-                const qint64 count = end - first;
-                const qint64 sliceBytes = count * mFileEventSize;
-                if (!readAt(handle, dataStart + first * mFileEventSize, events + count * mRawEventSize - sliceBytes,
-                            sliceBytes))
-                {
-                    complete = false;
-                    return;
-                }
-                convert(events, count);
-            });
-            if (!complete)
-                return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
-        }
-        else
-        {
-            if (device->read(mRawEvents.data() + (bytes - fileBytes), fileBytes) != fileBytes)
-                return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
-            convert(mRawEvents.data(), mEventCount);
-        }
-    }
-
+    if (mRawPending)
+        return 0;
+    if (const int code = readRawEvents(device))
+        return code;
     if (shownAsRead)
         mEvents = mRawEvents;
     else if (mLegacyParameterNames)
         mEvents.fill('\0');
+    return 0;
+}
+
+// A range of events whose file bytes end where its floats end, converted front to back.
+void TRunItem::convertFileEvents(char* events, qint64 count) const
+{
+    const bool fileBigEndian = mByteOrder == '4';
+    const bool hostBigEndian = QSysInfo::ByteOrder == QSysInfo::BigEndian;
+    if (mDataType == 'F')
+    {
+        if (fileBigEndian != hostBigEndian)
+            swapWords(events, count * mRawEventSize / 4);
+    }
+    else if (fileBigEndian)
+        integersToFloats<true>(events, count, mFileBytes, mFileEventSize);
+    else
+        integersToFloats<false>(events, count, mFileBytes, mFileEventSize);
+}
+
+// One read of the events' bytes into the raw buffer, converted in place. The event count was limited to what
+// the DATA segment holds, and the segment was checked to lie inside the file: the buffer is at most four
+// times the segment. A large file is read by a few threads, each converting its own events while they are
+// still in its cache.
+int TRunItem::readRawEvents(QIODevice* device)
+{
+    const qint64 fileBytes = qint64(mEventCount) * mFileEventSize;
+    const qint64 bytes = qint64(mEventCount) * mRawEventSize;
+    if (mRawEvents.size() != bytes)
+    {
+        try
+        {
+            mRawEvents = eventBuffer(bytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(bytes));
+        }
+    }
+    if (bytes == 0)
+        return 0;
+    if (!device->seek(mDataSetOffset + mDataBegin))
+        return refuse(3, QStringLiteral("cannot seek to the DATA segment"));
+    const int handle = readOnlyHandle(device);
+    const int slices = TParallelSlices::count(mEventCount, kSerialEvents);
+    if (handle >= 0 && slices > 1)
+    {
+        std::atomic<bool> complete {true};
+        const qint64 dataStart = mDataSetOffset + mDataBegin;
+        char* const raw = mRawEvents.data();
+        TParallelSlices::run(0, mEventCount, slices, [&](int, long long first, long long end) {
+            char* events = raw + first * mRawEventSize;
+            const qint64 count = end - first;
+            const qint64 sliceBytes = count * mFileEventSize;
+            if (!readAt(handle, dataStart + first * mFileEventSize, events + count * mRawEventSize - sliceBytes,
+                        sliceBytes))
+            {
+                complete = false;
+                return;
+            }
+            convertFileEvents(events, count);
+        });
+        if (!complete)
+            return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
+    }
+    else
+    {
+        if (device->read(mRawEvents.data() + (bytes - fileBytes), fileBytes) != fileBytes)
+            return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
+        convertFileEvents(mRawEvents.data(), mEventCount);
+    }
+    return 0;
+}
+
+// The events left to read once the run's transform is known. Where it changes no value, the events go from
+// the file through a small buffer straight into the shown events; the raw copy is read as well only when a
+// raw value is not kept unchanged by a shown parameter (the transform's floor clamps linear values).
+int TRunItem::finishEvents(QIODevice* device)
+{
+    if (!mRawPending)
+        return 0;
+    mRawPending = false;
+    CZarvoEventTransform2* transform = eventTransform();
+    const bool usable =
+        transform && transform->size() == rawParameterCount() && transform->stride() == parameterCount();
+    if (usable && transform->isIdentity())
+    {
+        if (const int code = streamShownEvents(device, transform))
+            return code;
+        if (!mRawFromShown.isEmpty())
+            return 0;
+        return readRawEvents(device);
+    }
+    if (const int code = readRawEvents(device))
+        return code;
+    applyCompensation(true);
+    return 0;
+}
+
+namespace
+{
+// Events per read of the file: each thread's buffer stays in its cache while it is converted, transformed
+// and compared.
+constexpr qint64 kChunkEvents = 4096;
+
+// Whether count values a stride apart hold the same bits in both places.
+bool sameBits(const float* a, qsizetype strideA, const float* b, qsizetype strideB, qint64 count)
+{
+    quint32 differ = 0;
+    for (qint64 k = 0; k < count; ++k)
+        differ |= std::bit_cast<quint32>(a[k * strideA]) ^ std::bit_cast<quint32>(b[k * strideB]);
+    return differ == 0;
+}
+} // namespace
+
+int TRunItem::streamShownEvents(QIODevice* device, CZarvoEventTransform2* transform)
+{
+    const int n = rawParameterCount();
+    const int m = parameterCount();
+    const qint64 dataStart = mDataSetOffset + mDataBegin;
+    // The shown parameters that may hold a raw parameter's values unchanged.
+    std::vector<int> linear(size_t(n), -1), log(size_t(n), -1);
+    for (int i = 0; i < n; ++i)
+    {
+        if (i < mRawToLinear.size() && mRawToLinear[i] >= 0 && mRawToLinear[i] < m)
+            linear[size_t(i)] = mRawToLinear[i];
+        if (i < mRawToLog.size() && mRawToLog[i] >= 0 && mRawToLog[i] < m)
+            log[size_t(i)] = mRawToLog[i];
+    }
+    // Raw parameters no shown parameter is made from (a file's own logarithms) are kept in columns of their
+    // own.
+    std::vector<int> columns;
+    for (int i = 0; i < n; ++i)
+    {
+        if (linear[size_t(i)] < 0 && log[size_t(i)] < 0)
+            columns.push_back(i);
+    }
+    const qsizetype k = qsizetype(columns.size());
+    try
+    {
+        mRawColumns = QByteArray(qsizetype(mEventCount) * k * qsizetype(sizeof(float)), Qt::Uninitialized);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(qint64(mEventCount) * k * 4));
+    }
+    float* const kept = reinterpret_cast<float*>(mRawColumns.data());
+    const int handle = readOnlyHandle(device);
+    if (handle < 0 && !device->seek(dataStart))
+        return refuse(3, QStringLiteral("cannot seek to the DATA segment"));
+    const int slices = handle >= 0 ? TParallelSlices::count(mEventCount, kSerialEvents) : 1;
+    struct SliceResult
+    {
+        std::vector<char> linearSame, logSame;
+        bool complete = true;
+    };
+    std::vector<SliceResult> results(size_t(std::max(slices, 1)));
+    float* const shown = reinterpret_cast<float*>(mEvents.data());
+    auto work = [&](int slice, long long first, long long end) {
+        SliceResult& result = results[size_t(slice)];
+        result.linearSame.assign(size_t(n), 1);
+        result.logSame.assign(size_t(n), 1);
+        std::vector<float> chunk(size_t(std::min<qint64>(kChunkEvents, end - first)) * size_t(n));
+        char* const floats = reinterpret_cast<char*>(chunk.data());
+        for (long long at = first; at < end; at += kChunkEvents)
+        {
+            const qint64 count = std::min<qint64>(kChunkEvents, end - at);
+            const qint64 fileBytes = count * mFileEventSize;
+            char* const fileAt = floats + count * mRawEventSize - fileBytes;
+            const bool got = handle >= 0 ? readAt(handle, dataStart + at * mFileEventSize, fileAt, fileBytes)
+                                         : device->read(fileAt, fileBytes) == fileBytes;
+            if (!got)
+            {
+                result.complete = false;
+                return;
+            }
+            convertFileEvents(floats, count);
+            float* const out = shown + at * m;
+            transform->transform(int(count), 0, chunk.data(), out, true, true);
+            float* into = kept + at * k;
+            for (qint64 e = 0; e < count; ++e, into += k)
+            {
+                for (qsizetype j = 0; j < k; ++j)
+                    into[j] = chunk[size_t(e) * size_t(n) + size_t(columns[size_t(j)])];
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const float* in = chunk.data() + i;
+                char& sameLinear = result.linearSame[size_t(i)];
+                char& sameLog = result.logSame[size_t(i)];
+                sameLinear = sameLinear && linear[size_t(i)] >= 0 && sameBits(in, n, out + linear[size_t(i)], m, count);
+                sameLog = sameLog && log[size_t(i)] >= 0 && sameBits(in, n, out + log[size_t(i)], m, count);
+            }
+        }
+    };
+    if (slices > 1)
+        TParallelSlices::run(0, mEventCount, slices, work);
+    else
+        work(0, 0, mEventCount);
+
+    // The columns only serve once every other raw value is known to be in the shown events.
+    for (const SliceResult& result : results)
+    {
+        if (!result.complete)
+        {
+            mRawColumns = QByteArray();
+            return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
+        }
+    }
+    QVector<int32_t> fromShown(n, -1);
+    for (int i = 0; i < n; ++i)
+    {
+        bool sameLinear = true, sameLog = true;
+        for (const SliceResult& result : results)
+        {
+            sameLinear = sameLinear && result.linearSame[size_t(i)];
+            sameLog = sameLog && result.logSame[size_t(i)];
+        }
+        if (sameLinear)
+            fromShown[i] = linear[size_t(i)];
+        else if (sameLog)
+            fromShown[i] = log[size_t(i)];
+        else if (linear[size_t(i)] >= 0 || log[size_t(i)] >= 0)
+        {
+            mRawColumns = QByteArray(); // changed by the transform: the raw events are read as well
+            return 0;
+        }
+    }
+    mRawEvents = QByteArray();
+    mRawFromShown = fromShown;
     return 0;
 }
 

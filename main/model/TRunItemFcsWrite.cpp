@@ -374,7 +374,8 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
         appendKeyword(extraPairs[i], extraPairs[i + 1], text);
 
     const qint64 dataLength = qint64(mRawEventSize) * std::max(mEventCount, 0);
-    if (mRawEvents.size() < dataLength)
+    const bool gathered = !mRawFromShown.isEmpty();
+    if (!gathered && mRawEvents.size() < dataLength)
         return -5;
     const qint64 length = text.size();
     const qint64 dataBegin = dataLength ? length + kHeaderSize : 0;
@@ -390,10 +391,24 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
     patch(text, offsets[NextData], setNext ? next : 0);
 
     const char* events = mRawEvents.constData();
-    return writeDataSet(
-        device, position, "FCS3.0", text,
-        [events, dataLength](QIODevice* out) { return out->write(events, dataLength) == dataLength; }, analysis,
-        dataBegin, dataEnd, analysisBegin, analysisEnd);
+    // Raw values kept only in the shown events are gathered a block at a time.
+    auto writeData = [this, gathered, events, dataLength](QIODevice* out) {
+        if (!gathered)
+            return out->write(events, dataLength) == dataLength;
+        constexpr qint64 kBlockEvents = 16384;
+        QByteArray block(qsizetype(std::min<qint64>(kBlockEvents, mEventCount)) * mRawEventSize, Qt::Uninitialized);
+        for (qint64 first = 0; first < mEventCount; first += kBlockEvents)
+        {
+            const qint64 count = std::min<qint64>(kBlockEvents, mEventCount - first);
+            gatherRawEvents(first, count, block.data());
+            const qint64 bytes = count * mRawEventSize;
+            if (out->write(block.constData(), bytes) != bytes)
+                return false;
+        }
+        return true;
+    };
+    return writeDataSet(device, position, "FCS3.0", text, writeData, analysis, dataBegin, dataEnd, analysisBegin,
+                        analysisEnd);
 }
 
 qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, const QStringList& extraPairs,

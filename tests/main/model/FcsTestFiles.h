@@ -5,6 +5,7 @@
 #include "model/TSession.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -136,5 +137,16 @@ public:
 
 private:
     QBuffer mBuffer;
+};
+
+// Reads the file at path, as the open file of a session does.
+class FileSession : public TSession
+{
+public:
+    explicit FileSession(const QString& path) : mFile(path) { mFile.open(QIODevice::ReadOnly); }
+    QIODevice* currentDevice() const override { return const_cast<QFile*>(&mFile); }
+
+private:
+    QFile mFile;
 };
 } // namespace fcstest

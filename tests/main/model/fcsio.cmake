@@ -9,6 +9,7 @@ zarvo_add_test(test_main_model_fcsio GUI
         ${CMAKE_CURRENT_LIST_DIR}/TRunItemFcsFuzzTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TRunItemFcsCorpusTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TRunItemFcsEventsDigestTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TRunItemRawEventsTest.cpp
 )
 target_compile_definitions(test_main_model_fcsio PRIVATE
     ZARVO_FCS_EXPECTED="${CMAKE_CURRENT_LIST_DIR}/fcs_expected.py"
