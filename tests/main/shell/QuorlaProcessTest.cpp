@@ -34,6 +34,15 @@ protected:
             mFirst.kill();
             mFirst.waitForFinished(10000);
         }
+        // A killed instance cannot remove its shared segments either: those of this test's namespace go with
+        // the test, so that runs of the suite leave nothing in the system's shared memory.
+        const QString stem = ZarvoIpc::Key(QString());
+        if (stem.isEmpty())
+            return;
+        const QDir shared(QStringLiteral("/dev/shm"));
+        for (const QString& segment :
+             shared.entryList({QStringLiteral("zarvo-*-") + stem + QStringLiteral("*")}, QDir::Files | QDir::System))
+            QFile::remove(shared.filePath(segment));
     }
 
     QProcessEnvironment environment() const
