@@ -168,6 +168,25 @@ TEST(PlotPicturesChangeTest, AChangeMeanwhileIsInThePictureMade)
     EXPECT_EQ(made, f.direct());
 }
 
+// A copy or a screenshot of a window first makes the pictures asked for, at once.
+TEST(PlotPicturesChangeTest, FinishingMakesThePicturesAskedForAtOnce)
+{
+    TPictureFixture f(true);
+    const QImage before = f.direct();
+    QImage made;
+    {
+        TDeferredPictures later(1);
+        f.plot.setGate(f.gate);
+        f.shown();
+        ASSERT_TRUE(TPlotPictures::pending());
+        TPlotPictures::finish();
+        EXPECT_FALSE(TPlotPictures::pending());
+        made = f.picture();
+    }
+    EXPECT_NE(made, before);
+    EXPECT_EQ(made, f.direct());
+}
+
 // A plot painted for a printer, a recorder or another device than the screen makes its picture then, the
 // backing image never showing the one before.
 TEST(PlotPicturesChangeTest, APaintOffTheScreenMakesThePictureAtOnce)
