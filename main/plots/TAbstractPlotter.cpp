@@ -13,6 +13,7 @@
 #include "plots/TAssayManager.h"
 #include "plots/TParameterSelector.h"
 #include "plots/TPlotBase.h"
+#include "plots/TPlotPictures.h"
 #include "regions/TAbstractRegionAdapter.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
@@ -34,6 +35,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
@@ -276,12 +278,14 @@ bool TAbstractPlotter::paint(QPaintEvent* event)
     QPainter painter(plot);
     if (QImage* image = plot->backingImage())
     {
+        // A printer's or a recorder's paint takes the picture as it is meant to be, never the one before.
+        const bool onScreen = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
         if (plot->repaintPending())
         {
-            plot->setRepaintPending(false);
-            image->fill(Qt::white);
-            QPainter imagePainter(image);
-            paintPlot(&imagePainter, event, nullptr);
+            if (onScreen && TPlotPictures::defers(plot, pictureSerial(*image) == mShownSerial))
+                TPlotPictures::request(plot);
+            else
+                makePicture();
         }
         painter.drawImage(QPointF(0, 0), *image);
     }
@@ -289,6 +293,24 @@ bool TAbstractPlotter::paint(QPaintEvent* event)
         paintWithoutImage(&painter, event);
     drawOverPicture(&painter);
     return true;
+}
+
+void TAbstractPlotter::makePicture()
+{
+    QImage* image = plot ? plot->backingImage() : nullptr;
+    if (!image)
+        return;
+    plot->setRepaintPending(false);
+    image->fill(Qt::white);
+    QPainter imagePainter(image);
+    paintPlot(&imagePainter, nullptr, nullptr);
+    imagePainter.end();
+    mShownSerial = pictureSerial(*image);
+}
+
+qint64 TAbstractPlotter::pictureSerial(const QImage& image)
+{
+    return image.cacheKey() >> 32;
 }
 
 void TAbstractPlotter::paintWithoutImage(QPainter* painter, QPaintEvent* event)

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QFrame>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -129,6 +130,8 @@ public:
     virtual void setUpInterface();
     virtual void applyPalette();
     virtual bool paint(QPaintEvent* event);
+    // The plot's whole picture made into its backing image now, as its paint would.
+    void makePicture();
     virtual bool mousePressEvent(QMouseEvent* event);
     virtual bool mouseMoveEvent(QMouseEvent* event);
     virtual bool mouseReleaseEvent(QMouseEvent* event);
@@ -249,6 +252,8 @@ protected:
     void paintWithoutImage(QPainter* painter, QPaintEvent* event);
     // What goes over the plot's picture: regions, corner labels, the polygon being drawn, the zoom band.
     void drawOverPicture(QPainter* painter);
+    // Which image's data a picture was made in: another (a new size) holds none yet.
+    static qint64 pictureSerial(const QImage& image);
     // The zoom tool button of the plots that zoom, with its tool tip and the switch of its icon.
     void addZoomButton();
     // The plot's settings box: an empty row of sliders named "plotSettings", kept as settingsPanel; null
@@ -347,4 +352,8 @@ protected:
     static QCursor* sZoomOutCursor;
     static QIcon* sZoomUncheckedIcon;
     static QIcon* sZoomCheckedIcon;
+
+private:
+    // The image data the last picture was made in.
+    qint64 mShownSerial = -1;
 };

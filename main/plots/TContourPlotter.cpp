@@ -64,11 +64,6 @@ struct TContourAxis
         return time ? std::min(v * step, limit) : v;
     }
 };
-
-qint64 serialOf(const QImage& image)
-{
-    return image.cacheKey() >> 32;
-}
 } // namespace
 
 TContourPlotter::TContourPlotter(QObject* parent)
@@ -128,7 +123,7 @@ bool TContourPlotter::paint(QPaintEvent* event)
         QPainter imagePainter(&image);
         paintPlot(&imagePainter, event, aux);
         imagePainter.end();
-        mPictureSerial = serialOf(image);
+        mPictureSerial = pictureSerial(image);
     };
     if (QImage* image = plot->backingImage())
     {
@@ -148,7 +143,7 @@ bool TContourPlotter::paint(QPaintEvent* event)
                 paintImage(*image, mFinished.get());
                 mFinished.reset();
             }
-            else if (serialOf(*image) != mPictureSerial)
+            else if (pictureSerial(*image) != mPictureSerial)
             {
                 // A new image holds no picture yet: the plot without lines until its pass ends.
                 TContourGrid none;

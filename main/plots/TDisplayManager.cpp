@@ -1,11 +1,14 @@
 #include "plots/TDisplayManager.h"
 
+#include "plots/TPlotPictures.h"
+
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
 #include "plots/TPieLegend.h"
+#include "plots/TPlotPictures.h"
 #include "stats/TIC50Frame.h"
 #include "stats/TThresholdPanel.h"
 
@@ -277,6 +280,8 @@ void TDisplayManager::slotCopyImage()
     white.setBrush(QPalette::Window, QBrush(Qt::white, Qt::SolidPattern));
     setPalette(white);
     setAutoFillBackground(true);
+    // The copy shows each plot's picture complete, not the one shown until it is made.
+    TPlotPictures::finish();
     const QPixmap pixmap = grab();
     setAutoFillBackground(filled);
     setPalette(previous);

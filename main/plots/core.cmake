@@ -3,4 +3,5 @@ list(APPEND QUORLA_SOURCES
     plots/TPlotBase.cpp
     plots/TPlotBasePersistence.cpp
     plots/TAbstractPlotter.cpp
+    plots/TPlotPictures.cpp
 )

@@ -18,6 +18,7 @@
 #include "plots/TDisplayManager.h"
 #include "plots/TParameterSelector.h"
 #include "plots/TPlotBase.h"
+#include "plots/TPlotPictures.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
@@ -202,6 +203,8 @@ void TDemoStory::screenshot(QWidget* widget, const QString& name)
     if (!widget || !mOptions.pictures)
         return;
     QCoreApplication::processEvents();
+    // A picture of the window shows each plot's picture complete, not the one shown until it is made.
+    TPlotPictures::finish();
     QDir().mkpath(mShots);
     const QString file = mShots + QLatin1Char('/') + name + QStringLiteral(".png");
     if (widget->grab().toImage().save(file, "PNG"))

@@ -5,5 +5,6 @@ zarvo_add_test(test_main_plots_core GUI
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/PlotCoreTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlotterTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlotPicturesTest.cpp
     LIBS Qt6::Test
 )
