@@ -1,7 +1,5 @@
 #include "plots/TDisplayManager.h"
 
-#include "plots/TPlotPictures.h"
-
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
