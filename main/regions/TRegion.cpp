@@ -1,12 +1,18 @@
 #include "regions/TRegion.h"
 
+#include "model/TAnalysedGroupItem.h"
 #include "model/TGroupItem.h"
 #include "model/TRegionBitsIterator.h"
+#include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
 
 TRegion::TRegion(QObject* parent)
     : QObject(parent)
@@ -278,24 +284,51 @@ void TRegion::emitSignalRegionChanging()
 // lacks a parameter of the region has none of its events inside.
 void TRegion::updateEventBits(TGroupItem* item)
 {
+    markEventBits(item, 0, std::numeric_limits<int>::max(), generation());
+}
+
+int TRegion::updateEventBitsPart(TGroupItem* item, int first, int events, quint64 since)
+{
+    return markEventBits(item, first, events, since);
+}
+
+int TRegion::markEventBits(TGroupItem* item, int first, int events, quint64 since)
+{
     if (!item || !item->runItem() || !mBit)
-        return;
-    TRegionBitsIterator it(item, nullptr);
-    if (!it.data || !it.bits)
-        return;
+        return 0;
+    TRegionBitsIterator whole(item, nullptr);
+    if (!whole.data || !whole.bits)
+        return 0;
     TSubRegionManager* subRegions = item->subRegionManager();
     TSubRegion* subRegion = subRegions ? subRegions->findSubRegion(this) : nullptr;
     if (!subRegion)
-        return;
+        return 0;
     subRegion->setDirty();
     if (mDirty)
         updateMatrices();
+    first = std::clamp(first, 0, whole.count);
+    TEventListIterator it(whole, first);
+    it.count = std::min(it.count, std::max(events, 0));
+    const bool last = qint64(first) + it.count >= whole.count;
+    TAnalysedGroupItem* analysed = last ? item->asAnalysedGroupItem() : nullptr;
+    const int start = item->runItem()->eventCount() - whole.count;
     if (subRegion->prepare(it))
     {
         subRegion->markEvents(it, mBit, flags());
-        return;
+        if (analysed)
+            analysed->noteRegionMarked(this, since == generation() ? subRegion : nullptr, start);
+        return whole.count;
     }
+    if (analysed)
+        analysed->noteRegionMarked(this, nullptr, start);
     const quint32 keep = ~mBit;
     for (int i = 0; i < it.count; ++i)
         it.bits[i] &= keep;
+    return whole.count;
+}
+
+quint64 TRegionDirtyFlag::next()
+{
+    static std::atomic<quint64> last {0};
+    return ++last;
 }

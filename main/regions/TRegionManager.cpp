@@ -177,6 +177,16 @@ int TRegionManager::assignRegionBitsFrom(TGroupItem* item, int from)
     return -1;
 }
 
+int TRegionManager::assignRegionBitsPart(TGroupItem* item, int slot, int first, int events, quint64 since)
+{
+    TRegion* region = regionAt(slot);
+    TRunItem* run = item ? item->runItem() : nullptr;
+    if (!region || !run || run->eventCount() <= 0 || !run->parameter(0).data)
+        return 0;
+    region->setSlot(slot);
+    return region->updateEventBitsPart(item, first, events, since);
+}
+
 int TRegionManager::nextHistogramLabelHeight()
 {
     const int n = mHistogramLabelCounter++;
