@@ -3,6 +3,7 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupItem.h"
 #include "model/TRegionBitsIterator.h"
+#include "kit/TParallelSlices.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGateManager.h"
@@ -325,6 +326,63 @@ int TRegion::markEventBits(TGroupItem* item, int first, int events, quint64 sinc
     for (int i = 0; i < it.count; ++i)
         it.bits[i] &= keep;
     return whole.count;
+}
+
+void TRegion::updateEventBitsTogether(TGroupItem* item, const std::vector<TRegion*>& regions)
+{
+    if (!item || !item->runItem())
+        return;
+    TRegionBitsIterator whole(item, nullptr);
+    if (!whole.data || !whole.bits)
+        return;
+    TSubRegionManager* subRegions = item->subRegionManager();
+    TAnalysedGroupItem* analysed = item->asAnalysedGroupItem();
+    const int start = item->runItem()->eventCount() - whole.count;
+    struct TMarking
+    {
+        const TRegion* region;
+        const TSubRegion* subRegion;
+        bool prepared;
+    };
+    std::vector<TMarking> marking;
+    for (TRegion* region : regions)
+    {
+        TSubRegion* subRegion = region && region->mBit && subRegions ? subRegions->findSubRegion(region) : nullptr;
+        if (!subRegion)
+            continue;
+        subRegion->setDirty();
+        if (region->mDirty)
+            region->updateMatrices();
+        const bool prepared = subRegion->prepare(whole);
+        marking.push_back({region, subRegion, prepared});
+        if (analysed)
+            analysed->noteRegionMarked(region, prepared ? subRegion : nullptr, start);
+    }
+    if (marking.empty())
+        return;
+    // A block's records and words stay in a core's own cache while every region marks them.
+    constexpr long long kBlockEvents = 8192;
+    constexpr long long kSharedEvents = 100000;
+    TParallelSlices::run(0, whole.count, TParallelSlices::count(whole.count, kSharedEvents),
+                         [&](int, long long first, long long end) {
+                             for (long long at = first; at < end; at += kBlockEvents)
+                             {
+                                 const int events = int(std::min(kBlockEvents, end - at));
+                                 for (const TMarking& m : marking)
+                                 {
+                                     TEventListIterator part(whole, int(at));
+                                     part.count = events;
+                                     if (m.prepared)
+                                     {
+                                         m.subRegion->markEvents(part, m.region->mBit, m.region->flags());
+                                         continue;
+                                     }
+                                     const quint32 keep = ~m.region->mBit;
+                                     for (int i = 0; i < events; ++i)
+                                         part.bits[i] &= keep;
+                                 }
+                             }
+                         });
 }
 
 quint64 TRegionDirtyFlag::next()

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <vector>
+
 class TAbstractRegionAdapter;
 class TAnalysisMethod;
 class TPlotBase;
@@ -109,6 +111,9 @@ public:
     // ends them tells an analysed item its bits follow the region when the region's generation is still
     // since, the one its first part was marked at. The covered events in all.
     int updateEventBitsPart(TGroupItem* item, int first, int events, quint64 since);
+    // updateEventBits of each of the regions, in one pass over the covered events: a block of events is
+    // marked for every region while it is in the cache, so the records are read from memory once.
+    static void updateEventBitsTogether(TGroupItem* item, const std::vector<TRegion*>& regions);
     virtual TSubRegion* createSubRegion() const;
     // The kind's editor on a plot; none for kinds without one.
     virtual TAbstractRegionAdapter* createAdapter(TPlotBase* plot);

@@ -45,6 +45,29 @@ std::vector<float> largeRunValues(unsigned seed, Distribution distribution)
     return values;
 }
 
+// The mean, %CV and median (the upper middle value) of the values taken, in long double.
+struct TValueSummary
+{
+    double mean;
+    double cv;
+    double median;
+};
+
+TValueSummary summarise(std::vector<float> values)
+{
+    long double sum = 0;
+    for (float v : values)
+        sum += v;
+    const double mean = double(sum / (long double)values.size());
+    long double squares = 0;
+    for (float v : values)
+        squares += ((long double)v - mean) * ((long double)v - mean);
+    const double cv = std::sqrt(double(squares / (long double)(values.size() - 1))) / mean * 100.0;
+    const auto middle = values.begin() + qsizetype(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return {mean, cv, double(*middle)};
+}
+
 // A method with an analysed group around it; runs are added by the test.
 struct Analysis
 {
@@ -259,18 +282,9 @@ TEST(GroupMetricsTest, ValuesOfALargeRunAreEachEventsOwn)
         SCOPED_TRACE(c.name);
         std::vector<float> values = taken(c.inRegion, c.pool);
         ASSERT_GT(values.size(), size_t(1000));
-        long double sum = 0;
-        for (float v : values)
-            sum += v;
-        const double mean = double(sum / (long double)values.size());
-        long double squares = 0;
-        for (float v : values)
-            squares += ((long double)v - mean) * ((long double)v - mean);
-        const double cv = std::sqrt(double(squares / (long double)(values.size() - 1))) / mean * 100.0;
-        const auto middle = values.begin() + qsizetype(values.size() / 2);
-        std::nth_element(values.begin(), middle, values.end());
+        const auto [mean, cv, median] = summarise(values);
         EXPECT_NEAR(c.item->computeMean("GRN-B-HLin", c.region, 0, c.gate, false), mean, std::fabs(mean) * 1e-12);
-        EXPECT_EQ(c.item->computeMedian("GRN-B-HLin", c.region, 0, c.gate, false), double(*middle));
+        EXPECT_EQ(c.item->computeMedian("GRN-B-HLin", c.region, 0, c.gate, false), median);
         EXPECT_NEAR(c.item->computePercentCV("GRN-B-HLin", c.region, 0, c.gate), cv, cv * 1e-10);
     }
 }
@@ -615,22 +629,13 @@ TEST(GroupMetricsTest, RegionStatisticsReadCurrentBitsAndTestStaleOnes)
             EXPECT_NE(inBits, inside);
         }
 
-        long double sum = 0;
-        for (float v : values)
-            sum += v;
-        const double mean = double(sum / (long double)values.size());
-        long double squares = 0;
-        for (float v : values)
-            squares += ((long double)v - mean) * ((long double)v - mean);
-        const double cv = std::sqrt(double(squares / (long double)(values.size() - 1))) / mean * 100.0;
-        const auto middle = values.begin() + qsizetype(values.size() / 2);
-        std::nth_element(values.begin(), middle, values.end());
+        const auto [mean, cv, median] = summarise(values);
 
         EXPECT_EQ(item->computeCount(region, c.selector, gate), double(values.size()));
         EXPECT_EQ(item->computePercent(region, c.selector, gate, nullptr),
                   double(values.size()) * 100.0 / double(counted));
         EXPECT_NEAR(item->computeMean("GRN-B-HLin", region, c.selector, gate, false), mean, mean * 1e-12);
-        EXPECT_EQ(item->computeMedian("GRN-B-HLin", region, c.selector, gate, false), double(*middle));
+        EXPECT_EQ(item->computeMedian("GRN-B-HLin", region, c.selector, gate, false), median);
         EXPECT_NEAR(item->computePercentCV("GRN-B-HLin", region, c.selector, gate), cv, cv * 1e-10);
     }
 }
