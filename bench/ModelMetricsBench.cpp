@@ -1,7 +1,7 @@
 // Statistics over analysed runs: a gated pass of the statistics iterator (shared in slices, and on one
 // thread for comparison) and the mean, median and %CV over 1,000,000 events (targets 5, 10, 60 and 20 ms,
 // in real time: large runs are shared by a few threads), and the pooled metrics of 96 runs of 10,000 events
-// (target 50 ms).
+// (target 50 ms); the count and mean within a region, read from its bits and tested per event.
 #include "BenchRun.h"
 
 #include "model/TAnalysedGroup.h"
@@ -129,6 +129,29 @@ void BM_ComputePercentCVMillion(benchmark::State& state)
         benchmark::DoNotOptimize(a.items[0]->computePercentCV(QStringLiteral("GRN-B-HLog"), nullptr, 0, a.gate));
 }
 BENCHMARK(BM_ComputePercentCVMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The count and the mean within the quadrant region over 1,000,000 events: with the region's own selector
+// (argument 1) its bits in the region words answer; with another quadrant (0) each event is tested.
+void BM_ComputeCountInRegionMillion(benchmark::State& state)
+{
+    BenchAnalysis& a = million();
+    TRegion* quad = a.method.regionManager()->regionAt(0);
+    const quint32 quadrant = state.range(0) ? quint32(TQuadRegion::kUpperRight) : quint32(TQuadRegion::kLowerLeft);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.items[0]->computeCount(quad, quadrant, nullptr));
+}
+BENCHMARK(BM_ComputeCountInRegionMillion)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ComputeMeanInRegionMillion(benchmark::State& state)
+{
+    BenchAnalysis& a = million();
+    TRegion* quad = a.method.regionManager()->regionAt(0);
+    const quint32 quadrant = state.range(0) ? quint32(TQuadRegion::kUpperRight) : quint32(TQuadRegion::kLowerLeft);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            a.items[0]->computeMean(QStringLiteral("GRN-B-HLin"), quad, quadrant, nullptr, false));
+}
+BENCHMARK(BM_ComputeMeanInRegionMillion)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Count, percent, concentration, mean, median and %CV of a pool head over all 96 runs.
 void BM_PooledMetricsNinetySixRuns(benchmark::State& state)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -60,12 +61,29 @@ struct TTakenCounts
 
 // The events of one run's pass that are taken (passing its gate and inside the sub-region when there is
 // one) and, with a table, those passing the denominator's gate too. Whole numbers add up the same in any
-// order, so a large run is shared by a few threads, each through its own view of the pass.
+// order, so a large run is shared by a few threads, each through its own view of the pass. With the
+// region's bit (its bits in the words current), or without a sub-region, the words alone tell and the
+// event records are not read.
 TTakenCounts countTaken(const TEventListIterator& it, const TSubRegion* subRegion, quint32 selector,
-                        const quint32* denominatorTable, quint32 denominatorBit, bool denominator)
+                        quint32 regionBit, const quint32* denominatorTable, quint32 denominatorBit, bool denominator)
 {
     // As TEventListIterator::passes tells: every event passes on an item without region words.
     const bool wordless = it.bits == nullptr;
+    auto countWords = [&](const TEventListIterator& part) {
+        TTakenCounts counts;
+        const quint32* const words = part.bits;
+        for (int i = 0; i < part.count; ++i)
+        {
+            const quint32 word = words[i];
+            const quint32 regionBits = TRegionManager::regionBits(word & part.regionMask);
+            if (part.regionBitsPass(regionBits) && (regionBit == 0 || (word & regionBit) != 0))
+                ++counts.taken;
+            if (denominator && denominatorTable &&
+                (denominatorTable[regionBits & TGateManager::kTableMask] & denominatorBit) != 0)
+                ++counts.inDenominator;
+        }
+        return counts;
+    };
     auto countRange = [&](TEventListIterator& part, long long first, long long end) {
         TTakenCounts counts;
         for (long long i = first; i < end; ++i)
@@ -82,8 +100,9 @@ TTakenCounts countTaken(const TEventListIterator& it, const TSubRegion* subRegio
     };
     const int slices = it.sliceCount();
     std::vector<TTakenCounts> counts(size_t(std::max(slices, 1)));
+    const bool byWords = !wordless && (!subRegion || regionBit != 0);
     it.runSlices(slices, [&](TEventListIterator& part, int slice, int) {
-        counts[size_t(slice)] = countRange(part, 0, part.count);
+        counts[size_t(slice)] = byWords ? countWords(part) : countRange(part, 0, part.count);
     });
     TTakenCounts total;
     for (const TTakenCounts& c : counts)
@@ -92,6 +111,19 @@ TTakenCounts countTaken(const TEventListIterator& it, const TSubRegion* subRegio
         total.inDenominator += c.inDenominator;
     }
     return total;
+}
+
+// The region's bit when the member's words hold it current for the pass's events: the sub-region need not
+// test each event again. 0 otherwise, or without a sub-region.
+quint32 currentRegionBit(TGroupItem* member, const TEventListIterator& it, const TSubRegion* subRegion,
+                         quint32 selector)
+{
+    TAnalysedGroupItem* analysed = member->asAnalysedGroupItem();
+    if (!subRegion || !analysed || !it.bits || !it.run)
+        return 0u;
+    const TRegion* region = subRegion->region();
+    return analysed->regionBitsCurrent(region, subRegion, selector, it.run->eventCount() - it.count) ? region->bit()
+                                                                                                    : 0u;
 }
 
 // The counts over every run the item covers, adding the events gone through to all; false when a run's
@@ -113,8 +145,8 @@ bool countRuns(TGroupItem* item, const TRegion* region, quint32 selector, const 
         if (subRegion && !subRegion->prepare(it))
             return false;
         all += it.count;
-        const TTakenCounts counts =
-            countTaken(it, subRegion, selector, denominatorTable, denominatorBit, denominatorGate != nullptr);
+        const TTakenCounts counts = countTaken(it, subRegion, selector, currentRegionBit(member, it, subRegion, selector),
+                                               denominatorTable, denominatorBit, denominatorGate != nullptr);
         total.taken += counts.taken;
         total.inDenominator += counts.inDenominator;
     }
@@ -159,8 +191,10 @@ void TAnalysedGroupItem::markRegionsDirty(bool dirty)
 {
     mRegionsDirty = dirty;
     mRegionSlotsMarked = 0;
+    mRegionEventsMarked = 0;
     if (!dirty)
         return;
+    forgetRegionMarks();
     if (TAnalysedGroup* group = analysedGroup())
         group->noteChange();
     if (TRunItem* run = runItem())
@@ -282,6 +316,7 @@ quint32* TAnalysedGroupItem::eventWords() const
 
 void TAnalysedGroupItem::setEventScratch(quint32* words)
 {
+    forgetRegionMarks();
     std::vector<quint32>().swap(mEventWords);
     mExternalWords = words;
     mOwnsEventWords = false;
@@ -307,6 +342,55 @@ void TAnalysedGroupItem::ensureEventWords()
     }
     mRegionsDirty = true;
     mRegionSlotsMarked = 0;
+    mRegionEventsMarked = 0;
+    forgetRegionMarks();
+}
+
+void TAnalysedGroupItem::forgetRegionMarks()
+{
+    mRegionMarks.fill(TRegionMark());
+}
+
+namespace
+{
+// The slot of a region of the item's method by its bit; -1 for a region outside it.
+int regionSlot(const TRegionManager* regions, const TRegion* region)
+{
+    const quint32 bit = region ? region->bit() : 0u;
+    if (!regions || !bit)
+        return -1;
+    const int slot = std::countr_zero(bit);
+    return slot < TRegionManager::kSlotCount && regions->regionAt(slot) == region ? slot : -1;
+}
+} // namespace
+
+void TAnalysedGroupItem::noteRegionMarked(const TRegion* region, const TSubRegion* subRegion, int first)
+{
+    const int slot = regionSlot(regionManager(), region);
+    if (slot < 0)
+        return;
+    TRunItem* run = runItem();
+    // A local sub-region changes without its region: only the bits of a global one are known to follow.
+    if (!subRegion || !subRegion->isGlobal() || !region->geometry() || !run || !mOwnsEventWords)
+    {
+        mRegionMarks[size_t(slot)] = TRegionMark();
+        return;
+    }
+    mRegionMarks[size_t(slot)] = TRegionMark{region, subRegion, region->generation(), region->flags(),
+                                             subRegion->xOffset, subRegion->yOffset, first, run->eventCount()};
+}
+
+bool TAnalysedGroupItem::regionBitsCurrent(const TRegion* region, const TSubRegion* subRegion, quint32 selector,
+                                           int first) const
+{
+    const int slot = regionSlot(regionManager(), region);
+    const TRunItem* run = runItem();
+    if (slot < 0 || !subRegion || !run || !mOwnsEventWords || mEventWords.empty() || !subRegion->isGlobal())
+        return false;
+    const TRegionMark& mark = mRegionMarks[size_t(slot)];
+    return mark.region == region && mark.subRegion == subRegion && mark.generation == region->generation() &&
+           mark.selector == selector && mark.selector == region->flags() && mark.xOffset == subRegion->xOffset &&
+           mark.yOffset == subRegion->yOffset && mark.events == run->eventCount() && mark.first <= first;
 }
 
 bool TAnalysedGroupItem::refreshRegionWordsStep()
@@ -321,12 +405,33 @@ bool TAnalysedGroupItem::refreshRegionWordsStep()
         TRegionManager* regions = pass.regionManager;
         if (!analysed->mRegionsDirty || !regions || !pass.run)
             continue;
-        const int next = regions->assignRegionBitsFrom(analysed, analysed->mRegionSlotsMarked);
-        if (next < 0)
+        int slot = std::max(analysed->mRegionSlotsMarked, 0);
+        while (slot < regions->count() && !regions->regionAt(slot))
+            ++slot;
+        TRegion* region = regions->regionAt(slot);
+        if (!region || pass.run->eventCount() <= 0 || !pass.run->parameter(0).data)
         {
             analysed->markRegionsDirty(false);
             continue;
         }
+        // A region begun part-way that is no longer the slot's is left; the next begins at its first event.
+        if (slot != analysed->mRegionSlotsMarked || region != analysed->mMarkingRegion)
+            analysed->mRegionEventsMarked = 0;
+        if (analysed->mRegionEventsMarked == 0)
+        {
+            analysed->mMarkingRegion = region;
+            analysed->mMarkingGeneration = region->generation();
+        }
+        const int covered = regions->assignRegionBitsPart(analysed, slot, analysed->mRegionEventsMarked, kMarkEvents,
+                                                          analysed->mMarkingGeneration);
+        analysed->mRegionSlotsMarked = slot;
+        if (qint64(analysed->mRegionEventsMarked) + kMarkEvents < covered)
+        {
+            analysed->mRegionEventsMarked += kMarkEvents;
+            return false;
+        }
+        analysed->mRegionEventsMarked = 0;
+        const int next = slot + 1;
         analysed->mRegionSlotsMarked = next;
         // Up to date as soon as the last region is marked: a plot or statistic meanwhile uses the words as
         // they are instead of marking them all again.
@@ -445,8 +550,18 @@ bool TAnalysedGroupItem::forEachTaken(const TRegion* region, quint32 quadrant, c
         TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
         if (subRegion && !subRegion->prepare(it))
             return false;
+        const quint32 regionBit = currentRegionBit(member, it, subRegion, selector);
         auto walk = [&](TEventListIterator& part, Part& into) {
-            if (subRegion)
+            if (regionBit)
+            {
+                for (int i = 0; i < part.count; ++i)
+                {
+                    if (part.fetchRegionBits() && (*part.bits & regionBit) != 0)
+                        event(into, part);
+                    part.advance();
+                }
+            }
+            else if (subRegion)
             {
                 for (int i = 0; i < part.count; ++i)
                 {

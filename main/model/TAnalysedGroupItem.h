@@ -9,10 +9,12 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <vector>
 
 class TGate;
 class TRegion;
+class TSubRegion;
 class TEventListIterator;
 
 class TAnalysedGroupItem : public TGroupItem
@@ -54,10 +56,19 @@ public:
     // Grows the item's own region words to the run's events; new words start empty and mark regions dirty.
     void ensureEventWords();
     bool regionsDirty() const { return mRegionsDirty; }
-    // Brings the region words of the item's runs (a pool head's members) up to date one region per call, so
-    // that work done in slices marks a million events per step rather than all regions of a run at once:
-    // false when the call marked a region, true once the words are up to date and it did nothing.
+    // Brings the region words of the item's runs (a pool head's members) up to date one region per call, a
+    // large run's region kMarkEvents events per call, so that work done in slices takes short steps rather
+    // than all regions of a run at once: false when the call marked events, true once the words are up to
+    // date and it did nothing.
     bool refreshRegionWordsStep();
+    static constexpr int kMarkEvents = 262144;
+    // Notes that the region's bits were just marked in the words for the run's events from first on, by the
+    // sub-region; with no sub-region, that they no longer say whether events lie in it.
+    void noteRegionMarked(const TRegion* region, const TSubRegion* subRegion, int first);
+    // Whether the region's bits in the words tell, for each event from first on, what the sub-region's own
+    // test with this selector would: marked by it since the region, the sub-region and the run last changed.
+    // The sub-region is prepared for the run.
+    bool regionBitsCurrent(const TRegion* region, const TSubRegion* subRegion, quint32 selector, int first) const;
     bool isDirty() const { return mDirty; }
     void setDirty(bool dirty);
     double value() const { return mValue; }
@@ -98,6 +109,7 @@ private:
     bool forEachValue(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate,
                       Event&& event);
     bool hasRunAndRegions() const;
+    void forgetRegionMarks();
     bool isLogarithmic(const QString& parameter) const;
 
     double mResponse = 0.0;
@@ -106,7 +118,25 @@ private:
     bool mRegionsDirty = true;
     // The region slots whose bits a step marked since the words became dirty.
     int mRegionSlotsMarked = 0;
+    // The region at that slot whose events are being marked, how many so far, and its generation as its
+    // first part was marked.
+    int mRegionEventsMarked = 0;
+    const TRegion* mMarkingRegion = nullptr;
+    quint64 mMarkingGeneration = 0;
     bool mSpare = false;
+    // What each region slot's bits in the words were marked from.
+    struct TRegionMark
+    {
+        const TRegion* region = nullptr;
+        const TSubRegion* subRegion = nullptr;
+        quint64 generation = 0;
+        quint32 selector = 0;
+        int xOffset = 0;
+        int yOffset = 0;
+        int first = 0;
+        int events = -1;
+    };
+    std::array<TRegionMark, 24> mRegionMarks {};
     std::vector<quint32> mEventWords;
     quint32* mExternalWords = nullptr;
     TSubRegionManager* mSubRegions;

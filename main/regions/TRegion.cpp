@@ -1,12 +1,19 @@
 #include "regions/TRegion.h"
 
+#include "model/TAnalysedGroupItem.h"
 #include "model/TGroupItem.h"
 #include "model/TRegionBitsIterator.h"
+#include "kit/TParallelSlices.h"
+#include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
 
 TRegion::TRegion(QObject* parent)
     : QObject(parent)
@@ -278,24 +285,108 @@ void TRegion::emitSignalRegionChanging()
 // lacks a parameter of the region has none of its events inside.
 void TRegion::updateEventBits(TGroupItem* item)
 {
+    markEventBits(item, 0, std::numeric_limits<int>::max(), generation());
+}
+
+int TRegion::updateEventBitsPart(TGroupItem* item, int first, int events, quint64 since)
+{
+    return markEventBits(item, first, events, since);
+}
+
+int TRegion::markEventBits(TGroupItem* item, int first, int events, quint64 since)
+{
     if (!item || !item->runItem() || !mBit)
-        return;
-    TRegionBitsIterator it(item, nullptr);
-    if (!it.data || !it.bits)
-        return;
+        return 0;
+    TRegionBitsIterator whole(item, nullptr);
+    if (!whole.data || !whole.bits)
+        return 0;
     TSubRegionManager* subRegions = item->subRegionManager();
     TSubRegion* subRegion = subRegions ? subRegions->findSubRegion(this) : nullptr;
     if (!subRegion)
-        return;
+        return 0;
     subRegion->setDirty();
     if (mDirty)
         updateMatrices();
+    first = std::clamp(first, 0, whole.count);
+    TEventListIterator it(whole, first);
+    it.count = std::min(it.count, std::max(events, 0));
+    const bool last = qint64(first) + it.count >= whole.count;
+    TAnalysedGroupItem* analysed = last ? item->asAnalysedGroupItem() : nullptr;
+    const int start = item->runItem()->eventCount() - whole.count;
     if (subRegion->prepare(it))
     {
         subRegion->markEvents(it, mBit, flags());
-        return;
+        if (analysed)
+            analysed->noteRegionMarked(this, since == generation() ? subRegion : nullptr, start);
+        return whole.count;
     }
+    if (analysed)
+        analysed->noteRegionMarked(this, nullptr, start);
     const quint32 keep = ~mBit;
     for (int i = 0; i < it.count; ++i)
         it.bits[i] &= keep;
+    return whole.count;
+}
+
+void TRegion::updateEventBitsTogether(TGroupItem* item, const std::vector<TRegion*>& regions)
+{
+    if (!item || !item->runItem())
+        return;
+    TRegionBitsIterator whole(item, nullptr);
+    if (!whole.data || !whole.bits)
+        return;
+    TSubRegionManager* subRegions = item->subRegionManager();
+    TAnalysedGroupItem* analysed = item->asAnalysedGroupItem();
+    const int start = item->runItem()->eventCount() - whole.count;
+    struct TMarking
+    {
+        const TRegion* region;
+        const TSubRegion* subRegion;
+        bool prepared;
+    };
+    std::vector<TMarking> marking;
+    for (TRegion* region : regions)
+    {
+        TSubRegion* subRegion = region && region->mBit && subRegions ? subRegions->findSubRegion(region) : nullptr;
+        if (!subRegion)
+            continue;
+        subRegion->setDirty();
+        if (region->mDirty)
+            region->updateMatrices();
+        const bool prepared = subRegion->prepare(whole);
+        marking.push_back({region, subRegion, prepared});
+        if (analysed)
+            analysed->noteRegionMarked(region, prepared ? subRegion : nullptr, start);
+    }
+    if (marking.empty())
+        return;
+    // A block's records and words stay in a core's own cache while every region marks them.
+    constexpr long long kBlockEvents = 8192;
+    constexpr long long kSharedEvents = 100000;
+    TParallelSlices::run(0, whole.count, TParallelSlices::count(whole.count, kSharedEvents),
+                         [&](int, long long first, long long end) {
+                             for (long long at = first; at < end; at += kBlockEvents)
+                             {
+                                 const int events = int(std::min(kBlockEvents, end - at));
+                                 for (const TMarking& m : marking)
+                                 {
+                                     TEventListIterator part(whole, int(at));
+                                     part.count = events;
+                                     if (m.prepared)
+                                     {
+                                         m.subRegion->markEvents(part, m.region->mBit, m.region->flags());
+                                         continue;
+                                     }
+                                     const quint32 keep = ~m.region->mBit;
+                                     for (int i = 0; i < events; ++i)
+                                         part.bits[i] &= keep;
+                                 }
+                             }
+                         });
+}
+
+quint64 TRegionDirtyFlag::next()
+{
+    static std::atomic<quint64> last {0};
+    return ++last;
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <vector>
+
 class TAbstractRegionAdapter;
 class TAnalysisMethod;
 class TPlotBase;
@@ -46,18 +48,30 @@ struct TRegionFrames
 
 // The dirty flag of a region; every time it is raised the region's geometry generation grows, so that
 // global sub-regions know when to take the region's geometry again.
+// Generations are numbers no region had before, so that one names a single state of a single region: a
+// copy, or a region made where a deleted one was, never passes for it.
 struct TRegionDirtyFlag
 {
     bool value = true;
-    quint64 generation = 1;
+    quint64 generation = next();
+
+    TRegionDirtyFlag() = default;
+    TRegionDirtyFlag(const TRegionDirtyFlag& other) : value(other.value) {}
+    TRegionDirtyFlag& operator=(const TRegionDirtyFlag& other)
+    {
+        value = other.value;
+        generation = next();
+        return *this;
+    }
     TRegionDirtyFlag& operator=(bool dirty)
     {
         if (dirty)
-            ++generation;
+            generation = next();
         value = dirty;
         return *this;
     }
     operator bool() const { return value; }
+    static quint64 next();
 };
 
 class TRegion : public QObject, public TXML
@@ -93,6 +107,13 @@ public:
     virtual void setFlags(quint32 flags);
     // Sets or clears the region's bit in every covered event word of the item.
     virtual void updateEventBits(TGroupItem* item);
+    // The same for a part of the covered events: from the first of them on, at most events. The part that
+    // ends them tells an analysed item its bits follow the region when the region's generation is still
+    // since, the one its first part was marked at. The covered events in all.
+    int updateEventBitsPart(TGroupItem* item, int first, int events, quint64 since);
+    // updateEventBits of each of the regions, in one pass over the covered events: a block of events is
+    // marked for every region while it is in the cache, so the records are read from memory once.
+    static void updateEventBitsTogether(TGroupItem* item, const std::vector<TRegion*>& regions);
     virtual TSubRegion* createSubRegion() const;
     // The kind's editor on a plot; none for kinds without one.
     virtual TAbstractRegionAdapter* createAdapter(TPlotBase* plot);
@@ -142,6 +163,9 @@ public slots:
 protected:
     friend class TRegionManager;
     void setSlot(int index);
+    // Marks the covered events from first on, at most events of them; an analysed item is told of the bits
+    // once its last event is marked, when the generation is still since. The covered events in all.
+    int markEventBits(TGroupItem* item, int first, int events, quint64 since);
     // Appends "region" under parent when no target is given; writes the common attributes into it.
     QDomElement writeCommon(QDomDocument& document, QDomNode parent, QDomElement target = QDomElement());
     void readCommon(const QDomElement& element);

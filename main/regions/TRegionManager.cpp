@@ -11,6 +11,7 @@
 #include "regions/TRegion.h"
 
 #include <algorithm>
+#include <vector>
 
 TRegionManager::TRegionManager(QObject* parent)
     : QObject(parent)
@@ -150,14 +151,16 @@ void TRegionManager::assignRegionBits(TGroupItem* item)
     TRunItem* run = item ? item->runItem() : nullptr;
     if (!run || run->eventCount() <= 0 || !run->parameter(0).data)
         return;
+    std::vector<TRegion*> regions;
     for (int i = 0; i < mSlots.size(); ++i)
     {
         if (TRegion* region = mSlots[i])
         {
             region->setSlot(i);
-            region->updateEventBits(item);
+            regions.push_back(region);
         }
     }
+    TRegion::updateEventBitsTogether(item, regions);
 }
 
 int TRegionManager::assignRegionBitsFrom(TGroupItem* item, int from)
@@ -175,6 +178,16 @@ int TRegionManager::assignRegionBitsFrom(TGroupItem* item, int from)
         }
     }
     return -1;
+}
+
+int TRegionManager::assignRegionBitsPart(TGroupItem* item, int slot, int first, int events, quint64 since)
+{
+    TRegion* region = regionAt(slot);
+    TRunItem* run = item ? item->runItem() : nullptr;
+    if (!region || !run || run->eventCount() <= 0 || !run->parameter(0).data)
+        return 0;
+    region->setSlot(slot);
+    return region->updateEventBitsPart(item, first, events, since);
 }
 
 int TRegionManager::nextHistogramLabelHeight()

@@ -4,14 +4,20 @@
 
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/TRegionBitsIterator.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
+#include "regions/TEllipticRegion.h"
+#include "regions/THistRegion.h"
 #include "regions/TQuadRegion.h"
+#include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
+#include "regions/TSubRegionManager.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +43,29 @@ std::vector<float> largeRunValues(unsigned seed, Distribution distribution)
     for (float& v : values)
         v = distribution(random);
     return values;
+}
+
+// The mean, %CV and median (the upper middle value) of the values taken, in long double.
+struct TValueSummary
+{
+    double mean;
+    double cv;
+    double median;
+};
+
+TValueSummary summarise(std::vector<float> values)
+{
+    long double sum = 0;
+    for (float v : values)
+        sum += v;
+    const double mean = double(sum / (long double)values.size());
+    long double squares = 0;
+    for (float v : values)
+        squares += ((long double)v - mean) * ((long double)v - mean);
+    const double cv = std::sqrt(double(squares / (long double)(values.size() - 1))) / mean * 100.0;
+    const auto middle = values.begin() + qsizetype(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return {mean, cv, double(*middle)};
 }
 
 // A method with an analysed group around it; runs are added by the test.
@@ -253,18 +282,9 @@ TEST(GroupMetricsTest, ValuesOfALargeRunAreEachEventsOwn)
         SCOPED_TRACE(c.name);
         std::vector<float> values = taken(c.inRegion, c.pool);
         ASSERT_GT(values.size(), size_t(1000));
-        long double sum = 0;
-        for (float v : values)
-            sum += v;
-        const double mean = double(sum / (long double)values.size());
-        long double squares = 0;
-        for (float v : values)
-            squares += ((long double)v - mean) * ((long double)v - mean);
-        const double cv = std::sqrt(double(squares / (long double)(values.size() - 1))) / mean * 100.0;
-        const auto middle = values.begin() + qsizetype(values.size() / 2);
-        std::nth_element(values.begin(), middle, values.end());
+        const auto [mean, cv, median] = summarise(values);
         EXPECT_NEAR(c.item->computeMean("GRN-B-HLin", c.region, 0, c.gate, false), mean, std::fabs(mean) * 1e-12);
-        EXPECT_EQ(c.item->computeMedian("GRN-B-HLin", c.region, 0, c.gate, false), double(*middle));
+        EXPECT_EQ(c.item->computeMedian("GRN-B-HLin", c.region, 0, c.gate, false), median);
         EXPECT_NEAR(c.item->computePercentCV("GRN-B-HLin", c.region, 0, c.gate), cv, cv * 1e-10);
     }
 }
@@ -460,5 +480,163 @@ print(repr(x.mean()), repr(float(s[len(s) // 2])), repr(x.std(ddof=1) / x.mean()
     near(item->computeConcentration(nullptr, 0, gate), expected[5], 1e-12);
     near(item->computeMean("GRN-B-HLog", sub, 0, gate, true), expected[6], 1e-6);
     near(item->computeMode("GRN-B-HLin", sub, 0, gate), expected[7], 1e-9);
+}
+
+// Statistics of a region read its bits in the region words where the sub-region marked them and nothing
+// has changed since, and test each event otherwise: either way the numbers are those of the sub-region's
+// own test of each event. The words are made by a statistic, by the slices' steps (a large run's region in
+// parts), left stale by a change nobody was told of, or marked across such a change part-way.
+TEST(GroupMetricsTest, RegionStatisticsReadCurrentBitsAndTestStaleOnes)
+{
+    constexpr int kEvents = 2 * TAnalysedGroupItem::kMarkEvents + 70001;
+    constexpr int kSkipped = 777;
+    enum Words
+    {
+        kByStatistic,
+        kBySteps,
+        kStale,
+        kChangedPartWay
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<TRegion*()> make;
+        quint32 selector;
+        bool gated;
+        Words words;
+        bool current;
+    };
+    auto rect = [] {
+        auto* r = new TRectRegion;
+        r->setParameters("FSC-HLin", "GRN-B-HLin");
+        r->setXRange(0, kEvents);
+        r->setYRange(0, 1000);
+        r->setCenter(QPointF(kEvents / 2.0, 100));
+        r->setRotation(20);
+        return r;
+    };
+    auto ellipse = [] {
+        auto* e = new TEllipticRegion;
+        e->setParameters("FSC-HLin", "GRN-B-HLin");
+        e->setXRange(0, kEvents);
+        e->setYRange(0, 1000);
+        e->setCenter(QPointF(kEvents / 3.0, 500));
+        e->setA(0.3);
+        e->setB(0.2);
+        return e;
+    };
+    auto hist = [] {
+        auto* h = new THistRegion;
+        h->setParameters("GRN-B-HLin", QString());
+        h->setLeftRight(250, 640);
+        return h;
+    };
+    auto quad = [] {
+        auto* q = new TQuadRegion;
+        q->setParameters("FSC-HLin", "GRN-B-HLin");
+        q->setXRange(0, kEvents);
+        q->setYRange(0, 1000);
+        q->setFlags(TQuadRegion::kUpperRight | TQuadRegion::kLowerLeft);
+        return q;
+    };
+    const quint32 both = TQuadRegion::kUpperRight | TQuadRegion::kLowerLeft;
+    const Case cases[] = {
+        {"rectangle, its words made by a statistic", rect, 0, false, kByStatistic, true},
+        {"ellipse through a gate, its words made in steps", ellipse, 0, true, kBySteps, true},
+        {"histogram through a gate, made by a statistic", hist, 0, true, kByStatistic, true},
+        {"quadrants with the region's own selector", quad, both, false, kBySteps, true},
+        {"quadrants with another selector", quad, TQuadRegion::kUpperLeft, false, kByStatistic, false},
+        {"rectangle moved since its words were made", rect, 0, true, kStale, false},
+        {"ellipse moved while its words were made in steps", ellipse, 0, false, kChangedPartWay, false},
+    };
+    const std::vector<float> grn = [] {
+        std::mt19937 random(17);
+        std::uniform_real_distribution<float> uniform(0.0f, 1000.0f);
+        std::vector<float> values(kEvents);
+        for (float& v : values)
+            v = uniform(random);
+        return values;
+    }();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Analysis a;
+        TRegion* region = c.make();
+        a.method.regionManager()->setRegion(region, 5);
+        auto* other = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 0, kEvents / 2.0, 0, 700);
+        a.method.regionManager()->setRegion(other, 2);
+        TGate* gate = c.gated ? a.gateOn(other, "G") : nullptr;
+        TAnalysedGroupItem* item = a.add(grn);
+        a.runs.back()->setEventLimit(kSkipped);
+        TSubRegion* subRegion = item->subRegionManager()->findSubRegion(region);
+        ASSERT_TRUE(subRegion);
+
+        // A move of the region that reaches no analysed group, as while it is dragged.
+        auto moveUntold = [&] {
+            const QSignalBlocker quiet(region);
+            if (auto* r = dynamic_cast<TRectRegion*>(region))
+                r->setCenter(QPointF(kEvents / 4.0, 300));
+            if (auto* e = dynamic_cast<TEllipticRegion*>(region))
+                e->setCenter(QPointF(kEvents / 2.0, 400));
+        };
+        if (c.words == kByStatistic || c.words == kStale)
+            item->computeCount(region, c.selector, nullptr);
+        else
+        {
+            item->markRegionsDirty(true);
+            int steps = 0;
+            while (!item->refreshRegionWordsStep())
+            {
+                // The first of the region's parts is marked: it is slot 5's, after slot 2's three parts.
+                if (++steps == 4 && c.words == kChangedPartWay)
+                    moveUntold();
+            }
+            EXPECT_GT(steps, 2);
+        }
+        if (c.words == kStale)
+            moveUntold();
+        ASSERT_FALSE(item->regionsDirty());
+
+        // Each event's own test of the sub-region, over the events a statistic counts.
+        std::vector<float> values;
+        qint64 inBits = 0;
+        qint64 inside = 0;
+        qint64 counted = 0;
+        {
+            TRegionBitsIterator it(item, nullptr);
+            ASSERT_TRUE(subRegion->prepare(it));
+            ASSERT_EQ(it.count, kEvents - kSkipped);
+            counted = it.count;
+            for (int i = 0; i < it.count; ++i, it.advance())
+            {
+                it.fetchRegionBits();
+                inBits += (*it.bits & region->bit()) != 0;
+                const bool in = subRegion->contains(it, c.selector);
+                inside += in;
+                if (in && it.passes(gate))
+                    values.push_back(it.value(4 * kGrn));
+            }
+        }
+        EXPECT_EQ(item->regionBitsCurrent(region, subRegion, c.selector, kSkipped), c.current);
+        ASSERT_GT(values.size(), size_t(1000));
+        // Current bits say what the test says; stale ones do not.
+        if (c.current)
+        {
+            EXPECT_EQ(inBits, inside);
+        }
+        if (c.words == kStale || c.words == kChangedPartWay)
+        {
+            EXPECT_NE(inBits, inside);
+        }
+
+        const auto [mean, cv, median] = summarise(values);
+
+        EXPECT_EQ(item->computeCount(region, c.selector, gate), double(values.size()));
+        EXPECT_EQ(item->computePercent(region, c.selector, gate, nullptr),
+                  double(values.size()) * 100.0 / double(counted));
+        EXPECT_NEAR(item->computeMean("GRN-B-HLin", region, c.selector, gate, false), mean, mean * 1e-12);
+        EXPECT_EQ(item->computeMedian("GRN-B-HLin", region, c.selector, gate, false), median);
+        EXPECT_NEAR(item->computePercentCV("GRN-B-HLin", region, c.selector, gate), cv, cv * 1e-10);
+    }
 }
 } // namespace
