@@ -489,9 +489,15 @@ qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, const QStringLis
         const qint64 rowBytes = qint64(columns.size()) * 2;
         QByteArray buffers[2] = {QByteArray(qsizetype(kBlock * rowBytes), Qt::Uninitialized),
                                  QByteArray(qsizetype(kBlock * rowBytes), Qt::Uninitialized)};
+        // A block is shared by a few threads too: alone, one thread converts slower than the file is written.
         auto convert = [&](int slot, qint64 first) {
-            convertEvents(events, eventSize, columns, first, std::min(kBlock, count - first),
-                          reinterpret_cast<uchar*>(buffers[slot].data()));
+            const qint64 blockEvents = std::min(kBlock, count - first);
+            uchar* const into = reinterpret_cast<uchar*>(buffers[slot].data());
+            TParallelSlices::run(first, first + blockEvents, TParallelSlices::count(blockEvents, kBlock / 4),
+                                 [&](int, long long from, long long end) {
+                                     convertEvents(events, eventSize, columns, from, end - from,
+                                                   into + (from - first) * rowBytes);
+                                 });
         };
         std::future<void> next = std::async(std::launch::async, convert, 0, 0);
         for (qint64 first = 0, slot = 0; first < count; first += kBlock, slot ^= 1)
