@@ -1029,26 +1029,17 @@ int TRunItem::prepareEvents()
     return 0;
 }
 
-// The events' buffers, made before the first byte is read so that a failed allocation reads nothing. A run
-// whose shown events its transform makes has them read later, once the transform is known (finishEvents):
-// the raw copy is then only made where the shown events cannot give the raw values back.
+// The shown events' buffer, made before the first byte is read so that a failed allocation reads nothing
+// (the raw buffer is made by readRawEvents before it reads). A run whose shown events its transform makes
+// has them read later, once the transform is known (finishEvents): the raw copy is then only made where the
+// shown events cannot give the raw values back.
 int TRunItem::readEvents(QIODevice* device)
 {
     const qint64 bytes = qint64(mEventCount) * mRawEventSize;
+    mRawEvents = QByteArray();
     mRawFromShown.clear();
     mRawColumns = QByteArray();
     mRawPending = !mLegacyParameterNames && bytes > 0 && mPlotEventLimit == 0;
-    if (!mRawPending)
-    {
-        try
-        {
-            mRawEvents = eventBuffer(bytes);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(bytes));
-        }
-    }
     // Runs of the old names are never compensated and show their events as read.
     const bool shownAsRead = mLegacyParameterNames && mEventSize == mRawEventSize;
     const qint64 eventBytes = qint64(mEventCount) * mEventSize;
@@ -1060,7 +1051,6 @@ int TRunItem::readEvents(QIODevice* device)
         }
         catch (const std::bad_alloc&)
         {
-            mRawEvents = QByteArray();
             mRawPending = false;
             return refuse(3, QStringLiteral("cannot allocate %1 bytes for the compensated events").arg(eventBytes));
         }
@@ -1100,16 +1090,13 @@ int TRunItem::readRawEvents(QIODevice* device)
 {
     const qint64 fileBytes = qint64(mEventCount) * mFileEventSize;
     const qint64 bytes = qint64(mEventCount) * mRawEventSize;
-    if (mRawEvents.size() != bytes)
+    try
     {
-        try
-        {
-            mRawEvents = eventBuffer(bytes);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(bytes));
-        }
+        mRawEvents = eventBuffer(bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(bytes));
     }
     if (bytes == 0)
         return 0;

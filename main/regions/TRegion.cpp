@@ -285,15 +285,10 @@ void TRegion::emitSignalRegionChanging()
 // lacks a parameter of the region has none of its events inside.
 void TRegion::updateEventBits(TGroupItem* item)
 {
-    markEventBits(item, 0, std::numeric_limits<int>::max(), generation());
+    updateEventBitsPart(item, 0, std::numeric_limits<int>::max(), generation());
 }
 
 int TRegion::updateEventBitsPart(TGroupItem* item, int first, int events, quint64 since)
-{
-    return markEventBits(item, first, events, since);
-}
-
-int TRegion::markEventBits(TGroupItem* item, int first, int events, quint64 since)
 {
     if (!item || !item->runItem() || !mBit)
         return 0;

@@ -163,9 +163,6 @@ public slots:
 protected:
     friend class TRegionManager;
     void setSlot(int index);
-    // Marks the covered events from first on, at most events of them; an analysed item is told of the bits
-    // once its last event is marked, when the generation is still since. The covered events in all.
-    int markEventBits(TGroupItem* item, int first, int events, quint64 since);
     // Appends "region" under parent when no target is given; writes the common attributes into it.
     QDomElement writeCommon(QDomDocument& document, QDomNode parent, QDomElement target = QDomElement());
     void readCommon(const QDomElement& element);

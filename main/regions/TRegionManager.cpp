@@ -163,23 +163,6 @@ void TRegionManager::assignRegionBits(TGroupItem* item)
     TRegion::updateEventBitsTogether(item, regions);
 }
 
-int TRegionManager::assignRegionBitsFrom(TGroupItem* item, int from)
-{
-    TRunItem* run = item ? item->runItem() : nullptr;
-    if (!run || run->eventCount() <= 0 || !run->parameter(0).data)
-        return -1;
-    for (int i = std::max(from, 0); i < mSlots.size(); ++i)
-    {
-        if (TRegion* region = mSlots[i])
-        {
-            region->setSlot(i);
-            region->updateEventBits(item);
-            return i + 1;
-        }
-    }
-    return -1;
-}
-
 int TRegionManager::assignRegionBitsPart(TGroupItem* item, int slot, int first, int events, quint64 since)
 {
     TRegion* region = regionAt(slot);

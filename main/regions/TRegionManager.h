@@ -57,9 +57,6 @@ public:
     void clear();
     // Gives every region its bit again and recomputes that bit in each event word of the item.
     void assignRegionBits(TGroupItem* item);
-    // The same for the first region at slot from or after it alone: the slot after that region, or -1 when
-    // none was left to mark.
-    int assignRegionBitsFrom(TGroupItem* item, int from);
     // The same for a part of the covered events of the region at the slot (see TRegion::updateEventBitsPart):
     // the covered events in all, 0 for an empty slot.
     int assignRegionBitsPart(TGroupItem* item, int slot, int first, int events, quint64 since);
