@@ -93,13 +93,19 @@ bool Number(const TextPair* pair, qint64& value)
 }
 
 // The time parameter ("TIME" by name) and how it is written: the range its largest value needs (1024 while
-// they fit, as the others declare) and the divisor that brings them within 16 bits. No parameter: -1.
+// they fit, as the others declare) and the divisor that brings them within 16 bits. No parameter: -1. A time
+// that is not finite or lies past kLongestTime ticks leaves valid false.
 struct TimeColumn
 {
     int parameter = -1;
     qint64 range = 1024;
     qint64 divisor = 1;
+    bool valid = true;
 };
+
+// 2^48 ticks: at the finest time step in use (10 µs) almost a century of acquisition. Past it no real
+// acquisition lies, and the divisor would no longer be a whole number a 64-bit integer holds.
+constexpr double kLongestTime = 281474976710656.0;
 
 TimeColumn FitTime(const QByteArray& dataset, const ZarvoFcsFormat::DatasetLayout& layout,
                    const std::vector<QByteArray>& names, const std::vector<ParameterClass>& classes,
@@ -121,7 +127,12 @@ TimeColumn FitTime(const QByteArray& dataset, const ZarvoFcsFormat::DatasetLayou
         const float v = bigEndian ? qFromBigEndian<float>(at) : qFromLittleEndian<float>(at);
         const double scaled = scale ? scale(names[size_t(time.parameter)], v)
                                     : Scaled(v, classes[size_t(time.parameter)], scale10000);
-        if (scaled > largest) // NaN is not
+        if (!std::isfinite(scaled) || scaled > kLongestTime)
+        {
+            time.valid = false;
+            return time;
+        }
+        if (scaled > largest)
             largest = scaled;
     }
     const double whole = std::trunc(largest);
@@ -204,6 +215,8 @@ int IntegerConversion(const QByteArray& dataset, const DatasetLayout& layout, co
     // (a whole multiple of "$TIMESTEP", which is written so).
     const TimeColumn time = FitTime(dataset, layout, names, classes, parameters, events, bigEndian, scale10000,
                                     dropped, form);
+    if (!time.valid)
+        return Problem(2, QStringLiteral("the time parameter holds a value that is not a finite acquisition time"));
 
     // TEXT, with the places of $BEGINDATA and $ENDDATA noted for when the lengths are known.
     const char delimiter = layout.delimiter;
@@ -273,15 +286,15 @@ int IntegerConversion(const QByteArray& dataset, const DatasetLayout& layout, co
         text.replace(patch.at, patch.width, number);
     }
 
-    output = "FCS2.0" + dataset.mid(6, 4) + FormatHeaderField(textBegin) + FormatHeaderField(textEnd) +
+    QByteArray built = "FCS2.0" + dataset.mid(6, 4) + FormatHeaderField(textBegin) + FormatHeaderField(textEnd) +
              FormatHeaderField(dataBegin) + FormatHeaderField(dataEnd) + FormatHeaderField(0) +
              FormatHeaderField(0);
-    output += dataset.mid(kHeaderSize, textBegin - kHeaderSize);
-    output += text;
-    const qsizetype dataAt = output.size();
-    output.resize(dataAt + events * kept * 2);
+    built += dataset.mid(kHeaderSize, textBegin - kHeaderSize);
+    built += text;
+    const qsizetype dataAt = built.size();
+    built.resize(dataAt + events * kept * 2);
     const uchar* source = reinterpret_cast<const uchar*>(dataset.constData() + layout.data.begin);
-    uchar* target = reinterpret_cast<uchar*>(output.data() + dataAt);
+    uchar* target = reinterpret_cast<uchar*>(built.data() + dataAt);
     // A rule that is a factor per parameter is applied as one: a call per value is most of the time of a
     // data set of millions of events.
     std::vector<double> factors;
@@ -291,19 +304,31 @@ int IntegerConversion(const QByteArray& dataset, const DatasetLayout& layout, co
             factors.push_back(form->factor(name));
     }
     const bool plain = !factors.empty() && dropped == 0 && !bigEndian;
+    // A value that is not finite has no 16-bit form: it is refused rather than written as 0 or full scale.
+    // The test rides along the conversion (an exponent of all ones), so the DATA is read once.
+    quint32 notFinite = 0;
+    const auto exponent = [](const uchar* at, bool big)
+    {
+        const quint32 bits = big ? qFromBigEndian<quint32>(at) : qFromLittleEndian<quint32>(at);
+        return quint32((bits & 0x7f800000u) == 0x7f800000u);
+    };
     for (qint64 e = 0; e < events; ++e)
     {
         if (plain && (time.parameter < 0 || time.divisor == 1))
         {
             for (int p = 0; p < parameters; ++p, source += 4, target += 2)
+            {
+                notFinite |= exponent(source, false);
                 qToBigEndian<quint16>(ToUInt16(double(qFromLittleEndian<float>(source)) * factors[size_t(p)]),
                                       target);
+            }
             continue;
         }
         for (int p = 0; p < parameters; ++p, source += 4)
         {
             if (p + 1 == dropped)
                 continue;
+            notFinite |= exponent(source, bigEndian);
             const float v = bigEndian ? qFromBigEndian<float>(source) : qFromLittleEndian<float>(source);
             double scaled = !factors.empty() ? double(v) * factors[size_t(p)]
                             : scale          ? scale(names[size_t(p)], v)
@@ -314,6 +339,9 @@ int IntegerConversion(const QByteArray& dataset, const DatasetLayout& layout, co
             target += 2;
         }
     }
+    if (notFinite != 0)
+        return Problem(2, QStringLiteral("DATA holds a value that is not a finite number"));
+    output = std::move(built);
     return 0;
 }
 } // namespace ZarvoFcsFormat

@@ -410,13 +410,18 @@ int CZarvoFCSFile::Export(int index, const QString& fileName)
     ReadBlock(buffer.data(), quint32(size));
     buffer[3] = '2';
     std::memcpy(buffer.data() + text.header.textBegin + 1 + next->value.begin, "         0", 10);
-    // Float DATA becomes 16-bit integers; a data set the conversion refuses is written as it is.
+    // Float DATA becomes 16-bit integers; a data set whose form the conversion does not take is written as it
+    // is, but one holding values no channel can carry (not finite, a time past any acquisition) is refused.
     DatasetLayout layout;
     QString reason;
     if (ResolveLayout(0, text.header, text.delimiter, text.pairs, size, kOptions, layout, reason) == 0)
     {
         QByteArray converted;
-        if (IntegerConversion(buffer, layout, text.pairs, &ZarvoEarlyFcs20::Form(), -1, converted, reason) == 0)
+        const int conversion =
+            IntegerConversion(buffer, layout, text.pairs, &ZarvoEarlyFcs20::Form(), -1, converted, reason);
+        if (conversion == 2)
+            return 1;
+        if (conversion == 0)
             buffer = converted;
     }
 

@@ -581,13 +581,50 @@ TEST_F(FcsFileTest, ExportHoldsOutOfRangeValues)
         {"COUNT"}, 5,
         [](int event, int)
         {
-            const float v[] = {-5.0f, std::numeric_limits<float>::quiet_NaN(), 1e9f, 65535.9f, 0.99f};
+            const float v[] = {-5.0f, -1e30f, 1e9f, 65535.9f, 0.99f};
             return v[event];
         });
     CZarvoFCSFile file;
     ASSERT_EQ(file.Open(Make("odd.fcs", BuildFcsFile({ds})), ZarvoRead), 0);
     ASSERT_EQ(file.ExportFCS20(0, Path("odd"), -1), 0);
     EXPECT_EQ(ReadExport(Path("odd_0000.FCS")).values, (std::vector<quint16>{0, 0, 65535, 65535, 0}));
+}
+
+// A value with no 16-bit form is refused with the export's error before any file exists: a time that is not
+// finite or lies past any acquisition (the fuzzer's 1e24 once gave a negative divisor and wrong times with no
+// error), and a parameter value that is not finite.
+TEST_F(FcsFileTest, ExportRefusesValuesWithoutAFiniteForm)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        int parameter;
+        float value;
+    } cases[] = {
+        {"TIME +inf", 1, inf}, {"TIME 1e30", 1, 1e30f}, {"TIME 1e24", 1, 1e24f}, {"TIME NaN", 1, nan},
+        {"FSC NaN", 0, nan},   {"FSC -inf", 0, -inf},   {"FSC +inf", 0, inf},
+    };
+    for (const auto& c : cases)
+    {
+        static float odd;
+        static int oddParameter;
+        odd = c.value;
+        oddParameter = c.parameter;
+        FcsTestDataset ds = FloatDataset({"FSC-HLin", "TIME"}, 4,
+                                         [](int event, int parameter)
+                                         {
+                                             if (event == 2 && parameter == oddParameter)
+                                                 return odd;
+                                             return parameter == 0 ? 40.0f : float(event * 100);
+                                         });
+        ds.keywords.push_back({"$TIMESTEP", "0.00005"});
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(Make("nf.fcs", BuildFcsFile({ds})), ZarvoRead), 0) << c.what;
+        EXPECT_EQ(file.ExportFCS20(0, Path("nf"), -1), 1) << c.what;
+        EXPECT_TRUE(file.GetLastProblem().contains(QStringLiteral("finite"))) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(Path("nf_0000.FCS"))) << c.what;
+    }
 }
 
 // Times are not held at the top of 16 bits: past them they count in a whole multiple of the time step, the

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using ZarvoLegacy::CZarvoFCSFile;
 
@@ -421,6 +422,34 @@ TEST_F(LegacyFcsFileTest, ANonFloatDataSetIsExportedUnchangedButForVersionAndNex
     expected[3] = '2';
     expected.replace(NextDataAt(expected, 0), 10, "         0");
     EXPECT_EQ(ReadFile(Path("ints_0000.FCS")), expected);
+}
+
+// Float DATA holding a value no channel can carry is not written as it is (as other unconvertible forms are):
+// the export answers its error and writes nothing.
+TEST_F(LegacyFcsFileTest, AnExportOfValuesWithoutAFiniteFormWritesNothing)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        int parameter;
+        float value;
+    } cases[] = {{"TIME +inf", 3, inf}, {"TIME 1e30", 3, 1e30f}, {"TIME NaN", 3, nan}, {"FS-P NaN", 0, nan}};
+    for (const auto& c : cases)
+    {
+        static float odd;
+        static int oddParameter;
+        odd = c.value;
+        oddParameter = c.parameter;
+        FcsTestDataset ds = FloatDataset(kNames, 4,
+                                         [](int event, int parameter)
+                                         { return event == 1 && parameter == oddParameter ? odd : Value(event, parameter); });
+        ds.keywords.insert(ds.keywords.begin(), {"ZRV$ASSAYTYPE", "SOLVANE"});
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(Make("nf.fcs", BuildFcsFile({ds})), 0), 0) << c.what;
+        EXPECT_EQ(file.ExportFCS20(0, Path("nf.fcs")), 1) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(Path("nf_0000.FCS"))) << c.what;
+    }
 }
 
 TEST_F(LegacyFcsFileTest, AnExportThatCannotBeMadeWritesNothing)
