@@ -11,6 +11,7 @@
 #include "acq/TEventLog.h"
 #include "acq/TInstrumentSettingsPanel.h"
 #include "kit/TMainWindowServices.h"
+#include "kit/TMessageBox.h"
 #include "kit/TPopupMenu.h"
 #include "kit/TSettings.h"
 #include "kit/TToolButton.h"
@@ -216,13 +217,26 @@ bool chooseRecordingOfPosition(intptr_t host, char* buffer)
 }
 } // namespace
 
+void TAcqManager::tellAssayAlreadyRunning(QWidget* parent)
+{
+    TMessageBox::information(parent, QStringLiteral("zarvoSoft"),
+                             QStringLiteral("An assay is already running. You cannot run more than one assay at a "
+                                            "time."));
+}
+
 bool TAcqManager::setupInstrument()
 {
     bool connected = false;
     bool demo = false;
-    // The host starts the library before its first driver; a library started before is used as it is.
-    if (!CZarvoLibraryContext::Instance().GetBufferPool())
-        InitZarvo13();
+    // The host starts the library before its first driver; a library started before is used as it is. A
+    // library another program holds drives that program's instrument: this host drives none.
+    if (!CZarvoLibraryContext::Instance().GetBufferPool() && !InitZarvo13())
+    {
+        traceLine(QStringLiteral("The core library is in use by another program."));
+        tellAssayAlreadyRunning(mMainWindow);
+        disableAllControls();
+        return false;
+    }
     // 1. The plate instrument, when one is connected.
     auto* plate = new (std::nothrow) CZarvoInstrumentDriverTivan96();
     if (!plate)

@@ -188,6 +188,10 @@ public:
     TTrovlaneDialog* worklistEditor() const;
     void setWorklistEditor(TTrovlaneDialog* editor);
 
+    // "An assay is already running. ...": the core library is held by another program (the program's start
+    // says it as the manager's set-up does).
+    static void tellAssayAlreadyRunning(QWidget* parent);
+
     // The session file's keyword and file-name rules, public for their tests.
     // "2014-03-07_at_02-15-09pm.fcs" for the given local time.
     static QString defaultSessionFileName(const QDateTime& time);

@@ -1,23 +1,13 @@
 // Quorla: one running instance per user, the core library started, then the main window and its event loop.
+#include "acq/TAcqManager.h"
 #include "base/ZarvoLibrary.h"
 #include "kit/TFontSubstitutes.h"
-#include "kit/TMessageBox.h"
 #include "kit/TZarvoApplication.h"
 #include "platform/ZarvoSingleApplication.h"
 #include "shell/TMainWindow.h"
 #include "sim/plate/ZarvoSimPlateEnvironment.h"
 
 #include <QApplication>
-
-namespace
-{
-void tellAlreadyRunning()
-{
-    TMessageBox::information(nullptr, QApplication::translate("main", "zarvoSoft"),
-                             QApplication::translate("main", "An assay is already running. You cannot run more "
-                                                             "than one assay at a time."));
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,13 +22,13 @@ int main(int argc, char** argv)
     if (single.isRunning())
     {
         single.sendMessage(QStringLiteral("Do I exist?"), 5000);
-        tellAlreadyRunning();
+        TAcqManager::tellAssayAlreadyRunning(nullptr);
         return 0;
     }
     // Another program holds the library: the same words, but a start that failed.
     if (!InitZarvo13())
     {
-        tellAlreadyRunning();
+        TAcqManager::tellAssayAlreadyRunning(nullptr);
         return 1;
     }
     SetQtAppPtr(&app);

@@ -131,6 +131,31 @@ class SessionFolderTest(unittest.TestCase):
         self.assertEqual(wells(fcs), WORKLIST)
         self.assertEqual(working_copies(self.root), [])
 
+    def test_a_second_host_on_a_held_instrument_is_refused(self):
+        # While one run acquires, another host in its namespace finds the core library held: it says so and
+        # drives nothing, instead of acquiring on the same instrument.
+        root = os.path.join(self.root, "held")
+        os.makedirs(os.path.join(root, "data"))
+        # Samples long enough that the first run holds the instrument until it is killed.
+        first = subprocess.Popen(worklist_arguments(os.path.join(root, "data", "s.fcs"), os.path.join(root, "run.json"),
+                                                    events=100000),
+                                 env=environment(root), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 text=True)
+        try:
+            for line in first.stderr:
+                if STORED.search(line):
+                    break
+            proc, second = start(root, os.path.join(root, "second.json"))
+        finally:
+            first.kill()
+            first.wait(timeout=60)
+            first.stderr.close()
+            release_shared_memory(first.pid, environment(root)["ZARVO_IPC_NAMESPACE"])
+        self.assertNotEqual(proc.returncode, 0)
+        self.assertFalse(second["acquisition"])
+        self.assertIn("An assay is already running. You cannot run more than one assay at a time.",
+                      [d["text"] for d in second["dialogs"]])
+
 
 @unittest.skipUnless(TOOL, "QUORLA_ACQ names the program under test")
 class KilledRunsTest(unittest.TestCase):
