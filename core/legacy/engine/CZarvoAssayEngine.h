@@ -368,6 +368,9 @@ protected:
     std::intptr_t m_nActiveFCSSession = 0;
     std::intptr_t m_nActiveCSVFile = 0;
     std::unique_ptr<QTemporaryFile> m_pLogFile;
+    // Entries made before the log file exists (an adjustment run before the session), written into it when
+    // it is made.
+    std::string m_strPendingLog;
     std::unique_ptr<IZarvoEventListener> m_pDetectionListener;
     int m_nLogEntries[4] = {}; // ACTION, STATUS, WARNING, ERROR
     // The termination check's progress, per engine: first event not yet scanned, events counted in the gate.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -89,14 +90,28 @@ int CZarvoAssayEngine::ResetLogFile()
     auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/FCSTemp_XXXXXX.log"));
     if (!file->open())
         return 1;
+    // The entries made before the file existed come first, and count as its own.
+    if (!m_strPendingLog.empty())
+    {
+        const qint64 size = qint64(m_strPendingLog.size());
+        if (file->write(m_strPendingLog.data(), size) != size || !file->flush())
+            return 1;
+        for (const std::string& line : Lines(m_strPendingLog))
+            if (const int slot = TypeSlot(LineType(line)); slot >= 0)
+                ++m_nLogEntries[slot];
+        m_strPendingLog.clear();
+    }
     m_pLogFile = std::move(file);
     return 0;
 }
 
 int CZarvoAssayEngine::AddLogEntry(int type, const std::string& text)
 {
+    // Only the four types exist: any other is refused rather than written as an entry of no type.
     const int slot = TypeSlot(type);
-    const char* keyword = slot >= 0 ? kLogTypes[slot].keyword : "";
+    if (slot < 0)
+        return 1;
+    const char* keyword = kLogTypes[slot].keyword;
     if (m_bAutomationMode && CZarvoLegacyClasses::Current().Traits().automation)
         if (ZarvoEngineCallback callback = CallDisplayFCSLogMsg())
         {
@@ -104,10 +119,6 @@ int CZarvoAssayEngine::AddLogEntry(int type, const std::string& text)
             reinterpret_cast<void (*)(intptr_t, const char*)>(callback)(
                 CZarvoLibraryContext::Instance().GetHostContext(), message.c_str());
         }
-    if (!m_pLogFile)
-        return 0;
-    if (slot >= 0)
-        ++m_nLogEntries[slot];
     if (type == 4 || type == 8)
         m_bWorkListErrorLogAvailable = true;
     std::string line;
@@ -118,16 +129,22 @@ int CZarvoAssayEngine::AddLogEntry(int type, const std::string& text)
         body.erase(0, 1);
     }
     line += GetTime() + "  " + keyword + " : " + body + " \r\n";
+    ++m_nLogEntries[slot];
+    if (!m_pLogFile)
+    {
+        m_strPendingLog += line;
+        return 0;
+    }
     m_pLogFile->seek(m_pLogFile->size());
-    m_pLogFile->write(line.data(), static_cast<qint64>(line.size()));
-    m_pLogFile->flush();
-    return 0;
+    const bool written =
+        m_pLogFile->write(line.data(), static_cast<qint64>(line.size())) == qint64(line.size()) && m_pLogFile->flush();
+    return written ? 0 : 1;
 }
 
 std::string CZarvoAssayEngine::ReadLog()
 {
     if (!m_pLogFile)
-        return {};
+        return m_strPendingLog;
     m_pLogFile->seek(0);
     const QByteArray all = m_pLogFile->readAll();
     m_pLogFile->seek(m_pLogFile->size());
@@ -137,8 +154,6 @@ std::string CZarvoAssayEngine::ReadLog()
 int CZarvoAssayEngine::GetAllLogEntries(int mask, std::string& text)
 {
     text.clear();
-    if (!m_pLogFile)
-        return 0;
     const std::string log = ReadLog();
     if (mask == 15)
     {
@@ -153,7 +168,7 @@ int CZarvoAssayEngine::GetAllLogEntries(int mask, std::string& text)
 
 int CZarvoAssayEngine::ExportLog(const std::string& path)
 {
-    if (!m_pLogFile)
+    if (!m_pLogFile && m_strPendingLog.empty())
         return 0;
     QFile target(QString::fromStdString(path));
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -167,7 +182,15 @@ int CZarvoAssayEngine::ExportLog(const std::string& path)
             out += '\r';
         out += log[i];
     }
-    const bool written = target.write(out.data(), static_cast<qint64>(out.size())) == qint64(out.size());
+    // Written means on disk: the buffered write, its flush and the close all succeeded (a full disk fails
+    // only at the flush).
+    bool written = target.write(out.data(), static_cast<qint64>(out.size())) == qint64(out.size());
+    written = target.flush() && written;
+    target.close();
+    written = written && target.error() == QFileDevice::NoError;
+    // A half-written file is not left behind; a device (a full disk's stand-in) is no file to remove.
+    if (!written && QFileInfo(target).isFile())
+        target.remove();
     return written ? 0 : 1;
 }
 
@@ -184,7 +207,7 @@ int CZarvoAssayEngine::GetNumLogEntriesBySeverity(int type) const
 
 int CZarvoAssayEngine::GetLogEntry(int index, int& type, std::string& text)
 {
-    if (!m_pLogFile)
+    if (!m_pLogFile && m_strPendingLog.empty())
     {
         text.clear();
         return 0;

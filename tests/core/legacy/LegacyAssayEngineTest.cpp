@@ -23,6 +23,7 @@
 #include "platform/ZarvoClock.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -427,8 +428,10 @@ protected:
 
 TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
 {
-    EXPECT_EQ(m_engine.AddLogEntry(2, "Before"), 0); // no log yet: nothing written, nothing counted
-    EXPECT_EQ(m_engine.GetNumLogEntries(), 0);
+    // Before the log exists an entry is kept (an adjustment's ERROR before the session), counted, and written
+    // first into the log when it is made.
+    EXPECT_EQ(m_engine.AddLogEntry(2, "Before"), 0);
+    EXPECT_EQ(m_engine.GetNumLogEntries(), 1);
     ASSERT_EQ(m_engine.ResetLogFile(), 0);
     const std::string path = m_engine.GetLogFileName();
     EXPECT_NE(path.find("/FCSTemp_"), std::string::npos);
@@ -439,10 +442,14 @@ TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
     m_engine.AddLogEntry(4, "\nPressure low");
     m_engine.AddLogEntry(8, "Clog");
     EXPECT_TRUE(m_engine.IsWorkListErrorLogAvailable());
+    // No type beside the four: refused, nothing written or counted.
+    for (const int unknown : {0, 3, 99, -1})
+        EXPECT_EQ(m_engine.AddLogEntry(unknown, "no type"), 1) << unknown;
 
     std::string all;
     m_engine.GetAllLogEntries(15, all);
-    EXPECT_EQ(all, "14-Nov-2023 22:13:20  ACTION : Sample loaded \r\n"
+    EXPECT_EQ(all, "14-Nov-2023 22:13:20  STATUS : Before \r\n"
+                   "14-Nov-2023 22:13:20  ACTION : Sample loaded \r\n"
                    "\n14-Nov-2023 22:14:21  WARNING : Pressure low \r\n"
                    "14-Nov-2023 22:14:21  ERROR : Clog \r\n");
     std::string severe;
@@ -456,14 +463,15 @@ TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
         int result;
         int type;
     };
-    for (const Case& c : {Case{0, 0, 1}, Case{1, 0, 4}, Case{2, 0, 8}, Case{3, 1, -5}})
+    for (const Case& c : {Case{0, 0, 2}, Case{1, 0, 1}, Case{2, 0, 4}, Case{3, 0, 8}, Case{4, 1, -5}})
     {
         int type = -5;
         std::string line;
         EXPECT_EQ(m_engine.GetLogEntry(c.index, type, line), c.result) << c.index;
         EXPECT_EQ(type, c.type) << c.index;
     }
-    EXPECT_EQ(m_engine.GetNumLogEntries(), 3);
+    EXPECT_EQ(m_engine.GetNumLogEntries(), 4);
+    EXPECT_EQ(m_engine.GetNumLogEntriesBySeverity(2), 1);
     EXPECT_EQ(m_engine.GetNumLogEntriesBySeverity(4), 1);
     EXPECT_EQ(m_engine.GetNumLogEntriesBySeverity(3), 0);
 
@@ -472,10 +480,14 @@ TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
     EXPECT_EQ(m_engine.ExportLog(exported), 0);
     QFile file(QString::fromStdString(exported));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), "14-Nov-2023 22:13:20  ACTION : Sample loaded \r\n"
+    EXPECT_EQ(file.readAll().toStdString(), "14-Nov-2023 22:13:20  STATUS : Before \r\n"
+                                            "14-Nov-2023 22:13:20  ACTION : Sample loaded \r\n"
                                             "\r\n14-Nov-2023 22:14:21  WARNING : Pressure low \r\n"
                                             "14-Nov-2023 22:14:21  ERROR : Clog \r\n");
     EXPECT_EQ(m_engine.ExportLog(dir.filePath("no/such/folder/log.txt").toStdString()), 1);
+    // A full disk fails at the flush, not at the buffered write: still a failure.
+    if (QFileInfo::exists(QStringLiteral("/dev/full")))
+        EXPECT_EQ(m_engine.ExportLog("/dev/full"), 1);
 
     EXPECT_EQ(m_engine.ResetLogFile(), 0);
     EXPECT_EQ(m_engine.GetNumLogEntries(), 0);
