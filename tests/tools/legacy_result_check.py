@@ -1477,6 +1477,9 @@ def plus4_row(ds, row, where):
     # Rows and columns 0, 1, 2 of the matrix are PM3, PM2, PM1: element (r, c) is "PM(3-r)PM(3-c)".
     for offset, (r, c) in enumerate(((2, 1), (2, 0), (1, 0), (1, 2), (0, 2), (0, 1))):
         value = f32(np.float32(-100) * np.float32(float(k["ZRV$COMPENSATIONPM%dPM%d" % (3 - r, 3 - c)])))
+        # A cell printing as zero carries no sign: no export sets the matrix, so -100 x 0 is "0.0".
+        if abs(value) < 0.05:
+            value = 0.0
         check(row[219 + offset] == "%2.1f" % value, "%s: compensation %d %s, expected %2.1f" % (where, offset,
                                                                                            row[219 + offset], value))
     check(row[225] in [str(2 ** e) for e in range(8)] + ["0"], "%s: FSC gain %s" % (where, row[225]))

@@ -570,7 +570,7 @@ TEST_F(LegacySolvanePlus4EngineTest, AcquisitionVoltagesCompensationAndTrigger)
     // No readings processed: flow volume 0, so every concentration is 0.
     EXPECT_EQ(row[20], "0.00");
     EXPECT_EQ(Slice(row, 209, 3), "0.00|0.00|0.0");
-    EXPECT_EQ(Slice(row, 219, 6), "-12.5|-0.0|-0.0|-0.0|-0.0|5.0");
+    EXPECT_EQ(Slice(row, 219, 6), "-12.5|0.0|0.0|0.0|0.0|5.0");
     EXPECT_EQ(Slice(row, 226, 2), "FSC|50");
     engine.GetEventDetectionEngine()->SetMasterChannel(0);
     EXPECT_EQ(Row(QStringLiteral("a.csv"))[226], "PM3");

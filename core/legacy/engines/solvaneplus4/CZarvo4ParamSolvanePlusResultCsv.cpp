@@ -354,8 +354,12 @@ std::string CZarvo4ParamSolvanePlusAssayEngine::ResultRow(const std::string& wor
     // Rows and columns 0, 1, 2 of the matrix are PM3, PM2, PM1.
     static constexpr int kCompensation[6][2] = {{2, 1}, {2, 0}, {1, 0}, {1, 2}, {0, 2}, {0, 1}};
     for (const auto& [r, c] : kCompensation)
-        row += Format(" %2.1f,", double(m_pEventDetection ? -100.0f * m_pEventDetection->GetColorCorrectionMatrixElement(r, c)
-                                                          : 0.0f));
+    {
+        const double percent =
+            m_pEventDetection ? -100.0 * double(m_pEventDetection->GetColorCorrectionMatrixElement(r, c)) : 0.0;
+        // An element of 0 (no export sets the matrix) negated is -0: it, and anything printing as zero, is "0.0".
+        row += Format(" %2.1f,", std::fabs(percent) < 0.05 ? 0.0 : percent);
+    }
     int gain = 0;
     if (run && run->GetPDGain(0, gain) != 0)
         gain = 0;
