@@ -25,6 +25,15 @@ function(zarvo_module_program program)
     if(NOT ARG_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
         message(FATAL_ERROR "zarvo_module_program(${program}): VERSION must be a.b.c.d")
     endif()
+    # The version's text (GetVersionText) names release 1 to 4 (beta, alpha, beta, fc) for builds 1 to 10999;
+    # any other release would print "-???-" in the program's title, reports and CSV files.
+    string(REPLACE "." ";" version_parts "${ARG_VERSION}")
+    list(GET version_parts 2 version_release)
+    list(GET version_parts 3 version_build)
+    if(version_build GREATER 0 AND version_build LESS 11000 AND (version_release LESS 1 OR version_release GREATER 4))
+        message(FATAL_ERROR "zarvo_module_program(${program}): VERSION ${ARG_VERSION} has a release field "
+                            "(${version_release}) that the version text cannot name: use 1 to 4, or build 0")
+    endif()
     if(ARG_BUILD AND NOT TARGET ${ARG_BUILD})
         message(FATAL_ERROR "zarvo_module_program(${program}): no library build ${ARG_BUILD}")
     endif()

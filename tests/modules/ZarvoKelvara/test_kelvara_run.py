@@ -174,7 +174,8 @@ class KelvaraRun(unittest.TestCase):
         self.assertRegex(lines[0], rb"^Current Date - \d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d{4}$")
         self.assertTrue(lines[1].startswith(b"Instrument Serial Number - ") and len(lines[1]) <= 37, lines[1])
         self.assertEqual(lines[2], b"Software Name - Zarvo Kelvara\x99")
-        self.assertTrue(lines[3].startswith(b"Version Number - ") and len(lines[3]) > 17, lines[3])
+        # The program's own version as its text names it (release 4 "fc"), never "-???-".
+        self.assertEqual(lines[3].rstrip(b"\r"), b"Version Number - 5.2fc2")
         self.assertEqual(lines[4:6], [b"", b""])
         m = re.match(rb"^Linear Regression Equation :  y = (-?\d+\.\d{3})x ([+-]) (\d+\.\d{3})$", lines[6])
         self.assertIsNotNone(m, lines[6])
