@@ -33,8 +33,10 @@ void TFormMarloPrint::BuildReport()
     PlacePicture(PlotImage(*w.GatingDotPlot.Panel, w.GatingDotPlot.Curve.get()), 78, 8);
     PlacePicture(PlotImage(*w.HistoPM2.Panel, nullptr), 78, 102);
 
-    // Results as the window shows them.
+    // Results as the window shows them, headed by whether they are gated.
     Place(QStringLiteral("ResultsHeading"), 164, 12, QStringLiteral("Marlo Results:"), 11, true);
+    Place(QStringLiteral("Solvane_Gating2"), 164, 48, gated ? QStringLiteral("Dot Plot Gated") : QStringLiteral("Ungated"),
+          11, true);
     const double rights[] = {92, 116, 142, 166, 190};
     for (int c = 0; c < 5; ++c)
         Place(QString(), 171, rights[c], Marlo::ColumnHeaders()[c], 9, true, TQRAlignment::RightJustify);
@@ -46,13 +48,20 @@ void TFormMarloPrint::BuildReport()
             Place(Marlo::ResultCellName(m, c), top, rights[c], w.ResultCells[size_t(m - 1)][size_t(c)]->text(), 9,
                   false, TQRAlignment::RightJustify);
     }
+    // The cell count and the flow of the sample, beside each other.
     Place(QString(), 200, 12, QStringLiteral("Cell Count"), 11, true);
-    Place(QStringLiteral("TotalCount"), 206, 12, QStringLiteral("Forward Scatter ") + w.LTFSC->text().trimmed() +
-                                                     QStringLiteral(" - Total Count"), 10);
-    Place(QStringLiteral("CellsPerUl"), 211, 12, QStringLiteral("Forward Scatter ") + w.LFSC->text().trimmed() +
-                                                     QString::fromUtf8(" - Cells/\xc2\xb5L"), 10);
+    Place(QStringLiteral("Marlo_PC_1"), 206, 12, QStringLiteral("Cell Count : ") + w.LTFSC->text().trimmed(), 10);
+    Place(QStringLiteral("Marlo_PC_2"), 211, 12,
+          QString::fromUtf8("Cells per \xc2\xb5L : ") + w.LFSC->text().trimmed(), 10);
+    Place(QString(), 200, 105, QStringLiteral("Flow Information"), 11, true);
+    Place(QStringLiteral("Marlo_FI_1"), 206, 105,
+          QStringLiteral("Flowrate : ") + w.LFlowrate->text().trimmed() + QString::fromUtf8(" \xc2\xb5L/s"), 10);
+    Place(QStringLiteral("Marlo_FI_2"), 211, 105,
+          QStringLiteral("Volume : ") + w.LVolume->text().trimmed() + QString::fromUtf8(" \xc2\xb5L"), 10);
+    Place(QStringLiteral("Marlo_FI_3"), 216, 105,
+          QStringLiteral("Duration: ") + w.LDuration->text().trimmed() + QStringLiteral(" m:s"), 10);
 
-    PlaceReviewerLine(220, 120);
+    PlaceReviewerLine(224, 12);
 }
 
 bool TFormMarloPrint::PrintReport(bool preview)

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -594,6 +595,33 @@ TEST_F(MarloTest, ReportNamesTheUserAndTheReviewerAsTheRightsAllow)
         w.PrintForm().BuildReport();
         EXPECT_EQ(w.PrintForm().Caption(QStringLiteral("lbReviewBy")).isEmpty(), !c.reviewer) << c.bits;
         EXPECT_EQ(w.PrintForm().Caption(QStringLiteral("ResultsHeading")), QStringLiteral("Marlo Results:"));
+    }
+}
+
+// The counts, the flow block and the gating line print the report's own texts around the window's values.
+TEST_F(MarloTest, TheReportPrintsTheCountsTheFlowAndWhetherItIsGated)
+{
+    Window w(*common);
+    w.LTFSC->setText(QStringLiteral("  2000"));
+    w.LFSC->setText(QStringLiteral("  41.5"));
+    w.LFlowrate->setText(QStringLiteral("    0.59"));
+    w.LVolume->setText(QStringLiteral("   48.20"));
+    w.LDuration->setText(QStringLiteral("01:21"));
+    for (const bool gated : {false, true})
+    {
+        {
+            const QSignalBlocker block(w.cbGated);
+            w.cbGated->setChecked(gated);
+        }
+        w.PrintForm().BuildReport();
+        const TFormMarloPrint& report = w.PrintForm();
+        EXPECT_EQ(report.Caption(QStringLiteral("Solvane_Gating2")),
+                  gated ? QStringLiteral("Dot Plot Gated") : QStringLiteral("Ungated"));
+        EXPECT_EQ(report.Caption(QStringLiteral("Marlo_PC_1")), QStringLiteral("Cell Count : 2000"));
+        EXPECT_EQ(report.Caption(QStringLiteral("Marlo_PC_2")), QString::fromUtf8("Cells per \xc2\xb5L : 41.5"));
+        EXPECT_EQ(report.Caption(QStringLiteral("Marlo_FI_1")), QString::fromUtf8("Flowrate : 0.59 \xc2\xb5L/s"));
+        EXPECT_EQ(report.Caption(QStringLiteral("Marlo_FI_2")), QString::fromUtf8("Volume : 48.20 \xc2\xb5L"));
+        EXPECT_EQ(report.Caption(QStringLiteral("Marlo_FI_3")), QStringLiteral("Duration: 01:21 m:s"));
     }
 }
 

@@ -17,6 +17,7 @@ import re
 import shutil
 import subprocess
 import sys
+import unicodedata
 import unittest
 
 TOOLS = os.environ.get("ZARVO_TOOLS_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
@@ -111,9 +112,19 @@ class MarloChecks:
         text = module_run.pdf_text(pdf)
         with open(self.session(), "rb") as f:
             serial = fcs_reader.read_fcs(f.read())["datasets"][0]["keywords"]["$CYTSN"]
+        # The micro sign as the PDF's text gives it back (pdftotext may write it as the Greek mu).
+        text = unicodedata.normalize("NFKC", text)
+        micro = unicodedata.normalize("NFKC", "\u00b5")
         for wanted in ("Marlo Results:", "Dot Plot Gated", "Sample: #0001", "User Login Name: ", "Version ",
-                       "Instrument Serial Number: " + serial):
+                       "Instrument Serial Number: " + serial, "Cell Count : ", "Cells per %sL : " % micro,
+                       "Flowrate : ", "Volume : ", "Duration: "):
             self.assertIn(wanted, text)
+        self.assertRegex(text, r"Flowrate : \d+\.\d+ %sL/s" % micro)
+        self.assertRegex(text, r"Volume : \d+\.\d+ %sL" % micro)
+        self.assertRegex(text, r"Duration: \d\d:\d\d m:s")
+        # The program's own version, as its text names it: never "-???-".
+        self.assertIn("Version 1.0fc1", text)
+        self.assertNotIn("???", text)
         # The page as the screens show it.
         shots = os.environ.get("ZARVO_MARLO_SCREENS")
         if shots and self.SAMPLES == 2:
