@@ -35,6 +35,7 @@ const TModuleProgram& ZarvoModuleProgram()
                                                 QStringLiteral("libZarvoFynloreBlue.so"), QStringLiteral("cytotoxicity"));
         // Cells far enough apart that few coincide: a sample's quadrant counts stay those of the recording.
         p.eventRate = 20;
+        p.noDriverMessage = QStringLiteral("Unable to run this assay");
         p.createWindow = [](TACommonZarvo& common) -> QWidget* { return new TAFynlore(common); };
         SetReducedProgramForms(
             p, true, [](QWidget& window) { return CreateReportForm(static_cast<TAFynlore&>(window)); }, &FreeReportForm);

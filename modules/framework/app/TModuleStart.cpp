@@ -243,7 +243,7 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
             // No other assay holds the instrument: the driver itself failed, which the log must keep.
             const QString text = QStringLiteral("The instrument driver could not be started.");
             common->EventLog().LogError(text);
-            ModuleMsg().ShowMsg(text);
+            ModuleMsg().ShowMsg(program.noDriverMessage.isEmpty() ? text : program.noDriverMessage);
             return 1;
         }
         // 9: the switch compared without case, as the instrument data module compares it.

@@ -29,6 +29,9 @@ struct TModuleProgram
     int sampleRate = 0;              // the demo recordings' samples per second; 0: the generator's
     double eventRate = 0;            // the demo recordings' cells per second; 0: the generator's
     QRgb splashLabel = 0;            // the splash's label colour; 0: the usual
+    // What the program says when its instrument driver cannot be made and no other assay holds the
+    // instrument ("Unable to run this assay"); empty: the framework's own text.
+    QString noDriverMessage;
     std::function<QWidget*(TACommonZarvo&)> createWindow;
     // The command-line switches the program reads; a build without one leaves it out.
     QStringList switches{QStringLiteral("-demo"), QStringLiteral("-channels"), QStringLiteral("-nossc"),

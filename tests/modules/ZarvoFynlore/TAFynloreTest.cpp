@@ -666,6 +666,8 @@ TEST_F(FynloreTest, TheProgramMakesItsFormsInOrderAndFreesThemInReverse)
     EXPECT_EQ(program.title, QStringLiteral("Zarvo Fynlore"));
     EXPECT_EQ(program.libraryFile, QStringLiteral("libZarvoFynloreBlue.so"));
     EXPECT_FALSE(program.checkLibraryVersion);
+    // Without a driver the program says its own words, not the framework's.
+    EXPECT_EQ(program.noDriverMessage, QStringLiteral("Unable to run this assay"));
     Window w(*common);
     const QStringList made = program.createProgramForms(w);
     const QStringList freed = program.freeProgramForms();

@@ -180,10 +180,13 @@ struct StartTest : ::testing::Test
         machine.setValue(QStringLiteral("SOFTWARE/Zarvo/Fennoxar/DemoMode"), value);
     }
 
+    QString noDriverMessage; // the program's own, when a case gives one
+
     int Start(const QStringList& switches)
     {
         TModuleProgram program;
         program.title = QStringLiteral("Zarvo SolvanePro");
+        program.noDriverMessage = noDriverMessage;
         program.libraryFile = QStringLiteral("libZarvoSolvanePro.so");
         const uint16_t wanted[4] = {2, 2, 1, 4};
         std::copy(wanted, wanted + 4, program.libraryVersion);
@@ -224,6 +227,7 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
         QString message;
         bool qtApplicationAsked;
         QString loggedError = {}; // the event log's last line when the message shows, if an error is due
+        QString programMessage = {}; // the program's own text for a driver that cannot be made
     };
     const Case cases[] = {
         {"library 2.2.1.3", [](TFakeCore& f) { f.version[3] = 3; },
@@ -234,6 +238,12 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
         {"a refusing factory, the marker free", [](TFakeCore& f) { f.plate = 0; },
          QStringLiteral("The instrument driver could not be started."), true,
          QStringLiteral("*** ERROR: The instrument driver could not be started.")},
+        {"a refusing factory, the program's own text", [](TFakeCore& f) { f.plate = 0; },
+         QStringLiteral("Unable to run this assay"), true,
+         QStringLiteral("*** ERROR: The instrument driver could not be started."),
+         QStringLiteral("Unable to run this assay")},
+        {"another assay program, the program's own text kept for its own case", [](TFakeCore& f) { f.otherAssay = true; },
+         oneAssay, true, {}, QStringLiteral("Unable to run this assay")},
         {"the detached driver refusing to connect", [](TFakeCore& f) { f.connect[kDetached] = 3; },
          QStringLiteral("Error trying to connect to instrument."), true},
     };
@@ -244,6 +254,7 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
         messages.clear();
         logAtMessage.clear();
         windowMade = false;
+        noDriverMessage = c.programMessage;
         c.arrange(fake);
         std::unique_ptr<CZarvoSingleApplication> holder;
         if (fake.otherAssay)
