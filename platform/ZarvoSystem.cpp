@@ -253,6 +253,23 @@ qint64 WriteAllowance(const QString& path, qint64 bytes)
     return allowance ? std::clamp<qint64>(allowance(path, bytes), 0, bytes) : bytes;
 }
 
+QString WriteFailureReason(const QString& path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(folder.absoluteFilePath());
+    if (!folder.isDir())
+        return QStringLiteral("%1 is not a folder").arg(folder.absoluteFilePath());
+    // Access rights answer for the process (root included), not the permission bits alone.
+    if (::access(QFile::encodeName(folder.absoluteFilePath()).constData(), W_OK) != 0 ||
+        (file.exists() && ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0))
+        return QStringLiteral("the folder %1 cannot be written to").arg(folder.absoluteFilePath());
+    if (WriteAllowance(path, 1) < 1 || FreeBytes(path) == 0)
+        return QStringLiteral("the disk is full");
+    return QStringLiteral("the file could not be written");
+}
+
 qint64 FreeBytes(const QString& path)
 {
     std::function<qint64(const QString&)> freeBytes;

@@ -4,6 +4,8 @@
 #include "worklist/ZarvoBinaryReader.h"
 #include "worklist/ZarvoNarrowToFloat.h"
 
+#include "platform/ZarvoSystem.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -572,6 +574,15 @@ int CZarvoWorklistFile::Write(const QString& path, CZarvoWorklist& worklist)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 1;
     const QByteArray& bytes = out.Bytes();
+    // The disk takes what the system's disk switch allows (all of it unless a test fills the disk): a short
+    // write is not committed, and the file on disk stays as it was.
+    const qint64 allowed = ZarvoSystem::WriteAllowance(path, bytes.size());
+    if (allowed < bytes.size())
+    {
+        file.write(bytes.constData(), allowed);
+        file.cancelWriting();
+        return 1;
+    }
     if (file.write(bytes) != bytes.size() || !file.commit())
         return 1;
 

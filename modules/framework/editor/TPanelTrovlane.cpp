@@ -9,6 +9,7 @@
 #include "editor/TTrovlaneTables.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
+#include "platform/ZarvoSystem.h"
 #include "vcl/TVclDialogs.h"
 #include "vcl/TVclSets.h"
 #include "worklist/TSaveAlert.h"
@@ -847,7 +848,10 @@ void TPanelTrovlane::WriteCleaningOption(int option) const
     const QString login = LoginName(mHost.AssayEngine());
     if (login.isEmpty() || mHost.SettingsIniPath().isEmpty())
         return;
-    WriteIniValue(mHost.SettingsIniPath(), WorklistAssayName + QStringLiteral(" Clean"), login, QString::number(option));
+    if (!WriteIniValue(mHost.SettingsIniPath(), WorklistAssayName + QStringLiteral(" Clean"), login,
+                       QString::number(option)))
+        ShowMessage(QStringLiteral("The settings could not be written to %1: %2.")
+                        .arg(mHost.SettingsIniPath(), ZarvoSystem::WriteFailureReason(mHost.SettingsIniPath())));
 }
 
 void TPanelTrovlane::IntEditHighExit()
@@ -1260,9 +1264,17 @@ bool TPanelTrovlane::SaveThroughDialog()
         return false;
     if (QFileInfo(chosen).suffix().isEmpty())
         chosen += QStringLiteral(".zwl");
+    // A worklist that cannot be written stays in the page as it was, under its old name, and the user is
+    // told why.
+    const QString previousName = mWorklist->Name;
     mWorklist->Name = chosen;
     if (!mWorklist->SaveToFile(chosen))
+    {
+        mWorklist->Name = previousName;
+        ShowMessage(QStringLiteral("The worklist could not be written to %1: %2.")
+                        .arg(chosen, ZarvoSystem::WriteFailureReason(chosen)));
         return false;
+    }
     SetWorklistModified(false);
     WorklistFileName = chosen;
     LFileName->setText(chosen);

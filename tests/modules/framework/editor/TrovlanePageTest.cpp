@@ -7,6 +7,7 @@
 #include "editor/TSettingsIni.h"
 #include "editor/UTrovlanePrint.h"
 #include "kit/TDialogRunner.h"
+#include "platform/ZarvoSystem.h"
 #include "worklist/TWorklist.h"
 #include "worklist/TWorklistPort.h"
 
@@ -510,6 +511,56 @@ TEST_F(PageTest, WorklistsThePageCannotEditAreRefusedWithTheirTexts)
     page->BtnOpenClick();
     EXPECT_EQ(messages.last(), QStringLiteral("The worklist file could not be read."));
     EXPECT_EQ(W().CountToAcquire(), 0);
+}
+
+// A save that cannot be written says so and why, and the page keeps its worklist, its name and its
+// modified mark: nothing the user marked is lost.
+TEST_F(PageTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheWorklist)
+{
+    ASSERT_TRUE(QFile(Path("afile")).open(QIODevice::WriteOnly));
+    const struct
+    {
+        const char* what;
+        QString target;
+        QString reason; // empty: the system's words may differ (a folder no process may write)
+        bool fullDisk;
+    } cases[] = {
+        {"a missing folder", Path("no/such/plate.zwl"),
+         QStringLiteral("the folder %1 does not exist").arg(Path("no/such")), false},
+        {"a file for a folder", Path("afile/plate.zwl"), QStringLiteral("%1 is not a folder").arg(Path("afile")),
+         false},
+        {"a read-only folder", QStringLiteral("/proc/plate.zwl"), QString(), false},
+        {"a full disk", Path("full.zwl"), QStringLiteral("the disk is full"), true},
+    };
+    page->show();
+    Mark({{1, 1}, {3, 4}});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.fullDisk)
+        {
+            ZarvoSystem::Services services;
+            services.writeAllowance = [](const QString&, qint64 bytes) { return bytes / 2; };
+            ZarvoSystem::SetServices(services);
+        }
+        page->SetWorklistModified(true);
+        files = {c.target};
+        EXPECT_FALSE(page->BtnSaveWorklistClick());
+        ZarvoSystem::ResetServices();
+        ASSERT_FALSE(messages.isEmpty());
+        const QString told = QStringLiteral("The worklist could not be written to %1: ").arg(c.target);
+        EXPECT_TRUE(messages.last().startsWith(told)) << messages.last().toStdString();
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(messages.last(), told + c.reason + QLatin1Char('.'));
+        EXPECT_TRUE(page->WorklistModified());
+        EXPECT_TRUE(page->LFileName->text().isEmpty());
+        EXPECT_EQ(W().CountToAcquire(), 2);
+        EXPECT_TRUE(Well(3, 4).Acquire);
+    }
+    // The same worklist then saves where it can.
+    files = {Path("plate.zwl")};
+    EXPECT_TRUE(page->BtnSaveWorklistClick());
+    EXPECT_EQ(page->LFileName->text(), Path("plate.zwl"));
 }
 
 TEST_F(PageTest, SaveAndOpenSayWhatIsMissing)
