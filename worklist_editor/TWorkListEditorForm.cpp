@@ -1154,7 +1154,9 @@ void TWorkListEditorForm::Button1Click()
     image->Stretch = true;
     image->SetImage(picture);
     image->SetBounds(0, 0, picture.width() * scale, picture.height() * scale);
-    report.Print();
+    if (!report.Print())
+        ShowMessage(QStringLiteral("The worklist could not be printed: no printer is available, or the printer's "
+                                   "file cannot be written."));
 }
 
 bool TWorkListEditorForm::FormCloseQuery()

@@ -128,6 +128,22 @@ class TrovlaneRunTest(unittest.TestCase):
             png = f.read(24)
         self.assertEqual((width, height), struct.unpack(">II", png[16:24]))
 
+    def test_a_print_that_cannot_be_made_says_so(self):
+        # The printer's file lies in a folder that does not exist: nothing is printed, and the user is told.
+        script = os.path.join(self.tmp.name, "print.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("start\nanswer could not be printed -> OK\nclick Button1\nclose\n")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC",
+                   ZARVO_DEFAULT_PRINTER_PDF=os.path.join(self.tmp.name, "no", "such", "w.pdf"))
+        env.pop("ZARVO_ROOT", None)
+        done = subprocess.run([DEMO, "--root", os.path.join(self.tmp.name, "print-root"), "--script", script],
+                              capture_output=True, text=True, env=env, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        told = [line for line in done.stdout.splitlines() if line.startswith("dialog ")]
+        self.assertEqual(len(told), 1, done.stdout)
+        self.assertIn("The worklist could not be printed", told[0])
+        self.assertFalse(os.path.exists(os.path.join(self.tmp.name, "no")))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -177,7 +177,7 @@ void TQuickRep::ApplyPage(QPrinter& printer) const
         printer.setDocName(DocumentName);
 }
 
-void TQuickRep::PrintOn(QPrinter& printer) const
+bool TQuickRep::PrintOn(QPrinter& printer) const
 {
     ApplyPage(printer);
     const auto pages = Layout();
@@ -185,8 +185,8 @@ void TQuickRep::PrintOn(QPrinter& printer) const
     int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
     int to = printer.toPage() > 0 ? std::min(printer.toPage(), count) : count;
     QPainter painter;
-    if (!painter.begin(&printer))
-        return;
+    if (!printer.isValid() || !painter.begin(&printer))
+        return false;
     // One report pixel on the printer, from its resolution at the report's zoom.
     const double scale = printer.resolution() / (TQRUnits::kScreenDpi * Zoom);
     const qint64 printedAt = ZarvoClock::WallSeconds();
@@ -196,7 +196,7 @@ void TQuickRep::PrintOn(QPrinter& printer) const
             printer.newPage();
         PaintPage(*this, pages[page - 1], painter, scale, page, count, printedAt);
     }
-    painter.end();
+    return painter.end() && printer.printerState() != QPrinter::Error;
 }
 
 QImage TQuickRep::RenderPage(int page, double dpi) const
@@ -222,8 +222,7 @@ bool TQuickRep::PrintToPdf(const QString& path) const
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    PrintOn(printer);
-    return printer.printerState() != QPrinter::Error && QFileInfo::exists(path);
+    return PrintOn(printer) && QFileInfo::exists(path);
 }
 
 bool TQuickRep::PrinterSetup(QWidget* parent)
@@ -261,8 +260,8 @@ bool TQuickRep::Print()
             m_pPrinter->setOutputFileName(pdf);
         }
     }
-    PrintOn(*m_pPrinter);
-    const bool printed = m_pPrinter->printerState() != QPrinter::Error;
+    const bool printed = PrintOn(*m_pPrinter) && (m_pPrinter->outputFormat() != QPrinter::PdfFormat ||
+                                                 QFileInfo::exists(m_pPrinter->outputFileName()));
     if (printed && OnAfterPrint)
         OnAfterPrint();
     return printed;

@@ -112,8 +112,9 @@ public:
     std::vector<std::vector<TQRPlacedBand>> Layout() const;
     int PageCount() const { return static_cast<int>(Layout().size()); }
 
-    // Paints every page (or the printer's page range) on the printer.
-    void PrintOn(QPrinter& printer) const;
+    // Paints every page (or the printer's page range) on the printer; false when nothing could be printed
+    // (no printer, a PDF file that cannot be written).
+    bool PrintOn(QPrinter& printer) const;
     // Paints one page (1-based) on an image of the page's size at `dpi`, for screens and tests.
     QImage RenderPage(int page, double dpi) const;
     // Writes every page into a PDF file; false when it cannot be written.
