@@ -60,7 +60,10 @@ class ModuleRunTest(unittest.TestCase):
         cases = [("start\nclick BtAsk\n", "met with no answer"),
                  ("start\ncheck LAnswer Answered Yes\n", 'reads "No answer yet", not "Answered Yes"'),
                  ("start\nanswer count -> Perhaps\nclick BtAsk\n", 'no button "Perhaps"'),
-                 ("start\nfly away\n", "unknown command fly")]
+                 ("start\nfly away\n", "unknown command fly"),
+                 # An answer is a click: a button the operator cannot press cannot answer.
+                 ("start\nanswer Settings -> Save Settings\nclick BtSettings\n",
+                  'the button "Save Settings" is disabled')]
         for text, reason in cases:
             with self.subTest(text=text):
                 done = self.run_demo("--root", self.root, "--script", self.script(text))

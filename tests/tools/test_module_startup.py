@@ -90,6 +90,13 @@ class ModuleStartupTest(unittest.TestCase):
             second = self.run_demo("--root", os.path.join(self.tmp.name, "second"), "--script", SCRIPT, **namespace)
             self.assertIn("dialog Message | %s -> (no answer)" % ONE_ASSAY, second.stdout)
             self.assertNotIn(WINDOW, second.stdout)
+            # Answered, the refused start ends the program with 1, and the runner's run ends so too.
+            answered = os.path.join(self.tmp.name, "answered.txt")
+            with open(answered, "w", encoding="utf-8") as f:
+                f.write("answer already running -> OK\nstart\n")
+            third = self.run_demo("--root", os.path.join(self.tmp.name, "third"), "--script", answered, **namespace)
+            self.assertIn("program ended (1)", third.stdout)
+            self.assertEqual(third.returncode, 1, third.stdout + third.stderr)
         finally:
             first.kill()
             first.communicate()

@@ -222,6 +222,20 @@ QString TextOf(QObject* object)
     return QString();
 }
 
+// Why a person could not use the widget, empty when they could: it must be shown and enabled. Inside a
+// dialog the seam answers (never shown) only a hidden widget counts as not shown.
+QString Unreachable(QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("is no widget");
+    const bool inSeam = gScope && (widget == gScope || gScope->isAncestorOf(widget));
+    if (inSeam ? widget->isHidden() : !widget->isVisible())
+        return QStringLiteral("is hidden");
+    if (!widget->isEnabled())
+        return QStringLiteral("is disabled");
+    return QString();
+}
+
 // A container as the operator names it: "A01" to "H12" a well (row from 1), "T01" to "T10" a tube (row 0).
 bool ParseContainer(const QString& text, int& row, int& column)
 {
@@ -272,7 +286,8 @@ public:
         Print(QStringLiteral("program ended (%1)").arg(result));
         if (mNext < mLines.size())
             Fail(QStringLiteral("line %1: the program ended before this step").arg(mLines[mNext].number));
-        return 0;
+        // The script's run ends as the program did.
+        return result;
     }
 
 private:
@@ -310,6 +325,19 @@ private:
             mAnswers.erase(it);
             Print(QStringLiteral("dialog %1 | %2 -> %3").arg(request.title, shownText, reply));
             const int button = buttons.indexOf(reply);
+            // The answer is a click on that button: one that is disabled or hidden cannot be given.
+            if (button >= 0 && request.dialog)
+                for (QAbstractButton* candidate : request.dialog->findChildren<QAbstractButton*>())
+                    if (OneLine(candidate->text()) == reply)
+                    {
+                        const QPointer<QWidget> before = gScope;
+                        gScope = request.dialog;
+                        const QString why = Unreachable(candidate);
+                        gScope = before;
+                        if (!why.isEmpty())
+                            Fail(QStringLiteral("dialog %1: the button \"%2\" %3").arg(request.title, reply, why));
+                        break;
+                    }
             // A tray question answered with a container: it is clicked on the tray's picture, then "&OK".
             int row = 0, column = 0;
             const TDeviceFormParts& parts = DeviceFormParts();
@@ -439,8 +467,8 @@ private:
         {
             // A press and release without moving, at a point of the control.
             auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
-            if (!widget || !widget->isEnabled() || !widget->isVisible())
-                Fail(QStringLiteral("line %1: %2 is not enabled and shown").arg(line.number).arg(w[0]));
+            if (const QString why = Unreachable(widget); !why.isEmpty())
+                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
             const QPoint at(w[1].toInt(), w[2].toInt());
             QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                               Qt::NoModifier);
@@ -458,12 +486,10 @@ private:
         else if (line.command == QLatin1String("click"))
         {
             QObject* object = Need(line, w[0]);
-            // A dialog the seam answers is never shown: its controls count as shown unless hidden.
-            auto shown = [](QWidget* widget) { return gScope ? !widget->isHidden() : widget->isVisible(); };
             if (auto* button = qobject_cast<QAbstractButton*>(object))
             {
-                if (!button->isEnabled() || !shown(button))
-                    Fail(QStringLiteral("line %1: %2 is not enabled and shown").arg(line.number).arg(w[0]));
+                if (const QString why = Unreachable(button); !why.isEmpty())
+                    Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
                 button->click();
             }
             else if (auto* action = qobject_cast<QAction*>(object))
