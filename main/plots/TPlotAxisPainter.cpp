@@ -33,6 +33,20 @@ QFont smallFont(const QFont& font)
     return small;
 }
 
+// The decimals a linear label needs for the ticks of its step to read apart: none for whole steps, one for
+// 0.5 (an axis of 0 to 4 reads 0.0, 0.5, 1.0 ...), two for 0.05, and so on.
+int labelDecimals(double step)
+{
+    int decimals = 0;
+    double scaled = std::fabs(step);
+    while (decimals < 6 && std::fabs(scaled - std::round(scaled)) > 1e-9 * std::max(1.0, scaled))
+    {
+        scaled *= 10.0;
+        ++decimals;
+    }
+    return decimals;
+}
+
 double snapped(double q, bool snap)
 {
     return snap ? std::trunc(q) + 0.5 : q;
@@ -72,6 +86,7 @@ TPlotAxisPainter::Layout computeLayout(bool vertical, const QPainter& painter, c
     const double zeroHeight = textBounds(painter, font, QStringLiteral("0")).height();
     double previousEdge = screen(t0 - step);
 
+    const int decimals = labelDecimals(step);
     const bool minors = style.minorTickLength > 0 && axis.numMinorTicks() > 0;
     const double n = axis.numMinorTicks();
 
@@ -91,9 +106,8 @@ TPlotAxisPainter::Layout computeLayout(bool vertical, const QPainter& painter, c
             label.value = t;
             if (!log)
             {
-                label.text = QString::number(t, 'f', 0);
-                if (label.text == QLatin1String("-0"))
-                    label.text = QStringLiteral("0");
+                // A tick at zero (or a sum of steps a rounding away from it) reads without a sign.
+                label.text = QString::number(std::fabs(t) < step * 1e-6 ? 0.0 : t, 'f', decimals);
                 const double w = textBounds(painter, font, label.text).width();
                 if (!vertical)
                 {

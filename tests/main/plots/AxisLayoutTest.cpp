@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSet>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,40 @@ TEST(PlotAxisLayout, LinearAxisHasMajorsEveryStepAndFourMinorsBetween)
     const QList<double> firstInterval = {20, 40, 60, 80};
     EXPECT_EQ(minors.mid(0, 4), firstInterval);
     EXPECT_EQ(minors.size(), 40); // those after 1000 fall outside the plot area
+}
+
+// Labels carry the decimals their step needs: the empty plot's 0 to 4 axis (step 0.5) once read
+// "0 1 1 2 2 3 3 4 4".
+TEST(PlotAxisLayout, LabelsCarryTheDecimalsTheirStepNeeds)
+{
+    const struct
+    {
+        double min, max;
+        QStringList labels;
+    } cases[] = {
+        {0, 4, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0"}},
+        {0, 1, {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}},
+        {0, 0.05, {"0.00", "0.05"}},
+        {-1, 1, {"-0.1", "0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}},
+        {0, 1000, {"0", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000"}},
+    };
+    Canvas canvas;
+    for (const auto& c : cases)
+    {
+        for (bool vertical : {false, true})
+        {
+            const TPlotAxis axis = linearAxis(c.min, c.max);
+            const auto layout = vertical
+                                    ? TPlotAxisPainter::layoutYAxis(canvas.painter, canvas.plotRect, axis, canvas.style)
+                                    : TPlotAxisPainter::layoutXAxis(canvas.painter, canvas.plotRect, axis, canvas.style);
+            QStringList texts;
+            for (const auto& label : layout.labels)
+                texts << label.text;
+            EXPECT_EQ(texts, c.labels) << c.min << " to " << c.max << (vertical ? " vertical" : " horizontal");
+            QSet<QString> distinct(texts.begin(), texts.end());
+            EXPECT_EQ(distinct.size(), texts.size()) << c.max;
+        }
+    }
 }
 
 TEST(PlotAxisLayout, MinusThousandToThousandStartsOneStepBeforeAnchor)
