@@ -32,6 +32,7 @@ PROTOCOLS = [
     ("Cleaning", "Cleaning Protocol", "plate"),
     ("CleaningSub", "Cleaning sub Protocol", "plate"),
     ("CleaningCycle", "Pump Cleaning Cycle Protocol", "plate"),
+    ("SuperClean", "Super Clean Protocol", "plate"),
     ("CleanShutdownVimo2", "Clean and Shutdown Protocol", "small-tube"),
 ]
 
@@ -118,7 +119,8 @@ class StepTablesTest(unittest.TestCase):
         cls.tables = read_tables()
 
     def test_tables_have_their_steps_numbered_from_one(self):
-        counts = {"BackflushOnly": 5, "Cleaning": 8, "CleaningSub": 4, "CleaningCycle": 6, "CleanShutdownVimo2": 36}
+        counts = {"BackflushOnly": 5, "Cleaning": 8, "CleaningSub": 4, "CleaningCycle": 6, "CleanShutdownVimo2": 36,
+                  "SuperClean": 13}
         for name, count in counts.items():
             with self.subTest(name):
                 self.assertEqual([s["number"] for s in self.tables[name]], list(range(1, count + 1)))
@@ -139,6 +141,8 @@ class StepTablesTest(unittest.TestCase):
         self.assertEqual(expand(self.tables["CleaningSub"]), [1, 2, 3, 4] * 2)
         self.assertEqual(expand(self.tables["CleaningCycle"]), [1] + [2, 3, 4, 5] * 4 + [6])
         self.assertEqual(expand(self.tables["Cleaning"]), [1, 2, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8])
+        # The super clean: the backflush once, then the cleaning's loop as in the cleaning protocol.
+        self.assertEqual(expand(self.tables["SuperClean"]), list(range(1, 14)) + [10, 11, 12, 13])
 
     @unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_CLEAN_LIB are not set")
     def test_each_protocol_runs_its_steps_in_the_expanded_order(self):

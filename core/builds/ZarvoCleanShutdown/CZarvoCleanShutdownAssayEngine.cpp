@@ -6,6 +6,7 @@
 #include "CZarvoCleaningCycleProtocol.h"
 #include "CZarvoCleaningProtocol.h"
 #include "CZarvoCleaningSubProtocol.h"
+#include "CZarvoSuperCleanProtocol.h"
 
 #include "base/ZarvoAccessRights.h"
 #include "drivers/CZarvoInstrumentDriver.h"
@@ -125,6 +126,7 @@ int CZarvoCleanShutdownAssayEngine::PrepareProtocols()
         protocols.push_back(std::make_unique<CZarvoBackflushOnly>());
         protocols.push_back(std::make_unique<CZarvoCleaningProtocol>());
         protocols.push_back(std::make_unique<CZarvoCleaningSubProtocol>());
+        protocols.push_back(std::make_unique<CZarvoSuperCleanProtocol>());
     }
     for (std::unique_ptr<CZarvoProtocol>& protocol : protocols)
     {

@@ -28,6 +28,24 @@ const ZarvoCleanStep kCleaning[] = {
     {8, "End of Backflush", 100, true, "<Step><AssayLog str='' /><Motor action='Stop' /><GoTo step='4' repeatCount='1' /></Step>"},
 };
 
+// The super clean the cleaning window's backflush starts: the backflush without loading, then the capillary
+// cleaning with its two backflushes (step 13 goes back to step 10 once).
+const ZarvoCleanStep kSuperClean[] = {
+    {1, "Starting Super Clean", 100, true, "<Step><AssayLog str='' /></Step>"},
+    {2, "Filling Pump", 10000, true, "<Step><AssayLog str='' /><Motor speed='500' action='Clean' /></Step>"},
+    {3, "End of Filling Pump", 100, true, "<Step><AssayLog str='' /><Motor action='Stop' /></Step>"},
+    {4, "Backflushing...", 20000, true, "<Step><AssayLog str='' /><Motor speed='100' action='BackFlush' /></Step>"},
+    {5, "End of Backflush", 100, true, "<Step><AssayLog str='' /><Motor action='Stop' /></Step>"},
+    {6, "Cleaning", 120000, true, "<Step><AssayLog str='' /><Motor speed='25' action='Capillary' /></Step>"},
+    {7, "End of Cleaning", 1000, true, "<Step><AssayLog str='' /><Motor action='Stop' /></Step>"},
+    {8, "Backflush", 20000, true, "<Step><AssayLog str='' /><Motor speed='100' action='BackFlush' /></Step>"},
+    {9, "End of Backflush", 100, true, "<Step><AssayLog str='' /><Motor action='Stop' /></Step>"},
+    {10, "Cleaning", 20000, true, "<Step><AssayLog str='' /><Motor speed='25' action='Capillary' /></Step>"},
+    {11, "End of Cleaning", 1000, true, "<Step><AssayLog str='' /><Motor action='Stop' /></Step>"},
+    {12, "Backflush", 20000, true, "<Step><AssayLog str='' /><Motor speed='100' action='BackFlush' /></Step>"},
+    {13, "End of Backflush", 100, true, "<Step><AssayLog str='' /><Motor action='Stop' /><GoTo step='9' repeatCount='1' /></Step>"},
+};
+
 // A 120-second capillary rinse and a waste cycle, twice (step 4 goes back to step 1 once).
 const ZarvoCleanStep kCleaningSub[] = {
     {1, "Cleaning", 120000, true, "<Step><AssayLog str='' /><Motor speed='25' action='Capillary' /></Step>"},
@@ -90,6 +108,7 @@ const ZarvoCleanStep kCleanShutdownVimo2[] = {
 
 const ZarvoCleanStepTable BackflushOnly = {kBackflushOnly, sizeof kBackflushOnly / sizeof kBackflushOnly[0]};
 const ZarvoCleanStepTable Cleaning = {kCleaning, sizeof kCleaning / sizeof kCleaning[0]};
+const ZarvoCleanStepTable SuperClean = {kSuperClean, sizeof kSuperClean / sizeof kSuperClean[0]};
 const ZarvoCleanStepTable CleaningSub = {kCleaningSub, sizeof kCleaningSub / sizeof kCleaningSub[0]};
 const ZarvoCleanStepTable CleaningCycle = {kCleaningCycle, sizeof kCleaningCycle / sizeof kCleaningCycle[0]};
 const ZarvoCleanStepTable CleanShutdownVimo2 = {kCleanShutdownVimo2, sizeof kCleanShutdownVimo2 / sizeof kCleanShutdownVimo2[0]};

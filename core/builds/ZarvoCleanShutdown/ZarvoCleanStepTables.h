@@ -25,6 +25,7 @@ namespace ZarvoCleanStepTables
 {
 extern const ZarvoCleanStepTable BackflushOnly;
 extern const ZarvoCleanStepTable Cleaning;
+extern const ZarvoCleanStepTable SuperClean;
 extern const ZarvoCleanStepTable CleaningSub;
 extern const ZarvoCleanStepTable CleaningCycle;
 extern const ZarvoCleanStepTable CleanShutdownVimo2;

@@ -37,6 +37,7 @@ namespace
 constexpr ZarvoHandle kEngine = 7;
 constexpr ZarvoHandle kSequencer = 31;
 constexpr ZarvoHandle kCleanProtocol = 32;
+constexpr ZarvoHandle kSuperClean = 33;
 
 struct Script
 {
@@ -92,7 +93,10 @@ struct CleanWindowTest : ::testing::Test
         t.ZarvoAssayEngine_FindProtocol = [](ZarvoHandle, const char* name, ZarvoHandle* protocol)
         {
             const std::string n = name;
-            *protocol = n == "Zarvo Sequencer" ? kSequencer : n == "Clean and Shutdown Protocol" ? kCleanProtocol : 0;
+            *protocol = n == "Zarvo Sequencer"               ? kSequencer
+                        : n == "Clean and Shutdown Protocol" ? kCleanProtocol
+                        : n == "Super Clean Protocol"        ? kSuperClean
+                                                             : 0;
             return int32_t(*protocol ? 0 : 1);
         };
         t.ZarvoProtocolEngine_StartProtocol = [](ZarvoHandle, ZarvoHandle protocol, int32_t)
@@ -894,17 +898,18 @@ TEST_F(CleanWindowTest, TheCleaningPumpLampTakesOverTheSampleLampWhileTheCleanin
     }
 }
 
-TEST_F(CleanWindowTest, TheSuperCleanStartsNothingOnThisBuildAndItsButtonStaysHidden)
+// The window's backflush is the super clean: the build's "Super Clean Protocol" started, the loader's buttons
+// off while it runs, "Ready to Start" after it; the button itself stays hidden.
+TEST_F(CleanWindowTest, TheBackflushStartsTheSuperCleanProtocolAndItsButtonStaysHidden)
 {
     Window form(*common);
     form.UpdateLoaderButtons();
     form.StartBackflush();
-    for (const std::string& call : script.calls)
-        EXPECT_NE(call.rfind("StartProtocol", 0), 0u) << call;
-    EXPECT_EQ(form.CurrentProtocol, 0);
+    EXPECT_TRUE(Contains(script.calls, "StartProtocol 33")) << ::testing::PrintToString(script.calls);
     EXPECT_TRUE(form.QuickCleanRunning);
     EXPECT_EQ(form.PhaseAfterRun, QStringLiteral("Ready to Start"));
     EXPECT_FALSE(form.Loader().BtStartStop->isEnabled());
+    EXPECT_FALSE(form.Loader().BtThreshold->isEnabled());
     EXPECT_TRUE(form.Loader().BtBackflush->isHidden());
     EXPECT_FALSE(form.Loader().BtBackflush->isEnabled());
 }
