@@ -1,5 +1,6 @@
 // The cytotoxicity program: the reduced framework's constants on libZarvoFynloreBlue.so, the cytotoxicity
 // window and the forms the start makes beside it.
+#include "TFynloreCore.h"
 #include "UFynlore.h"
 #include "UFynlorePrint.h"
 
@@ -36,6 +37,13 @@ const TModuleProgram& ZarvoModuleProgram()
         // Cells far enough apart that few coincide: a sample's quadrant counts stay those of the recording.
         p.eventRate = 20;
         p.noDriverMessage = QStringLiteral("Unable to run this assay");
+        // Resolved at the start unless a test filled the rows before.
+        p.missingOwnFunctions = [] {
+            QStringList missing;
+            if (TFynloreCore& core = TFynloreCore::Instance(); !core.IsResolved())
+                core.Resolve(&missing);
+            return missing;
+        };
         p.createWindow = [](TACommonZarvo& common) -> QWidget* { return new TAFynlore(common); };
         SetReducedProgramForms(
             p, true, [](QWidget& window) { return CreateReportForm(static_cast<TAFynlore&>(window)); }, &FreeReportForm);

@@ -10,11 +10,14 @@ TFynloreCore& TFynloreCore::Instance()
     return core;
 }
 
-bool TFynloreCore::Resolve()
+bool TFynloreCore::Resolve(QStringList* missing)
 {
-    std::vector<const char*> missing;
-    ZarvoFynloreTable::Resolve(mTable, [](const char* name) { return dlsym(RTLD_DEFAULT, name); }, &missing);
+    std::vector<const char*> names;
+    ZarvoFynloreTable::Resolve(mTable, [](const char* name) { return dlsym(RTLD_DEFAULT, name); }, &names);
     // Resolved once: a test's rows put in afterwards stay.
     mResolved = true;
-    return missing.empty();
+    if (missing)
+        for (const char* name : names)
+            missing->append(QLatin1String(name));
+    return names.empty();
 }

@@ -6,6 +6,8 @@
 #include "TFynloreExportTypes.h"
 #include "ZarvoFynloreLoader.h"
 
+#include <QStringList>
+
 class TFynloreCore
 {
 public:
@@ -13,8 +15,8 @@ public:
 
     static TFynloreCore& Instance();
 
-    // Every row from the symbols the process has loaded; false when one is missing.
-    bool Resolve();
+    // Every row from the symbols the process has loaded; false with the names not found in missing.
+    bool Resolve(QStringList* missing = nullptr);
     bool IsResolved() const { return mResolved; }
 
     Functions& Table() { return mTable; }

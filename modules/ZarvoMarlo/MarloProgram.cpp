@@ -13,6 +13,9 @@ const TModuleProgram& ZarvoModuleProgram()
         p.eventRate = 50;
         p.splashLabel = qRgb(255, 0, 0);
         p.createWindow = [](TACommonZarvo& common) -> QWidget* { return new TAMarlo(common); };
+        p.missingOwnFunctions = [] {
+            return TAMarlo::BuildFactory() ? QStringList() : QStringList{QLatin1String(TAMarlo::kFactoryName)};
+        };
         // The report form is the window's; the others outlive it.
         SetReducedProgramForms(p, false, [](QWidget& window) {
             static_cast<TAMarlo&>(window).PrintForm();

@@ -32,7 +32,8 @@
 #include <algorithm>
 #include <cmath>
 
-extern "C" ZarvoHandle CreateZarvoMarloAssayEngine(ZarvoHandle driver, int* result);
+#include <dlfcn.h>
+
 
 namespace
 {
@@ -66,7 +67,12 @@ ZarvoHandle TAMarlo::MarloEngine()
     return ShownEngine();
 }
 
-TAMarlo::TAMarlo(TACommonZarvo& common, QWidget* parent) : TAMarlo(common, &CreateZarvoMarloAssayEngine, parent)
+TAMarlo::EngineFactory TAMarlo::BuildFactory()
+{
+    return reinterpret_cast<EngineFactory>(dlsym(RTLD_DEFAULT, kFactoryName));
+}
+
+TAMarlo::TAMarlo(TACommonZarvo& common, QWidget* parent) : TAMarlo(common, BuildFactory(), parent)
 {
 }
 

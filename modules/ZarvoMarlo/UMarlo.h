@@ -35,6 +35,11 @@ public:
     TAMarlo(TACommonZarvo& common, EngineFactory factory, QWidget* parent = nullptr);
     ~TAMarlo() override;
 
+    // The build's engine factory as the loaded library has it, looked up by name (null when the library is
+    // another build's, which the program's start tells).
+    static constexpr const char* kFactoryName = "CreateZarvoMarloAssayEngine";
+    static EngineFactory BuildFactory();
+
     static TAMarlo* Instance(); // AMarlo: null when none
     // The engine the window made, for the report.
     static ZarvoHandle MarloEngine();

@@ -171,7 +171,8 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
     {
         // A program without a build: its window alone.
     }
-    else if (QStringList missing; !core.IsResolved() && !core.Resolve(&missing))
+    else if (QStringList missing; (!core.IsResolved() && !core.Resolve(&missing)) ||
+                                  (program.missingOwnFunctions && !(missing = program.missingOwnFunctions()).isEmpty()))
     {
         std::fprintf(stderr, "%s\n", qPrintable(TZarvoCore::MissingText(program.libraryFile, missing)));
         ModuleMsg().ShowMsg(TZarvoCore::MissingText(program.libraryFile, missing));

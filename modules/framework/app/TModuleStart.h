@@ -29,6 +29,10 @@ struct TModuleProgram
     int sampleRate = 0;              // the demo recordings' samples per second; 0: the generator's
     double eventRate = 0;            // the demo recordings' cells per second; 0: the generator's
     QRgb splashLabel = 0;            // the splash's label colour; 0: the usual
+    // The functions of the program's own build (beyond the framework's) that the loaded library lacks, empty
+    // when it has them all: a library of another build stops the start with their names instead of the
+    // dynamic loader failing without a word. None: the framework's functions only.
+    std::function<QStringList()> missingOwnFunctions;
     // What the program says when its instrument driver cannot be made and no other assay holds the
     // instrument ("Unable to run this assay"); empty: the framework's own text.
     QString noDriverMessage;
