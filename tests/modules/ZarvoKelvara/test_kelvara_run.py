@@ -197,9 +197,18 @@ class KelvaraRun(unittest.TestCase):
         standards = [(float(r[5]), float(r[4])) for r in rows[1:] if r[3] == "STD"]
         self.assertEqual(len(standards), 6)
         import numpy
-        fitted = numpy.polyfit([q for q, _ in standards], [m for _, m in standards], 1)
-        self.assertAlmostEqual(slope, fitted[0], delta=1e-3)
-        self.assertAlmostEqual(intercept, fitted[1], delta=1e-3)
+        quantities = numpy.array([q for q, _ in standards])
+        fitted = numpy.polyfit(quantities, [m for _, m in standards], 1)
+        # The fit here is over the MFIs as the list prints them, the program's over its own values: each
+        # coefficient may differ by what the printed MFIs' rounding moves it (a least-squares coefficient is a
+        # weighted sum of the MFIs), plus half the unit of the equation's own three decimals.
+        decimals = max(len(r[4].partition(".")[2]) for r in rows[1:] if r[3] == "STD")
+        half = 0.5 * 10.0 ** -decimals
+        centred = quantities - quantities.mean()
+        slope_weights = centred / (centred ** 2).sum()
+        intercept_weights = 1.0 / len(quantities) - quantities.mean() * slope_weights
+        self.assertAlmostEqual(slope, fitted[0], delta=half * abs(slope_weights).sum() + 0.0005 + 1e-9)
+        self.assertAlmostEqual(intercept, fitted[1], delta=half * abs(intercept_weights).sum() + 0.0005 + 1e-9)
         # R² as the engine defines it: over the standard groups' mean MFIs.
         means = {}
         for q, mfi in standards:
