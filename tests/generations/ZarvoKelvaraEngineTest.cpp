@@ -504,6 +504,14 @@ TEST_F(KelvaraEngine, DamagedSettingsFilesChangeNothing)
         {"a negative length", QByteArray(good).replace(" 000000027", "-000000027"), "Settings file may be corrupt."},
         {"a well outside the map", QByteArray(good).replace(";3,0,", ";9,9,"), "Settings file may be corrupt."},
         {"cut short", good.left(30), "Settings file may be corrupt."},
+        // The header, length and "END" kept, the payload overwritten with 0xFF; a standard quantity out of a
+        // float's range, and one that is no number.
+        {"a payload of 0xFF", good.left(good.indexOf(";1,u") + 1) + QByteArray(27, '\xff') + "END",
+         "Settings file may be corrupt."},
+        {"a quantity of -1e308", QByteArray(good).replace("Length= 000000027;1,u,$1;3,0,5.0000", "Length= 000000027;1,u,$1;3,0,-1e308"),
+         "Settings file may be corrupt."},
+        {"a quantity of nan", QByteArray(good).replace("3,0,5.0000,3,1.0000;END", "3,0,nan   ,3,1.0000;END"),
+         "Settings file may be corrupt."},
     };
     for (const Case& c : cases)
     {

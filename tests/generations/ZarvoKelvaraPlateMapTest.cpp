@@ -243,6 +243,18 @@ TEST(KelvaraPlateMap, ReadingAnalysisSetups)
         {"1,u,$1;3,6,1.0,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},      // no such type
         {"1,u,$1;3,0,1.0,200,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},    // replicate outside the map
         {"1,u,$1;-2,0,1.0,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        // Numbers that are not finite, out of a float's range or not numbers at all, and a text that is no
+        // setup (no record ends with ";"): refused, not read as -inf, 0 or an empty map.
+        {"1,u,$1;3,0,-1e308,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,$1;3,0,nan,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,$1;3,0,1e39,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,$1;3,0,-5.0,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,$1;3,1,1.0,3,inf;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,$1;3,1,1.0,3,0.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,$1;3x,0,1.0,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,$1;3,0,1.0,three,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"x,u,$1;3,0,1.0,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"\xff\xff\xff\xff\xff\xff", true, false, -1, "", "1,2,3,4,5,8,10"},
     };
     for (const Case& c : cases)
     {

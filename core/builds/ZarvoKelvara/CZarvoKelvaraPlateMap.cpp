@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void CZarvoKelvaraPlateMap::Reset()
 {
@@ -270,13 +271,22 @@ QString CZarvoKelvaraPlateMap::SetupText(const Settings& settings) const
 
 bool CZarvoKelvaraPlateMap::ParseSetup(const QString& text, bool takeParameter, Settings& settings)
 {
+    // The writer ends every record, the header's too, with ";": a text without one is no setup (a payload
+    // overwritten with other bytes), and nothing of it is taken.
+    if (!text.endsWith(QLatin1Char(';')))
+        return false;
     const QStringList pieces = text.split(QLatin1Char(';'));
     const qsizetype records = pieces.size() - 1; // the pieces between the ";"
     Settings read = settings;
     const QString header = pieces.value(0);
     const qsizetype firstComma = header.indexOf(QLatin1Char(','));
     if (takeParameter)
-        read.parameter = header.left(firstComma < 0 ? header.size() : firstComma).trimmed().toInt();
+    {
+        bool whole = false;
+        read.parameter = header.left(firstComma < 0 ? header.size() : firstComma).trimmed().toInt(&whole);
+        if (!whole)
+            return false;
+    }
     if (firstComma >= 0)
     {
         const qsizetype secondComma = header.indexOf(QLatin1Char(','), firstComma + 1);
@@ -303,28 +313,48 @@ bool CZarvoKelvaraPlateMap::ParseSetup(const QString& text, bool takeParameter, 
     CZarvoKelvaraPlateMap map;
     for (auto& heads : map.m_heads)
         heads.clear();
+    // Every number of a record is read whole: an integer where one stands, and a quantity or dilution that
+    // is a finite value a float holds (a standard's quantity from 0 up, a dilution above 0). "nan" or
+    // "-1e308" refuse the file rather than becoming 0 or -inf.
+    const auto integer = [](const QString& field, int& value) {
+        bool whole = false;
+        value = field.trimmed().toInt(&whole);
+        return whole;
+    };
+    const auto amount = [](const QString& field, double least, bool leastIncluded, float& value) {
+        bool ok = false;
+        const double v = field.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()) ||
+            (leastIncluded ? v < least : v <= least))
+            return false;
+        value = float(v);
+        return true;
+    };
     for (qsizetype r = 1; r < records; ++r)
     {
         const QStringList fields = pieces[r].split(QLatin1Char(','));
         KVWellInfo record;
-        const int well = fields.value(0).trimmed().toInt();
-        const int type = fields.value(1).trimmed().toInt();
-        if (!IsWell(well) || type < 0 || type > kExcluded)
+        int well = -1, type = -1;
+        if (!integer(fields.value(0), well) || !integer(fields.value(1), type) || !IsWell(well) || type < 0 ||
+            type > kExcluded)
             return false;
         record.pointType = type;
-        if (type == 0)
-            record.quantity = fields.value(2).trimmed().toFloat();
+        // A standard without a quantity (an empty field) stands at 0.
+        if (type == 0 && fields.value(2).trimmed().isEmpty())
+            record.quantity = 0.0f;
+        else if (type == 0 && !amount(fields.value(2), 0.0, true, record.quantity))
+            return false;
         record.replicate = well;
         if (!fields.value(3).isEmpty())
         {
-            const int replicate = fields.value(3).trimmed().toInt();
-            if (replicate != -1 && !IsWell(replicate))
+            int replicate = -1;
+            if (!integer(fields.value(3), replicate) || (replicate != -1 && !IsWell(replicate)))
                 return false;
             // Empty and excluded wells are always their own group.
             record.replicate = replicate == -1 || type >= kEmpty ? well : replicate;
         }
-        if (!fields.value(4).isEmpty())
-            record.dilution = fields.value(4).trimmed().toFloat();
+        if (!fields.value(4).isEmpty() && !amount(fields.value(4), 0.0, false, record.dilution))
+            return false;
         map.RemoveGroupHead(well, map.m_wells[static_cast<size_t>(well)].pointType);
         map.m_wells[static_cast<size_t>(well)] = record;
         if (record.replicate == well)
