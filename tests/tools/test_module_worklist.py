@@ -57,9 +57,18 @@ class ModuleWorklistRunTest(unittest.TestCase):
         self.assertTrue(result["valid"], result["errors"])
         datasets = result["datasets"]
         self.assertEqual([d["keywords"].get("ZRV$SAMPLEID") for d in datasets], CONTAINERS)
+        # Each data set as its container in the worklist kept beside the file says: the events it was to
+        # acquire (the run stops there), its termination count and its dilution.
+        w = worklist_reader.read_worklist(os.path.join(self.samples, "run1.PRO.zwl"))
+        records = {"%s%02d" % ("ABCDEFGH"[i // 12], i % 12 + 1): rec for i, rec in enumerate(w["wells"])}
+        records.update({"T%02d" % (i + 1): rec for i, rec in enumerate(w["tubes"])})
         for d in datasets:
-            self.assertTrue(d["data_length_ok"])
-            self.assertGreaterEqual(d["tot"], 2000)
+            rec = records[d["keywords"]["ZRV$SAMPLEID"]]
+            with self.subTest(container=d["keywords"]["ZRV$SAMPLEID"]):
+                self.assertTrue(d["data_length_ok"])
+                self.assertEqual(d["tot"], rec["events"])
+                self.assertEqual(d["keywords"]["ZRV$TERMINATIONCOUNT"].strip(), ",%d" % rec["events"])
+                self.assertAlmostEqual(float(d["keywords"]["ZRV$DILUTIONFACTOR"]), rec["dilution"], places=4)
 
     def test_the_csv_file_has_a_row_per_container(self):
         raw = self.read("run1.PRO.CSV")

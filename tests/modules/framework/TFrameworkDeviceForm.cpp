@@ -4,6 +4,7 @@
 #include "app/TZarvoCore.h"
 
 #include <QLabel>
+#include <QSpinBox>
 
 extern "C" ZarvoHandle CreateZarvoSallowmarAssayEngine(ZarvoHandle driver, int* result);
 
@@ -37,4 +38,19 @@ void TFrameworkDeviceForm::RefreshDuringRun()
 {
     TADAQFormDevice::RefreshDuringRun();
     UpdateDisplays();
+}
+
+void TFrameworkDeviceForm::ApplyAcquisitionSettings()
+{
+    if (EngineHandle)
+        TZarvoCore::Instance().Table().ZarvoAssayEngine_SetTerminationCount(EngineHandle, LPeakNb->value(), "");
+}
+
+void TFrameworkDeviceForm::SetDilutionInfo(float dilution, float volume)
+{
+    TADAQFormDevice::SetDilutionInfo(dilution, volume);
+    if (!EngineHandle)
+        return;
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_SetDilutionFactor(EngineHandle, dilution);
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_SetOriginalVolume(EngineHandle, volume);
 }

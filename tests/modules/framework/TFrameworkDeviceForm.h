@@ -21,4 +21,7 @@ public:
 
 protected:
     void FormShow() override;
+    // As an assay window does: each sample of the worklist acquires its events and carries its dilution.
+    void ApplyAcquisitionSettings() override;
+    void SetDilutionInfo(float dilution, float volume) override;
 };
