@@ -10,11 +10,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -408,6 +412,40 @@ bool CZarvoSharedSegment::Make(TMapping& mapping, int candidate, qsizetype size)
     }
     Initialise(*mapping.Header(), m_name.toUtf8());
     return true;
+}
+
+int ZarvoIpc::RemoveAbandonedSegments(qint64 minimumAgeSeconds)
+{
+    const QByteArray prefix = "zarvo-" + QByteArray::number(static_cast<qulonglong>(::geteuid())) + '-';
+    DIR* folder = ::opendir("/dev/shm");
+    if (!folder)
+        return 0;
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(folder))
+        if (QByteArray name(entry->d_name); name.startsWith(prefix))
+            names.push_back('/' + name);
+    ::closedir(folder);
+    const qint64 now = static_cast<qint64>(std::time(nullptr));
+    int removed = 0;
+    for (const QByteArray& systemName : names)
+    {
+        const int fd = ::shm_open(systemName.constData(), O_RDWR, 0);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        THeader header {};
+        // Held by no one: the exclusive lock is had at once only when no handle is left.
+        const bool abandoned =
+            ::fstat(fd, &info) == 0 && OursAlone(info) && info.st_size >= CZarvoSharedSegment::kHeaderBytes &&
+            now - static_cast<qint64>(info.st_mtime) >= minimumAgeSeconds && LockFile(fd, LOCK_EX | LOCK_NB) &&
+            ::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+            std::memcmp(header.magic, kSegmentMagic, sizeof kSegmentMagic) == 0 && header.maker > 0 &&
+            ::kill(header.maker, 0) != 0 && errno == ESRCH;
+        if (abandoned && StillNamed(systemName, fd) && ::shm_unlink(systemName.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 void CZarvoSharedSegment::Detach()

@@ -26,6 +26,11 @@ ZARVO_EXPORT void DetachAtExit(QSharedMemory* segment);
 ZARVO_EXPORT void ForgetAtExit(const void* segment);
 // Detaches every such segment now: for a process about to end without its exit handlers.
 ZARVO_EXPORT void DetachAllNow();
+// Removes this user's segments (of any namespace) that a killed process left behind: marked as ours, held by
+// no process, made by a process that has gone, and unchanged for at least minimumAgeSeconds (a segment a
+// process has only just left may still be taken over). Gives how many went. The core library's start runs
+// it, so that no segment stays in the system because no program of its namespace starts again.
+ZARVO_EXPORT int RemoveAbandonedSegments(qint64 minimumAgeSeconds);
 } // namespace ZarvoIpc
 
 // A named segment shared between processes: a POSIX shared-memory object of this user's, named after the

@@ -162,7 +162,14 @@ def main(argv):
     simple = {"exit": ALLOW_EXIT, "eject": EJECT_TRAY, "load-tray": LOAD_TRAY, "abort": ABORT_WORKLIST,
               "pause": PAUSE_WORKLIST, "backflush": BACKFLUSH, "quick-clean": QUICK_CLEAN,
               "exit12": ALLOW_EXIT_12}
-    with ZrvqClient(options.socket, options.timeout) as client:
+    try:
+        client = ZrvqClient(options.socket, options.timeout)
+    except OSError as error:
+        where = options.socket or server_path()
+        print("zrvq_client.py: no program answers on %s (%s): start build/main/Quorla -ZarvoLink in the Acquire "
+              "mode first" % (where, error.strerror or error), file=sys.stderr)
+        return 1
+    with client:
         if options.command == "status":
             code, state, tube, position = client.status()
             if code != 0:

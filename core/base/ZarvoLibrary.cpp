@@ -61,6 +61,9 @@ bool CZarvoLibraryContext::Start()
     m_bMarkerHeld = true;
     if (!m_marker->Acquire())
         return false;
+    // What killed programs left in the system's shared memory (an event list is 80 MB) goes now, unless a
+    // program still holds it or its maker left it only a minute ago.
+    ZarvoIpc::RemoveAbandonedSegments(60);
     auto pool = std::make_unique<CAcqBuffMgr>(kBufferSize);
     pool->AddBuffers(kBufferCount);
     m_pool = std::move(pool);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <string>
@@ -433,6 +434,44 @@ TEST(ZarvoSharedSegment, TheLastUserToLeaveRemovesTheSegment)
         ASSERT_TRUE(later.Attach(true));
         EXPECT_EQ(Bytes(later)[0], 3);
     }
+}
+
+// What a killed process leaves is removed by the next start of any program, once it has lain unheld for the
+// age asked: a segment someone holds, or one just left, stays.
+TEST(ZarvoSharedSegment, SegmentsAKilledProcessLeftAreRemovedOnceTheyHaveLainUnheld)
+{
+    const auto age = [](const QByteArray& systemName, int seconds) {
+        const int fd = ::shm_open(systemName.constData(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        timespec times[2] = {};
+        times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - seconds;
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    };
+    const QByteArray left = SystemNameOf(QStringLiteral("abandoned"));
+    const pid_t child = Fork([] {
+        CZarvoSharedSegment made(QStringLiteral("abandoned"));
+        if (!made.AttachOrCreate(8))
+            return 1;
+        ::raise(SIGKILL);
+        return 2;
+    });
+    ASSERT_TRUE(WIFSIGNALED(Reap(child)));
+    ASSERT_GE(ObjectBytes(left), 0);
+    CZarvoSharedSegment held(QStringLiteral("abandonedButHeld"));
+    ASSERT_TRUE(held.AttachOrCreate(8));
+    const QByteArray heldName = SystemNameOf(QStringLiteral("abandonedButHeld"));
+
+    // Just left: kept, for a start that takes it over.
+    ZarvoIpc::RemoveAbandonedSegments(60);
+    EXPECT_GE(ObjectBytes(left), 0);
+    age(left, 120);
+    age(heldName, 120);
+    EXPECT_GE(ZarvoIpc::RemoveAbandonedSegments(60), 1);
+    EXPECT_EQ(ObjectBytes(left), -1);
+    EXPECT_GE(ObjectBytes(heldName), 0);
+    held.Detach();
+    EXPECT_EQ(ObjectBytes(heldName), -1);
 }
 
 // Processes that all want one name at once, none finding it made, end on one segment.
