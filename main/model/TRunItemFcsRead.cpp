@@ -513,7 +513,7 @@ int TRunItem::parseTextSegment(QIODevice* device, qint64 fileSize)
             if (c >= 'a' && c <= 'z')
                 c = char(c - 'a' + 'A');
         }
-        QByteArray value = pair.value.text;
+        QByteArray value = Unshielded(pair.value.text, mDelimiter);
         value.replace('\0', ' ');
         if (!key.isEmpty())
             mKeywords.insert(decode(key), decode(value));

@@ -1088,8 +1088,9 @@ TEST(SolvanePlusConversion, EveryConfigurationIntoTheCurrentLayout)
             for (const QJsonValue warning : o["warnings"].toArray())
                 ADD_FAILURE() << warning.toString().toStdString();
             EXPECT_EQ(keywords["$SYS"].toString(), "GNU/Linux");
-            EXPECT_EQ(keywords["$FIL"].toString(), " " + destination);
-            EXPECT_EQ(keywords["ZRV$DATASETNAME"].toString(), " " + destination);
+            // An absolute path begins with the delimiter: it is written behind a blank, read back without it.
+            EXPECT_EQ(keywords["$FIL"].toString(), destination);
+            EXPECT_EQ(keywords["ZRV$DATASETNAME"].toString(), destination);
             // The old file has no dilution or original volume: the neutral factor, and a volume that is
             // not 0, so that the concentrations can be told.
             EXPECT_EQ(keywords["ZRV$DILUTIONFACTOR"].toString(), "1.000000");

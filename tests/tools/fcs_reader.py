@@ -52,6 +52,11 @@ def parse_header(raw):
     return header
 
 
+def _unshielded(value, delim):
+    """A value that begins with the delimiter is written behind a blank, which is no part of it."""
+    return value[1:] if len(value) > 1 and value[0:1] == b" " and value[1:2] == delim else value
+
+
 def split_text(segment):
     """Splits a TEXT segment (first byte = delimiter) into (keyword, value) pairs and a list of warnings.
 
@@ -90,7 +95,8 @@ def split_text(segment):
     if len(words) % 2:
         warnings.append("keyword without a value: %r" % words[-1][:20])
         words = words[:-1]
-    pairs = [(words[k].decode("latin-1"), words[k + 1].decode("latin-1")) for k in range(0, len(words), 2)]
+    pairs = [(words[k].decode("latin-1"), _unshielded(words[k + 1], delim).decode("latin-1"))
+             for k in range(0, len(words), 2)]
     return delim.decode("latin-1"), pairs, warnings
 
 

@@ -102,7 +102,7 @@ class BlueRun(unittest.TestCase):
                              r"/\$BEGINDATA/[ \d]{9}/\$ENDDATA/[ \d]{9}/$")
             self.assertEqual(kw["$FIL"], kw["ZRV$DATASETNAME"])
             # The real path of the session, behind the blank that shields a value beginning with "/".
-            self.assertEqual(kw["$FIL"], " " + self.session)
+            self.assertEqual(kw["$FIL"], self.session)
         # The log block: at 72 and 94 the log's first byte and the byte after it, behind the last data set.
         self.assertEqual(raw[58:72], b"/ZRV$BEGINLOG/")
         self.assertEqual(raw[82:94], b"/ZRV$ENDLOG/")

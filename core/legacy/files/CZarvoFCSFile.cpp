@@ -234,6 +234,7 @@ int CZarvoFCSFile::ParseDataset(int index)
             const int read = ReadText(index, text, false);
             if (read != 0 || !text.text.contains("ZRV$"))
                 return read;
+            m_Delimiter = text.delimiter;
             FillKeywords(std::move(text.pairs));
             return 0;
         });
@@ -295,7 +296,7 @@ int CZarvoFCSFile::GetKeywordValue(const QString& keyword, QString& value) const
         value.clear();
         return 3;
     }
-    value = QString::fromLatin1(found->value.text);
+    value = QString::fromLatin1(ZarvoFcsFormat::Unshielded(found->value.text, m_Delimiter));
     return 0;
 }
 
@@ -304,7 +305,8 @@ void CZarvoFCSFile::GetKeywords(std::vector<std::pair<std::string, std::string>>
     pairs.clear();
     pairs.reserve(m_Pairs.size());
     for (const TextPair& pair : m_Pairs)
-        pairs.emplace_back(pair.keyword.text.toStdString(), pair.value.text.toStdString());
+        pairs.emplace_back(pair.keyword.text.toStdString(),
+                           ZarvoFcsFormat::Unshielded(pair.value.text, m_Delimiter).toStdString());
 }
 
 int CZarvoFCSFile::PrepareToAppendDataset()

@@ -73,6 +73,8 @@ private:
     std::vector<ZarvoFcsFormat::TextPair> m_Pairs;
     std::vector<int> m_Slots;
     int m_KeywordCount = 0;
+    // The parsed TEXT's delimiter: a value that begins with it stands behind a blank.
+    char m_Delimiter = '/';
     std::vector<qint64> m_Offsets;
 };
 } // namespace ZarvoLegacy

@@ -87,8 +87,12 @@ bool Patch(CZarvoFile& file, qint64 p, const TextPair* pair, int width, qint64 v
 
 std::string Value(const std::string& value)
 {
-    // An empty value would read as a doubled delimiter.
-    return value.empty() ? std::string(" ") : ZarvoLegacyText::EscapeFcs(value);
+    // An empty value would read as a doubled delimiter, and so would one that begins with the delimiter (a
+    // path from the root): that one goes behind a blank, which readers drop.
+    if (value.empty())
+        return " ";
+    const std::string escaped = ZarvoLegacyText::EscapeFcs(value);
+    return value[0] == '/' ? " " + escaped : escaped;
 }
 } // namespace
 
