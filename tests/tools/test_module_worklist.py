@@ -13,6 +13,7 @@ import unittest
 
 import fcs_reader
 import worklist_reader
+from killed_process import release_shared_memory
 
 DEMO = os.environ.get("ZARVO_FRAMEWORK_DEMO", "")
 SCRIPT = os.environ.get("ZARVO_FRAMEWORK_WORKLIST", "")
@@ -107,6 +108,54 @@ class ModuleWorklistRunTest(unittest.TestCase):
         expected += ["ShowSelectedWell 0 14"]
         self.assertEqual(seen[:-1], expected)
         self.assertTrue(seen[-1].startswith("SequencerProtocolComplete"), seen[-1])
+
+
+def csv_samples(raw):
+    """The sample rows of a module program's result CSV: (number, container)."""
+    rows = list(csv.reader(io.StringIO(raw.decode("latin-1"), newline="")))
+    heading = next((i for i, row in enumerate(rows) if row and row[0] == "Sample Number"), None)
+    if heading is None:
+        return []
+    return [(row[0].strip(), row[1].strip()) for row in rows[heading + 1:] if row and row[0].strip()]
+
+
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_FRAMEWORK_DEMO and ZARVO_FRAMEWORK_WORKLIST name the runner")
+class ModuleWorklistKilledTest(unittest.TestCase):
+    """Killed while it writes the third data set, the program leaves its working copy (the data file and the
+    CSV beside it) in which every row has its data set: the row is written once its data set is linked."""
+
+    # (step of the third append, data sets in the chain, rows)
+    KILLS = [("dataset-begun", 2, 2), ("dataset-written", 2, 2), ("dataset-linked", 3, 2),
+             ("dataset-complete", 3, 2)]
+
+    def test_every_row_of_the_working_copy_has_its_data_set(self):
+        for step, datasets, rows in self.KILLS:
+            with self.subTest(step=step), tempfile.TemporaryDirectory() as tmp:
+                root = os.path.join(tmp, "root")
+                namespace = "module_worklist_kill_%d_%s_" % (os.getpid(), step)
+                env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
+                           ZARVO_FRAMEWORK_STANDIN="device", ZARVO_KILL_AT="%s:3" % step,
+                           ZARVO_IPC_NAMESPACE=namespace)
+                env.pop("ZARVO_ROOT", None)
+                done = subprocess.run([DEMO, "--root", root, "--time-scale", "200", "--timeout", "280",
+                                       "--script", SCRIPT], capture_output=True, text=True, env=env, timeout=300)
+                release_shared_memory(-1, namespace)
+                self.assertNotIn("program ended (0)", done.stdout)
+                samples = os.path.join(root, "Samples")
+                self.assertFalse(os.path.exists(os.path.join(samples, "run1.PRO.FCS")))
+                copies = [n for n in os.listdir(samples) if n.startswith("Fennoxar") and n.endswith(".PRO.FCS")]
+                self.assertEqual(len(copies), 1, os.listdir(samples))
+                with open(os.path.join(samples, copies[0]), "rb") as f:
+                    result = fcs_reader.read_fcs(f.read())
+                self.assertTrue(result["valid"], result["errors"])
+                ids = [d["keywords"].get("ZRV$SAMPLEID") for d in result["datasets"]]
+                self.assertEqual(ids, CONTAINERS[:datasets])
+                for d in result["datasets"]:
+                    self.assertEqual(d["tot"], 2000)
+                rows_copies = [n for n in os.listdir(samples) if n.startswith("Fennoxar") and n.endswith(".CSV")]
+                self.assertEqual(len(rows_copies), 1, os.listdir(samples))
+                with open(os.path.join(samples, rows_copies[0]), "rb") as f:
+                    self.assertEqual(csv_samples(f.read()), [(str(n + 1), c) for n, c in enumerate(CONTAINERS[:rows])])
 
 
 if __name__ == "__main__":

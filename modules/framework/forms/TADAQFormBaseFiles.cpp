@@ -711,17 +711,9 @@ bool TADAQFormBase::SaveCurrentSample()
         // The sample ID as typed goes with the sample (only a pending one: a start sets its own).
         StoreSampleInfo();
         SamplePending = false;
-        if (CSVHandle > 0)
-        {
-            const int32_t r = Core().ZarvoAssayEngine_AppendCSVDataset(EngineHandle, CSVHandle);
-            if (r != 0)
-            {
-                CloseDataFiles(QString(), r != 12);
-                HaltWorklist(true);
-                result = false;
-            }
-        }
-        if (result && SessionHandle > 0)
+        // The data set first, the row once it is linked: a crash between them leaves a data set without a
+        // row, which the recovery can still give, never a row whose data are missing.
+        if (SessionHandle > 0)
         {
             if (Core().ZarvoAssayEngine_AppendFCSDataset(EngineHandle, SessionHandle) != 0)
             {
@@ -731,6 +723,16 @@ bool TADAQFormBase::SaveCurrentSample()
             }
             else if (AutoSaveFCS20)
                 SaveFCS20Copy();
+        }
+        if (result && CSVHandle > 0)
+        {
+            const int32_t r = Core().ZarvoAssayEngine_AppendCSVDataset(EngineHandle, CSVHandle);
+            if (r != 0)
+            {
+                CloseDataFiles(QString(), r != 12);
+                HaltWorklist(true);
+                result = false;
+            }
         }
     }
     SamplePending = false;

@@ -241,8 +241,9 @@ TEST_F(DataFilesRunTest, AnAbortedSampleIsNeverAppendedAndACSVAnswerOf12ClosesBo
         table = saved;
         form.close();
     }
+    // The refused row's data set was written before it: the file keeps it, and no row names missing data.
     const QString fcs = ZarvoSystem::SamplesFolder() + QStringLiteral("/run1.PRO.FCS");
-    EXPECT_EQ(IdsOnly(SampleIDs(fcs)), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(IdsOnly(SampleIDs(fcs)), (QStringList{QStringLiteral("kept"), QStringLiteral("refused")}));
 }
 
 TEST_F(DataFilesRunTest, ADiskFullAfterTheFirstSampleKeepsItAndTellsTheOperator)
@@ -262,19 +263,23 @@ TEST_F(DataFilesRunTest, ADiskFullAfterTheFirstSampleKeepsItAndTellsTheOperator)
         { return QFileInfo(path).absoluteFilePath().startsWith(samples) ? 0 : bytes; };
         ZarvoSystem::SetServices(services);
         asked.clear();
+        // The library offers to try the data set again: the operator closes the file instead.
+        replies = {QStringLiteral("Close File")};
         form.SetReadyForNextSample(true);
         EXPECT_FALSE(form.SessionOpen);
         EXPECT_FALSE(asked.isEmpty());
         ZarvoSystem::ResetServices();
         form.close();
     }
-    // The disk took nothing more: the library kept the first sample in the local file it named to the operator.
+    // The disk took nothing more: the second data set was refused first (the operator closed the file without
+    // it), so its row was never written; the first sample stays in the data file, and the result file that
+    // could not be copied is kept in the local file named to the operator.
     const QString told = asked.join(QLatin1Char(' ')).remove(QLatin1String("\r\n"));
+    EXPECT_TRUE(told.contains(QStringLiteral("FCS dataset could not be written"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("Data is saved in the following local file:"))) << told.toStdString();
     QStringList kept;
     for (const QString& name : QDir(ZarvoSystem::SamplesFolder()).entryList({QStringLiteral("*.PRO.FCS")}, QDir::Files))
-        if (told.contains(name))
-            kept << IdsOnly(SampleIDs(ZarvoSystem::SamplesFolder() + QLatin1Char('/') + name));
+        kept << IdsOnly(SampleIDs(ZarvoSystem::SamplesFolder() + QLatin1Char('/') + name));
     EXPECT_EQ(kept, QStringList{QStringLiteral("first")}) << told.toStdString();
 }
 

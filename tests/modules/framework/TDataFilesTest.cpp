@@ -366,15 +366,17 @@ TEST_F(DataFilesTest, SamplesAreAppendedOnceAndFailuresStillCloseTheFiles)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
+        // The data set first, its row once the data set stands: no row ever names missing data.
         {"appended with its copy", false, 0, 0, true,
-         {"AppendCSVDataset", "AppendFCSDataset", "SaveLastDatasetToFCS20 run1"}},
+         {"AppendFCSDataset", "SaveLastDatasetToFCS20 run1", "AppendCSVDataset"}},
         {"an aborted sample", true, 0, 0, true, {}},
         {"the CSV file could not be written (12)", false, 12, 0, false,
-         {"AppendCSVDataset", "CloseFCSSession 21", "CloseCSVFile 31"}},
+         {"AppendFCSDataset", "SaveLastDatasetToFCS20 run1", "AppendCSVDataset", "CloseFCSSession 21",
+          "CloseCSVFile 31"}},
         {"the CSV append failed otherwise", false, 3, 0, false,
-         {"AppendCSVDataset", "CloseFCSSession 21", "CloseCSVFile 31"}},
-        {"the FCS append failed", false, 0, 5, false,
-         {"AppendCSVDataset", "AppendFCSDataset", "CloseFCSSession 21", "CloseCSVFile 31"}},
+         {"AppendFCSDataset", "SaveLastDatasetToFCS20 run1", "AppendCSVDataset", "CloseFCSSession 21",
+          "CloseCSVFile 31"}},
+        {"the FCS append failed", false, 0, 5, false, {"AppendFCSDataset", "CloseFCSSession 21", "CloseCSVFile 31"}},
     };
     for (const Case& c : cases)
     {
@@ -402,6 +404,7 @@ TEST_F(DataFilesTest, SamplesAreAppendedOnceAndFailuresStillCloseTheFiles)
         files = FakeFiles();
         EXPECT_TRUE(form.SaveCurrentSample());
         EXPECT_FALSE(Called("AppendCSVDataset"));
+        EXPECT_FALSE(Called("AppendFCSDataset"));
     }
 }
 
