@@ -227,6 +227,8 @@ function(_zarvo_own_table_build name objects table version tables zarvo25)
     list(GET objects -1 own)
     set(dir ${PROJECT_BINARY_DIR}/exports/${name})
     zarvo_version_source(${dir}/${name}Version.cpp ${version} "zarvo_library_build(${name})")
+    # These builds export no version call: a host that shows the build's version learns it from here.
+    set_property(GLOBAL PROPERTY ZARVO_BUILD_VERSION_${name} ${version})
     set(header ${dir}/include/${name}.h)
     set(script ${dir}/${name}.map)
     set(options)

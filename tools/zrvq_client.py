@@ -196,5 +196,14 @@ def main(argv):
     return 0
 
 
+def run(argv):
+    """main, with a failed exchange told as a message instead of a traceback."""
+    try:
+        return main(argv)
+    except (ZrvqError, OSError) as error:
+        print("zrvq_client.py: %s" % error, file=sys.stderr)
+        return 1
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run(sys.argv[1:]))

@@ -104,6 +104,7 @@ class RunLegacyCheckTest(unittest.TestCase):
             [39, 37, 38, 40, 41, 42, 9]
         self.assertEqual([single(v) for v in back], [single(row[c - 1]) for c in columns])
         self.assertIn("history log close 0, again 1", lines)
+        self.assertIn("protocol Zarvo Sequencer ran to its end", lines)
         self.recompute(root, lines)
 
     def tray_commands(self, tray):
@@ -120,6 +121,8 @@ class RunLegacyCheckTest(unittest.TestCase):
         callbacks = [l for l in lines if l.startswith("call-back ") and "ShowTrayStatus" not in l]
         self.assertEqual(callbacks, ["call-back PromptZarvoCheckTubes => no", "call-back AbortProtocol"])
         self.assertIn("protocol Zarvo Sequencer ended, status 0", lines)
+        # The same status as a whole check: the host tells them apart by the AbortProtocol call-back.
+        self.assertIn("protocol Zarvo Sequencer was cancelled", lines)
         self.assertEqual(self.log_lines(root), [])
 
     def test_a_stop_during_the_replicates_skips_the_quick_clean_and_still_unloads(self):

@@ -54,6 +54,20 @@ class RunLegacyTest(unittest.TestCase):
         self.assertEqual(holder.returncode, 0)
         self.assertIn("released", rest)
 
+    def test_a_line_it_cannot_run_is_exit_2_and_help_is_exit_0(self):
+        # Both the legacy road and a current build's: the stray word of a pasted "..." is no silent extra.
+        for lib in filter(None, (LIB, CURRENT)):
+            for arguments, status, said in ((["--sim", "playback", "..."], 2, 'unknown argument "..."'),
+                                            (["--no-such-option"], 2, "no-such-option"),
+                                            (["--help"], 0, "--lib")):
+                with self.subTest(lib=os.path.basename(lib), arguments=arguments):
+                    run = subprocess.run([RUN, "--lib", lib, *arguments], capture_output=True, text=True, timeout=60,
+                                         env=environment("runlegacy_usage_"))
+                    self.assertEqual(run.returncode, status, run.stdout + run.stderr)
+                    self.assertIn(said, run.stderr if status else run.stdout)
+                    if status:
+                        self.assertNotIn("claimed", run.stdout)
+
     def test_a_factory_not_exported_fails_after_the_claim(self):
         run = subprocess.run([RUN, "--lib", LIB, "--factory", "CreateNothing"], capture_output=True, text=True,
                              timeout=60, env=environment("runlegacy_factory_"))

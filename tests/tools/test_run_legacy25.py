@@ -117,7 +117,7 @@ class RunLegacy25Test(unittest.TestCase):
                 result = os.path.join(folder, "s25.csv")
                 run = subprocess.run([RUN, "--lib", lib, "--sim", "playback", "--recording", self.fragments,
                                       "--factory", "CreateZarvoMarloAssayEngineTivan", "--host-version", "2.5.0.1",
-                                      "--samples", "2", "--session", session, "--csv", result, "--time-scale",
+                                      "--adjust", "--samples", "2", "--session", session, "--csv", result, "--time-scale",
                                       "200", "--raw-files"],
                                      capture_output=True, text=True, timeout=300,
                                      env=environment("run25_keys_%s_" % form, folder))

@@ -103,8 +103,9 @@ class RunLegacy25CallsTest(unittest.TestCase):
             with self.subTest(form=form):
                 folder = tempfile.mkdtemp(dir=self.root.name)
                 session = os.path.join(folder, "p.fcs")
+                # Adjusted first (on the tube the tray selection gives): a sampling refuses to start before.
                 self.run_build(form, "sample", "--sim", "plate", "--factory", "CreateZarvoOrbanelAssayEngineTivan96",
-                               "--samples", "1", "--session", session, "--csv", os.path.join(folder, "p.csv"),
+                               "--select", "2,5", "--adjust", "--samples", "1", "--session", session, "--csv", os.path.join(folder, "p.csv"),
                                "--events", "100", "--time-scale", "200", script=script)
                 read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"), session, "--json"],
                                       check=True, capture_output=True, text=True, timeout=60)

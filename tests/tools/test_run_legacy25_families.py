@@ -12,6 +12,7 @@ programs and builds; without them the tests are skipped.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -44,6 +45,7 @@ FAMILIES = [
     ("CreateZarvoHalbrin4AssayEngineTivan", "cd4", "Halbrin4", "Halbrin4"),
 ]
 SOFTWARE = {"2004": "Solvane ZOD", "2003": "Solvane Plus"}
+VERSION = {"2004": "2.5.0.4", "2003": "2.5.0.3"}
 # The assays whose data sets name forward scatter in "$TR"; the others name FL2.
 FORWARD = {"2004": {"MARLO", "Tramo", "MultiDrevane", "Solvane", "Orbanel", "SolvaneZOD", "SolvaneSSc", "Halbrin4"},
            "2003": {"MARLO", "Tramo", "MultiDrevane", "Solvane", "Orbanel", "SolvaneZOD"}}
@@ -90,7 +92,9 @@ class RunLegacy25FamiliesTest(unittest.TestCase):
         return run, session, result
 
     def samples(self, form, factory, population, *options):
-        return self.run_harness(form, "--sim", "playback", "--recording", self.raw[population], "--factory", factory,
+        # A plate engine on the plate instrument: its adjustment takes the tube the tray selection gives.
+        sim = ["--sim", "plate", "--select", "2,5"] if factory.endswith("Tivan96") else ["--sim", "playback"]
+        return self.run_harness(form, *sim, "--recording", self.raw[population], "--factory", factory,
                                 "--adjust", "--samples", "2", *options)
 
     def independent_check(self, session, result, *layout):
@@ -109,6 +113,10 @@ class RunLegacy25FamiliesTest(unittest.TestCase):
                         self.assertIn("protocol Sampling Protocol: not found", run.stdout)
                         continue
                     self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                    # Each sample took the cells of an adjusted instrument (an empty one is refused).
+                    counts = re.findall(r"^sample \d+ events (\d+) dataset 0 row 0$", run.stdout, re.M)
+                    self.assertEqual(len(counts), 2, run.stdout)
+                    self.assertTrue(all(int(c) >= 1000 for c in counts), counts)
                     read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"), session, "--json"],
                                           check=True, capture_output=True, text=True, timeout=60)
                     datasets = json.loads(read.stdout)["datasets"]
@@ -126,12 +134,17 @@ class RunLegacy25FamiliesTest(unittest.TestCase):
                     header = lines[:lines.index("")]
                     software = "Software Name - " + (name or SOFTWARE[form])
                     self.assertIn(software, [line.strip() for line in header])
+                    # The host's version is the build's own, unless the host says otherwise.
+                    versions = [line.strip() for line in header if "Version Number - " in line]
+                    self.assertEqual(versions, ["Version Number - %s" % VERSION[form]] if versions else [])
                     self.assertNotIn("Automation", "".join(header))
                     self.assertFalse(any(line.startswith("Plate Barcode") for line in header), header)
                     if factory.startswith("CreateZarvoMarlo"):
                         self.assertEqual(len(header), 3, "three header lines, then the empty one")
                     if name is None:
-                        self.assertEqual(header[:2], ["Instrument Serial Number - N/A", software])
+                        # The plate instrument tells its serial number; the playback one has none.
+                        serial = "ZRV0123456" if factory.endswith("Tivan96") else "N/A"
+                        self.assertEqual(header[:2], ["Instrument Serial Number - " + serial, software])
 
     def test_only_the_2004_build_exports_the_cd4_reagent_type(self):
         names = {"ZarvoHalbrin4AssayEngine_GetReagentType", "ZarvoHalbrin4AssayEngine_SetReagentType",
@@ -156,16 +169,24 @@ class RunLegacy25FamiliesTest(unittest.TestCase):
                     self.assertIn(b"\r\nSoftware Name - MultiDrevane\r\n", f.read())
 
     def test_the_plate_expression_rows_pass_each_builds_layout(self):
-        for form, layout in (("2004", "SOLVANEAFP2004"), ("2003", "SOLVANEAFP2003")):
-            with self.subTest(form=form):
+        # A worklist named by an absolute path begins with the keyword delimiter: it is read back as it was named.
+        for form, layout, worklist in (("2004", "SOLVANEAFP2004", os.path.join("..", "a1a2.zwl")),
+                                       ("2003", "SOLVANEAFP2003", os.path.join("..", "a1a2.zwl")),
+                                       ("2004", "SOLVANEAFP2004", self.worklist),
+                                       ("2003", "SOLVANEAFP2003", self.worklist)):
+            with self.subTest(form=form, worklist=worklist):
                 run, session, result = self.run_harness(
                     form, "--factory", "CreateZarvoSolvanePlusAssayEngineTivan96", "--sim", "plate", "--recording",
-                    self.raw["zod"], "--worklist", os.path.join("..", "a1a2.zwl"), "--auto-resume", "--start", "Zarvo Sequencer",
+                    self.raw["zod"], "--worklist", worklist, "--auto-resume", "--start", "Zarvo Sequencer",
                     "--select", "2,5",
                     *[a for r in ZOD_REGIONS for a in ("--region", r)])
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 self.assertEqual(len([l for l in run.stdout.splitlines() if l.startswith("sample ")]), 2)
                 self.independent_check(session, result, "--layout", layout)
+                read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"), session, "--json"],
+                                      check=True, capture_output=True, text=True, timeout=60)
+                for dataset in json.loads(read.stdout)["datasets"]:
+                    self.assertEqual(dataset["keywords"]["ZRV$WORKLIST"], worklist)
                 with open(result, "rb") as f:
                     text = f.read()
                 self.assertRegex(text[:80], rb"^Instrument Serial Number - \w+\r\nSoftware Name - %s\r\n"

@@ -310,5 +310,18 @@ class LinkSettingsAllowed(LinkSettingsRight):
     barred = False
 
 
+class ClientWithoutHostTest(unittest.TestCase):
+    """With no program listening, the client run as a program says so and fails, as a person runs it."""
+
+    def test_no_listener_is_a_message_and_exit_1(self):
+        with tempfile.TemporaryDirectory() as folder:
+            done = subprocess.run([CLIENT, "status"], capture_output=True, text=True, timeout=60,
+                                  env=dict(os.environ, TMPDIR=folder))
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertNotIn("Traceback", done.stderr)
+        self.assertIn("no program answers on %s" % os.path.join(os.path.realpath(folder), "QuorlaApplication"),
+                      done.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -22,7 +22,8 @@ bool readNumber(const QString& text, qint64 minimum, qint64 maximum, qint64& val
 //   step <ms> <skip|noskip> <text>  a new step: time allocation (0 none), operator skip, description
 //   <Step>...</Step>                every other line belongs to the XML of the current step
 //   pump <ms> / acquisition <ms>    pump runs and acquisitions end by themselves after this (0 never)
-//   channels <n> / runs <n> / limit <ms> / automation on|off / dialogs on|off
+//   channels <n> / runs <n> / limit <ms> / automation on|off / dialogs on|off / adjusted on|off
+//                                   (adjusted: the instrument's baselines are known before the run)
 //   at <ms> suspend|resume|abort|next
 //   fail <call> <result>            e.g. "fail StartCapillaryRun 1"
 bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
@@ -36,7 +37,7 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
     };
     const QStringList keywords = {"protocol", "interval", "step",       "pump",    "acquisition",
                                   "channels", "runs",     "limit",      "at",      "fail",
-                                  "automation", "dialogs", "builtin"};
+                                  "automation", "dialogs", "builtin", "adjusted"};
     for (int i = 0; i < lines.size(); ++i)
     {
         const int lineNo = i + 1;
@@ -164,7 +165,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
         {
             if (rest != QLatin1String("on") && rest != QLatin1String("off"))
                 return fail(lineNo, QStringLiteral("%1 needs on or off").arg(keyword));
-            (keyword == QLatin1String("automation") ? automation : dialogs) = rest == QLatin1String("on");
+            (keyword == QLatin1String("automation") ? automation
+             : keyword == QLatin1String("adjusted") ? adjusted
+                                                    : dialogs) = rest == QLatin1String("on");
         }
     }
     if (protocols.empty())

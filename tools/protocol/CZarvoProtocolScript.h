@@ -38,6 +38,7 @@ struct CZarvoProtocolScript
     int runs = 1;
     bool automation = false;
     bool dialogs = true;
+    bool adjusted = false; // the legacy tracer: baselines set before the run, as an adjustment leaves them
 
     // False, with the line and the reason in error, when the text cannot be used.
     bool Parse(const QString& text, QString* error = nullptr);

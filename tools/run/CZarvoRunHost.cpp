@@ -40,6 +40,22 @@ int Fail(const QString& text)
     return 1;
 }
 
+int UsageError(const QString& text)
+{
+    std::fprintf(stderr, "zarvo_run: %s (zarvo_run --help lists the options)\n", qPrintable(text));
+    return 2;
+}
+
+QString ArgumentsError(QCommandLineParser& parser, const QStringList& arguments)
+{
+    if (!parser.parse(arguments))
+        return parser.errorText();
+    // No option takes a word without its name: a stray word is a mistake, not something to ignore.
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unknown argument \"%1\"").arg(parser.positionalArguments().first());
+    return QString();
+}
+
 QString CallbackLine(const QString& nameAndArguments)
 {
     return QStringLiteral("call-back %1").arg(nameAndArguments);

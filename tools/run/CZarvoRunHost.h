@@ -6,6 +6,7 @@
 #include "sim/instruments/CZarvoRunSim.h"
 
 #include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,10 @@ namespace ZarvoRunHost
 void Print(const QString& line);
 // The error on stderr; the exit status 1.
 int Fail(const QString& text);
+// A command line that cannot be run: the text on standard error, exit status 2.
+int UsageError(const QString& text);
+// The parse's error, an unknown option or a stray argument; empty when the line is good.
+QString ArgumentsError(QCommandLineParser& parser, const QStringList& arguments);
 QString CallbackLine(const QString& nameAndArguments);
 // Runs the event loop for so many instrument ms (the library's timers keep running).
 void WaitInstrumentMs(qint64 ms);

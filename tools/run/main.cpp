@@ -130,7 +130,13 @@ int main(int argc, char** argv)
     instrument.AddTo(parser);
     CZarvoRunSamples::AddOptions(parser);
     CZarvoRunSettings::AddOptions(parser);
-    parser.process(app);
+    if (const QString error = ZarvoRunHost::ArgumentsError(parser, QCoreApplication::arguments()); !error.isEmpty())
+        return ZarvoRunHost::UsageError(error);
+    if (parser.isSet(QStringLiteral("help")))
+    {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
 
     if (!parser.isSet(lib))
         return Fail(QStringLiteral("--lib is required"));

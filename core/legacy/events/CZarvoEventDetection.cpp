@@ -66,6 +66,7 @@ int CZarvoEventDetection::Initialize(CZarvoEventRepository* repository, int chan
     {
         m_Carry.assign(size_t(carry), 0);
         m_Baselines.assign(size_t(channels), 0);
+        m_bBaselinesKnown = false;
         m_Matrix.assign(size_t(channels) * size_t(std::max(channels, colors)), 0.0f);
         m_Work.clear();
     }
@@ -94,6 +95,7 @@ int CZarvoEventDetection::Shutdown()
     m_Carry = {};
     m_Work = {};
     m_Baselines = {};
+    m_bBaselinesKnown = false;
     m_Matrix = {};
     m_Series = {};
     m_pRepository = nullptr;
@@ -179,6 +181,7 @@ int CZarvoEventDetection::SetBaselineValue(int channel, int value)
     if (channel < 0 || channel >= m_nChannels)
         return 3;
     m_Baselines[size_t(channel)] = short(value);
+    m_bBaselinesKnown = true;
     return 0;
 }
 
@@ -220,6 +223,8 @@ int CZarvoEventDetection::FindBaseline(const short* samples, int n)
         const long long rough = (n > 0 ? all / n : 0) + offset;
         m_Baselines[size_t(c)] = int32_t(BaselineOutsideSpans(samples, n, C, c, rough));
     }
+    if (n > 0)
+        m_bBaselinesKnown = true;
     return 0;
 }
 

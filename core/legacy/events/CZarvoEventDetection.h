@@ -50,6 +50,9 @@ public:
     virtual int GetBaselineValue(int channel) const;
     virtual int SetBaselineValue(int channel, int value);
     virtual int FindBaseline(const short* samples, int samplesPerChannel);
+    // True once the baselines were measured from samples or set by the host since Initialize: before that
+    // they are 0, the resting level lies above every trigger level and nothing is detected.
+    bool BaselinesKnown() const { return m_bBaselinesKnown; }
     virtual int DetectEvents(const short* samples, int samplesPerChannel);
     virtual bool IsUpsamplingEnabled() const { return m_bUpsampling; }
     virtual int EnableUpsampling(bool on);
@@ -83,6 +86,7 @@ protected:
     int m_nCarry = 0;
     std::vector<int32_t> m_Work;
     std::vector<int32_t> m_Baselines;
+    bool m_bBaselinesKnown = false;
     int m_nMaxLength = 0;
     bool m_bTruncated = false;
     int m_nBits = 12;

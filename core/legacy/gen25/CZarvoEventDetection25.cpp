@@ -62,6 +62,8 @@ int CZarvoEventDetection25::FindBaseline(const short* samples, int n)
         const long long rough = (n > 0 ? sum / n : 0) + offset;
         m_Baselines[size_t(c)] = int32_t(BaselineOutsideSpans(samples, n, C, c, rough));
     }
+    if (n > 0)
+        m_bBaselinesKnown = true;
     return 0;
 }
 

@@ -143,6 +143,12 @@ int CZarvoSequencerProtocol::OnResume()
     return 0;
 }
 
+CZarvoSequencerProtocol::~CZarvoSequencerProtocol()
+{
+    // The child is one of the engine's own protocols: forgotten, never deleted here (it ends its own timer).
+    m_pChildProtocol = nullptr;
+}
+
 int CZarvoSequencerProtocol::OnAbort()
 {
     if (m_pChildProtocol)

@@ -29,6 +29,8 @@ class ZARVO_EXPORT CZarvoSequencerProtocol : public CZarvoProtocol
 public:
     static constexpr int kAllWashTubesUsed = 7;
 
+    ~CZarvoSequencerProtocol() override;
+
     int GetProtocolName(std::string& name) const override;
     int GetProtocolVersion(std::string& version) const override;
     // 1 without the engine or its protocol engine, and without an instrument driver (nothing else bound).

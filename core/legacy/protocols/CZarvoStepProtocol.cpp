@@ -1,5 +1,6 @@
 #include "legacy/protocols/CZarvoStepProtocol.h"
 
+#include "drivers/ZarvoDriverCallbacks.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
@@ -59,11 +60,8 @@ const char* CallName(EZarvoStepCall call)
 }
 } // namespace
 
-CZarvoStepProtocol::~CZarvoStepProtocol()
-{
-    delete m_pChildProtocol;
-    m_pChildProtocol = nullptr;
-}
+// The pump-reset child is this protocol's own: the base aborts and deletes it.
+CZarvoStepProtocol::~CZarvoStepProtocol() = default;
 
 bool CZarvoStepProtocol::PumpResetDue(int runCounter, float position, bool playbackDriver)
 {
@@ -118,8 +116,25 @@ int CZarvoStepProtocol::Fail(int step, const char* call, int code)
     return code;
 }
 
+bool CZarvoStepProtocol::MeasuresBaselines() const
+{
+    for (const ZarvoStepRow& row : m_Rows)
+        for (const auto* calls : {&row.before, &row.calls})
+            for (const ZarvoStepCall& call : *calls)
+                if (call.call == EZarvoStepCall::BaselineFind)
+                    return true;
+    return false;
+}
+
 int CZarvoStepProtocol::OnStart()
 {
+    // A sample on baselines never measured detects nothing and would be recorded as an empty success.
+    if ((m_Traits.sampling || m_Traits.takesSample) && m_pEventDetection && !m_pEventDetection->BaselinesKnown() && !MeasuresBaselines())
+    {
+        Log(kLogError, kNotAdjusted);
+        ZarvoDriverCallbacks::ShowProtocolStatusMsg(kNotAdjusted, 0, 0);
+        return 1;
+    }
     if (const int r = CZarvoProtocol::OnStart())
         return r;
     // Every run watches the syringe again: one empty reading must not switch the protection off for good.

@@ -116,11 +116,16 @@ class ZARVO_EXPORT CZarvoStepProtocol : public CZarvoProtocol
 public:
     static constexpr int kCapillarySpeed = -1;
     static constexpr int kLogStatus = 2, kLogWarning = 4, kLogError = 8;
+    // The operator's word when a sample is to be taken before the baselines were measured.
+    static constexpr const char* kNotAdjusted =
+        "The settings have not been adjusted. Please run Adjust Settings before acquiring a sample.";
 
     ~CZarvoStepProtocol() override;
     // Binds the engine's parts and fills the table; 1 for a null engine or a missing protocol engine,
     // instrument driver or event detection.
     int Create(CZarvoAssayEngine* engine) override;
+    // A sampling run refuses to start (1) while the detection's baselines are unknown, unless its own rows
+    // measure them: an ERROR kNotAdjusted in the log and the host's protocol status message.
     int OnStart() override;
     int OnService() override;
     int NextStep() override;
@@ -133,6 +138,8 @@ public:
     int BaselineFill() const { return m_nFill; }
     int BaselineCapacity() const { return static_cast<int>(m_Baseline.size()); }
     const std::vector<ZarvoStepRow>& Rows() const { return m_Rows; }
+    // True when one of the rows finds the baselines.
+    bool MeasuresBaselines() const;
 
     // The pump-reset rule of the sampling runs: the run counter 1 or a multiple of 20, or the syringe below
     // 100.0, which the playback run driver never is.
@@ -145,6 +152,7 @@ protected:
         int baselineBytes = 0;
         bool tubeAdjust = false;       // NextStep and OnAbort clear the latch; the forced flag clears at step 1
         bool sampling = false;         // OnStart counts the run and logs its start
+        bool takesSample = false;      // a sample, like sampling, without its count and start entry
         int sampleNumberOffset = 0;    // added to the engine's sample counter in the start entry
         bool clearLatchOnStart = true;
         bool worklistStatus = false;   // "*** STATUS: %s" at level 4 for every entered step

@@ -7,6 +7,26 @@
 
 namespace ZarvoLegacy
 {
+CZarvoProtocol::~CZarvoProtocol()
+{
+    // An engine that has gone took its timers with it; one that lives must not tick a freed protocol.
+    CZarvoProtocolEngine* engine =
+        m_pProtocolEngine && CZarvoProtocolTimerRegistry::Instance().IsLive(m_pProtocolEngine) ? m_pProtocolEngine
+                                                                                                : nullptr;
+    if (m_pChildProtocol)
+    {
+        if (engine)
+        {
+            engine->AbortProtocol(m_pChildProtocol);
+            engine->Forget(m_pChildProtocol);
+        }
+        delete m_pChildProtocol;
+        m_pChildProtocol = nullptr;
+    }
+    if (engine)
+        engine->Forget(this);
+}
+
 uint32_t CZarvoProtocol::TickCount()
 {
     return static_cast<uint32_t>(CZarvoTimerService::InstrumentMs());

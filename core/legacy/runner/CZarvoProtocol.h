@@ -39,7 +39,9 @@ public:
     static constexpr int kDefaultServiceInterval = 100;
 
     CZarvoProtocol() = default;
-    virtual ~CZarvoProtocol() = default;
+    // Aborts the child, then deletes it: the base owns its child, as OnAbort does. A subclass whose child is
+    // one of the engine's own protocols forgets it in its own destructor. Neither keeps a service timer.
+    virtual ~CZarvoProtocol();
     CZarvoProtocol(const CZarvoProtocol&) = delete;
     CZarvoProtocol& operator=(const CZarvoProtocol&) = delete;
 

@@ -17,8 +17,14 @@ CZarvoProtocolTimerRegistry& CZarvoProtocolTimerRegistry::Instance()
         CZarvoLibraryContext::EPart::LegacyTimers);
 }
 
+CZarvoProtocolEngine::CZarvoProtocolEngine()
+{
+    CZarvoProtocolTimerRegistry::Instance().Enter(this);
+}
+
 CZarvoProtocolEngine::~CZarvoProtocolEngine()
 {
+    CZarvoProtocolTimerRegistry::Instance().Leave(this);
     // Timers still running would call into a freed engine: they go with it.
     auto& registry = CZarvoProtocolTimerRegistry::Instance().Timers();
     for (const auto& [timer, protocol] : m_protocolTimers)
@@ -39,6 +45,12 @@ std::map<unsigned, CZarvoProtocol*>::iterator CZarvoProtocolEngine::Find(const C
         if (it->second == protocol)
             return it;
     return m_protocolTimers.end();
+}
+
+void CZarvoProtocolEngine::Forget(const CZarvoProtocol* protocol)
+{
+    for (auto it = Find(protocol); it != m_protocolTimers.end(); it = Find(protocol))
+        RemoveTimer(it->first);
 }
 
 bool CZarvoProtocolEngine::IsServiced(const CZarvoProtocol* protocol) const

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace ZarvoLegacy
 {
@@ -19,18 +20,27 @@ class ZARVO_EXPORT CZarvoProtocolTimerRegistry : public CZarvoLibraryPart
 public:
     static CZarvoProtocolTimerRegistry& Instance();
     std::map<unsigned, CZarvoProtocolEngine*>& Timers() { return m_timers; }
-    void Reset() override { m_timers.clear(); }
+    // The engines that exist, so that a protocol outliving its engine does not call into it.
+    bool IsLive(const CZarvoProtocolEngine* engine) const { return m_engines.count(engine) != 0; }
+    void Enter(const CZarvoProtocolEngine* engine) { m_engines.insert(engine); }
+    void Leave(const CZarvoProtocolEngine* engine) { m_engines.erase(engine); }
+    void Reset() override
+    {
+        m_timers.clear();
+        m_engines.clear();
+    }
 
 private:
     friend class ::CZarvoLibraryContext;
     CZarvoProtocolTimerRegistry() = default;
     std::map<unsigned, CZarvoProtocolEngine*> m_timers;
+    std::set<const CZarvoProtocolEngine*> m_engines;
 };
 
 class ZARVO_EXPORT CZarvoProtocolEngine
 {
 public:
-    CZarvoProtocolEngine() = default;
+    CZarvoProtocolEngine();
     virtual ~CZarvoProtocolEngine();
     CZarvoProtocolEngine(const CZarvoProtocolEngine&) = delete;
     CZarvoProtocolEngine& operator=(const CZarvoProtocolEngine&) = delete;
@@ -48,6 +58,8 @@ public:
     // The timer's tick: services the protocol while it runs, ends the timer once it is idle or aborted.
     static void ProtocolTimerProc(unsigned timer);
 
+    // Ends the protocol's timer whatever its status: for a protocol that is going away.
+    void Forget(const CZarvoProtocol* protocol);
     bool IsServiced(const CZarvoProtocol* protocol) const;
     bool IsServicedBy(unsigned timer, const CZarvoProtocol* protocol) const;
     // The timer's period for a protocol's interval: a stored 0 runs at the default rather than spinning.

@@ -229,6 +229,7 @@ protected:
     {
         engines.emplace_back(family.make(GetParam()));
         EXPECT_EQ(engines.back()->Initialize(&instrument), 0) << family.factory;
+        ZarvoLegacyTest::MarkAdjusted(*engines.back());
         return *engines.back();
     }
     std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,10 @@ protected:
         CZarvoTimerService::InstrumentMs();
         QCoreApplication::setApplicationVersion("2.0");
         ASSERT_EQ(engine.Initialize(&instrument), 0);
+        // An adjusted instrument (its baselines known, at 0): a sampling refuses to start on any other.
+        ZarvoLegacy::CZarvoEventDetection* detection = engine.GetEventDetectionEngine();
+        for (int channel = 0; channel < detection->GetNumChannels(); ++channel)
+            detection->SetBaselineValue(channel, 0);
         engine.RegisterShowSlectedWellCallback(reinterpret_cast<ZarvoEngineCallback>(&OnShowWell));
         engine.RegisterStartAdjustSettingsCallback(reinterpret_cast<ZarvoEngineCallback>(&OnStartAdjust));
         engine.RegisterAdjustSettingsCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAdjustComplete));
@@ -639,6 +644,22 @@ TEST_F(LegacyCheckTubeTest, AWindowEndingWithThePreviousOneHasNoVolumeAndStillCo
     const double volume1 = 0.5 * 5 / 20000.0 * 100.0, volume3 = volume1 * 2;
     const double average = (40 * 1000 / volume1 + 0 + (50 + 60) * 1000 / volume3) / 3;
     EXPECT_NEAR(std::stod(c[12]), average, 1.0);
+    engine.CloseHistoryCSVFile(log);
+}
+
+TEST_F(LegacyCheckTubeTest, ARunWithoutEventsIsNotEnteredInTheHistory)
+{
+    // The windows are there but nothing was acquired: zeros would read as a measured check.
+    const int counts[3] = {4, 5, 6};
+    const float uppers[3] = {100.0f, 200.0f, 300.0f};
+    FillBeads(engine, counts, uppers);
+    engine.GetActiveEventRepository()->ClearAllEvents();
+    CZarvoCheckCSVFile* log = nullptr;
+    ASSERT_EQ(engine.OpenHistoryCSVFile(log), 0);
+    QFile history(dir.filePath("Log/ZarvoCheckLog.csv"));
+    const qint64 before = history.exists() ? history.size() : 0;
+    EXPECT_EQ(engine.WriteCSV(log), 1);
+    EXPECT_EQ(QFileInfo(history.fileName()).size(), before);
     engine.CloseHistoryCSVFile(log);
 }
 

@@ -5,6 +5,7 @@
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
@@ -25,6 +26,15 @@
 
 namespace ZarvoLegacyTest
 {
+// The engine's instrument as an adjustment leaves it: its baselines known (at 0, the instrument's resting
+// level in these tests). A sampling refuses to start before that.
+inline void MarkAdjusted(ZarvoLegacy::CZarvoAssayEngine& engine)
+{
+    if (ZarvoLegacy::CZarvoEventDetection* detection = engine.GetEventDetectionEngine())
+        for (int channel = 0; channel < detection->GetNumChannels(); ++channel)
+            detection->SetBaselineValue(channel, 0);
+}
+
 // One engine initialised on the playback instrument in a library folder of its own, and everything it left
 // behind (a fault hook, the raw-data file, the library's state) cleared after the test.
 template <class Engine> class CEngineTest : public ::testing::Test

@@ -149,6 +149,7 @@ protected:
         CZarvoTimerService::InstrumentMs();
         QCoreApplication::setApplicationVersion("3.0.0.0");
         ASSERT_EQ(engine.Initialize(&instrument), 0);
+        ZarvoLegacyTest::MarkAdjusted(engine);
     }
     void TearDown() override
     {
@@ -399,6 +400,7 @@ TEST_F(LegacyOrbanelEngineTest, TheAcquiredTimeIsZeroWithoutARate)
     none.run = &stopped;
     CLoggingEngine other;
     ASSERT_EQ(other.Initialize(&none), 0);
+    ZarvoLegacyTest::MarkAdjusted(other);
     other.GetActiveEventRepository()->SetNumReadingsProcessed(40000);
     CZarvoCSVFile* csv = nullptr;
     ASSERT_EQ(other.GetPersistenceEngine()->OpenCSVFile(dir.filePath("t2.csv").toStdString(), 1, csv), 0);
@@ -837,6 +839,7 @@ TEST_F(LegacyOrbanelEngineTest, ThePlateAdjustmentBringsTheControlWellAndReports
         CRecordingPlate plate;
         CKemwaProbe kemwa;
         ASSERT_EQ(kemwa.Initialize(&plate), 0);
+        ZarvoLegacyTest::MarkAdjusted(kemwa);
         std::vector<std::string> names;
         for (CZarvoProtocol* protocol : kemwa.Protocols())
         {
@@ -939,6 +942,7 @@ TEST_F(LegacyOrbanelEngineTest, APlateAdjustmentWhoseTrayPreparationGivesUpEndsA
         CRecordingPlate plate;
         CKemwaProbe kemwa;
         ASSERT_EQ(kemwa.Initialize(&plate), 0);
+        ZarvoLegacyTest::MarkAdjusted(kemwa);
         CZarvoProtocol* adjust = nullptr;
         kemwa.FindProtocol("Adjust Settings Protocol", adjust);
         ASSERT_TRUE(adjust);

@@ -306,4 +306,32 @@ TEST_F(LegacyProtocolTest, ShutdownAbortsOnlyThisEnginesProtocols)
     EXPECT_EQ(m_engine->Shutdown(), 0); // nothing left, safe to repeat
     EXPECT_EQ(other.AbortProtocol(&foreign), 0);
 }
+TEST_F(LegacyProtocolTest, AProtocolGoingAwayAbortsAndDeletesItsChildAndLeavesNoTimer)
+{
+    auto parent = std::make_unique<CTestProtocol>(m_engine.get());
+    auto* child = new CTestProtocol(m_engine.get());
+    ASSERT_EQ(m_engine->StartProtocol(parent.get(), 0), 0);
+    ASSERT_EQ(m_engine->StartProtocol(child, 0), 0);
+    parent->SetChild(child);
+    Advance(100);
+    ASSERT_EQ(child->services, 1);
+    const CZarvoProtocol* gone = child;
+    parent.reset();
+    EXPECT_FALSE(m_engine->IsServiced(gone));
+    // Both timers ended with their protocols: a tick finds nothing to run (a freed one would be serviced).
+    m_clock.Advance(1000);
+    EXPECT_EQ(CZarvoTimerService::ForThisThread().Service(), 0);
+    EXPECT_EQ(m_engine->Shutdown(), 0);
+}
+
+TEST_F(LegacyProtocolTest, AProtocolOutlivingItsEngineGoesWithoutCallingIt)
+{
+    auto parent = std::make_unique<CTestProtocol>(m_engine.get());
+    parent->SetChild(new CTestProtocol(m_engine.get()));
+    ASSERT_EQ(m_engine->StartProtocol(parent.get(), 0), 0);
+    m_engine.reset();
+    parent.reset();
+    m_clock.Advance(1000);
+    EXPECT_EQ(CZarvoTimerService::ForThisThread().Service(), 0);
+}
 } // namespace

@@ -1,6 +1,7 @@
 // The step-machine kit and the protocols on it (single-pair expression, annexin, DNA fragmentation): the
 // waits, the pump-reset child and its rule, the baseline buffer, the syringe-empty latch, the end of an
 // acquisition, failures and aborts.
+#include "LegacyEngineTestKit.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
@@ -186,6 +187,7 @@ protected:
         CZarvoTimerService::InstrumentMs();
         instrument.driver = &run;
         ASSERT_EQ(engine.Initialize(&instrument), 0);
+        ZarvoLegacyTest::MarkAdjusted(engine);
         g_worklist = &worklist;
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnWorklistMessage);
         g_adjustStarted = g_adjustCompleted = 0;

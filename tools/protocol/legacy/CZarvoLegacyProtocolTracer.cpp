@@ -19,6 +19,7 @@
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/engines/halbrin4/CZarvoHalbrin4Protocols.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
 
@@ -325,6 +326,10 @@ QStringList Run(const CZarvoProtocolScript& script)
         engine.RegisterAbortProtocolCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAbortProtocol));
         engine.RegisterTraySelection(reinterpret_cast<ZarvoEngineCallback>(&OnTraySelection));
         engine.SetAutomationMode(script.automation);
+        // An adjusted instrument: the baselines the adjustment measured are known (at 0 here).
+        if (ZarvoLegacy::CZarvoEventDetection* detection = engine.GetEventDetectionEngine(); detection && script.adjusted)
+            for (int channel = 0; channel < detection->GetNumChannels(); ++channel)
+                detection->SetBaselineValue(channel, 0);
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnWorklist);
         run.SetSink(&Emit);
 

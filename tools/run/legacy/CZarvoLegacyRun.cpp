@@ -65,6 +65,9 @@ struct Host
     bool stopPending = false;
     bool abortPending = false;
     bool resumePending = false;
+    // The library's AbortProtocol call-back came while the protocol ran: its end is a cancellation, not a
+    // completion, though both end with the same status.
+    bool aborted = false;
     // --select: the well or tube (row 0) answering the tray, backflush and quick-clean selections; without
     // it the host declines them.
     bool selectionSet = false;
@@ -136,7 +139,11 @@ bool PromptZarvoCheckTubes(intptr_t, int* row, int* column)
     Callback(QStringLiteral("PromptZarvoCheckTubes => %1 %2").arg(*row).arg(*column));
     return true;
 }
-void AbortProtocol(intptr_t) { Callback(QStringLiteral("AbortProtocol")); }
+void AbortProtocol(intptr_t)
+{
+    Callback(QStringLiteral("AbortProtocol"));
+    g_host.aborted = true;
+}
 void StartAdjustSettings(intptr_t, void*) { Callback(QStringLiteral("StartAdjustSettings")); }
 void AdjustSettingsComplete(intptr_t) { Callback(QStringLiteral("AdjustSettingsComplete")); }
 void StartingNextReplicate(intptr_t) { Callback(QStringLiteral("StartingNextReplicate")); }
@@ -561,10 +568,14 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
         Print(QStringLiteral("protocol %1: not found").arg(name));
         return 1;
     }
+    g_host.aborted = false;
     const int started = api.ZarvoProtocolEngine_StartProtocol(engine, protocol, 0);
     Print(QStringLiteral("protocol %1 start %2").arg(name).arg(started));
     if (started != 0)
+    {
+        PrintErrors(api, engine);
         return 1;
+    }
     int step = -1;
     bool answered = false;
     qint64 stepSince = 0;
@@ -592,6 +603,8 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
         {
             FollowChildren(api, children);
             Print(QStringLiteral("protocol %1 ended, status %2").arg(name).arg(status));
+            Print(QStringLiteral("protocol %1 %2").arg(name, g_host.aborted ? QStringLiteral("was cancelled")
+                                                                               : QStringLiteral("ran to its end")));
             return 0;
         }
         if (waited > kProtocolLimitMs)
@@ -673,6 +686,16 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
         api.EnableRAWDataFileGeneration(run.rawFiles);
     else if (run.rawFiles)
         Print(QStringLiteral("raw-data files: this build has no switch"));
+    // An engine without the samples' protocol (the 2003 CD3/CD4 engine) would leave an empty session and
+    // rows behind: it is told before anything is opened.
+    const QString protocol = run.start.isEmpty() ? QStringLiteral("Sampling Protocol") : run.start;
+    intptr_t found = 0;
+    if (api.ZarvoAssayEngine_FindProtocol(engine, protocol.toLatin1().constData(), &found) != 0 || !found)
+    {
+        Print(QStringLiteral("protocol %1: not found: this build's engine does not sample; nothing is recorded")
+                  .arg(protocol));
+        return 1;
+    }
     intptr_t session = 0, csv = 0;
     const QByteArray sessionPath = QFile::encodeName(run.session);
     const int opened = api.ZarvoAssayEngine_OpenFCSSession(engine, sessionPath.constData(), 3, true, &session);
@@ -694,7 +717,6 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
     int status = 0;
     if (run.adjust)
         status = RunProtocol(api, engine, QStringLiteral("Adjust Settings Protocol"));
-    const QString protocol = run.start.isEmpty() ? QStringLiteral("Sampling Protocol") : run.start;
     for (int sample = 1; sample <= run.samples && status == 0; ++sample)
     {
         const QByteArray id = QStringLiteral("Sample %1").arg(sample).toLatin1();
@@ -704,6 +726,9 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
         if (run.events >= 0)
             api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
         status = RunProtocol(api, engine, protocol);
+        // A sampling that did not run took no sample: nothing is recorded for it.
+        if (status != 0)
+            break;
         const int appended = api.ZarvoAssayEngine_AppendFCSDataset(engine, session, true);
         if (run.cluster)
             Print(QStringLiteral("sample %1 clustering %2 status %3")
@@ -1249,8 +1274,9 @@ int Main(const QStringList& arguments)
                                       QStringLiteral("Engine factories: record each sample's raw data beside "
                                                      "the session."));
     const QCommandLineOption hostVersion(QStringLiteral("host-version"),
-                                         QStringLiteral("The host program's version the engines report."),
-                                         QStringLiteral("VERSION"), QStringLiteral("3.0.0.0"));
+                                         QStringLiteral("The host program's version the engines report (else "
+                                                        "the build's own)."),
+                                         QStringLiteral("VERSION"));
     const QCommandLineOption readDataset(
         QStringLiteral("read-dataset"),
         QStringLiteral("Engine factories: afterwards the data set N (from 0) of --session read back in mode 0."),
@@ -1347,8 +1373,8 @@ int Main(const QStringList& arguments)
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
     instrumentOptions.AddTo(parser);
-    if (!parser.parse(arguments))
-        return Fail(parser.errorText());
+    if (const QString error = ZarvoRunHost::ArgumentsError(parser, arguments); !error.isEmpty())
+        return ZarvoRunHost::UsageError(error);
     if (parser.isSet(QStringLiteral("help")))
     {
         Print(parser.helpText());
@@ -1439,7 +1465,6 @@ int Main(const QStringList& arguments)
         return Fail(wrong);
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);
-    QCoreApplication::setApplicationVersion(parser.value(hostVersion));
     if (parser.isSet(script))
         if (const QString error = LoadScript(parser.value(script), engineRun.calls); !error.isEmpty())
             return Fail(error);
@@ -1494,6 +1519,11 @@ int Main(const QStringList& arguments)
               .arg(missing.size()));
     if (!form.isEmpty())
         Print(QStringLiteral("form Zarvo25 %1").arg(form));
+    // The engines write their host's version into each result file: the build's own unless told otherwise.
+    QCoreApplication::setApplicationVersion(parser.isSet(hostVersion) ? parser.value(hostVersion)
+                                            : form == QLatin1String("2004") ? QStringLiteral(ZARVO_RUN_ZARVO25_VERSION)
+                                            : form == QLatin1String("2003") ? QStringLiteral(ZARVO_RUN_ZARVO25_2003_VERSION)
+                                                                            : QStringLiteral(ZARVO_RUN_ZARVO30_VERSION));
     for (const char* name : missing)
         Print(QStringLiteral("missing %1").arg(QLatin1String(name)));
     if (!missing.empty())

@@ -1,5 +1,7 @@
 #include "legacy/engines/check/CZarvoCheckAssayEngine.h"
 
+#include "drivers/ZarvoDriverCallbacks.h"
+
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/engines/check/CZarvoCheckCSVFile.h"
@@ -409,6 +411,13 @@ int CZarvoCheckAssayEngine::WriteCSV(CZarvoCSVFile* file)
     ZarvoCheckRun run;
     if (!ComputeRun(run))
         return 1;
+    // A run without events measured nothing: its zeros would stand in the QC history as a result.
+    if (!m_pActiveEventRepository || m_pActiveEventRepository->GetNumEvents() == 0)
+    {
+        // This engine keeps no log of its own: the host is told through its message call-back.
+        ZarvoDriverCallbacks::ShowProtocolStatusMsg(kNoEventsText, 0, 0);
+        return 1;
+    }
     return log->AppendRun(Layout(), run);
 }
 

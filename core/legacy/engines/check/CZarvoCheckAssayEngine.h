@@ -39,7 +39,9 @@ public:
     int BeginWriteFCS(CZarvoFCSFile* file) override;
     // One run row into the history log; 1, writing nothing, when a part is missing, the file is no history
     // log or holds another layout, or the write fails.
+    // 1 and an ERROR in the log for a run without events: it never enters the QC history.
     int WriteCSV(CZarvoCSVFile* file) override;
+    static constexpr const char* kNoEventsText = "The check run acquired no events: it is not entered in the QC history.";
     int GetTerminationCountGateName(std::string& name, bool skip) const override;
 
     // The check keeps no log.

@@ -380,6 +380,7 @@ int CZarvoCheckSamplingProtocol::GetProtocolVersion(std::string& version) const
 CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCheckSamplingProtocol::Traits() const
 {
     ZarvoStepTableTraits traits;
+    traits.takesSample = true;
     // Once the syringe read empty its position is not watched again in this object's life.
     traits.clearLatchOnStart = false;
     return traits;
@@ -417,6 +418,7 @@ int CZarvoCheckSamplingProtocolKemwa::GetProtocolVersion(std::string& version) c
 CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCheckSamplingProtocolKemwa::Traits() const
 {
     ZarvoStepTableTraits traits;
+    traits.takesSample = true;
     traits.clearLatchOnStart = false;
     return traits;
 }

@@ -32,6 +32,12 @@ const S::Handler S::kRows[S::kStates] = {
     &S::WaitMixed,  &S::LoopOnce,   &S::Unload,      &S::WaitUnloaded, &S::Complete,
 };
 
+CZarvoCleanShutdownSequencerProtocolKemwa::~CZarvoCleanShutdownSequencerProtocolKemwa()
+{
+    // The child is one of the engine's own protocols: forgotten, never deleted here (it ends its own timer).
+    m_pChildProtocol = nullptr;
+}
+
 int CZarvoCleanShutdownSequencerProtocolKemwa::GetProtocolName(std::string& name) const
 {
     name = "Zarvo Sequencer";

@@ -28,6 +28,8 @@ public:
     // OnSuspend's answer: the run cannot pause.
     static constexpr int kPauseRefused = 1;
 
+    ~CZarvoCleanShutdownSequencerProtocolKemwa() override;
+
     int GetProtocolName(std::string& name) const override;
     int GetProtocolVersion(std::string& version) const override;
     // 1 for a null engine, an engine without protocol engine or without instrument driver.

@@ -226,6 +226,12 @@ const std::array<ZarvoEosRow, CZarvoEndofSessionCleaningProtocol::kStates> CZarv
         Row(B::Completion),                            // 78
 };
 
+CZarvoEndofSessionCleaningProtocol::~CZarvoEndofSessionCleaningProtocol()
+{
+    // The child is one of the engine's own protocols: forgotten, never deleted here (it ends its own timer).
+    m_pChildProtocol = nullptr;
+}
+
 CZarvoEndofSessionCleaningProtocol::CZarvoEndofSessionCleaningProtocol()
 {
     m_nCurrentStep = 1;

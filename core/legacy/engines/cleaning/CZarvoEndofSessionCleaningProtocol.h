@@ -79,6 +79,7 @@ public:
     static const std::array<ZarvoEosRow, kStates> kWalk;
 
     CZarvoEndofSessionCleaningProtocol();
+    ~CZarvoEndofSessionCleaningProtocol() override;
 
     int GetProtocolName(std::string& name) const override;
     int GetProtocolVersion(std::string& version) const override;

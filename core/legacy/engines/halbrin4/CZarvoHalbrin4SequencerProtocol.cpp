@@ -95,7 +95,11 @@ const CZarvoHalbrin4SequencerProtocol::Handler CZarvoHalbrin4SequencerProtocol::
     [](CZarvoHalbrin4SequencerProtocol& s) { return s.Step28(); },
 };
 
-CZarvoHalbrin4SequencerProtocol::~CZarvoHalbrin4SequencerProtocol() = default;
+CZarvoHalbrin4SequencerProtocol::~CZarvoHalbrin4SequencerProtocol()
+{
+    // The child is one of the engine's own protocols: forgotten, never deleted here (it ends its own timer).
+    m_pChildProtocol = nullptr;
+}
 
 std::int64_t CZarvoHalbrin4SequencerProtocol::NowSeconds()
 {
