@@ -233,14 +233,31 @@ def orbanel_columns():
     return text
 
 
+# The simulated and plate run drivers' flow constant while none is stored: a single-precision value that the
+# data set's "%f" keyword rounds to 0.118000.
+UNSET_FLOW_CONSTANT = 0.1180003
+
+
+def flow_constants(k):
+    """The flow constants the data set's "%f" keyword can stand for: its value, and the drivers' unset constant
+    where the keyword is that constant rounded (the engine computes with the constant, not the text)."""
+    text = k["ZRV$FLOWRATECAL"].strip()
+    constants = [f32(np.float32(float(text)))]
+    if "%f" % UNSET_FLOW_CONSTANT == text:
+        constants.append(f32(np.float32(UNSET_FLOW_CONSTANT)))
+    return constants
+
+
 def volume_cells(ds, events):
-    """(per ml, volume, per uL) for each raw rate the data set's time step stands for."""
+    """(rate, duration, volume, flow) for each raw rate the data set's time step and each flow constant its
+    keyword stands for."""
     readings = int(ds.k["ZRV$TOTALNUMREADINGS"])
-    flow = f32(np.float32(float(ds.k["ZRV$FLOWRATECAL"])) * np.float32(int(ds.k["ZRV$PUMPSAMPLESPEED"])))
-    for rate in rates(ds):
-        duration = readings * 1000 // rate if rate else 0
-        volume = f32(np.float32(duration) * np.float32(flow) / np.float32(1000))
-        yield rate, duration, volume, flow
+    for constant in flow_constants(ds.k):
+        flow = f32(np.float32(constant) * np.float32(int(ds.k["ZRV$PUMPSAMPLESPEED"])))
+        for rate in rates(ds):
+            duration = readings * 1000 // rate if rate else 0
+            volume = f32(np.float32(duration) * np.float32(flow) / np.float32(1000))
+            yield rate, duration, volume, flow
 
 
 def marker_crossing(k):

@@ -157,16 +157,22 @@ class RunLegacy25FamiliesTest(unittest.TestCase):
                 self.assertEqual(names & exported, names if form == "2004" else set())
 
     def test_the_apoptosis_enzyme_files_pass_their_layout_on_both_builds(self):
+        # On playback the 2.5 simulated driver keeps no flow constant: its rows are computed with the unset
+        # constant, which the data set's keyword holds rounded.
         for form in BUILDS:
-            with self.subTest(form=form):
-                run, session, result = self.run_harness(
-                    form, "--sim", "single-tube", "--recording", self.raw["zod"], "--factory",
-                    "CreateZarvoMultiDrevaneAssayEngineTivan", "--adjust", "--samples", "2", "--events", "2000",
-                    *[a for r in DREVANE_REGIONS for a in ("--region", r)])
-                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-                self.independent_check(session, result)
-                with open(result, "rb") as f:
-                    self.assertIn(b"\r\nSoftware Name - MultiDrevane\r\n", f.read())
+            for sim, regions in (("single-tube", DREVANE_REGIONS), ("playback", [])):
+                with self.subTest(form=form, sim=sim):
+                    self.check_drevane(form, sim, regions)
+
+    def check_drevane(self, form, sim, regions):
+        run, session, result = self.run_harness(
+            form, "--sim", sim, "--recording", self.raw["zod"], "--factory",
+            "CreateZarvoMultiDrevaneAssayEngineTivan", "--adjust", "--samples", "2", "--events", "2000",
+            *[a for r in regions for a in ("--region", r)])
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.independent_check(session, result)
+        with open(result, "rb") as f:
+            self.assertIn(b"\r\nSoftware Name - MultiDrevane\r\n", f.read())
 
     def test_the_plate_expression_rows_pass_each_builds_layout(self):
         # A worklist named by an absolute path begins with the keyword delimiter: it is read back as it was named.
