@@ -2,6 +2,7 @@
 
 #include "platform/ZarvoClock.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -116,8 +117,22 @@ int CZarvoTimerService::Service()
     return calls;
 }
 
+bool CZarvoTimerService::HostHasEventLoop()
+{
+    return QCoreApplication::instance() != nullptr;
+}
+
+void CZarvoTimerService::ServiceForHostWithoutEventLoop()
+{
+    if (!HostHasEventLoop())
+        ForThisThread().Service();
+}
+
 void CZarvoTimerService::Reschedule()
 {
+    // Without an event loop a wake-up timer would never fire (and Qt refuses it): the polls come instead.
+    if (!HostHasEventLoop())
+        return;
     if (m_timers.empty())
     {
         m_wake->stop();

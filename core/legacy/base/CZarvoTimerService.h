@@ -1,6 +1,8 @@
 // The legacy library's thread timers: every step machine, data timer and watchdog starts its timer here.
 // Periods are in instrument time, which runs ZarvoClock's time scale faster than the clock, so step times
 // and time-outs follow the harness's --time-scale; a test on the manual clock calls Service itself.
+// A host that is no Qt program has no event loop to run them: its polls of a protocol or driver status
+// service the due timers instead (ServiceForHostWithoutEventLoop), still on the thread that started them.
 #pragma once
 
 #include "platform/ZarvoExport.h"
@@ -37,6 +39,13 @@ public:
     // Calls every timer that is due, one call per period passed: a timer a callback kills gets no
     // further call. The number of calls.
     int Service();
+
+    // True when this process has a Qt event loop to run the timers (a Qt host): otherwise no wake-up timer
+    // is started, and the host's status polls service the timers.
+    static bool HostHasEventLoop();
+    // Called by the exported status queries a polling host makes: services this thread's due timers when
+    // the host has no event loop, as its message loop would; nothing in a Qt host.
+    static void ServiceForHostWithoutEventLoop();
 
 private:
     CZarvoTimerService();

@@ -3,6 +3,7 @@
 
 #include "base/CZarvoHandleRegistry.h"
 #include "drivers/ZarvoDriverCallbacks.h"
+#include "legacy/base/CZarvoTimerService.h"
 #include "legacy/base/CZarvoLegacyInstance.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 
@@ -47,6 +48,7 @@ ZARVO_EXPORT void ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(Zarvo
 
 ZARVO_EXPORT int32_t ZarvoRunDriver_GetStatus(ZarvoHandle driver)
 {
+    ZarvoLegacy::CZarvoTimerService::ServiceForHostWithoutEventLoop(); // the polling host's ticks, as above
     CZarvoRunDriver* run = FindRunDriver(driver);
     if (!run)
         return -1;

@@ -2,6 +2,7 @@
 // statistics, regions, gates and protocols. Every handle is checked against the live objects.
 #include "Zarvo30.h"
 
+#include "legacy/base/CZarvoTimerService.h"
 #include "legacy/exports/Zarvo30Engines.h"
 
 #include "base/CZarvoHandleRegistry.h"
@@ -639,12 +640,16 @@ ZARVO_EXPORT int32_t ZarvoProtocolEngine_AbortProtocol(ZarvoHandle engine, Zarvo
 
 ZARVO_EXPORT int32_t ZarvoProtocol_GetStatus(ZarvoHandle protocol)
 {
+    // A host without an event loop polls: its polls run the protocols' due ticks.
+    ZarvoLegacy::CZarvoTimerService::ServiceForHostWithoutEventLoop();
     CZarvoProtocol* object = FindProtocol(protocol);
     return object ? object->GetStatus() : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoProtocol_GetStepNumber(ZarvoHandle protocol)
 {
+    // A host without an event loop polls: its polls run the protocols' due ticks.
+    ZarvoLegacy::CZarvoTimerService::ServiceForHostWithoutEventLoop();
     CZarvoProtocol* object = FindProtocol(protocol);
     return object ? object->GetStepNumber() : -1;
 }
