@@ -158,5 +158,20 @@ class ModuleWorklistKilledTest(unittest.TestCase):
                     self.assertEqual(csv_samples(f.read()), [(str(n + 1), c) for n, c in enumerate(CONTAINERS[:rows])])
 
 
+@unittest.skipUnless(DEMO, "ZARVO_FRAMEWORK_DEMO names the runner")
+class ModuleRunnerCommandLineTest(unittest.TestCase):
+    """The runner every module program's demo is: --help is its usage and 0, a line it cannot run is 2."""
+
+    def test_help_and_a_line_it_cannot_run(self):
+        cases = [(["--help"], 0, "usage: "), (["-h"], 0, "--script FILE"),
+                 (["--script"], 2, "--script needs a value"), (["--no-such-option"], 2, "unknown option --no-such-option"), ([], 2, "--script is needed")]
+        for arguments, status, said in cases:
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([DEMO, *arguments], capture_output=True, text=True, timeout=60,
+                                      env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                self.assertEqual(done.returncode, status, done.stdout + done.stderr)
+                self.assertIn(said, done.stdout if status == 0 else done.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

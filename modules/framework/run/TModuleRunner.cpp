@@ -118,11 +118,22 @@ void Fail(const QString& reason)
     _exit(1);
 }
 
+constexpr const char* kUsage = "usage: %s --script FILE [--root DIR] [--time-scale X] [--timeout SECONDS] "
+                                "[--prepare]\n"
+                                "Runs the module program's window headless on the simulated instrument, as the "
+                                "script's steps say.\n"
+                                "  --script FILE       the steps, one a line (docs/module-programs.md)\n"
+                                "  --root DIR          the suite's folder for this run (ZARVO_ROOT)\n"
+                                "  --time-scale X      the instrument runs X times faster than the clock\n"
+                                "  --timeout SECONDS   the run ends with an error after so long (120)\n"
+                                "  --prepare           first write the demo recording and an administrator\n";
+
+const char* g_programName = "<program>_demo";
+
 int Usage(const QString& why)
 {
-    std::fprintf(stderr, "%s\nusage: <program>_demo --script FILE [--root DIR] [--time-scale X] "
-                         "[--timeout SECONDS] [--prepare]\n",
-                 qPrintable(why));
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    std::fprintf(stderr, kUsage, g_programName);
     return 2;
 }
 
@@ -845,9 +856,16 @@ int RunModuleDemo(const TModuleProgram& program, int argc, char** argv)
     double timeScale = 1.0;
     double timeout = 120.0;
     bool prepare = false;
+    if (argc > 0)
+        g_programName = argv[0];
     for (int i = 1; i < argc; ++i)
     {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+        {
+            std::printf(kUsage, g_programName);
+            return 0;
+        }
         auto value = [&](QString& into) {
             if (i + 1 >= argc)
                 return false;
