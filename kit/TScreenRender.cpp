@@ -51,6 +51,14 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
             out = args[++i];
         else if (args[i] == QLatin1String("--check"))
             check = true;
+        else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
+        {
+            std::printf("usage: %s [--area A] [--out FOLDER] [--check]\nRenders the program's windows, panels "
+                        "and dialogs off screen to PNG files under FOLDER (else %s), those of area A only "
+                        "with --area; --check fails on a picture of one flat colour.\n",
+                        toolName, qPrintable(defaultOut));
+            return 0;
+        }
         else
         {
             std::fprintf(stderr, "usage: %s [--area A] [--out FOLDER] [--check]\n", toolName);

@@ -8,8 +8,19 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::printf("usage: %s\nThe suite's start page: the assay programs, the worklist editor and the "
+                        "settings of this user, one instance per user. It takes no arguments.\n",
+                        argv[0]);
+            return 0;
+        }
     initLauncherResources();
     QApplication app(argc, argv);
     CZarvoSingleApplication single(QStringLiteral("QuorlaLauncher"));

@@ -9,8 +9,30 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr const char* kUsage =
+    "usage: %s [-demo] [-classic | -designer] [-template FILE] [-settings FILE] [-ZarvoLink]\n"
+    "Quorla acquires, gates, analyses, prints and exports; one instance per user.\n"
+    "  -demo            the simulated instrument plays raw-data files\n"
+    "  -classic         start without a template\n"
+    "  -designer        the template designer\n"
+    "  -template FILE   start with this template (.zst or .fcs, else looked for in the templates folder)\n"
+    "  -settings FILE   start with these instrument settings\n"
+    "  -ZarvoLink       the Acquire mode answers the companion link\n";
+} // namespace
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::printf(kUsage, argv[0]);
+            return 0;
+        }
     TZarvoApplication app(QString::fromLatin1(kZarvoApplicationId), argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("3.1"));
     QApplication::setApplicationName(QStringLiteral("ZarvoPlenwick"));

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -96,8 +97,47 @@ QString ModuleVersionMessage(const TModuleProgram& program)
         .arg(program.libraryFile, QString::asprintf("%d.%d.%d.%d", v[0], v[1], v[2], v[3]));
 }
 
+namespace
+{
+// What each switch a program may honour does, for its usage text.
+QString SwitchMeaning(const QString& name)
+{
+    if (name == QLatin1String("-demo"))
+        return QStringLiteral("the simulated instrument, where the machine allows demo mode");
+    if (name == QLatin1String("-channels"))
+        return QStringLiteral("the instrument's number of channels, N");
+    if (name == QLatin1String("-raw"))
+        return QStringLiteral("offer to create RAW data files");
+    if (name == QLatin1String("-nossc"))
+        return QStringLiteral("no side-scatter channel");
+    return QString();
+}
+
+// --help or -h anywhere on the line: the usage on standard output; the program does not start.
+bool AnswersHelp(const TModuleProgram& program, int argc, char** argv)
+{
+    bool asked = false;
+    for (int i = 1; i < argc; ++i)
+        asked = asked || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+    if (!asked)
+        return false;
+    QString text = QStringLiteral("usage: %1").arg(QString::fromLocal8Bit(argc > 0 ? argv[0] : "program"));
+    for (const QString& name : program.switches)
+        text += name == QLatin1String("-channels") ? QStringLiteral(" [-channels N]") : QStringLiteral(" [%1]").arg(name);
+    text += QStringLiteral("\n%1, a program of the suite.%2\n")
+                .arg(program.title, program.switches.isEmpty() ? QString()
+                                                               : QStringLiteral(" Switches are compared without case."));
+    for (const QString& name : program.switches)
+        text += QStringLiteral("  %1  %2\n").arg(name, -10).arg(SwitchMeaning(name));
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return true;
+}
+} // namespace
+
 int StartModule(const TModuleProgram& program, int argc, char** argv)
 {
+    if (AnswersHelp(program, argc, argv))
+        return 0;
     gTrace.clear();
     std::unique_ptr<QApplication> ownApp;
     if (!qApp)
