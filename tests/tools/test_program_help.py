@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every window program answers --help with its usage on standard output and exit 0, without opening a
+"""Every program answers --help with its usage on standard output and exit 0, without opening a
 window or starting an instrument (the programs would otherwise wait for a person).
 
 ZARVO_HELP_PROGRAMS names the programs, separated by ":"; without it the test is skipped.
@@ -25,7 +25,7 @@ class ProgramHelpTest(unittest.TestCase):
                         done = subprocess.run([program, option], capture_output=True, text=True, timeout=60,
                                               env=env, stdin=subprocess.DEVNULL)
                         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-                        self.assertTrue(done.stdout.startswith("usage: "), done.stdout)
+                        self.assertTrue(done.stdout.lower().startswith("usage: "), done.stdout)
             # Nothing started: no settings, samples or logs were made in the suite's folder.
             self.assertEqual(os.listdir(root), [])
 

@@ -1,6 +1,7 @@
 // quorla_doseresponse [FILE]: fits the dose-response curve to "x y" lines (standard input without FILE) and
 // prints the minimiser's status, bottom, top, IC50 and the IC20 and EC20 concentrations, one "name value"
 // line each, plus the start values and the residual sum of squares.
+#include "platform/ZarvoHelp.h"
 #include "model/FitIC50Curve.h"
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    if (ZarvoHelp::Asked(argc, argv))
+        return ZarvoHelp::Usage(true, "usage: quorla_doseresponse [FILE]\n");
     if (argc > 2)
     {
         std::cerr << "usage: quorla_doseresponse [FILE]\n";

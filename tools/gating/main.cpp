@@ -1,5 +1,6 @@
 // zarvo_gating <FCS file> <script>: applies the script's plots, regions, markers and gates to the events
 // of one data set of the file and prints counts, percentages, means, medians and CVs.
+#include "platform/ZarvoHelp.h"
 #include "CZarvoGatingScript.h"
 
 #include "events/CZarvoEventRepository.h"
@@ -16,8 +17,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: zarvo_gating <FCS file> <script>\n%s", qPrintable(CZarvoGatingScript::Usage()));
-        return 2;
+        const QByteArray usage =
+            QByteArrayLiteral("usage: zarvo_gating <FCS file> <script>\n") + CZarvoGatingScript::Usage().toLocal8Bit();
+        return ZarvoHelp::Usage(ZarvoHelp::Asked(argc, argv), usage.constData());
     }
     QFile scriptFile(QString::fromLocal8Bit(argv[2]));
     // Scripts are small; anything beyond a few megabytes is not one.

@@ -1,6 +1,7 @@
 // quorla_layout: imports a workspace layout file (or a built-in layout by name, such as 2x2) into a report
 // workspace with stand-in kinds for the five item types, lists its items and, given an output path,
 // exports the workspace again.
+#include "platform/ZarvoHelp.h"
 #include "kit/TToolPlatform.h"
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateLayout.h"
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    if (ZarvoHelp::Asked(argc, argv))
+        return ZarvoHelp::Usage(true, "usage: quorla_layout <layout.WLXML | built-in name> [<exported.WLXML>]\n");
     chooseToolPlatform();
     QApplication app(argc, argv);
     QTextStream out(stdout);

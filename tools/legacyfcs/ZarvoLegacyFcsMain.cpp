@@ -3,6 +3,7 @@
 // Opens FILE read-only with the legacy FCS file class and runs one of its operations. Prints what the
 // operation gives and "result <code>"; the exit status is that code (2 for a usage error). --list prints
 // "dataset <i> <offset>" for each indexed data set with the code of the open.
+#include "platform/ZarvoHelp.h"
 #include "legacy/files/CZarvoFCSFile.h"
 
 #include <QString>
@@ -12,10 +13,9 @@
 
 namespace
 {
-int Usage()
+int Usage(bool asked = false)
 {
-    std::fprintf(stderr, "usage: zarvo_legacy_fcs FILE --list | --keyword N KEY | --size N | --export N NAME\n");
-    return 2;
+    return ZarvoHelp::Usage(asked, "usage: zarvo_legacy_fcs FILE --list | --keyword N KEY | --size N | --export N NAME\n");
 }
 
 bool Index(const char* text, int& index)
@@ -37,6 +37,8 @@ int Result(int code)
 
 int main(int argc, char** argv)
 {
+    if (ZarvoHelp::Asked(argc, argv))
+        return Usage(true);
     if (argc < 3)
         return Usage();
     const QString path = QString::fromLocal8Bit(argv[1]);

@@ -2,6 +2,7 @@
 // their geometry (plot rectangle, mapping, ticks and tick labels, texts), for checks that recompute them.
 // quorla_plotsnap --kinds [--events N] OUT_DIR: every plot kind of generated wells, with what the checks of
 // their pixels need.
+#include "platform/ZarvoHelp.h"
 #include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
@@ -522,6 +523,8 @@ int snapKinds(const QDir& out, int events, QTextStream& err)
 
 int main(int argc, char** argv)
 {
+    if (ZarvoHelp::Asked(argc, argv))
+        return ZarvoHelp::Usage(true, kUsage);
     chooseToolPlatform();
     QApplication app(argc, argv);
     QTextStream err(stderr);

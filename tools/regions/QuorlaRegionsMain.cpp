@@ -1,5 +1,6 @@
 // quorla_regions eval REGIONS.xml FILE.fcs: for every run of the file, the number of events inside each
 // region of a region document (and, for quadrant regions, in each quadrant), from the runs' region bits.
+#include "platform/ZarvoHelp.h"
 #include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
@@ -19,6 +20,8 @@
 
 int main(int argc, char** argv)
 {
+    if (ZarvoHelp::Asked(argc, argv))
+        return ZarvoHelp::Usage(true, "usage: quorla_regions eval REGIONS.xml FILE.fcs\n");
     chooseToolPlatform();
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);

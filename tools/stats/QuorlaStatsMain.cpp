@@ -1,5 +1,6 @@
 // quorla_stats METHOD.zpk FILE.fcs: the statistics table of the runs of an FCS file analysed with a method
 // document, as tab-separated text.
+#include "platform/ZarvoHelp.h"
 #include "acq/TEventLog.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TToolPlatform.h"
@@ -105,6 +106,8 @@ QString missingParameter(const TAnalysisMethod& method, const TRunItem& run)
 
 int main(int argc, char** argv)
 {
+    if (ZarvoHelp::Asked(argc, argv))
+        return ZarvoHelp::Usage(true, kUsage);
     // Message boxes are widgets; nothing is ever shown.
     chooseToolPlatform();
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // The worklist editor's model from the command line: a new worklist, every field of a file as JSON, a file
 // saved again as the editor saves it, and the CSV export and import as the window runs them (its messages
 // printed, one a line).
+#include "platform/ZarvoHelp.h"
 #include "TEditorWorklist.h"
 #include "TTrovlaneCsv.h"
 
@@ -98,16 +99,17 @@ void PrintMessage(QString text)
     std::printf("%s\n", text.toUtf8().constData());
 }
 
-int Usage()
+int Usage(bool asked = false)
 {
-    std::fprintf(stderr, "usage: trovlane_file new OUT | dump IN | resave IN OUT | export IN.zwl OUT.csv | "
-                         "import IN.csv OUT.zwl\n");
-    return 2;
+    return ZarvoHelp::Usage(asked, "usage: trovlane_file new OUT | dump IN | resave IN OUT | export IN.zwl OUT.csv | "
+                                   "import IN.csv OUT.zwl\n");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ZarvoHelp::Asked(argc, argv))
+        return Usage(true);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3)

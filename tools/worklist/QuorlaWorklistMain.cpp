@@ -4,6 +4,7 @@
 //   quorla_worklist convert IN OUT      (OUT ending in ".csv" is written as CSV, any other name as XML)
 // Exit status 0 on success (a CSV file read with default values says which cells on stderr), 1 when a file
 // could not be read or written, 2 for a wrong command line.
+#include "platform/ZarvoHelp.h"
 #include "worklist/TTrovlaneWorklist.h"
 
 #include <QCoreApplication>
@@ -95,10 +96,7 @@ int main(int argc, char** argv)
     const bool dumping = arguments.size() == 2 && arguments[0] == u"dump";
     const bool converting = arguments.size() == 3 && arguments[0] == u"convert";
     if (!dumping && !converting)
-    {
-        std::fprintf(stderr, "usage: quorla_worklist dump FILE | convert IN OUT\n");
-        return 2;
-    }
+        return ZarvoHelp::Usage(ZarvoHelp::Asked(argc, argv), "usage: quorla_worklist dump FILE | convert IN OUT\n");
     TTrovlaneWorklist worklist;
     worklist.newTray(0, 16);
     const int read = readAny(worklist, arguments[1]);

@@ -1,5 +1,6 @@
 // zarvo_protocol_trace_legacy <protocol script>: runs the script's legacy step protocol ("builtin NAME") on
 // the legacy test engine, a stand-in instrument and the manual clock, and prints the trace of the run.
+#include "platform/ZarvoHelp.h"
 #include "CZarvoLegacyProtocolTracer.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: zarvo_protocol_trace_legacy <protocol script>\n");
-        return 2;
-    }
+    if (argc != 2 || ZarvoHelp::Asked(argc, argv))
+        return ZarvoHelp::Usage(ZarvoHelp::Asked(argc, argv), "usage: zarvo_protocol_trace_legacy <protocol script>\n");
     QFile file(QString::fromLocal8Bit(argv[1]));
     // Scripts are small; anything beyond a few megabytes is not one.
     if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * 1024 * 1024)
