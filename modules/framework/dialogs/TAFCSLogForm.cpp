@@ -33,7 +33,8 @@ TAFCSLogForm::TAFCSLogForm(QWidget* parent) : QDialog(parent)
     MemoEventLog = new QPlainTextEdit(this);
     MemoEventLog->setObjectName(QStringLiteral("MemoEventLog"));
     MemoEventLog->setReadOnly(true);
-    MemoEventLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long entry (the advice after a warning) wraps at the memo's edge: nobody has to scroll sideways.
+    MemoEventLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     MemoEventLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoEventLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont courier(QStringLiteral("Courier New"), 13);

@@ -21,6 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextLayout>
+#include <QTextDocument>
+#include <QTextBlock>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -336,6 +339,22 @@ TEST_F(EventLog, TheFiltersSelectTheEntriesAndAreRemembered)
     form.ShowLog(TheEngine);
     EXPECT_EQ(gMasks, std::vector<int>{0});
     EXPECT_FALSE(form.CBError->isChecked());
+}
+
+TEST_F(EventLog, ALongEntryWrapsInsideTheWindow)
+{
+    TAFCSLogForm form;
+    form.MemoEventLog->setPlainText(QStringLiteral(
+        "30-Dec-2026 10:15:02  WARNING : More than 500 particles/uL. Sample is too concentrated. Please dilute or "
+        "accuracy may be compromised."));
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
+    QCoreApplication::processEvents();
+    // At the form's 800 pixels the advice runs onto a second line instead of past the right edge.
+    const QTextLayout* layout = form.MemoEventLog->document()->firstBlock().layout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->lineCount(), 1);
+    EXPECT_LE(layout->boundingRect().width(), form.MemoEventLog->viewport()->width());
 }
 
 TEST_F(EventLog, AFailedExportIsTold)
