@@ -35,6 +35,10 @@ class RunLegacyRefusalsTest(unittest.TestCase):
         cls.raw = os.path.join(cls.root.name, "a.raw")
         subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "annexin", "--out", cls.raw], check=True,
                        capture_output=True, timeout=120)
+        # A recording of the resting level alone: an adjusted instrument finds no cell in it.
+        cls.empty = os.path.join(cls.root.name, "empty.raw")
+        subprocess.run([RAWGEN, "--early", "--headerless", "--pulses", "0", "--out", cls.empty], check=True,
+                       capture_output=True, timeout=120)
 
     @classmethod
     def tearDownClass(cls):
@@ -93,6 +97,19 @@ class RunLegacyRefusalsTest(unittest.TestCase):
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 self.assertIn("sample 1 events 2000 dataset 0 row 0", run.stdout)
                 self.assertNotIn(NOT_ADJUSTED, run.stdout)
+
+    def test_an_adjusted_sample_without_events_is_refused_as_a_data_set_and_a_row(self):
+        no_events = "The sample acquired no events: no data set or result row is written."
+        for build in BUILDS:
+            with self.subTest(build=build):
+                folder, run, log = self.run_harness(
+                    build, "--factory", "CreateZarvoTramoAssayEngineTivan", "--sim", "playback", "--recording",
+                    self.empty, "--adjust", "--samples", "1", "--events", "2000", "--session", "{folder}/s.fcs",
+                    "--csv", "{folder}/s.csv")
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertIn("sample 1 events 0 dataset 1 row 1", run.stdout)
+                self.assertEqual(run.stdout.count('ShowProtocolStatusMsg "%s" 0 0' % no_events), 2, run.stdout)
+                self.assertNothingLeft(folder, run)
 
     def test_a_check_before_its_adjustment_enters_nothing_in_the_qc_history(self):
         folder, run, log = self.run_harness("Zarvo30", "--factory", "CreateZarvoCheckAssayEngineTivan", "--sim",

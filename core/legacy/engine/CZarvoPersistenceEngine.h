@@ -15,6 +15,8 @@ class CZarvoFCSSession;
 class ZARVO_EXPORT CZarvoPersistenceEngine
 {
 public:
+    // The ERROR a sample without events is refused with, as a data set or a result row.
+    static constexpr const char* kNoEventsText = "The sample acquired no events: no data set or result row is written.";
     CZarvoPersistenceEngine() = default;
     virtual ~CZarvoPersistenceEngine() = default;
     CZarvoPersistenceEngine(const CZarvoPersistenceEngine&) = delete;

@@ -5,9 +5,11 @@
 #include "legacy/exports/Zarvo30Engines.h"
 
 #include "base/CZarvoHandleRegistry.h"
+#include "drivers/ZarvoDriverCallbacks.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/check/CZarvoCheckCSVFile.h"
+#include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
 
@@ -51,6 +53,23 @@ CZarvoFCSSession* AnySession(ZarvoHandle handle)
 std::string Text(const char* text)
 {
     return text ? std::string(text) : std::string();
+}
+
+// A host's sample without events measured nothing: the host is told (an ERROR and its message call-back)
+// and neither a data set nor a result row is written. The instrument check refuses its own empty runs.
+bool RefusesEmptySample(ZarvoHandle engine)
+{
+    LegacyEngine* assay = FindEngine(engine);
+    if (!assay)
+        return false;
+    std::string name;
+    assay->GetName(name);
+    const ZarvoLegacy::CZarvoEventRepository* repository = assay->GetActiveEventRepository();
+    if (name == "Check" || (repository && repository->GetNumEvents() > 0))
+        return false;
+    assay->AddLogEntry(8, CZarvoPersistenceEngine::kNoEventsText);
+    ZarvoDriverCallbacks::ShowProtocolStatusMsg(CZarvoPersistenceEngine::kNoEventsText, 0, 0);
+    return true;
 }
 } // namespace
 
@@ -112,7 +131,9 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCSDataset(ZarvoHandle engine, Zarvo
 {
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoFCSSession* object = Owned<CZarvoFCSSession>(engine, session, Kind::Session);
-    return persistence && object ? persistence->AppendFCSDataset(object, fcs30) : -1;
+    if (!persistence || !object)
+        return -1;
+    return RefusesEmptySample(engine) ? 1 : persistence->AppendFCSDataset(object, fcs30);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCSDatasetNoEvents(ZarvoHandle engine, ZarvoHandle session)
@@ -191,7 +212,9 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendCSVDataset(ZarvoHandle engine, Zarvo
     // The instrument check's history log takes its row the same way.
     if (!object)
         object = Owned<ZarvoLegacy::CZarvoCheckCSVFile>(engine, file, Kind::HistoryFile);
-    return persistence && object ? persistence->AppendCSVDataset(object) : -1;
+    if (!persistence || !object)
+        return -1;
+    return RefusesEmptySample(engine) ? 1 : persistence->AppendCSVDataset(object);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_CloseCSVFile(ZarvoHandle engine, ZarvoHandle file)

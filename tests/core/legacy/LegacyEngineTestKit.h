@@ -6,6 +6,7 @@
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/events/CZarvoEventDetection.h"
+#include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
@@ -33,6 +34,13 @@ inline void MarkAdjusted(ZarvoLegacy::CZarvoAssayEngine& engine)
     if (ZarvoLegacy::CZarvoEventDetection* detection = engine.GetEventDetectionEngine())
         for (int channel = 0; channel < detection->GetNumChannels(); ++channel)
             detection->SetBaselineValue(channel, 0);
+}
+
+// One event in the engine's sample: a host's sample without events is refused, as a data set and as a row.
+inline void GiveOneEvent(ZarvoLegacy::CZarvoAssayEngine& engine)
+{
+    ZarvoLegacy::CZarvoEvent* event = nullptr;
+    ASSERT_EQ(engine.GetActiveEventRepository()->CreateEventA(event), 0);
 }
 
 // One engine initialised on the playback instrument in a library folder of its own, and everything it left

@@ -24,6 +24,7 @@
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/exports/Zarvo30Engines.h"
+#include "LegacyEngineTestKit.h"
 #include "legacy/runner/CZarvoProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "legacy/worklist/CZarvoWorklist.h"
@@ -352,6 +353,7 @@ TEST_F(LegacyExportedFunctionsTest, TheReagentSearchFindsTheLastDataSetOfTheReag
     ZarvoHandle session = 0;
     const QByteArray path = QFile::encodeName(dir.filePath("reagents.fcs"));
     ASSERT_EQ(ZarvoAssayEngine_OpenFCSSession(engine, path.constData(), 3, false, &session), 0);
+    ZarvoLegacyTest::GiveOneEvent(*FindEngine(engine));
     for (const char* reagent : {"CD4", "cd4", "CD4 ", "CD8"})
     {
         ASSERT_EQ(ZarvoHalbrin4AssayEngine_SetReagentType(engine, reagent), 0);

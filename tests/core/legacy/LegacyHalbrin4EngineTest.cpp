@@ -488,6 +488,7 @@ TEST_F(LegacyHalbrin4Exports, TheSessionIsSearchedBackwardsForTheReagentsLastDat
     ZarvoHandle session = 0;
     const QByteArray path = QFile::encodeName(dir.filePath("r.fcs"));
     ASSERT_EQ(ZarvoAssayEngine_OpenFCSSession(engine, path.constData(), 3, false, &session), 0);
+    ZarvoLegacyTest::GiveOneEvent(*ZarvoLegacy::FindEngine(engine));
     for (const char* reagent : {"CD4", "CD8", "cd4", "CD4x", "CD8"})
     {
         ASSERT_EQ(ZarvoHalbrin4AssayEngine_SetReagentType(engine, reagent), 0);
