@@ -1,7 +1,7 @@
 # The legacy library's detection and gating, its FCS file (open, parse, FCS 2.0 export and its conversion),
 # playback, a session's data set of a million events and the DNA-content, annexin and DNA-fragmentation rows
 # over a million, in a program of its own: it links the legacy objects alone.
-add_executable(zarvo_bench_legacy BenchMain.cpp LegacyBench.cpp LegacyFcsBench.cpp LegacyPlaybackBench.cpp
+add_executable(zarvo_bench_legacy LegacyBench.cpp LegacyFcsBench.cpp LegacyPlaybackBench.cpp
     LegacySessionBench.cpp LegacyOrbanelBench.cpp)
 target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_build_Zarvo30_static benchmark::benchmark Qt6::Widgets)
 
@@ -11,15 +11,15 @@ target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_sim_plate_stream zarvo_si
 
 # The early plate's tray controller tick, in a program of its own: it counts allocations by its own
 # operator new.
-add_executable(zarvo_bench_legacy_tray BenchMain.cpp LegacyTrayBench.cpp)
+add_executable(zarvo_bench_legacy_tray LegacyTrayBench.cpp)
 target_link_libraries(zarvo_bench_legacy_tray PRIVATE zarvo_build_Zarvo30_static benchmark::benchmark Qt6::Widgets)
 # A full adjustment and sampling run in the legacy trace tool, in a program of its own (it links the tool's
 # library and the legacy test engine).
-add_executable(zarvo_bench_legacy_trace BenchMain.cpp LegacyTraceBench.cpp)
+add_executable(zarvo_bench_legacy_trace LegacyTraceBench.cpp)
 target_link_libraries(zarvo_bench_legacy_trace PRIVATE zarvo_protocol_trace_legacy_lib benchmark::benchmark Qt6::Widgets)
 
 # The Zarvo25 forms' detection, event lists, gating and data-set reading; the 2003 plate expression line.
-add_executable(zarvo_bench_legacy25 BenchMain.cpp Legacy25Bench.cpp Legacy25EngineBench.cpp
+add_executable(zarvo_bench_legacy25 Legacy25Bench.cpp Legacy25EngineBench.cpp
     Legacy25FamiliesBench.cpp)
 target_link_libraries(zarvo_bench_legacy25 PRIVATE zarvo_legacy25_static zarvo_build_Zarvo30_static
     benchmark::benchmark Qt6::Widgets)

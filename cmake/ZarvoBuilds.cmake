@@ -25,41 +25,133 @@ function(zarvo_version_source file version what)
     endif()
 endfunction()
 
-# zarvo_core_generation(<gen> SOURCES ... [FACTORY <source>] [VERSION a.b.c.d] [BUILD_SOURCES ...]): the core
-# sources of one generation as a position-independent object library zarvo_core_<gen>, plus a static archive
-# zarvo_core_<gen>_static of the same objects for programs and tests that link the core directly.
-# FACTORY is the one source that defines the generation's ZarvoGeneration() (default: the current
-# core's); the shared sources create every class a generation varies through it. VERSION is the version
-# that a build of this generation reports when it gives none of its own (default 3.1.1.3, the current
-# core's). BUILD_SOURCES are what several builds of the generation add (an export table's functions): they
-# are compiled once, into zarvo_core_<gen>_builds (and its archive), which a build takes with
-# GENERATION_BUILD_SOURCES.
+# ---- the core's objects, each compiled once ----------------------------------------------------------------
+# The generations of the core, the legacy library and a few builds each take some of the core's sources, most
+# of them the same ones. Every source is compiled once: zarvo_core_pool_add says which sources a user takes,
+# zarvo_core_pool_build then groups the sources by the users that take them, one object library per group
+# (zarvo_core_objects_<users>), and a user takes the objects of its groups. All groups compile with the one set
+# of core flags, zarvo_core_usage: a generation varies the shared classes at run time, through its factory,
+# never through a define, so their objects are the same for every user.
+
+# The flags, folders and libraries every core source compiles with.
+add_library(zarvo_core_usage INTERFACE)
+target_include_directories(zarvo_core_usage INTERFACE ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR}/exports/include)
+target_compile_definitions(zarvo_core_usage INTERFACE ZARVO_BUILDING_CORE)
+# Widgets: CreateQtApplication makes a GUI application object for hosts that are not Qt programs.
+target_link_libraries(zarvo_core_usage INTERFACE zarvo_platform Qt6::Core Qt6::Widgets Threads::Threads
+    QuaZip::QuaZip)
+
+# zarvo_core_pool_add(<user> <source>...): <user> (a generation, "<gen>_builds" for what several builds of a
+# generation add, "legacy", or a library build's name) takes these sources; relative ones are under core/.
+function(zarvo_core_pool_add user)
+    get_property(users GLOBAL PROPERTY ZARVO_POOL_USERS)
+    if(user IN_LIST users)
+        message(FATAL_ERROR "zarvo_core_pool_add: ${user} is added twice")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ZARVO_POOL_USERS ${user})
+    get_property(known GLOBAL PROPERTY ZARVO_POOL_SOURCES)
+    foreach(source IN LISTS ARGN)
+        if(NOT IS_ABSOLUTE ${source})
+            set(source ${PROJECT_SOURCE_DIR}/core/${source})
+        endif()
+        if(NOT source IN_LIST known)
+            list(APPEND known ${source})
+        endif()
+        string(MD5 key ${source})
+        get_property(takers GLOBAL PROPERTY ZARVO_POOL_USERS_OF_${key})
+        if(NOT user IN_LIST takers)
+            set_property(GLOBAL APPEND PROPERTY ZARVO_POOL_USERS_OF_${key} ${user})
+        endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY ZARVO_POOL_SOURCES ${known})
+endfunction()
+
+# zarvo_core_pool_build(): once every user is added, the object libraries of the groups.
+function(zarvo_core_pool_build)
+    get_property(sources GLOBAL PROPERTY ZARVO_POOL_SOURCES)
+    set(groups)
+    foreach(source IN LISTS sources)
+        string(MD5 key ${source})
+        get_property(takers GLOBAL PROPERTY ZARVO_POOL_USERS_OF_${key})
+        list(JOIN takers "_" joined)
+        set(group zarvo_core_objects_${joined})
+        if(NOT group IN_LIST groups)
+            list(APPEND groups ${group})
+            set(takers_${group} ${takers})
+            set(members_${group})
+        endif()
+        list(APPEND members_${group} ${source})
+    endforeach()
+    foreach(group IN LISTS groups)
+        add_library(${group} OBJECT ${members_${group}})
+        target_link_libraries(${group} PUBLIC zarvo_core_usage)
+        foreach(user IN LISTS takers_${group})
+            set_property(GLOBAL APPEND PROPERTY ZARVO_POOL_GROUPS_OF_${user} ${group})
+        endforeach()
+    endforeach()
+endfunction()
+
+# zarvo_core_objects(<user> <out>): the object libraries of <user>'s groups (empty when it takes none).
+function(zarvo_core_objects user out)
+    get_property(groups GLOBAL PROPERTY ZARVO_POOL_GROUPS_OF_${user})
+    set(${out} ${groups} PARENT_SCOPE)
+endfunction()
+
+# zarvo_core_generation(<gen> [VERSION a.b.c.d] [LIKE <gen>]): the core of one generation, from the pool
+# (its sources and its factory, which defines the generation's ZarvoGeneration(), are added to the pool in
+# core/CMakeLists.txt):
+# - zarvo_core_<gen>: what a target compiles against (the core's flags) and the generation it belongs to; it
+#   holds no objects, so a library build takes them with zarvo_core_objects;
+# - zarvo_core_<gen>_static: the generation's objects as an archive, for programs and tests that link the core
+#   directly;
+# - when the pool has a "<gen>_builds" user (what several builds of the generation add, an export table's
+#   functions), zarvo_core_<gen>_builds and its archive, which a build takes with GENERATION_BUILD_SOURCES.
+# VERSION is the version that a build of this generation reports when it gives none of its own (default
+# 3.1.1.3, the current core's). LIKE makes a generation of another's objects under a name of its own.
 function(zarvo_core_generation gen)
-    cmake_parse_arguments(ARG "" "VERSION;FACTORY" "SOURCES;BUILD_SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "VERSION;LIKE" "" ${ARGN})
     if(NOT ARG_VERSION)
         set(ARG_VERSION 3.1.1.3)
     endif()
-    if(NOT ARG_FACTORY)
-        set(ARG_FACTORY ${PROJECT_SOURCE_DIR}/core/engine/ZarvoCurrentGenerationFactory.cpp)
+    set(objects_of ${gen})
+    if(ARG_LIKE)
+        set(objects_of ${ARG_LIKE})
     endif()
+    zarvo_core_objects(${objects_of} groups)
+    if(NOT groups)
+        message(FATAL_ERROR "zarvo_core_generation(${gen}): the pool has no sources for ${objects_of}")
+    endif()
+    set_property(GLOBAL PROPERTY ZARVO_GENERATION_OBJECTS_OF_${gen} ${objects_of})
     set(version_file ${PROJECT_BINARY_DIR}/exports/generations/${gen}/ZarvoGenerationVersion.cpp)
     zarvo_version_source(${version_file} ${ARG_VERSION} "zarvo_core_generation(${gen})")
     set_property(GLOBAL PROPERTY ZARVO_GENERATION_VERSION_${gen} ${ARG_VERSION})
-    add_library(zarvo_core_${gen} OBJECT ${ARG_SOURCES} ${ARG_FACTORY})
-    target_include_directories(zarvo_core_${gen} PUBLIC ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}
-        ${PROJECT_BINARY_DIR}/exports/include)
-    target_compile_definitions(zarvo_core_${gen} PUBLIC ZARVO_BUILDING_CORE)
-    # Widgets: CreateQtApplication makes a GUI application object for hosts that are not Qt programs.
-    target_link_libraries(zarvo_core_${gen} PUBLIC zarvo_platform Qt6::Core Qt6::Widgets Threads::Threads
-        QuaZip::QuaZip)
-    add_library(zarvo_core_${gen}_static STATIC $<TARGET_OBJECTS:zarvo_core_${gen}> ${version_file})
+    add_library(zarvo_core_${gen} INTERFACE)
+    target_link_libraries(zarvo_core_${gen} INTERFACE zarvo_core_usage ${groups})
+    zarvo_objects_archive(zarvo_core_${gen}_static "${groups}" ${version_file})
     target_link_libraries(zarvo_core_${gen}_static PUBLIC zarvo_core_${gen})
     set_target_properties(zarvo_core_${gen} zarvo_core_${gen}_static PROPERTIES ZARVO_GENERATION ${gen})
-    if(ARG_BUILD_SOURCES)
-        add_library(zarvo_core_${gen}_builds OBJECT ${ARG_BUILD_SOURCES})
-        target_link_libraries(zarvo_core_${gen}_builds PUBLIC zarvo_core_${gen})
-        add_library(zarvo_core_${gen}_builds_static STATIC $<TARGET_OBJECTS:zarvo_core_${gen}_builds>)
+    zarvo_core_objects(${objects_of}_builds build_groups)
+    if(build_groups)
+        add_library(zarvo_core_${gen}_builds INTERFACE)
+        target_link_libraries(zarvo_core_${gen}_builds INTERFACE zarvo_core_${gen} ${build_groups})
+        set_property(GLOBAL PROPERTY ZARVO_GENERATION_BUILD_OBJECTS_${gen} ${build_groups})
+        zarvo_objects_archive(zarvo_core_${gen}_builds_static "${build_groups}")
         target_link_libraries(zarvo_core_${gen}_builds_static PUBLIC zarvo_core_${gen}_builds zarvo_core_${gen}_static)
+    endif()
+endfunction()
+
+# zarvo_objects_archive(<name> <groups> [<source>...]): an archive of the objects of the object libraries
+# <groups>, with <source>s compiled for it.
+function(zarvo_objects_archive name groups)
+    set(objects)
+    foreach(group IN LISTS groups)
+        list(APPEND objects $<TARGET_OBJECTS:${group}>)
+    endforeach()
+    add_library(${name} STATIC ${objects} ${ARGN})
+    if(NOT ARGN)
+        # An archive of objects alone has no language of its own to link with.
+        set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
     endif()
 endfunction()
 
@@ -79,6 +171,48 @@ function(zarvo_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
+endfunction()
+
+# zarvo_add_test_helper(<name> SOURCES ... [LIBS ...]): what several test programs share, compiled once as an
+# object library (a program that links it takes all its objects, tests included), with this folder on the
+# include path of what links it. It compiles against the core's headers
+# and links no generation: the program that links it brings its own core.
+function(zarvo_add_test_helper name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC zarvo_core_usage ${ARG_LIBS} GTest::gtest GTest::gmock)
+    set_target_properties(${name} PROPERTIES ZARVO_FOLLOWS_PROGRAM_GENERATION ON)
+endfunction()
+
+# zarvo_compiled_per_build(<source>... REASON <why>): these sources compile once for each target that lists
+# them, because each of those compiles really differs (a define or an include folder that the source reads).
+# Every other source compiles once; tests/structure/check_compile_once.py holds the build to both.
+function(zarvo_compiled_per_build)
+    cmake_parse_arguments(ARG "" "REASON" "" ${ARGN})
+    if(NOT ARG_REASON)
+        message(FATAL_ERROR "zarvo_compiled_per_build: say why the sources compile per build (REASON)")
+    endif()
+    foreach(source IN LISTS ARG_UNPARSED_ARGUMENTS)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+        set_property(GLOBAL APPEND PROPERTY ZARVO_COMPILED_PER_BUILD "${relative}|${ARG_REASON}")
+    endforeach()
+endfunction()
+
+# Writes <file>, the declarations of zarvo_compiled_per_build ("source|reason" per line), for the check.
+function(zarvo_write_compiled_per_build file)
+    get_property(lines GLOBAL PROPERTY ZARVO_COMPILED_PER_BUILD)
+    list(JOIN lines "\n" content)
+    if(lines)
+        string(APPEND content "\n")
+    endif()
+    if(EXISTS ${file})
+        file(READ ${file} old)
+    endif()
+    if(NOT "${old}" STREQUAL "${content}")
+        file(WRITE ${file} "${content}")
+    endif()
 endfunction()
 
 # ---- the exported C interface and the library builds ------------------------------------------------------
@@ -186,19 +320,32 @@ function(zarvo_library_build name)
     target_include_directories(${engine} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${dir}/include)
     target_link_libraries(${engine} PUBLIC zarvo_core_${ARG_GENERATION})
     set(shared_sources)
+    get_property(objects_of GLOBAL PROPERTY ZARVO_GENERATION_OBJECTS_OF_${ARG_GENERATION})
+    zarvo_core_objects(${objects_of} core_groups)
     if(ARG_GENERATION_BUILD_SOURCES)
         if(NOT TARGET zarvo_core_${ARG_GENERATION}_builds)
             message(FATAL_ERROR "zarvo_library_build(${name}): generation ${ARG_GENERATION} has no BUILD_SOURCES")
         endif()
         set(shared_sources zarvo_core_${ARG_GENERATION}_builds)
+        get_property(build_groups GLOBAL PROPERTY ZARVO_GENERATION_BUILD_OBJECTS_${ARG_GENERATION})
+        list(APPEND core_groups ${build_groups})
     endif()
+    # Core sources this build takes beyond its generation's are in the pool under its name.
+    zarvo_core_objects(${name} own_groups)
+    set(own_objects)
+    foreach(group IN LISTS own_groups)
+        list(APPEND own_objects $<TARGET_OBJECTS:${group}>)
+    endforeach()
     # The archive names what its objects need, so that the core's archive comes after it on a link line.
-    add_library(${engine}_static STATIC $<TARGET_OBJECTS:${engine}>)
+    add_library(${engine}_static STATIC $<TARGET_OBJECTS:${engine}> ${own_objects})
     set(shared_archives ${shared_sources})
     list(TRANSFORM shared_archives APPEND _static)
     target_link_libraries(${engine}_static PUBLIC ${engine} ${shared_archives} zarvo_core_${ARG_GENERATION}_static)
     add_library(${name} SHARED ${dir}/${name}Version.cpp)
-    target_link_libraries(${name} PRIVATE ${engine} ${shared_sources} zarvo_core_${ARG_GENERATION})
+    # Object libraries linked directly give the library their objects.
+    list(REMOVE_DUPLICATES core_groups)
+    target_link_libraries(${name} PRIVATE ${engine} ${own_groups} ${core_groups} ${shared_sources}
+        zarvo_core_${ARG_GENERATION})
     target_include_directories(${name} PUBLIC ${dir}/include)
     _zarvo_library_output(${name} ${dir}/${name}.names)
 

@@ -1,7 +1,7 @@
 # The blue-laser generation: the generation suite on its archive, and its own forms' tables.
 zarvo_add_test(test_generation_blue
-    SOURCES ZarvoGenerationSuite.cpp GenerationTestFiles.cpp GenerationBlueAnswers.cpp
-    LIBS zarvo_fixtures zarvo_core_blue_static)
+    SOURCES ZarvoGenerationSuite.cpp GenerationBlueAnswers.cpp
+    LIBS zarvo_generation_test_files zarvo_fixtures zarvo_core_blue_static)
 target_compile_definitions(test_generation_blue PRIVATE ZARVO_TEST_GENERATION="blue" ZARVO_TEST_GENERATION_2011=0
     ZARVO_TEST_GENERATION_BLUE=1)
 
@@ -9,8 +9,7 @@ zarvo_add_test(test_generation_blue_forms
     SOURCES ZarvoBlueDetectionTest.cpp ZarvoBlueEngineBaseTest.cpp ZarvoBlueStepHandlersTest.cpp ZarvoBlueFcsTest.cpp
         ZarvoBluePersistenceTest.cpp
         ZarvoBlueDriversTest.cpp
-        GenerationTestFiles.cpp
-    LIBS zarvo_fixtures zarvo_core_blue_static)
+    LIBS zarvo_generation_test_files zarvo_fixtures zarvo_core_blue_static)
 target_compile_definitions(test_generation_blue_forms PRIVATE
     ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
 

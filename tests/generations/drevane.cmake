@@ -1,8 +1,8 @@
 # The apoptosis-enzyme build: its engine, tables, keywords, conversion, protocols, result file and positive
 # populations against the 2011 archive, and the build run end to end by the harness.
 zarvo_add_test(test_generation_2011_drevane
-    SOURCES ZarvoDrevaneEngineTest.cpp ZarvoDrevaneCsvTest.cpp ZarvoDrevaneFuzzTest.cpp GenerationTestFiles.cpp Generation2011TestFiles.cpp
-    LIBS zarvo_fixtures zarvo_build_ZarvoDrevane_static)
+    SOURCES ZarvoDrevaneEngineTest.cpp ZarvoDrevaneCsvTest.cpp ZarvoDrevaneFuzzTest.cpp
+    LIBS zarvo_generation_test_files zarvo_generation_2011_test_files zarvo_fixtures zarvo_build_ZarvoDrevane_static)
 add_dependencies(test_generation_2011_drevane ZarvoDrevane)
 target_compile_definitions(test_generation_2011_drevane PRIVATE
     ZARVO_OLD_DREVANE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/old_drevane_files.py")

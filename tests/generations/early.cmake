@@ -1,8 +1,8 @@
 # The generation suite against the early archive; its answers where they differ from the current core's
 # are in GenerationEarlyAnswers.cpp.
 zarvo_add_test(test_generation_early
-    SOURCES ZarvoGenerationSuite.cpp GenerationTestFiles.cpp GenerationEarlyAnswers.cpp
-    LIBS zarvo_fixtures zarvo_core_early_static)
+    SOURCES ZarvoGenerationSuite.cpp GenerationEarlyAnswers.cpp
+    LIBS zarvo_generation_test_files zarvo_fixtures zarvo_core_early_static)
 target_compile_definitions(test_generation_early PRIVATE ZARVO_TEST_GENERATION="early"
     ZARVO_TEST_GENERATION_2011=0 ZARVO_TEST_GENERATION_EARLY=1)
 
@@ -64,9 +64,8 @@ endif()
 
 # The early sequencer's mixing and abort, on the scripted instrument of the protocol tests.
 zarvo_add_test(test_generation_early_mixing
-    SOURCES ZarvoEarlyMixingTest.cpp ${PROJECT_SOURCE_DIR}/tests/core/detached/ProtocolRigs.cpp
-    LIBS zarvo_fixtures zarvo_core_early_static)
-target_include_directories(test_generation_early_mixing PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/detached)
+    SOURCES ZarvoEarlyMixingTest.cpp
+    LIBS zarvo_protocol_rigs zarvo_fixtures zarvo_core_early_static)
 
 # The protocol trace tool on the early core.
 zarvo_add_test(test_generation_early_trace

@@ -2,6 +2,5 @@
 # its fuzz tests run under the sanitizers too (-DZARVO_SANITIZE=ON).
 zarvo_add_test(test_generation_older_kelvara
     SOURCES ZarvoKelvaraPlateMapTest.cpp ZarvoKelvaraEngineTest.cpp ZarvoKelvaraFuzzTest.cpp ZarvoKelvaraProtocolsTest.cpp
-        GenerationTestFiles.cpp
-    LIBS zarvo_fixtures zarvo_build_ZarvoKelvara_static)
+    LIBS zarvo_generation_test_files zarvo_fixtures zarvo_build_ZarvoKelvara_static)
 add_dependencies(test_generation_older_kelvara ZarvoKelvara)

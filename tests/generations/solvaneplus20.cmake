@@ -1,7 +1,7 @@
 # The five-parameter build's engine, protocols, CSV and conversion, against the older archive.
 zarvo_add_test(test_generation_older_solvaneplus20
-    SOURCES ZarvoSolvanePlus20Test.cpp GenerationTestFiles.cpp
-    LIBS zarvo_fixtures zarvo_build_ZarvoSolvanePlus20_static)
+    SOURCES ZarvoSolvanePlus20Test.cpp
+    LIBS zarvo_generation_test_files zarvo_fixtures zarvo_build_ZarvoSolvanePlus20_static)
 target_compile_definitions(test_generation_older_solvaneplus20 PRIVATE
     ZARVO_PLUS10_FILES_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/solvaneplus10_files.py"
     ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")

@@ -1,10 +1,14 @@
-"""Fails when one production source is compiled twice for the same generation.
+"""Fails when one source, in any folder, is compiled more than once.
 
-A compile's generation is its target's, from the generations manifest that CMake writes beside
-compile_commands.json ("target generation" per line; a target not listed links no core). Compiles under
-their own sanitizer options (a fuzz program built with the sanitizers whatever the build) count apart.
+Tests, tools and benchmarks link the library that compiles a source; generations share the objects of what
+they do not change. Two exceptions:
+- a compile under sanitizer options of its own (a sanitizer or fuzz program, built with them whatever the
+  build) counts apart from the plain compile of the same source;
+- a source that zarvo_compiled_per_build declares, with its reason, may compile once per target, as long as
+  each of its compiles really differs (a define, an include folder). CMake writes those declarations
+  ("source|reason" per line) beside compile_commands.json.
 
-usage: check_compile_once.py COMPILE_COMMANDS GENERATIONS SOURCE_ROOT
+usage: check_compile_once.py COMPILE_COMMANDS PER_BUILD_LIST SOURCE_ROOT
 """
 import collections
 import json
@@ -13,19 +17,21 @@ import re
 import shlex
 import sys
 
-PRODUCTION = ("core", "main", "launcher", "sim", "clustering", "platform", "tools")
 TARGET = re.compile(r"CMakeFiles/([^/]+)\.dir/")
 SANITIZER = re.compile(r"^-f(no-)?sanitize")
+# Options that name a compile's own outputs, not what it compiles.
+OUTPUT_OPTIONS = ("-o", "-MF", "-MT", "-MQ")
 
 
-def read_generations(path):
-    generations = {}
+def read_per_build(path):
+    """{source: reason} of the sources declared to compile once per target."""
+    declared = {}
     with open(path, encoding="utf-8") as lines:
         for line in lines:
-            fields = line.split()
-            if len(fields) == 2:
-                generations[fields[0]] = fields[1]
-    return generations
+            source, _, reason = line.rstrip("\n").partition("|")
+            if source:
+                declared[source] = reason
+    return declared
 
 
 def arguments(entry):
@@ -42,28 +48,54 @@ def target_of(entry, args):
     return found.group(1) if found else "?"
 
 
-def production_path(entry, root):
+def source_path(entry, root):
     path = os.path.normpath(os.path.join(entry.get("directory", ""), entry["file"]))
-    relative = os.path.relpath(path, root)
-    if relative.split(os.sep)[0] not in PRODUCTION:
-        return None
-    return relative.replace(os.sep, "/")
+    return os.path.relpath(path, root).replace(os.sep, "/")
 
 
-def duplicates(commands, generations, root):
-    """[(source, generation, sanitizer options, [targets])] of each source compiled more than once."""
+def compile_options(args, target, source_file):
+    """What a compile compiles with: its options less its outputs, its source and its target's moc folder."""
+    kept = []
+    skip = False
+    for arg in args[1:]:
+        if skip:
+            skip = False
+            continue
+        if arg in OUTPUT_OPTIONS:
+            skip = True
+            continue
+        if arg == "-c" or arg == source_file:
+            continue
+        kept.append(re.sub(r"^-I.*/%s_autogen/include$" % re.escape(target), "-I<moc>", arg))
+    return tuple(kept)
+
+
+def duplicates(commands, declared, root):
+    """[(source, sanitizer options, [targets], problem)] of each source compiled more than once where that is
+    not allowed; problem is "" for an undeclared source, else why its declaration does not hold."""
     compiles = collections.defaultdict(list)
     root = os.path.realpath(root)
     for entry in commands:
-        source = production_path(entry, root)
-        if source is None:
-            continue
+        source = source_path(entry, root)
         args = arguments(entry)
         target = target_of(entry, args)
         sanitizers = " ".join(sorted({arg for arg in args if SANITIZER.match(arg)}))
-        compiles[(source, generations.get(target, "none"), sanitizers)].append(target)
-    return [(source, generation, sanitizers, sorted(targets))
-            for (source, generation, sanitizers), targets in sorted(compiles.items()) if len(targets) > 1]
+        compiles[(source, sanitizers)].append((target, compile_options(args, target, entry["file"])))
+    found = []
+    for (source, sanitizers), seen in sorted(compiles.items()):
+        if len(seen) < 2:
+            continue
+        targets = sorted(target for target, _ in seen)
+        if source not in declared:
+            found.append((source, sanitizers, targets, ""))
+            continue
+        by_options = collections.defaultdict(list)
+        for target, options in seen:
+            by_options[options].append(target)
+        same = [sorted(group) for group in by_options.values() if len(group) > 1]
+        if same:
+            found.append((source, sanitizers, sorted(same[0]), "its compiles for these targets do not differ"))
+    return found
 
 
 def main(argv):
@@ -72,11 +104,11 @@ def main(argv):
         return 2
     with open(argv[1], encoding="utf-8") as source:
         commands = json.load(source)
-    found = duplicates(commands, read_generations(argv[2]), argv[3])
-    for source, generation, sanitizers, targets in found:
+    found = duplicates(commands, read_per_build(argv[2]), argv[3])
+    for source, sanitizers, targets, problem in found:
         flags = " with %s" % sanitizers if sanitizers else ""
-        print("%s is compiled %d times for generation %s%s: %s"
-              % (source, len(targets), generation, flags, ", ".join(targets)))
+        why = " (declared per build, but %s)" % problem if problem else ""
+        print("%s is compiled %d times%s: %s%s" % (source, len(targets), flags, ", ".join(targets), why))
     if found:
         print("link the library that compiles it once instead of listing the source again", file=sys.stderr)
         return 1

@@ -1,5 +1,5 @@
 # Sources of the 2011 generation's own forms, relative to core/. Its factory (Zarvo2011GenerationFactory.cpp)
-# is given to zarvo_core_generation as FACTORY; later generations that reuse 2011 forms list these.
+# joins them in the core's pool (core/CMakeLists.txt); later generations that reuse 2011 forms list these.
 set(ZARVO_2011_SOURCES
     generations/2011/CZarvo2011Generation.cpp
     generations/2011/CZarvoDriverSettings2011.cpp

@@ -1,6 +1,7 @@
 # Sources of the blue-laser generation's own forms, relative to core/. Its factory
-# (ZarvoBlueGenerationFactory.cpp) is given to zarvo_core_generation as FACTORY. What it shares with the
-# 2011 and older generations is compiled in from there (the older one's pump reset, for the tube forms).
+# (ZarvoBlueGenerationFactory.cpp) joins them in the core's pool (core/CMakeLists.txt). It lists what it shares with
+# the 2011 and older generations as well (the older one's pump reset, for the tube forms); the pool compiles
+# each of those once for all that take it.
 # Each blue build lists Blue.tbl (its exported functions) after the core's table.
 set(ZARVO_BLUE_TABLE ${CMAKE_CURRENT_LIST_DIR}/Blue.tbl)
 set(ZARVO_BLUE_SOURCES

@@ -1,5 +1,5 @@
 # Sources of the early generation's own forms, relative to core/. Its factory (ZarvoEarlyGenerationFactory.cpp)
-# is given to zarvo_core_generation as FACTORY.
+# joins them in the core's pool (core/CMakeLists.txt).
 set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoBaselinePhase.cpp
     generations/early/CZarvoEarlyAssayProtocols.cpp

@@ -1,5 +1,5 @@
 # Sources of the older generation's own forms, relative to core/. Its factory (ZarvoOlderGenerationFactory.cpp)
-# is given to zarvo_core_generation as FACTORY.
+# joins them in the core's pool (core/CMakeLists.txt).
 set(ZARVO_OLDER_SOURCES
     generations/older/CZarvoOlderGeneration.cpp
     generations/older/CZarvoDotPlotMarkerOlder.cpp

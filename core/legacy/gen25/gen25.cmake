@@ -23,12 +23,12 @@ set_target_properties(zarvo_legacy25 zarvo_legacy25_static zarvo_legacy25_2004 z
     PROPERTIES ZARVO_GENERATION legacy AUTOMOC OFF)
 
 zarvo_library_build(Zarvo25
-    OBJECTS zarvo_legacy zarvo_legacy25 zarvo_legacy25_2004
+    OBJECTS ${ZARVO_LEGACY_CORE_OBJECTS} zarvo_legacy zarvo_legacy25 zarvo_legacy25_2004
     CORE_TABLE ${CMAKE_CURRENT_SOURCE_DIR}/exports/Zarvo30.tbl
     ZARVO25 2004
     VERSION 2.5.0.4)
 zarvo_library_build(Zarvo25_2003
-    OBJECTS zarvo_legacy zarvo_legacy25 zarvo_legacy25_2003
+    OBJECTS ${ZARVO_LEGACY_CORE_OBJECTS} zarvo_legacy zarvo_legacy25 zarvo_legacy25_2003
     CORE_TABLE ${CMAKE_CURRENT_SOURCE_DIR}/exports/Zarvo30.tbl
     ZARVO25 2003
     VERSION 2.5.0.3)

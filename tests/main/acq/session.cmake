@@ -4,7 +4,6 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 zarvo_add_test(test_main_acq_session GUI
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/TAcqManagerSessionTest.cpp
-        ${PROJECT_SOURCE_DIR}/tests/main/model/SessionTestFiles.cpp
-    LIBS quorla_lib zarvo_sim_plate_stream Qt6::Test
+    LIBS zarvo_session_test_files quorla_lib zarvo_sim_plate_stream Qt6::Test
 )
 target_include_directories(test_main_acq_session PRIVATE ${PROJECT_SOURCE_DIR}/tests/main/model)

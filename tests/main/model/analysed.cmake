@@ -11,6 +11,5 @@ zarvo_add_test(test_main_model_analysed GUI
         ${CMAKE_CURRENT_LIST_DIR}/TDragPayloadTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/THeatMapGroupTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TPlotLayoutTemplateTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/SessionTestFiles.cpp
-    LIBS Qt6::Test
+    LIBS zarvo_session_test_files Qt6::Test
 )

@@ -6,5 +6,5 @@ target_sources(test_main_report PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TTemplateKindsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTemplateWorkspaceBindingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TLayoutMethodDocumentTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/main/model/SessionTestFiles.cpp
 )
+target_link_libraries(test_main_report PRIVATE zarvo_session_test_files)

@@ -2,8 +2,7 @@
 shell_add_test(test_main_shell_trees
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/TShellTreesTest.cpp
-        ${PROJECT_SOURCE_DIR}/tests/main/model/SessionTestFiles.cpp
-    LIBS zarvo_demo_lib
+    LIBS zarvo_session_test_files zarvo_demo_lib
 )
 target_include_directories(test_main_shell_trees PRIVATE ${PROJECT_SOURCE_DIR}/tests/main/model
     ${PROJECT_SOURCE_DIR}/tools)
