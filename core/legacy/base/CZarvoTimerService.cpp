@@ -128,10 +128,20 @@ void CZarvoTimerService::ServiceForHostWithoutEventLoop()
         ForThisThread().Service();
 }
 
+qint64 CZarvoTimerService::NextDueMs() const
+{
+    qint64 due = -1;
+    for (const auto& [id, timer] : m_timers)
+        if (due < 0 || timer.dueMs < due)
+            due = timer.dueMs;
+    return due;
+}
+
 void CZarvoTimerService::Reschedule()
 {
-    // Without an event loop a wake-up timer would never fire (and Qt refuses it): the polls come instead.
-    if (!HostHasEventLoop())
+    // Without an event loop a wake-up timer would never fire (and Qt refuses it): the polls come instead. A
+    // thread with a loop of its own services its timers itself.
+    if (m_ownLoop || !HostHasEventLoop())
         return;
     if (m_timers.empty())
     {

@@ -47,6 +47,12 @@ public:
     // the host has no event loop, as its message loop would; nothing in a Qt host.
     static void ServiceForHostWithoutEventLoop();
 
+    // For a thread that runs a loop of its own (a protocol engine's service thread): no wake-up timer is
+    // started, the loop calls Service and sleeps until NextDueMs.
+    void SetServicedByOwnLoop(bool own) { m_ownLoop = own; }
+    // The instrument time at which the next timer is due; -1 without timers.
+    qint64 NextDueMs() const;
+
 private:
     CZarvoTimerService();
     void Reschedule();
@@ -59,6 +65,7 @@ private:
     };
     std::map<unsigned, Timer> m_timers;
     unsigned m_lastId = 0;
+    bool m_ownLoop = false;
     QTimer* m_wake;
 };
 } // namespace ZarvoLegacy

@@ -2,14 +2,18 @@
 
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/runner/CZarvoProtocolServiceThread.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace ZarvoLegacy
 {
 // The exported interface, its engines and their timers run on the host's GUI thread: the registry has no
-// lock; m_protocolTimersLock guards insertion and removal only, as lookups happen on that thread.
+// lock; m_protocolTimersLock guards insertion and removal only, as lookups happen on that thread. The
+// service threads own the timers of the protocols they service; m_threadProtocolsLock guards the map of
+// those protocols, which the threads change when a protocol's service ends.
 
 CZarvoProtocolTimerRegistry& CZarvoProtocolTimerRegistry::Instance()
 {
@@ -24,6 +28,8 @@ CZarvoProtocolEngine::CZarvoProtocolEngine()
 
 CZarvoProtocolEngine::~CZarvoProtocolEngine()
 {
+    // The service threads end first: none may tick a protocol of a freed engine.
+    EndThreads();
     CZarvoProtocolTimerRegistry::Instance().Leave(this);
     // Timers still running would call into a freed engine: they go with it.
     auto& registry = CZarvoProtocolTimerRegistry::Instance().Timers();
@@ -49,6 +55,12 @@ std::map<unsigned, CZarvoProtocol*>::iterator CZarvoProtocolEngine::Find(const C
 
 void CZarvoProtocolEngine::Forget(const CZarvoProtocol* protocol)
 {
+    if (CZarvoProtocolServiceThread* thread = ThreadOf(protocol))
+    {
+        thread->Post(CZarvoProtocolServiceThread::kForgetMessage, const_cast<CZarvoProtocol*>(protocol));
+        std::lock_guard<std::mutex> guard(m_threadProtocolsLock);
+        m_threadProtocols.erase(protocol);
+    }
     for (auto it = Find(protocol); it != m_protocolTimers.end(); it = Find(protocol))
         RemoveTimer(it->first);
 }
@@ -69,12 +81,52 @@ void CZarvoProtocolEngine::RemoveTimer(unsigned timer)
     m_protocolTimers.erase(timer);
 }
 
+CZarvoProtocolServiceThread* CZarvoProtocolEngine::ThreadOf(const CZarvoProtocol* protocol) const
+{
+    std::lock_guard<std::mutex> guard(m_threadProtocolsLock);
+    const auto found = m_threadProtocols.find(protocol);
+    return found != m_threadProtocols.end() && found->second < m_threads.size() ? m_threads[found->second].get()
+                                                                                 : nullptr;
+}
+
+int CZarvoProtocolEngine::CreateThread(unsigned long& threadId, int priority)
+{
+    // The thread priority levels: idle, lowest to highest, time-critical.
+    if (priority != -15 && priority != 15 && (priority < -2 || priority > 2))
+        return 1;
+    const unsigned long id = CZarvoProtocolTimerRegistry::Instance().NextThreadId();
+    m_threads.push_back(std::make_unique<CZarvoProtocolServiceThread>(id, [this](CZarvoProtocol* protocol) {
+        std::lock_guard<std::mutex> guard(m_threadProtocolsLock);
+        m_threadProtocols.erase(protocol);
+    }));
+    threadId = id;
+    return 0;
+}
+
 int CZarvoProtocolEngine::StartProtocol(CZarvoProtocol* protocol, unsigned long serviceThread)
 {
     if (!protocol || protocol->GetStatus() != CZarvoProtocol::kIdle)
         return 1;
     if (serviceThread != 0)
-        return 3;
+    {
+        const auto thread = std::find_if(m_threads.begin(), m_threads.end(),
+                                         [serviceThread](const auto& t) { return t->Id() == serviceThread; });
+        if (thread == m_threads.end())
+            return 3;
+        // Entered before the start, so that a first tick that ends it finds it to remove.
+        {
+            std::lock_guard<std::mutex> guard(m_threadProtocolsLock);
+            m_threadProtocols[protocol] = static_cast<size_t>(thread - m_threads.begin());
+        }
+        const int result = (*thread)->Post(CZarvoProtocolServiceThread::kStartMessage, protocol,
+                                           protocol->GetServiceInterval());
+        if (result != 0)
+        {
+            std::lock_guard<std::mutex> guard(m_threadProtocolsLock);
+            m_threadProtocols.erase(protocol);
+        }
+        return result;
+    }
     if (const int r = protocol->OnStart())
         return r;
     // The callback learns its timer's id once Start has given it.
@@ -96,6 +148,10 @@ int CZarvoProtocolEngine::StartProtocol(CZarvoProtocol* protocol, unsigned long 
 
 int CZarvoProtocolEngine::SuspendProtocol(CZarvoProtocol* protocol)
 {
+    if (CZarvoProtocolServiceThread* thread = ThreadOf(protocol))
+        return protocol->GetStatus() == CZarvoProtocol::kRunning
+                   ? thread->Post(CZarvoProtocolServiceThread::kSuspendMessage, protocol)
+                   : 1;
     const auto it = Find(protocol);
     if (it == m_protocolTimers.end() || protocol->GetStatus() != CZarvoProtocol::kRunning)
         return 3;
@@ -104,6 +160,10 @@ int CZarvoProtocolEngine::SuspendProtocol(CZarvoProtocol* protocol)
 
 int CZarvoProtocolEngine::ResumeProtocol(CZarvoProtocol* protocol)
 {
+    if (CZarvoProtocolServiceThread* thread = ThreadOf(protocol))
+        return protocol->GetStatus() == CZarvoProtocol::kSuspended
+                   ? thread->Post(CZarvoProtocolServiceThread::kResumeMessage, protocol)
+                   : 1;
     const auto it = Find(protocol);
     if (it == m_protocolTimers.end() || protocol->GetStatus() != CZarvoProtocol::kSuspended)
         return 3;
@@ -112,6 +172,10 @@ int CZarvoProtocolEngine::ResumeProtocol(CZarvoProtocol* protocol)
 
 int CZarvoProtocolEngine::AbortProtocol(CZarvoProtocol* protocol)
 {
+    if (CZarvoProtocolServiceThread* thread = ThreadOf(protocol))
+        return protocol->GetStatus() == CZarvoProtocol::kRunning
+                   ? thread->Post(CZarvoProtocolServiceThread::kAbortMessage, protocol)
+                   : 1;
     const auto it = Find(protocol);
     if (it == m_protocolTimers.end())
         return 3;
@@ -125,8 +189,75 @@ int CZarvoProtocolEngine::AbortProtocol(CZarvoProtocol* protocol)
     return 0;
 }
 
+void CZarvoProtocolEngine::EndThreads()
+{
+    // Each thread quits (killing its timers) and is joined as it goes.
+    m_threads.clear();
+    std::lock_guard<std::mutex> guard(m_threadProtocolsLock);
+    m_threadProtocols.clear();
+}
+
+int CZarvoProtocolEngine::GetProtocolThread(const CZarvoProtocol* protocol, long& threadId) const
+{
+    threadId = -1;
+    {
+        std::lock_guard<std::mutex> guard(m_threadProtocolsLock);
+        const auto found = m_threadProtocols.find(protocol);
+        if (found != m_threadProtocols.end())
+        {
+            if (found->second >= m_threads.size())
+                return 1;
+            threadId = static_cast<long>(m_threads[found->second]->Id());
+            return 0;
+        }
+    }
+    if (IsServiced(protocol))
+    {
+        threadId = 0;
+        return 0;
+    }
+    return 3;
+}
+
+int CZarvoProtocolEngine::GetServicedProtocolCount() const
+{
+    std::lock_guard<std::mutex> guard(m_protocolTimersLock);
+    return static_cast<int>(m_protocolTimers.size());
+}
+
+CZarvoProtocol* CZarvoProtocolEngine::GetServicedProtocol(int index) const
+{
+    std::vector<CZarvoProtocol*> active;
+    {
+        std::lock_guard<std::mutex> guard(m_protocolTimersLock);
+        for (const auto& [timer, protocol] : m_protocolTimers)
+        {
+            const int status = protocol ? protocol->GetStatus() : CZarvoProtocol::kIdle;
+            if (status == CZarvoProtocol::kRunning || status == CZarvoProtocol::kSuspended)
+                active.push_back(protocol);
+        }
+    }
+    std::stable_sort(active.begin(), active.end(),
+                     [](const CZarvoProtocol* a, const CZarvoProtocol* b) { return a->GetRunTime() < b->GetRunTime(); });
+    return index >= 0 && index < static_cast<int>(active.size()) ? active[static_cast<size_t>(index)] : nullptr;
+}
+
 int CZarvoProtocolEngine::Shutdown()
 {
+    // The thread-serviced protocols are aborted on their threads, then every thread quits. (Each thread
+    // quits whatever the number of its protocols: one left running would service a protocol of an engine
+    // that has shut down.)
+    std::vector<std::pair<CZarvoProtocol*, CZarvoProtocolServiceThread*>> threaded;
+    {
+        std::lock_guard<std::mutex> guard(m_threadProtocolsLock);
+        for (const auto& [protocol, index] : m_threadProtocols)
+            if (index < m_threads.size())
+                threaded.emplace_back(const_cast<CZarvoProtocol*>(protocol), m_threads[index].get());
+    }
+    for (const auto& [protocol, thread] : threaded)
+        thread->Post(CZarvoProtocolServiceThread::kAbortMessage, protocol);
+    EndThreads();
+
     // Taken first: aborting a parent aborts its child through this engine, which changes the maps.
     std::vector<unsigned> timers;
     for (const auto& [timer, engine] : CZarvoProtocolTimerRegistry::Instance().Timers())

@@ -2,4 +2,5 @@
 list(APPEND ZARVO_LEGACY_SOURCES
     runner/CZarvoProtocol.cpp
     runner/CZarvoProtocolEngine.cpp
+    runner/CZarvoProtocolServiceThread.cpp
 )

@@ -487,7 +487,9 @@ TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
     EXPECT_EQ(m_engine.ExportLog(dir.filePath("no/such/folder/log.txt").toStdString()), 1);
     // A full disk fails at the flush, not at the buffered write: still a failure.
     if (QFileInfo::exists(QStringLiteral("/dev/full")))
+    {
         EXPECT_EQ(m_engine.ExportLog("/dev/full"), 1);
+    }
 
     EXPECT_EQ(m_engine.ResetLogFile(), 0);
     EXPECT_EQ(m_engine.GetNumLogEntries(), 0);
