@@ -79,6 +79,12 @@ void ZarvoDriverCallbacks::ShowProtocolStatusMsg(const char* text, int value, in
         callback(host(), text ? text : "", value, seconds);
 }
 
+void ZarvoDriverCallbacks::LogWorklistText(int level, const char* text)
+{
+    if (auto callback = Instance().logWorklistMessage.load())
+        callback(level, text ? text : "");
+}
+
 void ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(ZarvoAutoLoaderStateChangedCallback callback)
 {
     ZarvoDriverCallbacks::Instance().autoLoaderStateChanged = callback;

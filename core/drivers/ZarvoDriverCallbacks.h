@@ -65,4 +65,7 @@ struct ZARVO_EXPORT ZarvoDriverCallbacks : CZarvoLibraryPart
     static void ShowLoadErrMesg(const char* message);
     static void UpdateButtonState(bool moving);
     static void ShowProtocolStatusMsg(const char* text, int value, int seconds);
+    // One line of the host's worklist log (level 1 error, 2 warning, 4 status), for the drivers, which sit
+    // below the protocols' printf-style LogWorklistMessage.
+    static void LogWorklistText(int level, const char* text);
 };

@@ -24,6 +24,7 @@ namespace
 constexpr int kNoSettings = 8;
 constexpr float kInitialFlowConstant = 0.0995f;
 constexpr quint16 kTrailingWord = 0x8000;
+constexpr int kWarningLevel = 2; // the host worklist log's warning
 constexpr int kMinVoltageEquivalent = 342;
 constexpr int kMaxVoltageEquivalent = 900;
 constexpr int kMaxStepFromVoltage = 160;
@@ -447,9 +448,16 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
     qint64 frames = wanted > 0 ? ReadFrames(target, wanted, frameBytes) : 0;
     if (frames == 0 && wanted > 0)
     {
-        // The end of the recording: playback loops to its first sample.
+        // The end of the recording: playback loops to its first sample, and the log says so, because the
+        // events of the sample repeat from here on.
         m_PlaybackFile.seek(m_llDataOffset);
         frames = ReadFrames(target, wanted, frameBytes);
+        const QByteArray line = QStringLiteral("*** WARNING: The recording %1 has been played to its end: "
+                                               "playback starts again from its first event, so the events "
+                                               "of this sample repeat.")
+                                    .arg(QFileInfo(m_strPlaybackPath).fileName())
+                                    .toLatin1();
+        ZarvoDriverCallbacks::LogWorklistText(kWarningLevel, line.constData());
     }
     if (frames == 0)
     {

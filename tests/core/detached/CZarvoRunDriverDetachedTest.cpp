@@ -5,6 +5,7 @@
 #include "DetachedTestRig.h"
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/ZarvoDriverCallbacks.h"
+#include "protocols/ZarvoWorklistLog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -230,19 +231,39 @@ TEST_F(RunDriverDetachedTest, SamplesFilesSetRateAndAnalogVersion)
     EXPECT_EQ(unreadable.GetAnalogPLDMajorVersion(), 5);
 }
 
+namespace
+{
+std::vector<std::pair<int, std::string>> g_logged;
+void OnLog(int level, const char* text)
+{
+    g_logged.emplace_back(level, text);
+}
+} // namespace
+
 // Each block holds whole frames of the recording and, for 14 channels, ends with the four 0x8000 words;
-// the loop restarts behind the header length the file gives, not behind 256 bytes.
+// the loop restarts behind the header length the file gives, not behind 256 bytes, and each restart is a
+// warning in the host's log (the sample's events repeat from there).
 TEST_F(RunDriverDetachedTest, ShortRecordingLoopsBehindItsOwnHeaderWithWholeFrames)
 {
     const int frames = 100;
     // A header length other than 256, and half a frame at the end that must never be played.
     ASSERT_TRUE(
         WriteFile(Samples("short.RAW"), Header(300, 24) + Frames(frames, 14) + QByteArray(5, '\x7F')));
+    g_logged.clear();
+    ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnLog);
     Play(Samples("short.RAW"));
     for (int tick = 0; tick < 3; ++tick)
         run->AcquireDataTimerProc();
     const auto blocks = TakeBlocks();
     ASSERT_EQ(blocks.size(), 3u);
+    // The first block plays the whole recording; the next two start again from its first frame.
+    ASSERT_EQ(g_logged.size(), 2u);
+    for (const auto& [level, text] : g_logged)
+    {
+        EXPECT_EQ(level, 2);
+        EXPECT_EQ(text, "*** WARNING: The recording short.RAW has been played to its end: playback starts again "
+                        "from its first event, so the events of this sample repeat.");
+    }
     for (const auto& block : blocks)
     {
         ASSERT_EQ(block.size(), size_t(frames * 14 + 4));
