@@ -3,7 +3,7 @@
 // 3 x 4 grid (target 20 ms).
 #include "BenchRun.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TPlainMainWindow.h"
 #include "model/TGroupItem.h"
 #include "plots/TAssayManager.h"
@@ -44,7 +44,7 @@ struct WorkspaceScene
         const char* yParameters[] = {"SSC-HLin", "GRN-B-HLog", "YEL-B-HLog", "RED-B-HLog"};
         for (int i = 0; i < kPlots; ++i)
         {
-            auto* container = new TProportionWidget(main.plotArea());
+            auto* container = new TAspectRatioWidget(main.plotArea());
             auto* plot = new TPlotBase(nullptr, workspace, true);
             plot->setPlotName(QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             plot->setXParameter(i % 2 ? QStringLiteral("FSC-HLin") : QStringLiteral("GRN-B-HLog"));

@@ -1,6 +1,6 @@
 #include "kit/TPlainMainWindow.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 
 // The window registered before comes back when this one goes.
 TPlainMainWindow::TPlainMainWindow()
@@ -21,7 +21,7 @@ void TPlainMainWindow::addPlotArea(QSize size)
     if (!mPlotArea)
     {
         mPlotArea = new QWidget(&mWindow);
-        mPlateCell = new TProportionWidget(mPlotArea);
+        mPlateCell = new TAspectRatioWidget(mPlotArea);
     }
     mPlotArea->setGeometry(0, 0, size.width(), size.height());
 }

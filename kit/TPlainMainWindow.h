@@ -8,7 +8,7 @@
 #include <QSize>
 #include <QWidget>
 
-class TProportionWidget;
+class TAspectRatioWidget;
 
 class TPlainMainWindow : public TMainWindowServices
 {
@@ -21,7 +21,7 @@ public:
 
     // Sizes the window and fills it with a plot area holding an empty plate-view cell.
     void addPlotArea(QSize size);
-    TProportionWidget* plateCell() const { return mPlateCell; }
+    TAspectRatioWidget* plateCell() const { return mPlateCell; }
 
     QWidget* window() override { return &mWindow; }
     QPrinter* printer() override { return nullptr; }
@@ -35,7 +35,7 @@ public:
 private:
     QWidget mWindow;
     QWidget* mPlotArea = nullptr;
-    TProportionWidget* mPlateCell = nullptr;
+    TAspectRatioWidget* mPlateCell = nullptr;
     QString mLastDirectory;
     TMainWindowServices* mPrevious = nullptr;
 };

@@ -12,8 +12,8 @@ list(APPEND ZARVO_KIT_SOURCES
     kit/TTabWidget.cpp
     kit/TFloatWindow.cpp
     kit/TFloatingPanel.cpp
-    kit/TProportionMixIn.cpp
-    kit/TProportionWidget.cpp
+    kit/TAspectRatioMixIn.cpp
+    kit/TAspectRatioWidget.cpp
     kit/TImageWidget.cpp
     kit/TEditSlider.cpp
     kit/TMainWindowServices.cpp

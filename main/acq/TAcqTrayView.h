@@ -5,14 +5,14 @@
 #pragma once
 
 #include "acq/TAcqTrayAccess.h"
-#include "kit/TProportionMixIn.h"
+#include "kit/TAspectRatioMixIn.h"
 #include "worklist/TTrayView.h"
 
 #include <QPersistentModelIndex>
 
 #include <vector>
 
-class TAcqTrayView : public TTrayView, public TProportionMixIn, public TAcqTrayAccess
+class TAcqTrayView : public TTrayView, public TAspectRatioMixIn, public TAcqTrayAccess
 {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 
 #include "acq/TAcqCompControls.h"
 #include "acq/TAcqManager.h"
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TMainWindowServices.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupList.h"
@@ -518,7 +518,7 @@ void TAssayManager::showInPlateViewCell(QWidget* widget, bool show)
     QWidget* cell = services ? services->plateViewCell() : nullptr;
     if (!cell || !widget)
         return;
-    auto* container = qobject_cast<TProportionWidget*>(cell);
+    auto* container = qobject_cast<TAspectRatioWidget*>(cell);
     if (show)
     {
         if (mPlateView)

@@ -1,7 +1,7 @@
 // The workspace's plot layouts: the built-in workspace layouts, the layout menu and the grid of plots.
 #include "plots/TAssayManager.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TMainWindowServices.h"
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
@@ -108,7 +108,7 @@ void TAssayManager::layoutPlotsInGrid(int rows, int columns, int plateRow, int p
 
     for (const QPointer<TPlotBase>& plot : std::as_const(mPlots))
     {
-        if (!plot || !qobject_cast<TProportionWidget*>(plot->parentWidget()))
+        if (!plot || !qobject_cast<TAspectRatioWidget*>(plot->parentWidget()))
             continue;
         if (plot->isDetached())
             plot->setDetached(false, false);

@@ -2,7 +2,7 @@
 // threshold panels (in a floating window of their own), and the dose-response frame. Kept at 4 : 3.
 #pragma once
 
-#include "kit/TProportionMixIn.h"
+#include "kit/TAspectRatioMixIn.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -31,7 +31,7 @@ public:
     void retranslateUi(QTabWidget* tabs);
 };
 
-class TDisplayManager : public QTabWidget, public TProportionMixIn, public Ui_TDisplayManagerClass
+class TDisplayManager : public QTabWidget, public TAspectRatioMixIn, public Ui_TDisplayManagerClass
 {
     Q_OBJECT
 

@@ -3,7 +3,7 @@
 // the user works with it is the business of its exchangeable plotter.
 #pragma once
 
-#include "kit/TProportionMixIn.h"
+#include "kit/TAspectRatioMixIn.h"
 #include "kit/TXML.h"
 #include "model/TGroupItem.h"
 #include "plots/TPlotAxis.h"
@@ -30,7 +30,7 @@ class TOverlayModel;
 class TParameterSelector;
 class TPlotSettings2;
 
-class TPlotBase : public QFrame, public TXML, public TProportionMixIn
+class TPlotBase : public QFrame, public TXML, public TAspectRatioMixIn
 {
     Q_OBJECT
     Q_INTERFACES(TXML)

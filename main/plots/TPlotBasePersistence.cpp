@@ -3,7 +3,7 @@
 #include "plots/TPlotBase.h"
 
 #include "kit/TAccessRights.h"
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TClipboardVectorPainter.h"
 #include "kit/TConstants.h"
 #include "kit/TFloatingPanel.h"
@@ -333,7 +333,7 @@ void TPlotBase::setDetached(bool detach, bool withSettingsPanel)
     auto* panel = qobject_cast<TFloatingPanel*>(mDetachContainer->parentWidget());
     if (!panel)
         return;
-    auto* container = qobject_cast<TProportionWidget*>(mDetachContainer);
+    auto* container = qobject_cast<TAspectRatioWidget*>(mDetachContainer);
     setToolWidgetVisible(!withSettingsPanel);
     if (detach)
     {
@@ -344,7 +344,7 @@ void TPlotBase::setDetached(bool detach, bool withSettingsPanel)
                     mSavedParent = nullptr;
             });
         // The old frame would otherwise go on laying the plot out while it sits in the panel.
-        if (auto* frame = qobject_cast<TProportionWidget*>(mSavedParent); frame && frame->widget() == this)
+        if (auto* frame = qobject_cast<TAspectRatioWidget*>(mSavedParent); frame && frame->widget() == this)
             frame->setWidget(nullptr);
         if (container)
             container->setWidget(this);
@@ -378,7 +378,7 @@ void TPlotBase::setDetached(bool detach, bool withSettingsPanel)
         // Without its old parent the plot would come back as a window of its own.
         if (mSavedParent)
         {
-            if (auto* frame = qobject_cast<TProportionWidget*>(mSavedParent))
+            if (auto* frame = qobject_cast<TAspectRatioWidget*>(mSavedParent))
                 frame->setWidget(this);
             show();
         }

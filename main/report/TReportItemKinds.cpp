@@ -2,7 +2,7 @@
 // kinds.
 #include "report/TTemplateKinds.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TMainWindowServices.h"
 #include "report/TWidgetCreatorImage.h"
 #include "report/TWidgetCreatorPlateTable.h"
@@ -15,7 +15,7 @@
 TTemplateWidgetCreator* createPlateTableTemplateKind(const TTemplateKindContext& context)
 {
     auto* window = dynamic_cast<TMainWindowServices*>(context.owner);
-    auto* plateFrame = window ? qobject_cast<TProportionWidget*>(window->plateViewCell()) : nullptr;
+    auto* plateFrame = window ? qobject_cast<TAspectRatioWidget*>(window->plateViewCell()) : nullptr;
     return new TWidgetCreatorPlateTable(context.owner, context.displayName, plateFrame);
 }
 

@@ -1,6 +1,6 @@
 #include "report/TTemplateWidgetCreator.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 
 #include <QDropEvent>
 #include <QPainter>
@@ -91,7 +91,7 @@ void TTemplateWidgetCreator::setItemEditMode(TTemplateLayoutItem* item, bool on)
     else
         removeItemEventFilters(item);
     widget->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
-    if (auto* frame = qobject_cast<TProportionWidget*>(widget))
+    if (auto* frame = qobject_cast<TAspectRatioWidget*>(widget))
     {
         frame->setAutoFillBackground(on);
         QPalette palette = frame->palette();

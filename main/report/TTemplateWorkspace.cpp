@@ -3,7 +3,7 @@
 #include "kit/TMessageBox.h"
 #include "kit/TUtility.h"
 #include "report/TTemplateLayout.h"
-#include "report/TTemplateItemPropertyPanel.h"
+#include "report/TTemplateItemInspector.h"
 #include "report/TTemplateSelectionFrameLayer.h"
 #include "report/TTemplateWorkspaceToolbar.h"
 #include "kit/TFloatingPanel.h"
@@ -33,7 +33,7 @@ const QRegularExpression& namedReference()
 TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
 {
     mFrameLayer = new TTemplateSelectionFrameLayer;
-    mInspector = new TTemplateItemPropertyPanel;
+    mInspector = new TTemplateItemInspector;
     mInspectorPanel = new TFloatingPanel(parent);
     mToolbar = new TTemplateWorkspaceToolbar;
     mToolsPanel = new TFloatingPanel(parent);
@@ -84,18 +84,18 @@ TTemplateWorkspace::~TTemplateWorkspace()
 
 void TTemplateWorkspace::connectInspector()
 {
-    connect(this, &TTemplateWorkspace::itemSelected, mInspector, &TTemplateItemPropertyPanel::setItem);
-    connect(this, &TTemplateWorkspace::itemMoved, mInspector, &TTemplateItemPropertyPanel::itemUpdated);
-    connect(this, &TTemplateWorkspace::itemResized, mInspector, &TTemplateItemPropertyPanel::itemUpdated);
-    connect(this, &TTemplateWorkspace::itemPropertiesChanged, mInspector, &TTemplateItemPropertyPanel::itemUpdated);
-    connect(this, &TTemplateWorkspace::itemDeselected, mInspector, &TTemplateItemPropertyPanel::clear);
+    connect(this, &TTemplateWorkspace::itemSelected, mInspector, &TTemplateItemInspector::setItem);
+    connect(this, &TTemplateWorkspace::itemMoved, mInspector, &TTemplateItemInspector::itemUpdated);
+    connect(this, &TTemplateWorkspace::itemResized, mInspector, &TTemplateItemInspector::itemUpdated);
+    connect(this, &TTemplateWorkspace::itemPropertiesChanged, mInspector, &TTemplateItemInspector::itemUpdated);
+    connect(this, &TTemplateWorkspace::itemDeselected, mInspector, &TTemplateItemInspector::clear);
     connect(this, &TTemplateWorkspace::editModeSet, this, &TTemplateWorkspace::slotSetItemInspectorVisible);
-    connect(mInspector, &TTemplateItemPropertyPanel::itemPropertiesChanged, this, &TTemplateWorkspace::loadItemProperties);
-    connect(mInspector, &TTemplateItemPropertyPanel::removeItem, this, &TTemplateWorkspace::removeItem);
-    connect(mInspector, &TTemplateItemPropertyPanel::signalBringToFront, this, &TTemplateWorkspace::slotBringToFront);
-    connect(mInspector, &TTemplateItemPropertyPanel::signalBringForward, this, &TTemplateWorkspace::slotBringForward);
-    connect(mInspector, &TTemplateItemPropertyPanel::signalSendBackward, this, &TTemplateWorkspace::slotSendBackward);
-    connect(mInspector, &TTemplateItemPropertyPanel::signalSendToBack, this, &TTemplateWorkspace::slotSendToBack);
+    connect(mInspector, &TTemplateItemInspector::itemPropertiesChanged, this, &TTemplateWorkspace::loadItemProperties);
+    connect(mInspector, &TTemplateItemInspector::removeItem, this, &TTemplateWorkspace::removeItem);
+    connect(mInspector, &TTemplateItemInspector::signalBringToFront, this, &TTemplateWorkspace::slotBringToFront);
+    connect(mInspector, &TTemplateItemInspector::signalBringForward, this, &TTemplateWorkspace::slotBringForward);
+    connect(mInspector, &TTemplateItemInspector::signalSendBackward, this, &TTemplateWorkspace::slotSendBackward);
+    connect(mInspector, &TTemplateItemInspector::signalSendToBack, this, &TTemplateWorkspace::slotSendToBack);
 }
 
 void TTemplateWorkspace::slotSetToolbarVisible(bool visible)

@@ -20,7 +20,7 @@ class QScreen;
 class TTemplateLayout;
 class TTemplateSelectionFrameLayer;
 class TTemplateWorkspaceToolbar;
-class TTemplateItemPropertyPanel;
+class TTemplateItemInspector;
 class TFloatingPanel;
 class TTemplateWidgetCreator;
 
@@ -93,7 +93,7 @@ public:
     TTemplateSelectionFrameLayer* frameLayer() const { return mFrameLayer; }
     TTemplateWorkspaceToolbar* toolbar() const { return mToolbar; }
     TFloatingPanel* toolsPanel() const { return mToolsPanel; }
-    TTemplateItemPropertyPanel* inspector() const { return mInspector; }
+    TTemplateItemInspector* inspector() const { return mInspector; }
     TFloatingPanel* inspectorPanel() const { return mInspectorPanel; }
     const QList<TTemplateLayoutItem*>& selection() const { return mSelection; }
     bool isDesignerMode() const { return mDesignerMode; }
@@ -189,7 +189,7 @@ private:
     TTemplateSelectionFrameLayer* mFrameLayer = nullptr;
     TTemplateWorkspaceToolbar* mToolbar = nullptr;
     TFloatingPanel* mToolsPanel = nullptr;
-    TTemplateItemPropertyPanel* mInspector = nullptr;
+    TTemplateItemInspector* mInspector = nullptr;
     TFloatingPanel* mInspectorPanel = nullptr;
     bool mFirstShow = true;
     TTemplateLayout* mLayout = nullptr;

@@ -1,25 +1,25 @@
 #include "report/TWidgetCreatorPlateTable.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 
 namespace
 {
-TProportionWidget* frameOf(TTemplateLayoutItem* item)
+TAspectRatioWidget* frameOf(TTemplateLayoutItem* item)
 {
-    return item ? qobject_cast<TProportionWidget*>(item->widget()) : nullptr;
+    return item ? qobject_cast<TAspectRatioWidget*>(item->widget()) : nullptr;
 }
 
 TTableProxyView* viewOf(TTemplateLayoutItem* item)
 {
-    TProportionWidget* frame = frameOf(item);
+    TAspectRatioWidget* frame = frameOf(item);
     return frame ? qobject_cast<TTableProxyView*>(frame->widget()) : nullptr;
 }
 } // namespace
 
 TWidgetCreatorPlateTable::TWidgetCreatorPlateTable(QWidget* owner, const QString& displayName,
-                                                   TProportionWidget* plateFrame)
+                                                   TAspectRatioWidget* plateFrame)
     : TWidgetCreatorAbstract(owner, tr("PlateTable"), displayName), mPlateFrame(plateFrame)
 {
 }
@@ -52,7 +52,7 @@ void TWidgetCreatorPlateTable::destroyItem(TTemplateLayoutItem* item)
 void TWidgetCreatorPlateTable::applyItemProperties(TTemplateLayoutItem* item)
 {
     TWidgetCreatorAbstract::applyItemProperties(item);
-    if (TProportionWidget* frame = frameOf(item))
+    if (TAspectRatioWidget* frame = frameOf(item))
         frame->setAlignment(item->intProperty(QStringLiteral("FixedAspectRatioAlignment"),
                                               int(Qt::AlignLeft | Qt::AlignTop)));
 }

@@ -2,7 +2,7 @@
 // so at most one such item exists at a time.
 #pragma once
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "report/TTemplateWidgetCreator.h"
 
 #include <QPointer>
@@ -12,9 +12,9 @@ class TWidgetCreatorPlateTable : public TWidgetCreatorAbstract
     Q_OBJECT
 public:
     // The frame is the owner's plate frame holding its plate view.
-    TWidgetCreatorPlateTable(QWidget* owner, const QString& displayName, TProportionWidget* plateFrame = nullptr);
+    TWidgetCreatorPlateTable(QWidget* owner, const QString& displayName, TAspectRatioWidget* plateFrame = nullptr);
 
-    void setPlateFrame(TProportionWidget* frame) { mPlateFrame = frame; }
+    void setPlateFrame(TAspectRatioWidget* frame) { mPlateFrame = frame; }
 
     QWidget* createWidget(const TPropertyMap& properties) override;
     void destroyItem(TTemplateLayoutItem* item) override;
@@ -27,5 +27,5 @@ public:
 
 private:
     bool mWidgetInUse = false;
-    QPointer<TProportionWidget> mPlateFrame;
+    QPointer<TAspectRatioWidget> mPlateFrame;
 };

@@ -1,6 +1,6 @@
 #include "report/TWidgetCreatorPlot.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TMainWindowServices.h"
 #include "model/TGroupItem.h"
 #include "plots/TAssayManager.h"
@@ -67,7 +67,7 @@ TWidgetCreatorPlot::~TWidgetCreatorPlot()
 
 TPlotBase* TWidgetCreatorPlot::plotOf(TTemplateLayoutItem* item)
 {
-    auto* frame = item ? qobject_cast<TProportionWidget*>(item->widget()) : nullptr;
+    auto* frame = item ? qobject_cast<TAspectRatioWidget*>(item->widget()) : nullptr;
     return frame ? qobject_cast<TPlotBase*>(frame->widget()) : nullptr;
 }
 
@@ -117,7 +117,7 @@ QWidget* TWidgetCreatorPlot::createWidget(const TPropertyMap& properties)
         TPlotSettings2 settings;
         settings.capture(plot);
         copy->applySettings(&settings);
-        auto* holder = new TProportionWidget(owner());
+        auto* holder = new TAspectRatioWidget(owner());
         holder->setWidget(copy);
         frame = holder;
         plot = copy;
@@ -125,9 +125,9 @@ QWidget* TWidgetCreatorPlot::createWidget(const TPropertyMap& properties)
     else
     {
         frame = plot->parentWidget();
-        if (!qobject_cast<TProportionWidget*>(frame))
+        if (!qobject_cast<TAspectRatioWidget*>(frame))
         {
-            auto* holder = new TProportionWidget(owner());
+            auto* holder = new TAspectRatioWidget(owner());
             holder->setWidget(plot);
             frame = holder;
         }
@@ -214,7 +214,7 @@ void TWidgetCreatorPlot::applyItemProperties(TTemplateLayoutItem* item)
     if (!plot)
         return;
     mBusy = true;
-    if (auto* frame = qobject_cast<TProportionWidget*>(item->widget()))
+    if (auto* frame = qobject_cast<TAspectRatioWidget*>(item->widget()))
         frame->setAlignment(item->intProperty(QStringLiteral("FixedAspectRatioAlignment"), 33));
     QStringList labels;
     for (const char* corner : {"QuadLabelUL", "QuadLabelUR", "QuadLabelLL", "QuadLabelLR"})
@@ -422,7 +422,7 @@ void TWidgetCreatorPlot::slotOverlaysChanged()
 
 void TWidgetCreatorPlot::slotItemGeometryChanged(TTemplateLayoutItem* item, const QRect&)
 {
-    if (auto* frame = item ? qobject_cast<TProportionWidget*>(item->widget()) : nullptr)
+    if (auto* frame = item ? qobject_cast<TAspectRatioWidget*>(item->widget()) : nullptr)
         frame->updateLayout();
 }
 

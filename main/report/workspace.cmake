@@ -9,5 +9,5 @@ list(APPEND QUORLA_SOURCES
     report/TTemplateWorkspaceEditing.cpp
     report/TTemplateWorkspaceForAnalyzedGroup.cpp
     report/TTemplateWorkspaceToolbar.cpp
-    report/TTemplateItemPropertyPanel.cpp
+    report/TTemplateItemInspector.cpp
 )

@@ -5,7 +5,7 @@
 #include "acq/TEventLogHost.h"
 #include "acq/TInstrumentSettingsPanel.h"
 #include "kit/TAccessRights.h"
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TFloatingPanel.h"
@@ -212,14 +212,14 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
                 &TAnalysedGroupTreeView::slotWriteUserSettings);
     }
     // The plate view's own frame is the plot grid's plate-view cell.
-    mPlateCell = new TProportionWidget(this);
+    mPlateCell = new TAspectRatioWidget(this);
     if (mAssayManager->plateView())
         mPlateCell->setWidget(mAssayManager->plateView());
     mPlateCell->hide();
     // 11.
     slotUpdateWindowTitle();
     // 12. The plots are placed in the classic view's area by the layouts.
-    mWorkspaceFrame = new TProportionWidget(this);
+    mWorkspaceFrame = new TAspectRatioWidget(this);
     if (mDesignerMode || mTemplateMode)
         mWorkspaceFrame->hide();
     // 13.
@@ -334,7 +334,7 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     if (TDisplayManager* displays = mAssayManager->displayManager())
     {
         displays->setMinimumSize(400, 300);
-        auto* frame = new TProportionWidget(mPieLegendPanel);
+        auto* frame = new TAspectRatioWidget(mPieLegendPanel);
         frame->setWidget(displays);
         mPieLegendPanel->panelLayout()->addWidget(frame);
     }
@@ -661,13 +661,13 @@ TPlotBase* TMainWindowBase::createPlot()
     plot->setYParameter(QStringLiteral("SSC-HLin"));
     plot->setEnabled(!mZarvoLinkMode);
     mAssayManager->addPlot(plot);
-    auto* frame = new TProportionWidget(this);
+    auto* frame = new TAspectRatioWidget(this);
     frame->setWidget(plot);
     auto* detached = new TFloatingPanel(this);
     detached->hide();
     detached->move(200, 200);
     detached->resize(400, 400);
-    auto* inner = new TProportionWidget(detached);
+    auto* inner = new TAspectRatioWidget(detached);
     detached->panelLayout()->addWidget(inner);
     inner->show();
     plot->setDetachContainer(inner);

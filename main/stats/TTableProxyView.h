@@ -2,7 +2,7 @@
 // keyboard moves, tooltips, pools, "Use as Max", new groups and the heat-map CSV export.
 #pragma once
 
-#include "kit/TProportionMixIn.h"
+#include "kit/TAspectRatioMixIn.h"
 
 #include <QImage>
 #include <QList>
@@ -34,7 +34,7 @@ private:
     const QImage* mImage = nullptr;
 };
 
-class TTableProxyView : public QTableView, public TProportionMixIn
+class TTableProxyView : public QTableView, public TAspectRatioMixIn
 {
     Q_OBJECT
 

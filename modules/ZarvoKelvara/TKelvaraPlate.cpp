@@ -9,10 +9,10 @@ namespace Kelvara
 {
 namespace
 {
-constexpr Vcl::TColor clGreen = 0x008000;
-constexpr Vcl::TColor clYellow = 0x00FFFF;
-constexpr Vcl::TColor clGray = 0x808080;
-constexpr Vcl::TColor clAqua = 0xFFFF00;
+using Vcl::clAqua;
+using Vcl::clGray;
+using Vcl::clGreen;
+using Vcl::clYellow;
 constexpr Vcl::TColor kBlankColour = 7731103;
 
 double LineValue(const QString& line)

@@ -4,7 +4,7 @@ namespace Kelvara
 {
 namespace
 {
-constexpr Vcl::TColor clSilver = 0xC0C0C0;
+using Vcl::clSilver;
 QColor C(Vcl::TColor colour) { return Vcl::ToQColor(colour); }
 
 // The framework's header cell: silver, a white top line, a bold centred label.

@@ -8,7 +8,7 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TAccessRights.h"
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TToolPlatform.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
@@ -190,7 +190,7 @@ void TAcqToolStation::addPlots()
     QJsonArray plots;
     for (int i = 0; i < 4; ++i)
     {
-        auto* container = new TProportionWidget(mWindow->centralWidget());
+        auto* container = new TAspectRatioWidget(mWindow->centralWidget());
         auto* plot = new TPlotBase(nullptr, mWorkspace, true);
         plot->setPlotName(QStringLiteral("P%1").arg(i + 1));
         if (TAbstractPlotter* plotter = plot->createPlotter(QLatin1String(kinds[i].key)))

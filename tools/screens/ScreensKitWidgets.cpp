@@ -1,8 +1,8 @@
 // The kit's message dialogs, panels, status bar, tool buttons and small widgets as a user sees them.
 #include "TScreenRegistry.h"
 
-#include "kit/TProportionMixIn.h"
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioMixIn.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TEditSlider.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TFloatingPanel.h"
@@ -208,7 +208,7 @@ TScreenRegistry::Add decimalSlider("kit", "edit-slider-decimal",
                                    });
 
 // A plot-like child that wants 4:3.
-class RatioPlot : public QWidget, public TProportionMixIn
+class RatioPlot : public QWidget, public TAspectRatioMixIn
 {
 public:
     double aspectRatio(QSize) override { return 4.0 / 3.0; }
@@ -240,7 +240,7 @@ protected:
 
 QWidget* ratioFrame(int alignment)
 {
-    auto* frame = new TProportionWidget;
+    auto* frame = new TAspectRatioWidget;
     frame->setFrameShape(QFrame::Box);
     frame->setAutoFillBackground(true);
     QPalette palette = frame->palette();

@@ -4,7 +4,7 @@
 #include "TScreenRegistry.h"
 #include "TScreenRun.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroup.h"
@@ -102,12 +102,12 @@ public:
         resize(1240, 900);
         mWorkspace = new TAssayManager(this);
         auto* grid = new QGridLayout(this);
-        auto* plateCell = new TProportionWidget(this);
+        auto* plateCell = new TAspectRatioWidget(this);
         plateCell->setWidget(mWorkspace->plateView());
         grid->addWidget(plateCell, 2, 0);
         for (int i = 0; i < 11; ++i)
         {
-            auto* container = new TProportionWidget(this);
+            auto* container = new TAspectRatioWidget(this);
             auto* plot = new TPlotBase(nullptr, mWorkspace, true);
             plot->setPlotName(QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             plot->setXParameter(QStringLiteral("FSC-HLin"));

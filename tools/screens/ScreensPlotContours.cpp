@@ -4,7 +4,7 @@
 #include "TScreenRegistry.h"
 #include "TScreenRun.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TFloatingPanel.h"
 #include "plots/TContourPlotter.h"
 #include "plots/TPlotBase.h"
@@ -95,12 +95,12 @@ QWidget* makeDetachedWithSettings()
 {
     auto* panel = new TFloatingPanel;
     panel->resize(660, 420);
-    auto* container = new TProportionWidget;
+    auto* container = new TAspectRatioWidget;
     container->setMinimumSize(380, 380);
     panel->panelLayout()->addWidget(container);
     auto* run = new TPopulationRun;
     run->setParent(panel);
-    auto* home = new TProportionWidget(panel);
+    auto* home = new TAspectRatioWidget(panel);
     home->hide();
     TPlotBase* plot = contourPlot(nullptr, run, "SSC-HLin");
     home->setWidget(plot);

@@ -3,7 +3,7 @@
 #include "TScreenRegistry.h"
 #include "TScreenRun.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TFloatingPanel.h"
 #include "plots/TPlotBase.h"
 
@@ -37,13 +37,13 @@ QWidget* makeDetachedPlot()
 {
     auto* panel = new TFloatingPanel;
     panel->resize(640, 420);
-    auto* container = new TProportionWidget;
+    auto* container = new TAspectRatioWidget;
     container->setMinimumSize(380, 380);
     panel->panelLayout()->addWidget(container);
     // The run and the plot's own place live as long as the panel.
     auto* run = new TCloudRun;
     run->setParent(panel);
-    auto* home = new TProportionWidget(panel);
+    auto* home = new TAspectRatioWidget(panel);
     home->hide();
     auto* plot = new TPlotBase;
     home->setWidget(plot);

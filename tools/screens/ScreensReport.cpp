@@ -4,7 +4,7 @@
 #include "TScreenRegistry.h"
 
 #include "report/TPlainItemKind.h"
-#include "report/TTemplateItemPropertyPanel.h"
+#include "report/TTemplateItemInspector.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
 #include "report/TTemplateWorkspaceToolbar.h"
@@ -162,7 +162,7 @@ QWidget* inspectorScreen(bool locked)
     item->setBoolProperty(QStringLiteral("AnchorLeft"), true);
     item->setBoolProperty(QStringLiteral("ResizableHorizontally"), true);
     item->setLocked(locked);
-    auto* inspector = new TTemplateItemPropertyPanel;
+    auto* inspector = new TTemplateItemInspector;
     panel->panelLayout()->addWidget(inspector);
     inspector->setItem(item);
     panel->resize(300, 430);
@@ -175,7 +175,7 @@ TScreenRegistry::Add inspectorProperties("report", "inspector-properties",
                                          []
                                          {
                                              QWidget* panel = inspectorScreen(false);
-                                             auto* inspector = panel->findChild<TTemplateItemPropertyPanel*>();
+                                             auto* inspector = panel->findChild<TTemplateItemInspector*>();
                                              inspector->form().tabWidget->setCurrentIndex(1);
                                              return panel;
                                          });

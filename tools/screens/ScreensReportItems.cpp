@@ -4,7 +4,7 @@
 #include "ScreensReportPage.h"
 #include "TScreenRegistry.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
@@ -132,7 +132,7 @@ Page reportPage()
     workspace->setFieldValue(QStringLiteral("{SAMPLE}"), QStringLiteral("Donor 17 <CD4>"));
     workspace->setFieldValue(QStringLiteral("{DATE}"), QStringLiteral("19-DEC-2026"));
     own(workspace, new TPlainItemKind(workspace, QStringLiteral("Plot")));
-    auto* frame = new TProportionWidget(workspace);
+    auto* frame = new TAspectRatioWidget(workspace);
     frame->setWidget(makePlateMap());
     frame->hide();
     own(workspace, new TWidgetCreatorPlateTable(workspace, QStringLiteral("Plate View"), frame));

@@ -2,7 +2,7 @@
 // corner labels, laid out in the 2 x 2 and the 3 x 4 grid around the plate view.
 #include "TScreenRegistry.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TMainWindowServices.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
@@ -108,7 +108,7 @@ public:
     {
         setInstance(this);
         resize(size);
-        mPlateCell = new TProportionWidget(this);
+        mPlateCell = new TAspectRatioWidget(this);
         mWorkspace = new TAssayManager(this);
         mPlateCell->setWidget(mWorkspace->plateView());
         buildMethod();
@@ -120,7 +120,7 @@ public:
                                   {"YEL-B-HLog", "RED-B-HLog"}, {"SSC-HLin", "YEL-B-HLog"}};
         for (int i = 0; i < plots; ++i)
         {
-            auto* container = new TProportionWidget(this);
+            auto* container = new TAspectRatioWidget(this);
             auto* plot = new TPlotBase(nullptr, mWorkspace, true);
             plot->setPlotName(QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             plot->setXParameter(QString::fromLatin1(pairs[i % 6][0]));
@@ -230,7 +230,7 @@ private:
     }
 
     TMainWindowServices* mPrevious = nullptr;
-    TProportionWidget* mPlateCell = nullptr;
+    TAspectRatioWidget* mPlateCell = nullptr;
     TAssayManager* mWorkspace = nullptr;
     TAnalysisMethod mMethod;
     std::vector<TGate*> mGates;

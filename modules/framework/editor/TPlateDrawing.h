@@ -13,11 +13,11 @@ class QPainter;
 
 namespace PlateColours
 {
-constexpr Vcl::TColor clSilver = 0xC0C0C0;
-constexpr Vcl::TColor clGray = 0x808080;
-constexpr Vcl::TColor clFuchsia = 0xFF00FF;
-constexpr Vcl::TColor clAqua = 0xFFFF00;
-constexpr Vcl::TColor clYellow = 0x00FFFF;
+using Vcl::clAqua;
+using Vcl::clFuchsia;
+using Vcl::clGray;
+using Vcl::clSilver;
+using Vcl::clYellow;
 // The cleaning-fluid place is always drawn in this orange.
 constexpr Vcl::TColor clCleaningOrange = 4369917;
 } // namespace PlateColours

@@ -21,8 +21,6 @@ std::function<void(TKrelAxes32&, const QString&)> TKrelAxes32::Editor = ShowKrel
 
 namespace
 {
-constexpr TColor clNavy = 0x800000;
-
 QLineEdit* NumberEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);

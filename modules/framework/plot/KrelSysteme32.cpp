@@ -16,11 +16,6 @@
 
 using namespace Vcl;
 
-namespace
-{
-constexpr TColor clGreen = 0x008000;
-}
-
 TKrelSystemeAxe32::TKrelSystemeAxe32(QWidget* parent)
     : QWidget(parent)
 {

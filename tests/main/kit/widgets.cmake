@@ -8,7 +8,7 @@ zarvo_add_test(test_main_kit_widgets GUI
         ${CMAKE_CURRENT_LIST_DIR}/TFloatingPanelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TFloatWindowTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TZoomEventTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/TProportionTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TAspectRatioTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TEditSliderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TTrovlaneViewMenuTest.cpp
     LIBS Qt6::Test

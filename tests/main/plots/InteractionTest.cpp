@@ -3,7 +3,7 @@
 #include "../model/AnalysedFixtures.h"
 #include "../regions/PlotTestSupport.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFloatingPanel.h"
 #include "kit/TInputTextDialog.h"
@@ -739,7 +739,7 @@ TEST(PlotCommands, PlotTypeMenuOfADetachedPlotHasNoSettingsEntry)
 {
     TInteraction p;
     TFloatingPanel panel;
-    auto* container = new TProportionWidget;
+    auto* container = new TAspectRatioWidget;
     panel.panelLayout()->addWidget(container);
     p.plot.setDetachContainer(container);
     QMetaObject::invokeMethod(p.plotter, "popupPlotType");

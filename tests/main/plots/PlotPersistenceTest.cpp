@@ -3,7 +3,7 @@
 #include "PlotFixtures.h"
 #include "PlotXmlSupport.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFloatingPanel.h"
 #include "plots/TAbstractPlotter.h"
@@ -365,7 +365,7 @@ struct TDetachBench
 {
     TDetachBench()
     {
-        container = new TProportionWidget;
+        container = new TAspectRatioWidget;
         panel.panelLayout()->addWidget(container);
         plot = fixture.plot(QStringLiteral("1")).release();
         plot->setPlotter(new TBoxPlotter(plot), false);
@@ -381,8 +381,8 @@ struct TDetachBench
 
     TAnalysedPlots fixture;
     TFloatingPanel panel;
-    TProportionWidget* container = nullptr;
-    TProportionWidget home;
+    TAspectRatioWidget* container = nullptr;
+    TAspectRatioWidget home;
     TPlotBase* plot = nullptr;
 };
 } // namespace
@@ -454,7 +454,7 @@ TEST(PlotDetach, NothingWithoutAFloatingPanelFrame)
     EXPECT_FALSE(plot->isDetached()) << "no container";
 
     QWidget notAPanel;
-    auto* container = new TProportionWidget(&notAPanel);
+    auto* container = new TAspectRatioWidget(&notAPanel);
     plot->setDetachContainer(container);
     plot->setDetached(true, true);
     EXPECT_FALSE(plot->isDetached()) << "the container is not in a floating panel";

@@ -1,6 +1,6 @@
 // The analysis workspace: its trees, the plot list and the redraw pass, the method's plot set-up, the
 // heat-map sectors, deleting what is no longer used, and the plot layouts.
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TFloatingPanel.h"
 #include "kit/TPlainMainWindow.h"
 #include "model/TAnalysedGroup.h"
@@ -80,7 +80,7 @@ protected:
     // A plot in its aspect-ratio container on the plot area, added to the workspace.
     TPlotBase* addPlot(const QString& name)
     {
-        auto* container = new TProportionWidget(mMain.plotArea());
+        auto* container = new TAspectRatioWidget(mMain.plotArea());
         auto* plot = new TPlotBase(nullptr, mWorkspace, true);
         plot->setPlotName(name);
         plot->setXParameter(QStringLiteral("FSC-HLin"));
@@ -549,7 +549,7 @@ TEST_F(Workspace, TheGridFillsItsCellsRowByRowAroundThePlateViewAndHidesTheRest)
                 else if (widget == mMain.plateCell())
                     cells.append(QStringLiteral("plate"));
                 else
-                    cells.append(static_cast<TProportionWidget*>(widget)->widget()->property("plotName").toString());
+                    cells.append(static_cast<TAspectRatioWidget*>(widget)->widget()->property("plotName").toString());
             }
         }
         EXPECT_EQ(cells, c.cells) << c.plots << " plots";
@@ -567,7 +567,7 @@ TEST_F(Workspace, ADetachedPlotIsDockedBackBeforeTheGridIsMade)
     QWidget* container = plot->parentWidget();
     // Made after the plot area, so that it outlives the plots when the window goes.
     auto* panel = new TFloatingPanel(mMain.window());
-    auto* floating = new TProportionWidget(panel);
+    auto* floating = new TAspectRatioWidget(panel);
     plot->setDetachContainer(floating);
     plot->setDetached(true, false);
     ASSERT_TRUE(plot->isDetached());

@@ -5,7 +5,7 @@
 
 #include "regions/TNewExpressionDialog.h"
 #include "report/TItemPropertyDelegate.h"
-#include "report/TTemplateItemPropertyPanel.h"
+#include "report/TTemplateItemInspector.h"
 #include "stats/TStatTextEdit.h"
 
 #include <QLineEdit>

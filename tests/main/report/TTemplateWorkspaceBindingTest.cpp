@@ -8,7 +8,7 @@
 #include "plots/TPlotBase.h"
 #include "report/TTemplatePlotLabels.h"
 #include "report/TTemplatePlotLayoutTarget.h"
-#include "report/TTemplateItemPropertyPanel.h"
+#include "report/TTemplateItemInspector.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceToolbar.h"
 #include "stats/TStatItemModel.h"
@@ -107,7 +107,7 @@ TEST_F(BoundGroup, AnEditOfTheBoundSampleIsKeptAsTheMethodsLayout)
     QWidget* widget = workspace->itemWidget(0);
     QTest::keyClick(widget, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(widget, Qt::Key_Up, Qt::AltModifier);
-    const TTemplateItemPropertyPanelClass& inspector = workspace->inspector()->form();
+    const TTemplateItemInspectorClass& inspector = workspace->inspector()->form();
     EXPECT_EQ(inspector.mXLE->text(), "300");
     inspector.mXLE->setText(QStringLiteral("50"));
     inspector.applyButton->click();

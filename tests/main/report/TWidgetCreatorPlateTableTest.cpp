@@ -3,7 +3,7 @@
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
 
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 
@@ -16,7 +16,7 @@
 TEST(PlateViewItem, LendsThePlateFrameToOneItemAtATime)
 {
     QWidget window;
-    auto* frame = new TProportionWidget(&window);
+    auto* frame = new TAspectRatioWidget(&window);
     auto* view = new TTableProxyView;
     frame->setWidget(view);
     TTemplateWorkspace workspace(&window);
@@ -36,7 +36,7 @@ TEST(PlateViewItem, LendsThePlateFrameToOneItemAtATime)
 
     workspace.removeItem(item);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QPointer<TProportionWidget> kept(frame);
+    QPointer<TAspectRatioWidget> kept(frame);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(frame->isHidden());
     EXPECT_FALSE(kind.isWidgetInUse());

@@ -1,7 +1,7 @@
 // The plot kind: in copy mode (the print layout editor) and print rendering each item shows a copy of its
 // plot that follows the analysis workspace's current run, while the workspace keeps finding its own plots by
 // name; plot-settings texts, a printed item drawing its own run, a live plot's zoom landing in its item.
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TPlainMainWindow.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
@@ -49,7 +49,7 @@ protected:
         mAssay = new TAssayManager(mMain.window());
         for (const char* name : {"P01", "P02"})
         {
-            auto* container = new TProportionWidget(mMain.plotArea());
+            auto* container = new TAspectRatioWidget(mMain.plotArea());
             auto* plot = new TPlotBase(nullptr, mAssay, true);
             plot->setPlotName(QString::fromLatin1(name));
             container->setWidget(plot);

@@ -551,7 +551,9 @@ TEST_F(PageTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheWorklist)
         const QString told = QStringLiteral("The worklist could not be written to %1: ").arg(c.target);
         EXPECT_TRUE(messages.last().startsWith(told)) << messages.last().toStdString();
         if (!c.reason.isEmpty())
+        {
             EXPECT_EQ(messages.last(), told + c.reason + QLatin1Char('.'));
+        }
         EXPECT_TRUE(page->WorklistModified());
         EXPECT_TRUE(page->LFileName->text().isEmpty());
         EXPECT_EQ(W().CountToAcquire(), 2);

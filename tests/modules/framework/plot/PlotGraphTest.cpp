@@ -6,12 +6,6 @@
 
 using namespace Vcl;
 
-namespace
-{
-constexpr TColor clGreen = 0x008000;
-constexpr TColor clBlue2 = 0xFF0000;
-} // namespace
-
 TEST(PlotData, StoresPointsAsTheListDid)
 {
     struct Case
@@ -52,7 +46,7 @@ TEST(PlotData, SettersIgnoreIndicesOutsideAndGettersRefuseThem)
     data.AddPoint(false, false, clRed, 1, 2);
     data.SetX(1, 9);
     data.SetY(-1, 9);
-    data.SetTag(5, clBlue2);
+    data.SetTag(5, clBlue);
     EXPECT_EQ(double(data.GetX(0)), 1.0);
     EXPECT_EQ(double(data.GetY(0)), 2.0);
     EXPECT_EQ(data.GetTag(0), clRed);
@@ -100,7 +94,7 @@ TEST(PlotCurve, ScrollingCurveKeepsTheNewestAndIsDrawnWhole)
     TSmallPlot plot(100, 100, 100, 100);
     plot.curve.MaxDatas = 3;
     plot.curve.SetSortedX(false);
-    const TColor colours[] = {clRed, clGreen, clBlue2, 0x00FFFF};
+    const TColor colours[] = {clRed, clGreen, clBlue, 0x00FFFF};
     for (int i = 0; i < 4; ++i)
     {
         plot.curve.AddPoint(false, false, colours[i], 10 + 20 * i, 50);
@@ -115,7 +109,7 @@ TEST(PlotCurve, ScrollingCurveKeepsTheNewestAndIsDrawnWhole)
     plot.DrawNew(); // a scrolling curve's indices moved: all of it again
     EXPECT_EQ(plot.At(10, 50), clWhite);
     EXPECT_EQ(plot.At(30, 50), clGreen);
-    EXPECT_EQ(plot.At(50, 50), clBlue2);
+    EXPECT_EQ(plot.At(50, 50), clBlue);
     EXPECT_EQ(plot.At(70, 50), 0x00FFFF);
 }
 
@@ -167,18 +161,18 @@ TEST(PlotCurve, FastDrawingJoinsPointsInTheColourOfTheLaterOne)
     plot.curve.SetSortedX(false);
     plot.curve.AddPoint(false, false, clRed, 10, 50);
     plot.curve.AddPoint(false, false, clGreen, 60, 50);
-    plot.curve.AddPoint(false, false, clBlue2, 60, 10);
+    plot.curve.AddPoint(false, false, clBlue, 60, 10);
     plot.curve.AddPoint(false, false, clRed, 500, 10); // off the image: the line stops at its edge
     plot.graph.ClearBitmap();
     plot.DrawAll();
     for (int px : {10, 35, 59})
         EXPECT_EQ(plot.At(px, 50), clGreen) << px;
-    EXPECT_EQ(plot.At(60, 50), clBlue2) << "the next segment starts on it";
+    EXPECT_EQ(plot.At(60, 50), clBlue) << "the next segment starts on it";
     EXPECT_EQ(plot.At(9, 50), clWhite);
     EXPECT_EQ(plot.At(61, 50), clWhite);
     EXPECT_EQ(plot.At(35, 49), clWhite);
-    EXPECT_EQ(plot.At(60, 70), clBlue2);
-    EXPECT_EQ(plot.At(60, 89), clBlue2);
+    EXPECT_EQ(plot.At(60, 70), clBlue);
+    EXPECT_EQ(plot.At(60, 89), clBlue);
     EXPECT_EQ(plot.At(100, 90), clRed);
     EXPECT_EQ(plot.At(80, 90), clRed);
 
@@ -216,12 +210,12 @@ TEST(PlotCurve, HistogramRunsAreFilledPolygonsAndAnUnfilledRunAnOutline)
         plot.curve.Marker.Style = msHisto;
         plot.curve.PenCourbe = {clBlack, 1, psSolid};
         for (int i = 0; i < 10; ++i)
-            plot.curve.AddPoint(false, false, i < 3 ? clRed : i < 6 ? c.middle : clBlue2, i, 5);
+            plot.curve.AddPoint(false, false, i < 3 ? clRed : i < 6 ? c.middle : clBlue, i, 5);
         plot.graph.ClearBitmap();
         plot.DrawAll();
         EXPECT_EQ(plot.At(10, 70), clRed) << c.what;
         EXPECT_EQ(plot.At(40, 70), c.inside) << c.what;
-        EXPECT_EQ(plot.At(80, 70), clBlue2) << c.what;
+        EXPECT_EQ(plot.At(80, 70), clBlue) << c.what;
         EXPECT_EQ(plot.At(40, 30), clWhite) << c.what << ": above the bars";
         if (c.middle == clNone)
         {

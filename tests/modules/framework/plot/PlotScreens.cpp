@@ -25,10 +25,6 @@ using namespace Vcl;
 
 namespace
 {
-constexpr TColor clGreen = 0x008000;
-constexpr TColor clNavy = 0x800000;
-constexpr TColor clMaroon = 0x000080;
-constexpr TColor clPurple = 0x800080;
 
 // One panel with its graph, four possible axes and curves, owned by the screen's widget.
 class TPlotScreen : public QWidget

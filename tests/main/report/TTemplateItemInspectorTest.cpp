@@ -2,7 +2,7 @@
 // back, Cancel, locking, deselection and when its panel shows.
 #include "kit/TFloatingPanel.h"
 #include "report/TPlainItemKind.h"
-#include "report/TTemplateItemPropertyPanel.h"
+#include "report/TTemplateItemInspector.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
 
@@ -38,7 +38,7 @@ protected:
         workspace.slotSelectItem(0);
     }
 
-    const TTemplateItemPropertyPanelClass& ui() { return workspace.inspector()->form(); }
+    const TTemplateItemInspectorClass& ui() { return workspace.inspector()->form(); }
     QStringList rows()
     {
         QStringList texts;
@@ -82,7 +82,7 @@ TEST_F(Inspector, ShowsTheSelectedItemsStoredGeometryFlagsAlignmentAndOwnPropert
 
 TEST_F(Inspector, ApplyWritesEveryControlIntoTheItemAndMovesItsWidget)
 {
-    QSignalSpy spy(workspace.inspector(), &TTemplateItemPropertyPanel::itemPropertiesChanged);
+    QSignalSpy spy(workspace.inspector(), &TTemplateItemInspector::itemPropertiesChanged);
     ui().mXLE->setText("50");
     ui().mYLE->setText("abc"); // no number: stored as 0
     ui().mWidthLE->setText("120");
@@ -133,7 +133,7 @@ TEST_F(Inspector, AlignmentCasesReadBackAsTheButtonThatWritesThem)
     QTest::mouseClick(ui().applyButton, Qt::LeftButton);
     EXPECT_EQ(item->intProperty("FixedAspectRatioAlignment"), 66);
 
-    TTemplateItemPropertyPanel fresh;
+    TTemplateItemInspector fresh;
     TTemplateLayoutItem* other = workspace.createItem("Test", {});
     fresh.setItem(other);
     fresh.apply();
@@ -191,7 +191,7 @@ TEST_F(Inspector, DeselectingEmptiesTheFieldsAndDisablesTheButtons)
                                   static_cast<QWidget*>(ui().tabWidget)})
         EXPECT_FALSE(button->isEnabled());
     // Apply and Delete with nothing selected do nothing.
-    QSignalSpy removed(workspace.inspector(), &TTemplateItemPropertyPanel::removeItem);
+    QSignalSpy removed(workspace.inspector(), &TTemplateItemInspector::removeItem);
     workspace.inspector()->apply();
     workspace.inspector()->remove();
     EXPECT_EQ(removed.count(), 0);

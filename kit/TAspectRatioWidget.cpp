@@ -1,10 +1,10 @@
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioWidget.h"
 
-#include "kit/TProportionMixIn.h"
+#include "kit/TAspectRatioMixIn.h"
 
 #include <cmath>
 
-TProportionWidget::TProportionWidget(QWidget* parent)
+TAspectRatioWidget::TAspectRatioWidget(QWidget* parent)
     : QFrame(parent)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -12,7 +12,7 @@ TProportionWidget::TProportionWidget(QWidget* parent)
     setSizePolicy(policy);
 }
 
-void TProportionWidget::setWidget(QWidget* child)
+void TAspectRatioWidget::setWidget(QWidget* child)
 {
     mChild = child;
     if (child == nullptr)
@@ -22,12 +22,12 @@ void TProportionWidget::setWidget(QWidget* child)
     resizeEvent(nullptr);
 }
 
-void TProportionWidget::updateLayout()
+void TAspectRatioWidget::updateLayout()
 {
     resizeEvent(nullptr);
 }
 
-void TProportionWidget::setAlignment(int alignment)
+void TAspectRatioWidget::setAlignment(int alignment)
 {
     if (alignment == mAlignment)
         return;
@@ -35,21 +35,21 @@ void TProportionWidget::setAlignment(int alignment)
     updateLayout();
 }
 
-QSize TProportionWidget::minimumSizeHint() const
+QSize TAspectRatioWidget::minimumSizeHint() const
 {
     return mChild ? mChild->minimumSizeHint() : QSize();
 }
 
-void TProportionWidget::moveEvent(QMoveEvent* event)
+void TAspectRatioWidget::moveEvent(QMoveEvent* event)
 {
     QFrame::moveEvent(event);
 }
 
-void TProportionWidget::resizeEvent(QResizeEvent* event)
+void TAspectRatioWidget::resizeEvent(QResizeEvent* event)
 {
     if (event != nullptr)
         QFrame::resizeEvent(event);
-    auto* mixIn = dynamic_cast<TProportionMixIn*>(mChild.data());
+    auto* mixIn = dynamic_cast<TAspectRatioMixIn*>(mChild.data());
     if (mixIn == nullptr)
         return;
     const double ratio = mixIn->aspectRatio(size());

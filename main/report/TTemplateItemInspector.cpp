@@ -1,4 +1,4 @@
-#include "report/TTemplateItemPropertyPanel.h"
+#include "report/TTemplateItemInspector.h"
 
 #include "report/TItemPropertyDelegate.h"
 
@@ -53,7 +53,7 @@ int alignmentColumn(int value)
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("TTemplateItemPropertyPanelClass", text);
+    return QCoreApplication::translate("TTemplateItemInspectorClass", text);
 }
 // The panel is 300 x 430: its boxes keep to tight margins.
 template <typename Layout>
@@ -65,7 +65,7 @@ Layout* compact(Layout* layout)
 }
 } // namespace
 
-void TTemplateItemPropertyPanelClass::setupUi(QWidget* panel)
+void TTemplateItemInspectorClass::setupUi(QWidget* panel)
 {
     panel->setWindowTitle(tr("Item Inspector"));
     actionApply = new QAction(tr("Apply"), panel);
@@ -174,37 +174,37 @@ void TTemplateItemPropertyPanelClass::setupUi(QWidget* panel)
     QObject::connect(applyButton, &QPushButton::clicked, actionApply, &QAction::trigger);
 }
 
-TTemplateItemPropertyPanel::TTemplateItemPropertyPanel(QWidget* parent)
+TTemplateItemInspector::TTemplateItemInspector(QWidget* parent)
     : QWidget(parent), mLockIcon(QStringLiteral(":/Auvelle/lock_16x16.png")),
       mUnlockIcon(QStringLiteral(":/Auvelle/ulock_16x16.png"))
 {
     ui.setupUi(this);
     mDelegate = new TItemPropertyDelegate(ui.propertyTable);
     ui.propertyTable->setItemDelegateForColumn(1, mDelegate);
-    connect(ui.actionApply, &QAction::triggered, this, &TTemplateItemPropertyPanel::apply);
+    connect(ui.actionApply, &QAction::triggered, this, &TTemplateItemInspector::apply);
     // Cancel throws away what was typed: the panel shows the item's stored values again.
-    connect(ui.actionCancel, &QAction::triggered, this, &TTemplateItemPropertyPanel::cancel);
-    connect(ui.deleteButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::remove);
-    connect(ui.lockButton, &QPushButton::toggled, this, &TTemplateItemPropertyPanel::setLocked);
-    connect(ui.bringToFrontButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::signalBringToFront);
-    connect(ui.bringForwardButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::signalBringForward);
-    connect(ui.sendBackwardButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::signalSendBackward);
-    connect(ui.sendToBackButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::signalSendToBack);
+    connect(ui.actionCancel, &QAction::triggered, this, &TTemplateItemInspector::cancel);
+    connect(ui.deleteButton, &QPushButton::clicked, this, &TTemplateItemInspector::remove);
+    connect(ui.lockButton, &QPushButton::toggled, this, &TTemplateItemInspector::setLocked);
+    connect(ui.bringToFrontButton, &QPushButton::clicked, this, &TTemplateItemInspector::signalBringToFront);
+    connect(ui.bringForwardButton, &QPushButton::clicked, this, &TTemplateItemInspector::signalBringForward);
+    connect(ui.sendBackwardButton, &QPushButton::clicked, this, &TTemplateItemInspector::signalSendBackward);
+    connect(ui.sendToBackButton, &QPushButton::clicked, this, &TTemplateItemInspector::signalSendToBack);
     setItem(nullptr);
 }
 
-TTemplateItemPropertyPanel::~TTemplateItemPropertyPanel()
+TTemplateItemInspector::~TTemplateItemInspector()
 {
     ui.propertyTable->setItemDelegateForColumn(1, nullptr);
     delete mDelegate;
 }
 
-QList<QCheckBox*> TTemplateItemPropertyPanel::checkBoxes() const
+QList<QCheckBox*> TTemplateItemInspector::checkBoxes() const
 {
     return {ui.cbAnchorTop, ui.cbAnchorBottom, ui.cbAnchorLeft, ui.cbAnchorRight, ui.cbResizableH, ui.cbResizableV};
 }
 
-void TTemplateItemPropertyPanel::setItem(TTemplateLayoutItem* item)
+void TTemplateItemInspector::setItem(TTemplateLayoutItem* item)
 {
     const bool on = item != nullptr;
     for (QWidget* widget : {static_cast<QWidget*>(ui.tabWidget), static_cast<QWidget*>(ui.lockButton),
@@ -229,7 +229,7 @@ void TTemplateItemPropertyPanel::setItem(TTemplateLayoutItem* item)
     setLocked(true);
 }
 
-void TTemplateItemPropertyPanel::itemUpdated(TTemplateLayoutItem* item)
+void TTemplateItemInspector::itemUpdated(TTemplateLayoutItem* item)
 {
     if (!item || item != mItem)
         return;
@@ -256,7 +256,7 @@ void TTemplateItemPropertyPanel::itemUpdated(TTemplateLayoutItem* item)
     slotItemPropertiesChanged();
 }
 
-void TTemplateItemPropertyPanel::slotItemPropertiesChanged()
+void TTemplateItemInspector::slotItemPropertiesChanged()
 {
     QTableWidget* table = ui.propertyTable;
     table->setSortingEnabled(false);
@@ -292,7 +292,7 @@ void TTemplateItemPropertyPanel::slotItemPropertiesChanged()
     setLocked(mItem->boolProperty(QStringLiteral("ItemLocked")));
 }
 
-void TTemplateItemPropertyPanel::setLocked(bool locked)
+void TTemplateItemInspector::setLocked(bool locked)
 {
     {
         const QSignalBlocker blocker(ui.lockButton);
@@ -312,7 +312,7 @@ void TTemplateItemPropertyPanel::setLocked(bool locked)
         radio->setEnabled(editable);
 }
 
-void TTemplateItemPropertyPanel::apply()
+void TTemplateItemInspector::apply()
 {
     TTemplateLayoutItem* item = mItem;
     if (!item)
@@ -356,17 +356,17 @@ void TTemplateItemPropertyPanel::apply()
                 layout->update();
 }
 
-void TTemplateItemPropertyPanel::cancel()
+void TTemplateItemInspector::cancel()
 {
     setItem(mItem);
 }
 
-void TTemplateItemPropertyPanel::clear()
+void TTemplateItemInspector::clear()
 {
     setItem(nullptr);
 }
 
-void TTemplateItemPropertyPanel::remove()
+void TTemplateItemInspector::remove()
 {
     if (mItem)
         emit removeItem(mItem);

@@ -20,7 +20,7 @@ class QTableWidget;
 class TTemplateLayoutItem;
 class TItemPropertyDelegate;
 
-class TTemplateItemPropertyPanelClass
+class TTemplateItemInspectorClass
 {
 public:
     void setupUi(QWidget* panel);
@@ -65,15 +65,15 @@ public:
     QPushButton* applyButton = nullptr;
 };
 
-class TTemplateItemPropertyPanel : public QWidget
+class TTemplateItemInspector : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TTemplateItemPropertyPanel(QWidget* parent = nullptr);
-    ~TTemplateItemPropertyPanel() override;
+    explicit TTemplateItemInspector(QWidget* parent = nullptr);
+    ~TTemplateItemInspector() override;
 
     TTemplateLayoutItem* currentItem() const { return mItem; }
-    const TTemplateItemPropertyPanelClass& form() const { return ui; }
+    const TTemplateItemInspectorClass& form() const { return ui; }
     const QIcon& lockIcon() const { return mLockIcon; }
     const QIcon& unlockIcon() const { return mUnlockIcon; }
     TItemPropertyDelegate* delegate() const { return mDelegate; }
@@ -99,7 +99,7 @@ signals:
 private:
     QList<QCheckBox*> checkBoxes() const;
 
-    TTemplateItemPropertyPanelClass ui;
+    TTemplateItemInspectorClass ui;
     QPointer<TTemplateLayoutItem> mItem;
     QIcon mLockIcon;
     QIcon mUnlockIcon;

@@ -1,7 +1,7 @@
 // The aspect-ratio frame places its child by the ratio the child asks for; the image label scales its
 // image in proportion and places it by its alignment.
-#include "kit/TProportionMixIn.h"
-#include "kit/TProportionWidget.h"
+#include "kit/TAspectRatioMixIn.h"
+#include "kit/TAspectRatioWidget.h"
 #include "kit/TImageWidget.h"
 
 #include <QPainter>
@@ -13,7 +13,7 @@
 
 namespace
 {
-class RatioChild : public QWidget, public TProportionMixIn
+class RatioChild : public QWidget, public TAspectRatioMixIn
 {
 public:
     explicit RatioChild(double ratio)
@@ -76,7 +76,7 @@ TEST(AspectRatioWidget, PlacesTheChildByItsRatioAndTheAlignment)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TProportionWidget frame;
+        TAspectRatioWidget frame;
         frame.resize(c.frame);
         frame.setAlignment(c.alignment);
         auto* child = new RatioChild(c.ratio);
@@ -88,7 +88,7 @@ TEST(AspectRatioWidget, PlacesTheChildByItsRatioAndTheAlignment)
 
 TEST(AspectRatioWidget, LaysOutAgainOnlyWhenAskedOrTheAlignmentChanges)
 {
-    TProportionWidget frame;
+    TAspectRatioWidget frame;
     frame.resize(400, 200);
     auto* child = new RatioChild(4.0 / 3);
     frame.setWidget(child);

@@ -4,11 +4,11 @@
 #include <QFrame>
 #include <QPointer>
 
-class TProportionWidget : public QFrame
+class TAspectRatioWidget : public QFrame
 {
     Q_OBJECT
 public:
-    explicit TProportionWidget(QWidget* parent = nullptr);
+    explicit TAspectRatioWidget(QWidget* parent = nullptr);
 
     void setWidget(QWidget* child);
     QWidget* widget() const { return mChild; }
