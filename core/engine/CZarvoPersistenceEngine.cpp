@@ -1,4 +1,5 @@
 #include "engine/CZarvoPersistenceEngine.h"
+#include "files/CZarvoFileException.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "engine/CZarvoAssayEngine.h"
@@ -1271,10 +1272,13 @@ int CZarvoPersistenceEngine::DetermineFCSAssayCompatibility(const char* fileName
         first = false;
     CZarvoFCSFile file;
     int result = 0;
+    m_strLastReadProblem.clear();
     try
     {
         if (file.Open(Utf8(fileName), ZarvoRead) != 0)
         {
+            m_strLastReadProblem = file.GetLastProblem().isEmpty() ? QStringLiteral("the file cannot be opened")
+                                                                   : file.GetLastProblem();
             file.close();
             return 0;
         }
@@ -1284,8 +1288,15 @@ int CZarvoPersistenceEngine::DetermineFCSAssayCompatibility(const char* fileName
             result = m_pEngine->DetermineFCSAssayCompatibility(&file, first, second);
         }
     }
+    catch (const CZarvoFileException& e)
+    {
+        m_strLastReadProblem = e.GetErrorText();
+        result = 0;
+    }
     catch (...)
     {
+        m_strLastReadProblem = QStringLiteral("the file could not be read");
+        result = 0;
     }
     file.close();
     return result;

@@ -62,6 +62,10 @@ public:
     virtual int ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index);
     int ReadFCSDatasetEventRepository(CZarvoFCSSession* session, int index);
     int DetermineFCSAssayCompatibility(const char* fileName, bool first, bool second);
+    // Why the last compatibility check could not read its file (empty when it read it): a damaged file is
+    // not told as an incompatible one.
+    const QString& GetLastReadProblem() const { return m_strLastReadProblem; }
+    void ClearLastReadProblem() { m_strLastReadProblem.clear(); }
 
     int OpenCSVFile(const char* target, ZarvoAccessMode mode, CZarvoCSVFile*& file);
     virtual int AppendCSVDataset(CZarvoCSVFile* file);
@@ -134,6 +138,7 @@ private:
 
     CZarvoAssayEngine* m_pEngine = nullptr;
     QString m_strCSVTargetPath;
+    QString m_strLastReadProblem;
     std::vector<std::unique_ptr<SessionEntry>> m_Sessions;
     QString m_strKeptFile;
     std::vector<std::unique_ptr<CSVEntry>> m_CSVFiles;

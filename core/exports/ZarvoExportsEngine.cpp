@@ -226,7 +226,9 @@ extern "C"
     // ---------------------------------------------------------------------------
 
     // The session goes back only when it passed the compatibility check; a session that would need a
-    // conversion the engine cannot make is closed again rather than left open without a handle.
+    // conversion the engine cannot make is closed again rather than left open without a handle. -1 is an
+    // incompatible file; a file the check could not read (empty, cut short, damaged) is 0, with the reader's
+    // reason for ZarvoAssayEngine_GetLastFileProblem.
     ZARVO_EXPORT ZarvoHandle ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const char* path,
                                                              int16_t mode, bool append, bool settings)
     {
@@ -234,6 +236,8 @@ extern "C"
         CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
         if (!files || !path || !*path)
             return 0;
+        // The reason told afterwards is this open's, never an earlier file's.
+        files->ClearLastReadProblem();
         const QByteArray name = FileName(path);
         const QFileInfo info(QString::fromUtf8(name));
         const qint64 size = info.exists() ? info.size() : 0;
@@ -258,7 +262,7 @@ extern "C"
             break;
         }
         if (check == 0)
-            return -1;
+            return files->GetLastReadProblem().isEmpty() ? -1 : 0;
         CZarvoFCSSession* session = nullptr;
         const ZarvoAccessMode access =
             mode >= ZarvoCreate && mode <= ZarvoAppend ? ZarvoAccessMode(mode) : ZarvoCreate;

@@ -264,7 +264,10 @@ bool TAKelvara::OpenRunForAnalysis(const QString& fileName)
         SampleListBox->clear();
         FillWellDetails(false);
         // The operator is told which file could not be opened; the log keeps it.
-        const QString text = QStringLiteral("The data file ") + fileName + QStringLiteral(" could not be opened for analysis.");
+        const QString problem = LastFileProblem();
+        const QString text = QStringLiteral("The data file ") + fileName +
+                             (problem.isEmpty() ? QStringLiteral(" could not be opened for analysis.")
+                                                : QStringLiteral(" could not be read: %1.").arg(problem));
         AddLogEntry(8, text);
         Question(text, false);
         return false;

@@ -148,6 +148,8 @@ public:
     // The first data set's instrument type, the whole number of "ZRV$INSTRUMENTTYPE"; -1 when the
     // keyword is missing, too long for its 5 characters or no whole number.
     int FileInstrumentType() const;
+    // Why the library could not read the file it was last asked to open (empty when it gives none).
+    QString LastFileProblem() const;
     // 0 when the data set was loaded; non-zero when it could not be, or index names none. A failed read
     // closes the file and says so; where analysis is kept on failure the file stays open with its list, and
     // the failure is told unless tell is false.

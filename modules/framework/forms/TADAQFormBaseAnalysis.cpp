@@ -270,6 +270,15 @@ int TADAQFormBase::FileInstrumentType() const
     return whole && type >= 0 ? type : -1;
 }
 
+QString TADAQFormBase::LastFileProblem() const
+{
+    char buffer[512] = {};
+    if (!EngineHandle || !Core().ZarvoAssayEngine_GetLastFileProblem ||
+        Core().ZarvoAssayEngine_GetLastFileProblem(EngineHandle, buffer, sizeof buffer) != 0)
+        return {};
+    return QString::fromLatin1(buffer, int(strnlen(buffer, sizeof buffer))).trimmed();
+}
+
 bool TADAQFormBase::OpenAnalysisFile(const QString& fileName)
 {
     DataFileName = fileName;
@@ -286,8 +295,11 @@ bool TADAQFormBase::OpenAnalysisFile(const QString& fileName)
         const bool incompatible = SessionHandle == -1;
         SessionHandle = 0;
         SampleListBox->clear();
-        Question(incompatible ? QStringLiteral("This FCS file is incompatible with the current assay.")
-                              : QStringLiteral("Sorry, this file could not be opened."),
+        // A damaged file is told as damaged, with the reader's reason, not as another assay's.
+        const QString problem = incompatible ? QString() : LastFileProblem();
+        Question(incompatible        ? QStringLiteral("This FCS file is incompatible with the current assay.")
+                 : problem.isEmpty() ? QStringLiteral("Sorry, this file could not be opened.")
+                                     : QStringLiteral("This FCS file could not be read: %1.").arg(problem),
                  false);
     }
     else

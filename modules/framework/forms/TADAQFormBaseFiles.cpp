@@ -608,6 +608,18 @@ void TADAQFormBase::ActionNewSessionExecute()
                 Question(QStringLiteral("System cannot append to the selected FCS file. It is incompatible with the "
                                         "current assay. "),
                          false);
+            else if (SessionHandle == 0)
+            {
+                // A file that cannot be read is told, with the reader's reason, rather than left unsaid.
+                const QString problem = LastFileProblem();
+                Question(problem.isEmpty()
+                             ? QStringLiteral("Error occurred while trying to open the FCS file.\r\nCannot append to "
+                                              "the selected file.")
+                             : QStringLiteral("System cannot append to the selected FCS file. It could not be read: "
+                                              "%1.")
+                                   .arg(problem),
+                         false);
+            }
             else
                 CSVHandle = Core().ZarvoAssayEngine_OpenCSVFile(EngineHandle, csvName.constData(), 2);
         }

@@ -496,6 +496,83 @@ TEST(TramoSessions, ASessionReadBackThroughTheExportsRestoresRegionsGatesAndItsR
     ShutdownZarvoAssayEngine(engine);
 }
 
+// A session file cut short or overwritten is damaged, not incompatible: opening it for analysis answers 0
+// (not -1), and the reader's reason is there for the window to tell.
+TEST(TramoSessions, ADamagedSessionIsToldAsUnreadableWithTheReadersReason)
+{
+    QTemporaryDir dir;
+    const QString session = dir.filePath(QStringLiteral("t.fcs"));
+    {
+        Rig rig;
+        ASSERT_EQ(rig.status, 0);
+        CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
+        CZarvoFCSSession* open = nullptr;
+        ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
+        for (int sample = 1; sample <= 2; ++sample)
+        {
+            rig.engine.SetSampleCounter(sample);
+            CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+            repository->ClearAllEvents();
+            Generate(*repository, 1, 70 + sample);
+            repository->SetNumReadingsProcessed(200000);
+            ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
+        }
+        ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    }
+    QFile whole(session);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    ASSERT_GT(bytes.size(), 4000);
+
+    CTestInstrumentDriver driver(3, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    const ZarvoHandle driverHandle = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&driver),
+                                                                          CZarvoHandleRegistry::Kind::Driver);
+    int status = -1;
+    const ZarvoHandle engine = CreateZarvoTramoAssayEngine(driverHandle, &status);
+    ASSERT_NE(engine, 0);
+    struct Case
+    {
+        const char* what;
+        QByteArray content;
+        bool readable;
+    };
+    QByteArray overwritten = bytes;
+    overwritten.replace(0, 6, "XXXXXX");
+    const Case cases[] = {
+        {"the whole file", bytes, true},
+        {"cut inside the first data set's header", bytes.left(40), false},
+        {"cut inside the second data set", bytes.left(bytes.size() - 1500), false},
+        {"its version overwritten", overwritten, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("case.fcs"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(c.content), c.content.size());
+        out.close();
+        const ZarvoHandle read = ZarvoAssayEngine_OpenFCSSession(engine, path.toUtf8().constData(), ZarvoRead, false, false);
+        char reason[256] = "unchanged";
+        ASSERT_EQ(ZarvoAssayEngine_GetLastFileProblem(engine, reason, sizeof reason), 0);
+        if (c.readable)
+        {
+            EXPECT_GT(read, 0);
+            EXPECT_STREQ(reason, "");
+            EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(engine, read, nullptr), 0);
+        }
+        else
+        {
+            EXPECT_EQ(read, 0);
+            EXPECT_STRNE(reason, "");
+        }
+    }
+    ShutdownZarvoAssayEngine(engine);
+    CZarvoHandleRegistry::Instance().Remove(driverHandle, CZarvoHandleRegistry::Kind::Driver);
+}
+
 TEST(TramoResults, CursorTimeVolumeAndDriverCasesOfOneRow)
 {
     struct Case

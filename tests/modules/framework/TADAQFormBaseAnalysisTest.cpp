@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -44,6 +45,7 @@ struct Session
     int stopAt = -1; // the progress call at which the operator presses "Stop"
     int failRead = -1;        // the data set whose read without analysis fails
     std::string incompatible; // the file the engine refuses as of another assay
+    std::string problem;      // the reader's reason for a file it could not read
     std::vector<std::string> calls;
 };
 Session session;
@@ -70,6 +72,11 @@ struct AnalysisTest : TScriptedCoreTest
             if (!session.incompatible.empty())
                 session.calls.push_back(std::string("Opened ") + path);
             return session.incompatible == path ? ZarvoHandle(-1) : session.opened;
+        };
+        t.ZarvoAssayEngine_GetLastFileProblem = [](ZarvoHandle, char* buffer, int32_t size)
+        {
+            std::snprintf(buffer, size_t(size), "%s", session.problem.c_str());
+            return int32_t(0);
         };
         t.ZarvoAssayEngine_CloseFCSSession = [](ZarvoHandle, ZarvoHandle, const char* path)
         {
@@ -548,9 +555,13 @@ TEST_F(AnalysisTest, OpenFailuresTellTheOperator)
         std::vector<std::string> labels;
         const char* message;
         const char* converted = ""; // the name an older file is converted to
+        const char* problem = "";   // the reader's reason
     };
     const Case cases[] = {
         {0, {"0001:A1"}, "Sorry, this file could not be opened."},
+        // A damaged file is not another assay's: the reader's reason is told.
+        {0, {"0001:A1"}, "This FCS file could not be read: data set at 6144: TEXT runs past the end of the file.", "",
+         "data set at 6144: TEXT runs past the end of the file"},
         {-1, {"0001:A1"}, "This FCS file is incompatible with the current assay."},
         {7, {}, "Sorry, this file has no data. It may be a settings file."},
         // The converted file is refused as well: the incompatibility is told.
@@ -563,6 +574,7 @@ TEST_F(AnalysisTest, OpenFailuresTellTheOperator)
         session.opened = c.opened;
         session.labels = c.labels;
         session.incompatible = *c.converted ? "/data/settings.SLV.FCS" : "";
+        session.problem = c.problem;
         Form form;
         form.convertedName = QLatin1String(c.converted);
         form.SetAnalysisMode(true);

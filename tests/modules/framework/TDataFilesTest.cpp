@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 
 namespace
@@ -32,6 +33,7 @@ struct FakeFiles
     int32_t csvAppend = 0;
     int32_t fcsAppend = 0;
     ZarvoHandle openResult = 21;
+    std::string problem; // the reader's reason for a file it could not read
 };
 FakeFiles files;
 
@@ -122,6 +124,11 @@ struct DataFilesTest : ::testing::Test
             files.calls.push_back("OpenFCSSession " + QFileInfo(QString::fromUtf8(path)).fileName().toStdString() + " " +
                                   std::to_string(mode) + " " + std::to_string(check) + " " + std::to_string(settings));
             return files.openResult;
+        };
+        t.ZarvoAssayEngine_GetLastFileProblem = [](ZarvoHandle, char* buffer, int32_t size)
+        {
+            std::snprintf(buffer, size_t(size), "%s", files.problem.c_str());
+            return int32_t(0);
         };
         t.ZarvoAssayEngine_OpenCSVFile = [](ZarvoHandle, const char* path, int16_t mode)
         {
@@ -352,6 +359,43 @@ TEST_F(DataFilesTest, ACommandLineFileThatExistsIsAppendedTo)
     EXPECT_TRUE(Called("CloseFCSSession 21"));
     EXPECT_TRUE(Called("OpenFCSSession run9.SLV.FCS 3 0 0"));
     EXPECT_TRUE(Called("OpenCSVFile run9.SLV.CSV 0"));
+}
+
+// A file to append to that the library refuses is told: as another assay's (-1), or as one it could not
+// read, with the reader's reason (0); no session opens and no result file with it.
+TEST_F(DataFilesTest, AFileThatCannotBeAppendedToIsTold)
+{
+    struct Case
+    {
+        ZarvoHandle opened;
+        const char* problem;
+        const char* told;
+    };
+    const Case cases[] = {
+        {-1, "", "System cannot append to the selected FCS file. It is incompatible with the current assay. "},
+        {0, "data set at 6144: TEXT runs past the end of the file",
+         "System cannot append to the selected FCS file. It could not be read: data set at 6144: TEXT runs past "
+         "the end of the file."},
+        {0, "", "Error occurred while trying to open the FCS file.\r\nCannot append to the selected file."},
+    };
+    Touch(QStringLiteral("run1.SLV.FCS"));
+    Touch(QStringLiteral("run1.SLV.CSV"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        files = FakeFiles();
+        files.openResult = c.opened;
+        files.problem = c.problem;
+        texts.clear();
+        TADAQFormBase form;
+        form.EngineHandle = 7;
+        form.CommandLineDataFile = dir.filePath(QStringLiteral("run1.SLV.FCS"));
+        form.ActionNewSessionExecute();
+        EXPECT_FALSE(form.SessionOpen);
+        EXPECT_TRUE(Called("OpenFCSSession run1.SLV.FCS 3 1 0"));
+        EXPECT_FALSE(Called("OpenCSVFile run1.SLV.CSV 2"));
+        EXPECT_TRUE(texts.contains(QLatin1String(c.told))) << texts.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(DataFilesTest, SamplesAreAppendedOnceAndFailuresStillCloseTheFiles)
