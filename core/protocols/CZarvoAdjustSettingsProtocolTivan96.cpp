@@ -8,6 +8,7 @@
 #include "runner/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoSequencerProtocol.h"
 #include "protocols/ZarvoCheckWash.h"
+#include "protocols/ZarvoWorklistLog.h"
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
 
@@ -16,6 +17,7 @@ namespace
 // The tray's state bits.
 using Tray = CZarvoLoadDriverTivan96;
 constexpr int kAllWashTubesUsed = 7;
+constexpr int kErrorLevel = 1; // the host worklist log's error
 const QString kSequencerName = QStringLiteral("Zarvo Sequencer");
 
 QString SpeedText(int speed)
@@ -359,7 +361,13 @@ int CZarvoAdjustSettingsProtocolTivan96::DoAdjustSteps()
     case 7:
         if (const int result = LoadPosition())
         {
+            // The protocol is idle again, which a host cannot tell from its end: it is told, as for an
+            // abort, so that it neither takes the settings as adjusted nor waits on a protocol that stopped.
+            LogWorklistMessage(kErrorLevel,
+                               "*** ERROR: The sample could not be loaded (tray error %d): Adjust Settings stopped.",
+                               result);
             ReinitializeProtocolState();
+            CallHost(m_pEngine ? m_pEngine->CallAdjustSettingsAborted() : nullptr);
             return result;
         }
         break;

@@ -267,11 +267,37 @@ QString CZarvoRunSim::Plug()
         }
         if (!m_config.trayError.isEmpty())
         {
+            // "CODE[:times]" answers the next commands with the error; "CODE@XX[:times]" answers the next
+            // commands XX (two letters, "LW" a well's load) with it, whatever comes between.
             QString code;
             int times = 1;
-            if (!SplitTimes(m_config.trayError, code, times) || !IsTrayErrorCode(code))
-                return QStringLiteral("no tray error %1 (INT, CNU, CNE, MIX, HOM, SEN, TRN)").arg(m_config.trayError);
-            m_pTray->SetErrorReply(code.toLatin1(), times);
+            if (!SplitTimes(m_config.trayError, code, times))
+                return QStringLiteral("no tray error %1").arg(m_config.trayError);
+            const qsizetype at = code.indexOf(QLatin1Char('@'));
+            const QString command = at < 0 ? QString() : code.mid(at + 1);
+            if (at >= 0)
+                code = code.left(at);
+            if (!IsTrayErrorCode(code) || (at >= 0 && command.size() != 2))
+                return QStringLiteral("no tray error %1 (INT, CNU, CNE, MIX, HOM, SEN, TRN, optionally @ and a "
+                                      "command)")
+                    .arg(m_config.trayError);
+            if (command.isEmpty())
+                m_pTray->SetErrorReply(code.toLatin1(), times);
+            else
+            {
+                auto left = std::make_shared<int>(times);
+                CZarvoSimTrayController* tray = m_pTray.get();
+                const QByteArray reply = code.toLatin1();
+                const QByteArray wanted = command.toLatin1();
+                tray->SetCommandHook([tray, left, reply, wanted](const QByteArray& text) {
+                    if (*left != 0 && text.mid(2, 2) == wanted)
+                    {
+                        if (*left > 0)
+                            --*left;
+                        tray->SetErrorReply(reply, 1);
+                    }
+                });
+            }
         }
     }
     if (!m_config.recording.isEmpty())

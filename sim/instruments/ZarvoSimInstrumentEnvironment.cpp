@@ -58,6 +58,10 @@ bool ConfigFromEnvironment(CZarvoRunSim::Config& config, QString* trayLog, QStri
         config.trayFirmware = Env("ZARVO_SIM_TRAY_FW").toLatin1();
     if (qEnvironmentVariableIsSet("ZARVO_SIM_TRAY_LOCATION"))
         config.trayLocation = Env("ZARVO_SIM_TRAY_LOCATION").toLatin1();
+    // The tray's error reply, so that a script can show what the operator meets: "CNE@LW" fails the next
+    // well load.
+    if (qEnvironmentVariableIsSet("ZARVO_SIM_TRAY_ERROR"))
+        config.trayError = Env("ZARVO_SIM_TRAY_ERROR");
     if (qEnvironmentVariableIsSet("ZARVO_SIM_RECORDING"))
         config.recording = Env("ZARVO_SIM_RECORDING");
     if (qEnvironmentVariableIsSet("ZARVO_SIM_POPULATIONS"))

@@ -241,12 +241,18 @@ TEST_F(AdjustTest, FailedLoadEndsThePreparationWithTheTraysCode)
     host.selectRow = 1;
     host.selectColumn = 1;
     instrument.Load().results["LoadWell"] = 5;
+    WorklistLines().clear();
     adjust->Start();
     int result = 0;
     for (int i = 0; i < 10 && result == 0; ++i)
         result = adjust->Prepare();
     EXPECT_EQ(result, 5);
     EXPECT_EQ(adjust->Phase(), 0);
+    // Idle again looks like an end: the host is told the adjustment stopped, and why.
+    EXPECT_TRUE(host.calls.contains("AdjustSettingsAborted")) << host.calls.join(',').toStdString();
+    EXPECT_TRUE(WorklistLines().contains(
+        "1 *** ERROR: The sample could not be loaded (tray error 5): Adjust Settings stopped."))
+        << WorklistLines().join('|').toStdString();
 }
 
 TEST_F(AdjustTest, CheckPreparationWashesMixesAndLoadsTheEnginesPosition)
