@@ -159,6 +159,30 @@ class ModuleWorklistKilledTest(unittest.TestCase):
 
 
 @unittest.skipUnless(DEMO, "ZARVO_FRAMEWORK_DEMO names the runner")
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_FRAMEWORK_DEMO and ZARVO_FRAMEWORK_WORKLIST name the runner")
+class ModuleAdjustLoadFailsTest(unittest.TestCase):
+    """The tray's error reply armed from the environment for every load of a well: the worklist's Adjust
+    Settings cannot load A01, the operator is told, and nothing is taken as adjusted or written."""
+
+    def test_the_refused_load_is_told_and_the_run_ends_aborted(self):
+        script = os.path.join(os.path.dirname(SCRIPT), "adjust-load-fails.txt")
+        with tempfile.TemporaryDirectory() as folder:
+            root = os.path.join(folder, "root")
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
+                       ZARVO_FRAMEWORK_STANDIN="device", ZARVO_SIM_TRAY_ERROR="CNE@LW:5",
+                       ZARVO_IPC_NAMESPACE="module_adjust_fails_%d_" % os.getpid())
+            env.pop("ZARVO_ROOT", None)
+            done = subprocess.run([DEMO, "--root", root, "--time-scale", "200", "--timeout", "120", "--script",
+                                   script], capture_output=True, text=True, env=env, timeout=300)
+            self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
+            self.assertIn("dialog Message | Retries expired for the command - '@$LWA01'.", done.stdout)
+            self.assertNotIn("Adjust Settings protocol complete", done.stdout)
+            samples = os.path.join(root, "Samples")
+            written = [name for name in os.listdir(samples) if name.upper().endswith(".FCS")]
+            for name in written:
+                self.assertEqual(os.path.getsize(os.path.join(samples, name)), 0, name)
+
+
 class ModuleRunnerCommandLineTest(unittest.TestCase):
     """The runner every module program's demo is: --help is its usage and 0, a line it cannot run is 2."""
 
