@@ -3,6 +3,17 @@
 # Libraries every generation of the core uses (QuaZip: the check's service-log archive).
 find_package(QuaZip-Qt6 REQUIRED)
 
+# zarvo_write_if_changed(<file> <content>): writes <file> only when its content changes, so that what
+# depends on it is not built again at every configuration.
+function(zarvo_write_if_changed file content)
+    if(EXISTS ${file})
+        file(READ ${file} old)
+    endif()
+    if(NOT "${old}" STREQUAL "${content}")
+        file(WRITE ${file} "${content}")
+    endif()
+endfunction()
+
 # zarvo_version_source(<file> <version> <what>): writes <file>, the definition of the four-part library
 # version that GetZarvoDLLVersion reports. <what> names the caller in error messages.
 function(zarvo_version_source file version what)
@@ -17,12 +28,7 @@ function(zarvo_version_source file version what)
     endforeach()
     list(JOIN parts ", " joined)
     set(content "// Generated: the version this library reports.\n#include <cstdint>\n\nnamespace ZarvoLibraryVersion\n{\nextern const uint16_t kParts[4] = {${joined}};\n}\n")
-    if(EXISTS ${file})
-        file(READ ${file} old)
-    endif()
-    if(NOT "${old}" STREQUAL "${content}")
-        file(WRITE ${file} "${content}")
-    endif()
+    zarvo_write_if_changed(${file} "${content}")
 endfunction()
 
 # ---- the core's objects, each compiled once ----------------------------------------------------------------
@@ -207,12 +213,7 @@ function(zarvo_write_compiled_per_build file)
     if(lines)
         string(APPEND content "\n")
     endif()
-    if(EXISTS ${file})
-        file(READ ${file} old)
-    endif()
-    if(NOT "${old}" STREQUAL "${content}")
-        file(WRITE ${file} "${content}")
-    endif()
+    zarvo_write_if_changed(${file} "${content}")
 endfunction()
 
 # ---- the exported C interface and the library builds ------------------------------------------------------
@@ -466,12 +467,7 @@ function(zarvo_resolve_generations manifest)
         endif()
         string(APPEND content "${target} ${gens}\n")
     endforeach()
-    if(EXISTS ${manifest})
-        file(READ ${manifest} old)
-    endif()
-    if(NOT "${old}" STREQUAL "${content}")
-        file(WRITE ${manifest} "${content}")
-    endif()
+    zarvo_write_if_changed(${manifest} "${content}")
 endfunction()
 
 function(_zarvo_targets_below dir out)

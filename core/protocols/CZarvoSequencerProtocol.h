@@ -1,6 +1,7 @@
 // The worklist sequencer: runs a worklist position by position on the plate instrument (tray, session,
 // adjust settings, washing, mixing, loading, sampling, clog handling, quick clean) as a state machine on
-// the protocol engine's service ticks.
+// the protocol engine's service ticks. The legacy library keeps a sequencer of its own over the same states
+// (core/legacy/protocols/CZarvoSequencerProtocol), on its own engine and worklist.
 #pragma once
 
 #include "runner/CZarvoProtocol.h"

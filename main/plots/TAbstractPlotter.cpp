@@ -689,38 +689,69 @@ QString replacementParameter(TPlotBase* plot, TRunItem* run, const QString& name
 }
 } // namespace
 
-void TAbstractPlotter::updateXAxisFromParameter()
+// One axis from its parameter (the X axis, or the Y axis); the two differ only in which of the plot's
+// members they read and write and in the axis's default headroom.
+void TAbstractPlotter::updateAxisFromParameter(bool xAxis)
 {
-    if (!plot || !plot->baseGroupItem() || !plot->baseGroupItem()->runItem() || plot->xParameter().isEmpty())
+    if (!plot || !plot->baseGroupItem() || !plot->baseGroupItem()->runItem())
+        return;
+    const QString parameter = xAxis ? plot->xParameter() : plot->yParameter();
+    if (parameter.isEmpty())
         return;
     TRunItem* run = plot->baseGroupItem()->runItem();
-    const QString other = replacementParameter(plot, run, plot->xParameter());
+    const QString other = replacementParameter(plot, run, parameter);
     if (!other.isEmpty())
     {
-        plot->setXParameter(other);
+        xAxis ? plot->setXParameter(other) : plot->setYParameter(other);
         return;
     }
-    const AxisFromParameter found = axisFromParameter(run, plot->xParameter(), plot->xAxis(), 20.0);
+    const AxisFromParameter found =
+        axisFromParameter(run, parameter, xAxis ? plot->xAxis() : plot->yAxis(), xAxis ? 20.0 : 200.0);
     if (!found.found)
     {
-        plot->setXAxisLabel(missingParameterLabel(plot->xParameter()));
+        xAxis ? plot->setXAxisLabel(missingParameterLabel(parameter))
+              : plot->setYAxisLabel(missingParameterLabel(parameter));
         return;
     }
-    plot->mXParameterIndex = found.index;
-    plot->setXAxisLabel(found.label);
-    plot->setXAxis(found.axis);
-    fullRange.setLeft(found.axis.axisMin());
-    fullRange.setRight(found.axis.axisMax());
-    minZoomSize.setWidth((found.axis.axisMax() - found.axis.axisMin()) / 2.5);
+    const double span = found.axis.axisMax() - found.axis.axisMin();
+    if (xAxis)
+    {
+        plot->mXParameterIndex = found.index;
+        plot->setXAxisLabel(found.label);
+        plot->setXAxis(found.axis);
+        fullRange.setLeft(found.axis.axisMin());
+        fullRange.setRight(found.axis.axisMax());
+        minZoomSize.setWidth(span / 2.5);
+    }
+    else
+    {
+        plot->mYParameterIndex = found.index;
+        plot->setYAxisLabel(found.label);
+        plot->setYAxis(found.axis);
+        fullRange.setBottom(found.axis.axisMin());
+        fullRange.setTop(found.axis.axisMax());
+        minZoomSize.setHeight(span / 2.5);
+    }
+}
+
+void TAbstractPlotter::updateXAxisFromParameter()
+{
+    updateAxisFromParameter(true);
+}
+
+void TAbstractPlotter::popupParameterSelector(QMouseEvent* event, bool xAxis)
+{
+    if (!plot)
+        return;
+    const QString parameter = xAxis ? plot->xParameter() : plot->yParameter();
+    if (TParameterSelector* selector = plot->openParameterSelector(event, parameter))
+        connect(selector, &TParameterSelector::signalParameterSelected, this,
+                xAxis ? &TAbstractPlotter::slotSelectXPar : &TAbstractPlotter::slotSelectYPar);
 }
 
 void TAbstractPlotter::popupXParameterSelector(QMouseEvent* event)
 {
-    if (!plot)
-        return;
-    if (TParameterSelector* selector = plot->openParameterSelector(event, plot->xParameter()))
-        connect(selector, &TParameterSelector::signalParameterSelected, this,
-                &TAbstractPlotter::slotSelectXPar);
+    popupParameterSelector(event, true);
 }
 
 void TAbstractPlotter::xAxisPressEvent(QMouseEvent* event)
@@ -762,36 +793,12 @@ void TAbstractPlotter::setYParameter(const QString& name)
 
 void TAbstractPlotter::updateYAxisFromParameter()
 {
-    if (!plot || !plot->baseGroupItem() || !plot->baseGroupItem()->runItem() || plot->yParameter().isEmpty())
-        return;
-    TRunItem* run = plot->baseGroupItem()->runItem();
-    const QString other = replacementParameter(plot, run, plot->yParameter());
-    if (!other.isEmpty())
-    {
-        plot->setYParameter(other);
-        return;
-    }
-    const AxisFromParameter found = axisFromParameter(run, plot->yParameter(), plot->yAxis(), 200.0);
-    if (!found.found)
-    {
-        plot->setYAxisLabel(missingParameterLabel(plot->yParameter()));
-        return;
-    }
-    plot->mYParameterIndex = found.index;
-    plot->setYAxisLabel(found.label);
-    plot->setYAxis(found.axis);
-    fullRange.setBottom(found.axis.axisMin());
-    fullRange.setTop(found.axis.axisMax());
-    minZoomSize.setHeight((found.axis.axisMax() - found.axis.axisMin()) / 2.5);
+    updateAxisFromParameter(false);
 }
 
 void TAbstractPlotter::popupYParameterSelector(QMouseEvent* event)
 {
-    if (!plot)
-        return;
-    if (TParameterSelector* selector = plot->openParameterSelector(event, plot->yParameter()))
-        connect(selector, &TParameterSelector::signalParameterSelected, this,
-                &TAbstractPlotter::slotSelectYPar);
+    popupParameterSelector(event, false);
 }
 
 void TAbstractPlotter::yAxisPressEvent(QMouseEvent* event)

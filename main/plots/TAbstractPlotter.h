@@ -354,6 +354,9 @@ protected:
     static QIcon* sZoomCheckedIcon;
 
 private:
+    // The X-axis (true) or Y-axis form of updateXAxisFromParameter and popupXParameterSelector.
+    void updateAxisFromParameter(bool xAxis);
+    void popupParameterSelector(QMouseEvent* event, bool xAxis);
     // The image data the last picture was made in.
     qint64 mShownSerial = -1;
 };

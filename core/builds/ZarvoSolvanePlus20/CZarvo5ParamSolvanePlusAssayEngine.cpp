@@ -1,4 +1,5 @@
 #include "CZarvo5ParamSolvanePlusAssayEngine.h"
+#include "ZarvoSolvanePlusGates.h"
 
 #include "CZarvoSolvanePlusProtocols.h"
 
@@ -108,43 +109,8 @@ const PlotParameters& PlotOf(int configuration, int plot)
     return kPlots[LayoutConfiguration(configuration) - 1][plot - 1];
 }
 
-struct GateRow
-{
-    const char* name;
-    const char* definition;
-};
-
-constexpr GateRow kGates[CZarvo5ParamSolvanePlusAssayEngine::kGateCount] = {
-    {"Plot 1: Rectangular Region", "R0"},
-    {"Plot 1: Histogram", "R1"},
-    {"Plot 2: Rectangular Region", "R2"},
-    {"Plot 2: Histogram Marker 1", "R3"},
-    {"Plot 2: Histogram Marker 2", "R4"},
-    {"Plot 2: Histogram Marker 3", "R5"},
-    {"Plot 2: Quad Lower Left", "(NOT R6) AND (NOT R7)"},
-    {"Plot 2: Quad Lower Right", "R6 AND (NOT R7)"},
-    {"Plot 2: Quad Upper Left", "(NOT R6) AND R7"},
-    {"Plot 2: Quad Upper Right", "R6 AND R7"},
-    {"Plot 3: Rectangular Region", "R8"},
-    {"Plot 3: Histogram Marker 1", "R9"},
-    {"Plot 3: Histogram Marker 2", "R10"},
-    {"Plot 3: Histogram Marker 3", "R11"},
-    {"Plot 3: Quad Lower Left", "(NOT R12) AND (NOT R13)"},
-    {"Plot 3: Quad Lower Right", "R12 AND (NOT R13)"},
-    {"Plot 3: Quad Upper Left", "(NOT R12) AND R13"},
-    {"Plot 3: Quad Upper Right", "R12 AND R13"},
-    {"Plot 1: Gating Condition", "TRUE"},
-    {"Plot 2: Gating Condition", "TRUE"},
-    {"Plot 3: Gating Condition", "TRUE"},
-    {"Plot2: Gated Stat Computation 1", "FALSE"},
-    {"Plot2: Gated Stat Computation 2", "FALSE"},
-    {"Plot2: Gated Stat Computation 3", "FALSE"},
-    {"Plot2: Gated Stat Computation 4", "FALSE"},
-    {"Plot3: Gated Stat Computation 1", "FALSE"},
-    {"Plot3: Gated Stat Computation 2", "FALSE"},
-    {"Plot3: Gated Stat Computation 3", "FALSE"},
-    {"Plot3: Gated Stat Computation 4", "FALSE"},
-};
+// The assay's gate table, shared with the legacy four-parameter engine.
+static_assert(ZarvoSolvanePlusGates::kGates.size() == CZarvo5ParamSolvanePlusAssayEngine::kGateCount);
 
 void Bind(CZarvoRegion* region, const RegionRow& row, CZarvoRegionGatingEngine* gating, int configuration)
 {
@@ -508,7 +474,7 @@ int CZarvo5ParamSolvanePlusAssayEngine::PrepareGates()
     CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
     if (!gating)
         return 1;
-    for (const GateRow& row : kGates)
+    for (const auto& row : ZarvoSolvanePlusGates::kGates)
     {
         std::unique_ptr<CZarvoGate> gate(CZarvoRegionGateLists::NewGate());
         gate->SetName(QLatin1String(row.name));

@@ -2,6 +2,8 @@
 // container as a state machine on its service ticks: the tray out and in for the samples, then per
 // container and replicate washing, mixing, loading, the host's sample information and the engine's
 // "Sampling Protocol" as a child; the quick clean at the end, unloading and the host's completion.
+// The current core's sequencer (core/protocols/CZarvoSequencerProtocol) walks the same states; this library
+// keeps its own, as its design is its own (its engine, worklist and call-backs).
 //
 // Host call-backs, each skipped when not registered (the host context first): load-sample prompt
 // bool(host), abort-protocol void(host), show-selected-well void(host, int row, int column), set-sample-info
