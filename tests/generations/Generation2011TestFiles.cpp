@@ -11,7 +11,9 @@
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +141,29 @@ QByteArray OwnDataSet(CZarvoAssayEngine& engine, const QString& path)
         EXPECT_EQ(engine.BeginWriteFCS(&file), 0);
         EXPECT_EQ(engine.GetActiveEventRepository()->WriteEventParameters(&file), 0);
     });
+}
+
+void ExpectStepTablesWellFormed(const std::vector<StepTableCase>& tables)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const StepTableCase& table : tables)
+    {
+        SCOPED_TRACE(table.name);
+        ASSERT_EQ(static_cast<int>(table.steps.size()), table.count);
+        EXPECT_EQ(table.steps.back().strDescription, table.last);
+        for (const auto& step : table.steps)
+        {
+            EXPECT_EQ(step.bAllowForcedNextStep, step.nStepNumber == table.skipStep) << step.nStepNumber;
+            const QString path = dir.filePath(QStringLiteral("%1-%2.xml").arg(files.size()).arg(step.nStepNumber));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(step.strXML.toUtf8());
+            files << path;
+        }
+    }
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 }

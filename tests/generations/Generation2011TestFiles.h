@@ -13,8 +13,24 @@
 #include <random>
 #include <vector>
 
+#include "runner/ZarvoStepTable.h"
+
 class CZarvoAssayEngine;
 class CZarvoInstrumentDriver;
+
+// One step table of a build and what it must be: its length, the one step the host may force and the last
+// step's description.
+struct StepTableCase
+{
+    const char* name;
+    ZarvoStepTable::Steps steps;
+    int count;
+    int skipStep;
+    const char* last;
+};
+// Each table has its length, its last description and exactly its one forced step, and every step is
+// well-formed XML by an independent parser (xmllint).
+void ExpectStepTablesWellFormed(const std::vector<StepTableCase>& tables);
 
 // A data set's bytes with one keyword value of a kind the readers take replaced by a hostile text (or a few),
 // or bytes flipped past the HEADER.

@@ -459,47 +459,18 @@ TEST(DrevaneConversion, AFileFailingMidwayStaysAsItWas)
 TEST(DrevaneProtocols, StepTablesAreWellFormed)
 {
     namespace S = ZarvoStepTables;
-    struct Table
-    {
-        const char* name;
-        ZarvoStepTable::Steps steps;
-        int count;
-        int skipStep;
-        const char* last;
-    };
-    const Table tables[] = {
+    ExpectStepTablesWellFormed({
         {"plate adjust", S::DrevanePlateAdjustSettings(40000), 13, 6, "Adjust Settings Completed"},
         {"plate adjust 20000", S::DrevanePlateAdjustSettings(20000), 13, 6, "Adjust Settings Completed"},
         {"plate sampling", S::PlateSampling(40000), 12, 7, "Current Sample Acquired"},
         {"tube adjust", ZarvoDrevaneSteps::TubeAdjustSettings(), 14, 7, "Begin a New Data Set"},
         {"tube sampling", ZarvoDrevaneSteps::TubeSampling(), 9, 4, "Current Sample Acquired"},
-    };
-    QTemporaryDir dir;
-    QStringList files;
-    for (const Table& table : tables)
-    {
-        SCOPED_TRACE(table.name);
-        ASSERT_EQ(static_cast<int>(table.steps.size()), table.count);
-        EXPECT_EQ(table.steps.back().strDescription, table.last);
-        for (const auto& step : table.steps)
-        {
-            EXPECT_EQ(step.bAllowForcedNextStep, step.nStepNumber == table.skipStep) << step.nStepNumber;
-            const QString path = dir.filePath(QStringLiteral("%1-%2.xml").arg(files.size()).arg(step.nStepNumber));
-            QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(step.strXML.toUtf8());
-            files << path;
-        }
-    }
+    });
     EXPECT_TRUE(S::DrevanePlateAdjustSettings(20000)[0].strXML.contains("<RawDataRate freq='20000' />"));
     EXPECT_TRUE(S::DrevanePlateAdjustSettings(40000)[0].strXML.contains("<RawDataRate freq='40000' />"));
     EXPECT_EQ(S::DrevanePlateAdjustSettings(40000)[8].strXML,
               "<Step><AssayLog str='' /><RawDataColl state='Stop' /><ComputeBaseline /></Step>");
     EXPECT_TRUE(ZarvoDrevaneSteps::TubeAdjustSettings()[0].strDescription.isEmpty());
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
-    ASSERT_TRUE(lint.waitForFinished(60000));
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 }
 
 // The plate set of protocols, and its adjust-settings timing: steady flow by the capillary speed (also when

@@ -608,45 +608,16 @@ TEST(SolvaneProConversion, AFileFailingMidwayStaysAsItWas)
 TEST(SolvaneProProtocols, StepTablesAreWellFormed)
 {
     namespace S = ZarvoSolvaneProSteps;
-    struct Table
-    {
-        const char* name;
-        S::Steps steps;
-        int count;
-        int skipStep; // the one step the host may force
-        const char* last;
-    };
-    const Table tables[] = {
+    ExpectStepTablesWellFormed({
         {"tube adjust", S::TubeAdjustSettings(), 17, 8, "Begin a New Data Set"},
         {"tube sampling", S::TubeSampling(), 12, 7, "Ready for Next Sample"},
         {"plate adjust", S::PlateAdjustSettings(), 8, 4, "Adjust Settings Completed"},
         {"plate sampling", S::PlateSampling(40000), 12, 7, "Current Sample Acquired"},
-    };
-    QTemporaryDir dir;
-    QStringList files;
-    for (const Table& table : tables)
-    {
-        SCOPED_TRACE(table.name);
-        ASSERT_EQ(static_cast<int>(table.steps.size()), table.count);
-        EXPECT_EQ(table.steps.back().strDescription, table.last);
-        for (const auto& step : table.steps)
-        {
-            EXPECT_EQ(step.bAllowForcedNextStep, step.nStepNumber == table.skipStep) << step.nStepNumber;
-            const QString path = dir.filePath(QStringLiteral("%1-%2.xml").arg(files.size()).arg(step.nStepNumber));
-            QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(step.strXML.toUtf8());
-            files << path;
-        }
-    }
+    });
     EXPECT_TRUE(S::PlateSampling(20000)[0].strXML.contains("<RawDataRate freq='20000' />"));
     EXPECT_TRUE(S::PlateSampling(40000)[0].strXML.contains("<RawDataRate freq='40000' />"));
     EXPECT_TRUE(S::TubeSampling()[9].strXML.contains("speed='250'"));
     EXPECT_TRUE(S::PlateSampling(40000)[9].strXML.contains("speed='500'"));
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
-    ASSERT_TRUE(lint.waitForFinished(60000));
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 }
 
 // Step times follow the capillary run speed: speeds the table does not name keep the times the last run
