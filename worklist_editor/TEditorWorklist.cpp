@@ -312,6 +312,9 @@ void TEditorWorklist::Read(TBinReader& r)
         AdjustSettingsWell = r.ReadString();
     }
     PlateFormat = r.ReadByteInteger("plate format");
+    // A format of no plate would read the tube places from the wells' records.
+    if (PlateFormat > 1)
+        throw EBinReaderError(QStringLiteral("Value out of range: plate format %1").arg(int(PlateFormat)));
     Plate = std::make_unique<TEditorWellArray>(PlateFormat);
     Wells().Read(r);
     if (DocVersion > 4)
@@ -339,6 +342,21 @@ void TEditorWorklist::Read(TBinReader& r)
     // What follows (the core's program version) is not the editor's.
 }
 
+QString TEditorWorklist::OutOfRange() const
+{
+    if (PlateFormat > 1)
+        return QStringLiteral("plate format %1").arg(int(PlateFormat));
+    if (AcquisitionOrder > 1)
+        return QStringLiteral("acquisition order %1").arg(int(AcquisitionOrder));
+    if (CapillaryWashTime > 9)
+        return QStringLiteral("capillary wash time %1").arg(int(CapillaryWashTime));
+    if (MixTime > 9)
+        return QStringLiteral("mixing time %1").arg(int(MixTime));
+    if (MixSpeed > 5)
+        return QStringLiteral("mixing speed %1").arg(int(MixSpeed));
+    return Plate ? Plate->OutOfRange() : QString();
+}
+
 std::unique_ptr<TEditorWorklist> TEditorWorklist::CreateFromFile(const QString& fileName)
 {
     QFile file(fileName);
@@ -356,11 +374,16 @@ std::unique_ptr<TEditorWorklist> TEditorWorklist::CreateFromFile(const QString& 
     TBinReader reader(std::move(buffer));
     auto worklist = std::make_unique<TEditorWorklist>(0);
     worklist->Read(reader);
+    if (const QString bad = worklist->OutOfRange(); !bad.isEmpty())
+        throw EBinReaderError(QStringLiteral("Value out of range: %1").arg(bad));
     return worklist;
 }
 
 void TEditorWorklist::SaveToFile(const QString& fileName)
 {
+    if (const QString bad = OutOfRange(); !bad.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("The worklist was not saved: value out of range: %1").arg(bad).toStdString());
     auto buffer = std::make_unique<QBuffer>();
     buffer->open(QIODevice::WriteOnly);
     QBuffer* bytes = buffer.get();

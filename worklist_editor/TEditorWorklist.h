@@ -50,8 +50,12 @@ public:
     // The file as it is; EBinReaderError for a foreign or damaged one, std::runtime_error when it cannot be
     // opened. These hide the framework's, which go through the core library.
     static std::unique_ptr<TEditorWorklist> CreateFromFile(const QString& fileName);
-    // Throws when the file cannot be written whole.
+    // Throws when the file cannot be written whole, or when a value is out of its range (nothing is then
+    // written: the stored file stays as it was).
     void SaveToFile(const QString& fileName);
+    // The first value outside its range, with the field's (and container's) name; empty when all are in
+    // range. A file read with such a value is refused, and so is a save.
+    QString OutOfRange() const;
 
     void Write(TBinWriter& writer);
     void Read(TBinReader& reader);

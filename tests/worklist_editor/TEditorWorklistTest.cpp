@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -546,3 +547,72 @@ TEST(TrovlaneModel, FileErrorsReachTheCaller)
 // The worklist holds the editor's array through the framework's pointer: deleting it must reach the editor's
 // destructor (an address-sanitizer build reports the mismatch otherwise).
 static_assert(std::has_virtual_destructor_v<TWellArray>);
+
+// A value out of its range is refused with its field's name: a file holding one does not open (the worklist
+// shown stays), and a worklist holding one is not saved (the stored file stays byte for byte).
+TEST(TrovlaneModel, ValuesOutOfRangeAreRefusedOnOpeningAndSaving)
+{
+    struct Case
+    {
+        const char* refused;
+        std::function<void(TEditorWorklist&)> set;
+    };
+    const Case cases[] = {
+        {"plate format 7", [](TEditorWorklist& w) { w.PlateFormat = 7; }},
+        {"acquisition order 5", [](TEditorWorklist& w) { w.AcquisitionOrder = 5; }},
+        {"capillary wash time 40", [](TEditorWorklist& w) { w.CapillaryWashTime = 40; }},
+        {"mixing speed 9", [](TEditorWorklist& w) { w.MixSpeed = 9; }},
+        {"A01: replicates 0", [](TEditorWorklist& w) { w.Wells().GetWell(1, 1)->Replicates = 0; }},
+        {"B02: events to acquire -5", [](TEditorWorklist& w) { w.Wells().GetWell(2, 2)->EventsToAcquire = -5; }},
+        {"T03: dilution factor nan",
+         [](TEditorWorklist& w) { w.Wells().GetTube(3)->DilutionFactor = std::numeric_limits<double>::quiet_NaN(); }},
+        {"A01: original volume -1e+308", [](TEditorWorklist& w) { w.Wells().GetWell(1, 1)->OriginalVolume = -1e308; }},
+    };
+    QTemporaryDir dir;
+    const QString stored = dir.filePath(QStringLiteral("stored.zwl"));
+    TEditorWorklist sound(0);
+    sound.DocVersion = TEditorWorklist::EditorDocVersion;
+    sound.SaveToFile(stored);
+    const QByteArray before = [&] {
+        QFile file(stored);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.refused);
+        TEditorWorklist worklist(0);
+        worklist.DocVersion = TEditorWorklist::EditorDocVersion;
+        c.set(worklist);
+        EXPECT_EQ(worklist.OutOfRange(), QLatin1String(c.refused));
+        // Saving refuses, and the file keeps what it had.
+        try
+        {
+            worklist.SaveToFile(stored);
+            ADD_FAILURE() << "saved";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("The worklist was not saved: value out of range: ") + c.refused);
+        }
+        QFile file(stored);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        // A file that holds the value does not open.
+        const QString hostile = dir.filePath(QStringLiteral("hostile.zwl"));
+        QFile out(hostile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(Bytes(worklist));
+        out.close();
+        try
+        {
+            TEditorWorklist::CreateFromFile(hostile);
+            ADD_FAILURE() << "opened";
+        }
+        catch (const EBinReaderError& error)
+        {
+            EXPECT_EQ(std::string(error.what()), std::string("Value out of range: ") + c.refused);
+        }
+    }
+}

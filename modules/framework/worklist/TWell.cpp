@@ -2,6 +2,7 @@
 
 #include "worklist/TWorklistPort.h"
 
+#include <cmath>
 #include <cstring>
 
 TWell::TWell(TWellArray* owner, uint8_t row, uint8_t column, const QString& sampleId)
@@ -66,4 +67,19 @@ QString TWell::StatusLetter() const
     if (StatusP)
         return QStringLiteral("P");
     return QStringLiteral(" ");
+}
+
+QString TWell::OutOfRange() const
+{
+    if (EventsToAcquire < 1)
+        return QStringLiteral("events to acquire %1").arg(EventsToAcquire);
+    if (TimeToAcquire < 1)
+        return QStringLiteral("time to acquire %1").arg(TimeToAcquire);
+    if (Replicates < 1)
+        return QStringLiteral("replicates %1").arg(int(Replicates));
+    if (!std::isfinite(DilutionFactor) || DilutionFactor <= 0.0)
+        return QStringLiteral("dilution factor %1").arg(DilutionFactor);
+    if (!std::isfinite(OriginalVolume) || OriginalVolume <= 0.0)
+        return QStringLiteral("original volume %1").arg(OriginalVolume);
+    return {};
 }

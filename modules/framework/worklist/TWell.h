@@ -23,6 +23,10 @@ public:
     int32_t WriteProperties() const;
     // "I", "P" or a blank.
     virtual QString StatusLetter() const;
+    // The first value outside its range, as "<field> <value>" ("events to acquire -5"); empty when every
+    // value is one the instrument takes: counts and times of at least 1, a finite dilution and volume above
+    // 0. (The container's mixing speed and time are carried as the library writes them.)
+    QString OutOfRange() const;
 
     TWellArray* Owner = nullptr;
     bool Selected = false;

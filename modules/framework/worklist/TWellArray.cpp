@@ -60,6 +60,21 @@ template <class F> void TWellArray::ForEach(F f) const
         f(*mTubes[size_t(index)]);
 }
 
+QString TWellArray::OutOfRange() const
+{
+    if (PlateFormat > 1)
+        return QStringLiteral("plate format %1").arg(int(PlateFormat));
+    QString found;
+    ForEach(
+        [&](const TWell& well)
+        {
+            if (found.isEmpty())
+                if (const QString bad = well.OutOfRange(); !bad.isEmpty())
+                    found = ContainerName(well.Row, well.Column) + QStringLiteral(": ") + bad;
+        });
+    return found;
+}
+
 uint16_t TWellArray::CountToAcquire() const
 {
     uint16_t count = 0;

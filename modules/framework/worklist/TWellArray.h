@@ -20,6 +20,9 @@ public:
     TWell* GetWell(int row, int column) const;
     TTube* GetTube(int index) const;
     uint16_t CountToAcquire() const;
+    // The plate format or the first container with a value outside its range, as "<container>: <field>
+    // <value>"; empty when all are in range.
+    QString OutOfRange() const;
     void SetAllDilutionFactors(double value);
     // Every well row by row, then the tube places 1 to 16.
     void ReadContainers();
