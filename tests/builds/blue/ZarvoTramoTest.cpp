@@ -420,6 +420,32 @@ INSTANTIATE_TEST_SUITE_P(Cursors, TramoEndToEnd,
 
 // A session written by the build is read back through the exports by a fresh engine: the regions and gates
 // come back with the data set, and the CSV exported from the session repeats the rows appended live.
+// The Tramo engine made through the exports on a three-channel test instrument, shut down and its
+// instrument's handle forgotten at the end.
+struct ExportedTramo
+{
+    CTestInstrumentDriver driver{3, 20000, 12};
+    ZarvoHandle driverHandle = 0;
+    ZarvoHandle engine = 0;
+    int status = -1;
+    ExportedTramo()
+    {
+        driver.SettingsImage()[476] = 0;
+        driver.Run().SetFlowConstant(0.1f);
+        driverHandle = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&driver),
+                                                            CZarvoHandleRegistry::Kind::Driver);
+        engine = CreateZarvoTramoAssayEngine(driverHandle, &status);
+    }
+    ~ExportedTramo()
+    {
+        if (engine)
+            ShutdownZarvoAssayEngine(engine);
+        CZarvoHandleRegistry::Instance().Remove(driverHandle, CZarvoHandleRegistry::Kind::Driver);
+    }
+    ExportedTramo(const ExportedTramo&) = delete;
+    ExportedTramo& operator=(const ExportedTramo&) = delete;
+};
+
 TEST(TramoSessions, ASessionReadBackThroughTheExportsRestoresRegionsGatesAndItsRows)
 {
     const Setting s{{2.0f, 8.0f}, {2.1f, 6.0f}, true, false};
@@ -453,15 +479,10 @@ TEST(TramoSessions, ASessionReadBackThroughTheExportsRestoresRegionsGatesAndItsR
         ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
     }
 
-    CTestInstrumentDriver driver(3, 20000, 12);
-    driver.SettingsImage()[476] = 0;
-    driver.Run().SetFlowConstant(0.1f);
-    const ZarvoHandle driverHandle = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&driver),
-                                                                          CZarvoHandleRegistry::Kind::Driver);
-    int status = -1;
-    const ZarvoHandle engine = CreateZarvoTramoAssayEngine(driverHandle, &status);
+    const ExportedTramo made;
+    const ZarvoHandle engine = made.engine;
     ASSERT_NE(engine, 0);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(made.status, 0);
     CZarvoRegionGatingEngine* gating = ZarvoExports::Engine(engine)->GetRegionGatingEngine();
     const ZarvoHandle read = ZarvoAssayEngine_OpenFCSSession(engine, session.toUtf8().constData(), ZarvoRead, false, false);
     ASSERT_GT(read, 0);
@@ -493,7 +514,6 @@ TEST(TramoSessions, ASessionReadBackThroughTheExportsRestoresRegionsGatesAndItsR
         EXPECT_EQ(cells, RowCells(live, row)) << row;
     }
     EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(engine, read, nullptr), 0);
-    ShutdownZarvoAssayEngine(engine);
 }
 
 // A session file cut short or overwritten is damaged, not incompatible: opening it for analysis answers 0
@@ -525,12 +545,8 @@ TEST(TramoSessions, ADamagedSessionIsToldAsUnreadableWithTheReadersReason)
     whole.close();
     ASSERT_GT(bytes.size(), 4000);
 
-    CTestInstrumentDriver driver(3, 20000, 12);
-    driver.SettingsImage()[476] = 0;
-    const ZarvoHandle driverHandle = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&driver),
-                                                                          CZarvoHandleRegistry::Kind::Driver);
-    int status = -1;
-    const ZarvoHandle engine = CreateZarvoTramoAssayEngine(driverHandle, &status);
+    const ExportedTramo made;
+    const ZarvoHandle engine = made.engine;
     ASSERT_NE(engine, 0);
     struct Case
     {
@@ -569,8 +585,6 @@ TEST(TramoSessions, ADamagedSessionIsToldAsUnreadableWithTheReadersReason)
             EXPECT_STRNE(reason, "");
         }
     }
-    ShutdownZarvoAssayEngine(engine);
-    CZarvoHandleRegistry::Instance().Remove(driverHandle, CZarvoHandleRegistry::Kind::Driver);
 }
 
 TEST(TramoResults, CursorTimeVolumeAndDriverCasesOfOneRow)
