@@ -363,6 +363,7 @@ bool CZarvoRunDriverDetached::OpenPlaybackFile()
     m_PlaybackFile.setFileName(m_strPlaybackPath);
     if (!m_PlaybackFile.open(QIODevice::ReadOnly))
         return false;
+    m_bToldPlaybackEnd = false;
     const QByteArray head = m_PlaybackFile.read(ZarvoRawFormat::kHeaderSize);
     const ZarvoRawFormat::Layout layout =
         ZarvoRawFormat::InspectLayout(head, m_PlaybackFile.size(), FrameChannels());
@@ -448,16 +449,20 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
     qint64 frames = wanted > 0 ? ReadFrames(target, wanted, frameBytes) : 0;
     if (frames == 0 && wanted > 0)
     {
-        // The end of the recording: playback loops to its first sample, and the log says so, because the
-        // events of the sample repeat from here on.
+        // The end of the recording: playback loops to its first sample, and the log says so once a sample
+        // (a short recording loops on every tick), because the events of the sample repeat from here on.
         m_PlaybackFile.seek(m_llDataOffset);
         frames = ReadFrames(target, wanted, frameBytes);
-        const QByteArray line = QStringLiteral("*** WARNING: The recording %1 has been played to its end: "
-                                               "playback starts again from its first event, so the events "
-                                               "of this sample repeat.")
-                                    .arg(QFileInfo(m_strPlaybackPath).fileName())
-                                    .toLatin1();
-        ZarvoDriverCallbacks::LogWorklistText(kWarningLevel, line.constData());
+        if (!m_bToldPlaybackEnd)
+        {
+            m_bToldPlaybackEnd = true;
+            const QByteArray line = QStringLiteral("*** WARNING: The recording %1 has been played to its end: "
+                                                   "playback starts again from its first event, so the events "
+                                                   "of this sample repeat.")
+                                        .arg(QFileInfo(m_strPlaybackPath).fileName())
+                                        .toLatin1();
+            ZarvoDriverCallbacks::LogWorklistText(kWarningLevel, line.constData());
+        }
     }
     if (frames == 0)
     {

@@ -173,6 +173,9 @@ private:
     QString m_strPlaybackPath;
     QFile m_PlaybackFile;
     bool m_bHasHeader = false;
+    // The log was told that this sample's playback reached the recording's end (once a sample: a short
+    // recording loops on every tick).
+    bool m_bToldPlaybackEnd = false;
     qint64 m_llDataOffset = 0;
     // Where the next sample goes on in the recording; -1: at its first sample.
     qint64 m_llResumePosition = -1;

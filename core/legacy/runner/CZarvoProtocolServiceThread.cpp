@@ -65,12 +65,17 @@ void CZarvoProtocolServiceThread::Run()
             std::unique_lock<std::mutex> lock(m_lock);
             if (m_queue.empty())
             {
+                // Without timers only a command wakes the thread; with them, the next one due (or the
+                // longest wait, for a clock moved on from elsewhere).
                 const qint64 due = timers.NextDueMs();
-                qint64 wait = kLongestWaitMs;
-                if (due >= 0)
-                    wait = std::clamp<qint64>(ZarvoClock::ScaledMs(due - CZarvoTimerService::InstrumentMs()), 0,
-                                              kLongestWaitMs);
-                m_wake.wait_for(lock, std::chrono::milliseconds(wait), [this] { return !m_queue.empty(); });
+                if (due < 0)
+                    m_wake.wait(lock, [this] { return !m_queue.empty(); });
+                else
+                {
+                    const qint64 wait = std::clamp<qint64>(
+                        ZarvoClock::ScaledMs(due - CZarvoTimerService::InstrumentMs()), 0, kLongestWaitMs);
+                    m_wake.wait_for(lock, std::chrono::milliseconds(wait), [this] { return !m_queue.empty(); });
+                }
             }
             if (!m_queue.empty())
             {

@@ -241,8 +241,9 @@ void OnLog(int level, const char* text)
 } // namespace
 
 // Each block holds whole frames of the recording and, for 14 channels, ends with the four 0x8000 words;
-// the loop restarts behind the header length the file gives, not behind 256 bytes, and each restart is a
-// warning in the host's log (the sample's events repeat from there).
+// the loop restarts behind the header length the file gives, not behind 256 bytes. The first restart of a
+// sample is a warning in the host's log (the sample's events repeat from there), once a sample however
+// often a short recording loops.
 TEST_F(RunDriverDetachedTest, ShortRecordingLoopsBehindItsOwnHeaderWithWholeFrames)
 {
     const int frames = 100;
@@ -256,14 +257,18 @@ TEST_F(RunDriverDetachedTest, ShortRecordingLoopsBehindItsOwnHeaderWithWholeFram
         run->AcquireDataTimerProc();
     const auto blocks = TakeBlocks();
     ASSERT_EQ(blocks.size(), 3u);
-    // The first block plays the whole recording; the next two start again from its first frame.
-    ASSERT_EQ(g_logged.size(), 2u);
-    for (const auto& [level, text] : g_logged)
-    {
-        EXPECT_EQ(level, 2);
-        EXPECT_EQ(text, "*** WARNING: The recording short.RAW has been played to its end: playback starts again "
-                        "from its first event, so the events of this sample repeat.");
-    }
+    // The first block plays the whole recording; the next two start again from its first frame, told once.
+    ASSERT_EQ(g_logged.size(), 1u);
+    EXPECT_EQ(g_logged[0].first, 2);
+    EXPECT_EQ(g_logged[0].second, "*** WARNING: The recording short.RAW has been played to its end: playback "
+                                  "starts again from its first event, so the events of this sample repeat.");
+    // The next sample that loops is told again.
+    ASSERT_EQ(run->DisableRawDataCollection(), 0);
+    ASSERT_EQ(run->EnableRawDataCollection(), 0);
+    run->AcquireDataTimerProc();
+    run->AcquireDataTimerProc();
+    EXPECT_EQ(g_logged.size(), 2u);
+    TakeBlocks();
     for (const auto& block : blocks)
     {
         ASSERT_EQ(block.size(), size_t(frames * 14 + 4));
