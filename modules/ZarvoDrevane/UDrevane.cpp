@@ -27,6 +27,7 @@
 #include <QCursor>
 #include <QDoubleValidator>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,6 +161,8 @@ void TADrevane::BuildDrevaneControls()
     };
     // The mode option: three items captioned "." beside the three reagent lines.
     GBDrevaneOptions = named(new QGroupBox(QStringLiteral(" Reagents "), PAppClient), "GBDrevaneOptions");
+    // The options stand in one row under the plots and the results under them at the left: the client's
+    // lower right corner is the loader frame's.
     GBDrevaneOptions->setGeometry(4, 300, 230, 78);
     RGDrevaneOption = new QButtonGroup(GBDrevaneOptions);
     RGDrevaneOption->setObjectName(QStringLiteral("RGDrevaneOption"));
@@ -177,16 +180,28 @@ void TADrevane::BuildDrevaneControls()
     Label59->setGeometry(36, 17, 190, 56);
     Label59->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* andLabel = named(new QLabel(QStringLiteral("and"), GBDrevaneOptions), "LbAnd");
-    andLabel->setGeometry(57, 54, 24, 14);
     QFont small = andLabel->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     andLabel->setFont(small);
+    {
+        // In the gap the third line leaves between "SR" and "FAM", on that line's baseline.
+        const QFontMetrics line(Label59->font()), word(small);
+        const int gapLeft = 36 + line.horizontalAdvance(QStringLiteral("SR "));
+        const int gapRight = 36 + line.horizontalAdvance(QStringLiteral("SR          "));
+        const int baseline = 17 + 2 * line.lineSpacing() + line.ascent();
+        const int width = word.horizontalAdvance(QStringLiteral("and"));
+        andLabel->setGeometry(gapLeft + std::max(0, (gapRight - gapLeft - width) / 2), baseline - word.ascent(),
+                              width, word.height());
+        // Each item beside its own line.
+        for (int i = 0; i < 3; ++i)
+            DrevaneOptionItems[size_t(i)]->move(8, 17 + i * line.lineSpacing() + (line.height() - 16) / 2);
+    }
     // A click is the user's: the window's own sets go quietly and call the handler themselves.
     connect(RGDrevaneOption, &QButtonGroup::idClicked, this, [this](int id) { OnDrevaneOptionChanged(RGDrevaneOption, id); });
 
     // Plot 1's Y axis and its gate.
     GBPlot1YAxis = named(new QGroupBox(QStringLiteral(" Y-Axis "), PAppClient), "GBPlot1YAxis");
-    GBPlot1YAxis->setGeometry(4, 382, 230, 84);
+    GBPlot1YAxis->setGeometry(238, 300, 230, 84);
     RGPlot1YAxisOptions = new QButtonGroup(GBPlot1YAxis);
     RGPlot1YAxisOptions->setObjectName(QStringLiteral("RGPlot1YAxisOptions"));
     for (int i = 0; i < 2; ++i)
@@ -204,7 +219,7 @@ void TADrevane::BuildDrevaneControls()
 
     // Plot 2's quadrant marker position.
     GBPlot2QuadStat = named(new QGroupBox(QStringLiteral(" Marker Position "), PAppClient), "GBPlot2QuadStat");
-    GBPlot2QuadStat->setGeometry(4, 470, 230, 96);
+    GBPlot2QuadStat->setGeometry(472, 300, 230, 96);
     auto edit = [this](const char* name, const char* caption, int row, double lo, double hi) {
         auto* label = new QLabel(QLatin1String(caption), GBPlot2QuadStat);
         label->setGeometry(8 + (row % 2) * 110, 20 + (row / 2) * 26, 50, 20);
@@ -235,7 +250,7 @@ void TADrevane::BuildResultsTable()
 {
     gbAnalysisResults = new QGroupBox(QStringLiteral("  Analysis Results  "), PAppClient);
     gbAnalysisResults->setObjectName(QStringLiteral("gbAnalysisResults"));
-    gbAnalysisResults->setGeometry(240, 300, 560, 292);
+    gbAnalysisResults->setGeometry(4, 400, 560, 262);
     QFont bold = gbAnalysisResults->font();
     bold.setBold(true);
     const std::array<int, 5> lefts = {176, 236, 316, 396, 476};
@@ -245,7 +260,7 @@ void TADrevane::BuildResultsTable()
         const int plot = block + 2;
         auto* area = new QWidget(gbAnalysisResults);
         area->setObjectName(block == 0 ? QStringLiteral("GBResultsP2") : QStringLiteral("GBResultsP3_QuadStat"));
-        area->setGeometry(4, 16 + block * 136, 552, 134);
+        area->setGeometry(4, 16 + block * 122, 552, 120);
         (block == 0 ? GBResultsP2 : GBResultsP3_QuadStat) = area;
         TResultsBlock& r = Results[size_t(block)];
         auto header = [&](const QString& text, int column, const QString& name) {
@@ -263,7 +278,7 @@ void TADrevane::BuildResultsTable()
         r.yHeader = header(QStringLiteral("y-Mean"), 4, QStringLiteral("lbP%1_YMeanHeader").arg(plot));
         for (int row = 0; row < 6; ++row)
         {
-            const int top = 18 + row * 18 + (row >= 4 ? 4 : 0);
+            const int top = 18 + row * 16 + (row >= 4 ? 4 : 0);
             auto* label = new QLabel(area);
             label->setObjectName(QStringLiteral("lbP%1Quad%2").arg(plot).arg(QLatin1String(kRowKeys[size_t(row)])));
             label->setGeometry(2, top, 172, 16);
@@ -283,7 +298,7 @@ void TADrevane::BuildResultsTable()
         // The cover over rows LR to Y+ while the plot holds a region.
         auto* hide = new QWidget(area);
         hide->setObjectName(block == 0 ? QStringLiteral("GBHideP2Stats") : QStringLiteral("GBHideP3Stats"));
-        hide->setGeometry(0, 36, 552, 98);
+        hide->setGeometry(0, 34, 552, 86);
         hide->setAutoFillBackground(true);
         hide->hide();
         (block == 0 ? GBHideP2Stats : GBHideP3Stats) = hide;

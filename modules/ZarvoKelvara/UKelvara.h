@@ -226,6 +226,8 @@ protected:
     void LbPM2Change() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The group holds the window's own acquisition buttons in acquisition.
+    bool ButtonGroupHasContent() const override { return true; }
 
 private:
     void BuildPlateMap();

@@ -29,7 +29,7 @@ const TModuleProgram& ZarvoModuleProgram()
             return QStringList();
         };
         p.createWindow = [](TACommonZarvo& common) -> QWidget* {
-            if (const int channels = SolvanePlus::ChannelsSwitch(QCoreApplication::arguments()); channels && InstrumentDriver())
+            if (const int channels = SolvanePlus::ChannelsSwitch(ModuleArguments()); channels && InstrumentDriver())
                 TZarvoCore::Instance().Table().ZarvoInstrumentDriver_SetNumChannelsSupported(InstrumentDriver(), channels);
             return new TA5ParamSolvanePlus(common);
         };

@@ -60,10 +60,15 @@ void TA5ParamSolvanePlus::BuildSampleControls()
     // Beside the results: the sample's values, its cell count and the settings button.
     auto* sample = new QWidget(PAppClient);
     sample->setObjectName(QStringLiteral("PSampleValues"));
-    sample->setGeometry(644, 292, 330, 190);
+    sample->setGeometry(644, 292, 330, 106);
+    // Compact: the whole panel stays above the loader frame, which stands in the client's lower right corner.
     auto* column = new QVBoxLayout(sample);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     auto* values = new QGridLayout;
+    values->setVerticalSpacing(2);
+    BtSettingsOption = new QPushButton(QStringLiteral("Configure Settings"), sample);
+    BtSettingsOption->setObjectName(QStringLiteral("BtSettingsOption"));
     EDilution = SampleEdit(sample, QStringLiteral("EDilution"), QStringLiteral("1"), 15);
     ETotalVolume = SampleEdit(sample, QStringLiteral("ETotalVolume"), QStringLiteral("10"), 17);
     values->addWidget(new QLabel(QStringLiteral("Dilution Factor:"), sample), 0, 0);
@@ -81,6 +86,8 @@ void TA5ParamSolvanePlus::BuildSampleControls()
     auto* count = new QGroupBox(QStringLiteral(" Cell Count "), sample);
     count->setObjectName(QStringLiteral("GBCellCount"));
     auto* counts = new QGridLayout(count);
+    counts->setContentsMargins(6, 2, 6, 2);
+    counts->setVerticalSpacing(0);
     LTFSC = new QLabel(QStringLiteral("0"), count);
     LTFSC->setObjectName(QStringLiteral("LTFSC"));
     LFSC = new QLabel(QStringLiteral("0.0"), count);
@@ -93,13 +100,8 @@ void TA5ParamSolvanePlus::BuildSampleControls()
     counts->addWidget(LFSC, 1, 1);
     column->addWidget(count);
 
-    BtSettingsOption = new QPushButton(QStringLiteral("Configure Settings"), sample);
-    BtSettingsOption->setObjectName(QStringLiteral("BtSettingsOption"));
-    // Its click does nothing in this window.
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BtSettingsOption);
-    buttons->addStretch();
-    column->addLayout(buttons);
+    // Its click does nothing in this window. Beside the dilution factor, so that the panel stays short.
+    values->addWidget(BtSettingsOption, 0, 4);
     column->addStretch();
 
     BtnParamName->setToolTip(QStringLiteral("Change the Long or Stain name assigned to the parameters."));

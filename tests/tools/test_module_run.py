@@ -70,6 +70,23 @@ class ModuleRunTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
                 self.assertIn(reason, done.stderr)
 
+    def test_a_target_the_operator_cannot_reach_exits_one_saying_why(self):
+        cases = [("start\nclick BtUnder\n", "BtUnder is covered by PCover"),
+                 ("start\nset cbDumpRAWData 1\n", "cbDumpRAWData is hidden"),
+                 ("start\nclick BtNext\n", "BtNext is disabled"),
+                 # The analysis buttons stand in the group slid out at the window's right edge.
+                 ("start\nclick BtnAcqAnalysis\nclick BtnOpenDataSet\n", "BtnOpenDataSet lies outside its window")]
+        for text, reason in cases:
+            with self.subTest(text=text):
+                done = self.run_demo("--root", self.root, "--script", self.script(text))
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertIn(reason, done.stderr)
+        # Slid in, the same button is the operator's.
+        text = ("start\nclick BtnAcqAnalysis\nclick BtnShowButtonGroup\nwait BtnShowButtonGroup text \"Hide Analysis Buttons\"\n"
+                "answer Open Analysis File -> Cancel\nclick BtnOpenDataSet\nclose\n")
+        done = self.run_demo("--root", self.root, "--script", self.script(text))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
     def test_steps_within_a_dialog_run_on_it_before_its_answer(self):
         text = ("start\nwithin count the stand-in :: property BtCancel enabled true\n"
                 "within count the stand-in :: screenshot question\n"

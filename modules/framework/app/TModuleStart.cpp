@@ -27,6 +27,7 @@ std::unique_ptr<TAZarvoWaitMsg> gWaitMsg;
 std::unique_ptr<TALogo> gSplash;
 QPointer<QWidget> gMainWindow;
 QStringList gTrace;
+QStringList gArguments;
 
 void Trace(const QString& what)
 {
@@ -88,6 +89,11 @@ TALogo* ModuleSplash()
 const QStringList& ModuleStartTrace()
 {
     return gTrace;
+}
+
+QStringList ModuleArguments()
+{
+    return gArguments.isEmpty() ? QCoreApplication::arguments() : gArguments;
 }
 
 QString ModuleVersionMessage(const TModuleProgram& program)
@@ -152,6 +158,7 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
             list << QString::fromLocal8Bit(argv[i]);
         return list;
     }();
+    gArguments = arguments;
     // Relative names of the program's files are its own folder's.
     QDir::setCurrent(ZarvoSystem::ProgramFolder());
     TModuleFolders folders = TModuleFolders::OfProgram();

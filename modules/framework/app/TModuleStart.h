@@ -68,6 +68,10 @@ TALogo* ModuleSplash();
 // "Please use libZarvoSolvanePro.so version 2.2.1.4 with this executable."
 QString ModuleVersionMessage(const TModuleProgram& program);
 
+// The program's own command line, as StartModule was given it: a host that made the application object
+// itself (the script runner) has other arguments of its own.
+QStringList ModuleArguments();
+
 // Each form and module the start creates and frees, in order ("create TAZarvoMsg", "free THard" ...),
 // for the start's tests; cleared when a start begins.
 const QStringList& ModuleStartTrace();

@@ -62,20 +62,23 @@ public:
     CornerKeeper(QWidget* area, QWidget* frame) : QObject(frame), mArea(area), mFrame(frame)
     {
         area->installEventFilter(this);
+        frame->installEventFilter(this);
         Place();
     }
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (object == mArea && event->type() == QEvent::Resize)
+        if ((object == mArea && event->type() == QEvent::Resize) || (object == mFrame && event->type() == QEvent::Show))
             Place();
         return QObject::eventFilter(object, event);
     }
-    // Clear of the 20 pixels the slid-in button group keeps showing at the window's right edge, which lies
-    // above the frame and would hide its last plate column and tubes.
+    // Clear of the 20 pixels the slid-out button group keeps showing at the window's right edge. The frame
+    // stands in front of what the assay window lays out in the client (made after it): a shown frame's
+    // buttons are never under a plot.
     void Place()
     {
         mFrame->move(std::max(0, mArea->width() - mFrame->width() - 8 - 20),
                      std::max(0, mArea->height() - mFrame->height() - 8));
+        mFrame->raise();
     }
 
 private:
@@ -150,7 +153,14 @@ void TADAQFormDevice::SetAutoManager(IAutoLoaderClicks* manager)
 
 QStringList TADAQFormDevice::CommandLine() const
 {
-    return QCoreApplication::arguments();
+    return ModuleArguments();
+}
+
+bool TADAQFormDevice::ButtonGroupHasContent() const
+{
+    // In acquisition beside the loader frame the sliding group holds only the hidden autostart box: slid in,
+    // an empty group would stand over the frame's buttons.
+    return AnalysisMode || Vimo2Instrument || !AutoLoader;
 }
 
 void TADAQFormDevice::BringButtonGroupToFront()
@@ -299,6 +309,8 @@ void TADAQFormDevice::SetAnalysisMode(bool analysis)
             AutoLoader->PanelWidget()->setVisible(acquisition);
         CBAutoLoader->setVisible(false);
     }
+    if (!WorklistPage || !WorklistPage->Widget()->isVisible())
+        GBButtonGroup->setVisible(ButtonGroupHasContent());
     if (EngineHandle && Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback)
         Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle, &TADAQFormBase::OnFileWriteError);
 }
@@ -591,7 +603,7 @@ void TADAQFormDevice::TrovlanePageShown(bool shown)
     if (PAppBottom)
         PAppBottom->setVisible(!shown);
     if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
-        group->setVisible(!shown);
+        group->setVisible(!shown && ButtonGroupHasContent());
     if (LabelAcqAnalysisMode)
     {
         LabelAcqAnalysisMode->setText(shown ? QStringLiteral("Worklist Editor")

@@ -153,6 +153,9 @@ public:
     virtual void DeviceChange(const TDeviceChangeMessage& message);
     void OnAutoLoaderCheckboxStatChanged();
     void BringButtonGroupToFront();
+    // Whether the sliding group holds anything to show; an assay window with acquisition buttons of its own
+    // in the group says so.
+    virtual bool ButtonGroupHasContent() const;
 
     // The beeps of a new error or warning: one call each (the default sounds the bell), the next two on
     // BeepTimer's 200 ms ticks.

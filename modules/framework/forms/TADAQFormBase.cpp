@@ -2,6 +2,7 @@
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
+#include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "forms/TAZarvoMsg.h"
 #include "vcl/TVclControls.h"
@@ -255,7 +256,7 @@ void TADAQFormBase::FormShow()
     GBButtonGroup->move(width() - 20, 381);
     GBButtonGroup->raise();
     lbShieldAnalysisButtons->move(500, lbShieldAnalysisButtons->y());
-    const QString dataFile = DataFileArgument(QCoreApplication::arguments());
+    const QString dataFile = DataFileArgument(ModuleArguments());
     if (!dataFile.isEmpty())
         CommandLineDataFile = dataFile;
     RealDriver = InstrumentDriver();

@@ -45,6 +45,7 @@
 #include <QMouseEvent>
 #include <QAbstractSlider>
 #include <QTabBar>
+#include <QToolBox>
 #include <QListWidget>
 #include <QRegularExpression>
 
@@ -233,6 +234,31 @@ QString TextOf(QObject* object)
     return QString();
 }
 
+QString Describe(const QWidget* widget)
+{
+    const QString name = widget->objectName();
+    return name.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : name;
+}
+
+// Why a person could not reach a shown widget, empty when they could: its middle must lie inside its window
+// and inside every widget that holds it (a scroll area's contents scrolled away are out of reach), and no
+// other widget may be drawn over that point.
+QString Covered(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    const QPoint middle = widget->rect().center();
+    const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    if (!window->rect().contains(inWindow.center()))
+        return QStringLiteral("lies outside its window");
+    for (QWidget* holder = widget->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+        if (!holder->rect().contains(widget->mapTo(holder, middle)))
+            return QStringLiteral("lies outside %1, which holds it").arg(Describe(holder));
+    QWidget* top = window->childAt(widget->mapTo(window, middle));
+    if (top && top != widget && !widget->isAncestorOf(top))
+        return QStringLiteral("is covered by %1").arg(Describe(top));
+    return QString();
+}
+
 // Why a person could not use the widget, empty when they could: it must be shown and enabled. Inside a
 // dialog the seam answers (never shown) only a hidden widget counts as not shown.
 QString Unreachable(QWidget* widget)
@@ -244,7 +270,10 @@ QString Unreachable(QWidget* widget)
         return QStringLiteral("is hidden");
     if (!widget->isEnabled())
         return QStringLiteral("is disabled");
-    return QString();
+    // A dialog the seam answers is never laid out on a screen: where its controls lie says nothing.
+    if (inSeam)
+        return QString();
+    return Covered(widget);
 }
 
 // A container as the operator names it: "A01" to "H12" a well (row from 1), "T01" to "T10" a tube (row 0).
@@ -527,6 +556,9 @@ private:
         else if (line.command == QLatin1String("set"))
         {
             QObject* object = Need(line, w[0]);
+            if (auto* widget = qobject_cast<QWidget*>(object))
+                if (const QString why = Unreachable(widget); !why.isEmpty())
+                    Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
             const QString value = w.mid(1).join(QLatin1Char(' '));
             if (auto* edit = qobject_cast<QLineEdit*>(object))
                 edit->setText(value);
@@ -583,9 +615,25 @@ private:
             else if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
                 button->setChecked(value == QLatin1String("1") || value == QLatin1String("true"));
             else if (auto* slider = qobject_cast<QAbstractSlider*>(object))
-                slider->setValue(value.toInt());
+            {
+                // As the operator's drag of the handle: pressed, moved to the position, let go.
+                slider->setSliderDown(true);
+                slider->setSliderPosition(value.toInt());
+                slider->setSliderDown(false);
+            }
             else if (auto* tabs = qobject_cast<QTabBar*>(object))
                 tabs->setCurrentIndex(value.toInt());
+            else if (auto* toolBox = qobject_cast<QToolBox*>(object))
+            {
+                // The page whose header the operator clicks, named by its caption.
+                int index = -1;
+                for (int i = 0; i < toolBox->count() && index < 0; ++i)
+                    if (toolBox->itemText(i) == value)
+                        index = i;
+                if (index < 0 || !toolBox->isItemEnabled(index))
+                    Fail(QStringLiteral("line %1: %2 has no page \"%3\" to open").arg(line.number).arg(w[0], value));
+                toolBox->setCurrentIndex(index);
+            }
             else
                 Fail(QStringLiteral("line %1: %2 takes no value").arg(line.number).arg(w[0]));
         }
@@ -593,8 +641,8 @@ private:
         {
             // Press at the first point, move to the second and release there (a click when they are one).
             auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
-            if (!widget)
-                Fail(QStringLiteral("line %1: %2 is no widget").arg(line.number).arg(w[0]));
+            if (const QString why = Unreachable(widget); !why.isEmpty())
+                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
             Qt::KeyboardModifiers modifiers;
             if (w.size() == 6)
                 modifiers = w[5] == QLatin1String("ctrl") ? Qt::ControlModifier : Qt::ShiftModifier;
@@ -611,8 +659,10 @@ private:
         {
             // Typed into the edit key by key, then the edit is left.
             auto* edit = qobject_cast<QLineEdit*>(Need(line, w[0]));
-            if (!edit || !edit->isEnabled())
-                Fail(QStringLiteral("line %1: %2 is no enabled edit").arg(line.number).arg(w[0]));
+            if (!edit)
+                Fail(QStringLiteral("line %1: %2 is no edit").arg(line.number).arg(w[0]));
+            if (const QString why = Unreachable(edit); !why.isEmpty())
+                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
             edit->setFocus();
             edit->selectAll();
             // The text as the line has it after the name, quotes included.
@@ -630,6 +680,8 @@ private:
             const QKeySequence sequence = QKeySequence::fromString(w[1]);
             if (!widget || sequence.isEmpty())
                 Fail(QStringLiteral("line %1: no key %2 for %3").arg(line.number).arg(w[1], w[0]));
+            if (const QString why = Unreachable(widget); !why.isEmpty())
+                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
             widget->setFocus();
             QKeyEvent press(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
             QApplication::sendEvent(widget, &press);

@@ -73,11 +73,12 @@ class KelvaraRun(unittest.TestCase):
         cls.script = os.path.join(cls.root, "run.txt")
         with open(cls.script, "w", encoding="utf-8") as f:
             f.write(script)
+        # --prepare writes the administrator's rights: the operator may change the instrument's settings.
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
                    ZARVO_SIM_CHANNELS="6", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_CONCENTRATIONS=CONCENTRATIONS,
                    ZARVO_SIM_CONCENTRATION_CHANNEL="1",
                    ZARVO_IPC_NAMESPACE="klvdemo%d_" % os.getpid())
-        cls.result = subprocess.run([DEMO, "--root", cls.root, "--script", cls.script, "--time-scale", "200",
+        cls.result = subprocess.run([DEMO, "--prepare", "--root", cls.root, "--script", cls.script, "--time-scale", "200",
                                      "--timeout", "500"], env=env, capture_output=True, text=True,
                                     encoding="utf-8", errors="replace", timeout=560)
         cls.lines = cls.result.stdout.splitlines()

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -94,6 +95,17 @@ TFrameworkTestForm::TFrameworkTestForm(TACommonZarvo& common, EngineFactory fact
     layout->addWidget(LEventsShown);
     layout->addStretch();
     layout->addWidget(LUser);
+
+    // A button under a panel, for the runner's refusal of what the operator cannot reach.
+    auto* under = new QPushButton(QStringLiteral("Under"), PAppClient);
+    under->setObjectName(QStringLiteral("BtUnder"));
+    under->setGeometry(600, 300, 80, 24);
+    auto* cover = new QFrame(PAppClient);
+    cover->setObjectName(QStringLiteral("PCover"));
+    cover->setFrameShape(QFrame::Box);
+    cover->setAutoFillBackground(true);
+    cover->setGeometry(580, 280, 140, 70);
+    cover->raise();
 }
 
 QToolButton* TFrameworkTestForm::ActionButton(QAction* action, const QString& name)
