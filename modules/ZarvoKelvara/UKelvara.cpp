@@ -205,15 +205,10 @@ void TAKelvara::BuildAcquisitionButtons()
         wire(button, entry.frame);
         *entry.button = button;
     }
-    // The title bar's editor button, beside the mode label: analysis mode only.
-    BtnShowTrovlane = new QPushButton(PTitle);
-    BtnShowTrovlane->setObjectName(QStringLiteral("BtnShowTrovlane"));
-    // As tall as the mode button beside it, its caption clear of the edges.
-    BtnShowTrovlane->setMinimumSize(104, BtnAcqAnalysis->sizeHint().height());
-    if (auto* title = qobject_cast<QBoxLayout*>(PTitle->layout()))
-        title->insertWidget(title->indexOf(LabelAcqAnalysisMode), BtnShowTrovlane);
+    // The framework's title-bar editor button is the frame's Worklist Editor button too: its click and its
+    // enabled state.
+    disconnect(BtnShowTrovlane, nullptr, this, nullptr);
     wire(BtnShowTrovlane, ELoaderButton::Trovlane);
-    BtnShowTrovlane->hide();
     MirrorLoaderButtons();
 }
 
@@ -250,7 +245,6 @@ void TAKelvara::SetAnalysisMode(bool analysis)
 {
     TAEightPlotForm::SetAnalysisMode(analysis);
     GBKVAcquisition->setVisible(!AnalysisMode);
-    BtnShowTrovlane->setVisible(AnalysisMode);
 }
 
 EightPlot::TInstrumentConfig TAKelvara::InstrumentConfig(int type) const

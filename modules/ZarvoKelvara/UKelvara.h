@@ -200,7 +200,6 @@ public:
     TKelvaraTip* WellTip = nullptr;
     QCheckBox* cbPlot1RectRegion = nullptr;
     QGroupBox* GBKVAcquisition = nullptr;
-    QPushButton* BtnShowTrovlane = nullptr;
     QPushButton* BtnKVTrovlane = nullptr;
     QPushButton* BtnKVStartStop = nullptr;
     QPushButton* BtnKVThreshold = nullptr;

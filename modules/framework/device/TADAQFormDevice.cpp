@@ -69,6 +69,9 @@ public:
     {
         if ((object == mArea && event->type() == QEvent::Resize) || (object == mFrame && event->type() == QEvent::Show))
             Place();
+        // A widget the assay window adds to the client later stands under the frame.
+        else if (object == mArea && event->type() == QEvent::ChildAdded && mFrame->isVisibleTo(mArea))
+            mFrame->raise();
         return QObject::eventFilter(object, event);
     }
     // Clear of the 20 pixels the slid-out button group keeps showing at the window's right edge. The frame
@@ -84,6 +87,25 @@ public:
 private:
     QWidget* mArea;
     QWidget* mFrame;
+};
+// Keeps the worklist page filling the client: the client widens once the left panel gives way to the page.
+class FillKeeper : public QObject
+{
+public:
+    FillKeeper(QWidget* area, QWidget* page) : QObject(page), mArea(area), mPage(page)
+    {
+        area->installEventFilter(this);
+    }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == mArea && event->type() == QEvent::Resize)
+            mPage->setGeometry(mArea->rect());
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QWidget* mArea;
+    QWidget* mPage;
 };
 } // namespace
 
@@ -122,6 +144,16 @@ TADAQFormDevice::TADAQFormDevice(QWidget* parent) : TADAQFormBase(parent), mWind
         AutoLoader->SetClickHooks([this] { BringButtonGroupToFront(); }, [this] { BringButtonGroupToFront(); });
     }
     SetAutoManager(CreateAutoManager(*this));
+
+    BtnShowTrovlane = new QPushButton(QStringLiteral("Worklist\r\nEditor"), PTitle);
+    BtnShowTrovlane->setObjectName(QStringLiteral("BtnShowTrovlane"));
+    BtnShowTrovlane->setToolTip(QStringLiteral("Worklist Editor"));
+    // As tall as the mode button beside it, its caption clear of the edges.
+    BtnShowTrovlane->setMinimumSize(104, BtnAcqAnalysis->sizeHint().height());
+    if (auto* title = qobject_cast<QBoxLayout*>(PTitle->layout()))
+        title->insertWidget(title->indexOf(LabelAcqAnalysisMode), BtnShowTrovlane);
+    BtnShowTrovlane->hide();
+    connect(BtnShowTrovlane, &QPushButton::clicked, this, [this] { OpenWorklistEditor(); });
 
     connect(CBAutoLoader, &QCheckBox::toggled, this, [this] { OnAutoLoaderCheckboxStatChanged(); });
 
@@ -215,9 +247,13 @@ void TADAQFormDevice::FormShow()
         WorklistPage = DeviceFormParts().MakeWorklistPage(*this, PAppClient);
         WorklistPage->Widget()->setGeometry(PAppClient->rect());
         WorklistPage->Widget()->hide();
+        new FillKeeper(PAppClient, WorklistPage->Widget());
     }
     WorklistModified = false;
     WorklistFileName.clear();
+    // The title bar's editor button: analysis mode only, so that a lab without the instrument prepares
+    // worklists too.
+    BtnShowTrovlane->setVisible(WorklistPage && AnalysisMode);
 
     const QStringList arguments = CommandLine();
     for (int i = 1; i < arguments.size(); ++i)
@@ -309,8 +345,10 @@ void TADAQFormDevice::SetAnalysisMode(bool analysis)
             AutoLoader->PanelWidget()->setVisible(acquisition);
         CBAutoLoader->setVisible(false);
     }
-    if (!WorklistPage || !WorklistPage->Widget()->isVisible())
+    const bool pageShown = WorklistPage && WorklistPage->Widget()->isVisible();
+    if (!pageShown)
         GBButtonGroup->setVisible(ButtonGroupHasContent());
+    BtnShowTrovlane->setVisible(WorklistPage && AnalysisMode && !pageShown);
     if (EngineHandle && Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback)
         Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle, &TADAQFormBase::OnFileWriteError);
 }
@@ -604,6 +642,7 @@ void TADAQFormDevice::TrovlanePageShown(bool shown)
         PAppBottom->setVisible(!shown);
     if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
         group->setVisible(!shown && ButtonGroupHasContent());
+    BtnShowTrovlane->setVisible(!shown && AnalysisMode);
     if (LabelAcqAnalysisMode)
     {
         LabelAcqAnalysisMode->setText(shown ? QStringLiteral("Worklist Editor")

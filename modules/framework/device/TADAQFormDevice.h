@@ -132,6 +132,8 @@ public:
 
     // The worklist page the build's policy made at the first show (none without the editor).
     IWorklistPage* WorklistPage = nullptr;
+    // The title bar's "Worklist Editor": the editor page in analysis mode.
+    QPushButton* BtnShowTrovlane = nullptr;
 
     // Overrides of the base.
     void ActionThresholdExecute(QObject* sender) override;

@@ -12,6 +12,7 @@
 #include "loader/ILoaderPanel.h"
 #include "loader/TAutoLoader.h"
 #include "loader/TAutoLoaderBase.h"
+#include "device/TDeviceFormParts.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "sim/instruments/CZarvoRunSim.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
@@ -180,6 +181,73 @@ TEST_F(DeviceFormTest, TheLoaderFrameStaysClearOfTheSlidInButtonGroup)
         EXPECT_LE(onForm.right(), form.GBButtonGroup->x() - 1) << width;
         EXPECT_GE(onForm.left(), 0) << width;
     }
+}
+
+TEST_F(DeviceFormTest, TheLoaderFrameStandsInFrontOfWhatTheAssayWindowLaysOutLater)
+{
+    // The standard work area: a smaller screen would close the window at its show.
+    Vcl::SetWorkArea(QRect(0, 0, 1280, 1024));
+    struct Restore
+    {
+        ~Restore() { Vcl::SetWorkArea(QRect()); }
+    } restore;
+    Form form;
+    form.resize(1272, 770);
+    form.SetAnalysisMode(true);
+    form.show();
+    QApplication::processEvents();
+    form.InstrumentAvailable = true;
+    // A plot made after the frame, over the client's lower right corner, as the eight-plot window's are.
+    auto* plot = new QWidget(form.PAppClient);
+    plot->setAutoFillBackground(true);
+    plot->setGeometry(form.PAppClient->rect());
+    plot->show();
+    form.SetAnalysisMode(false);
+    QApplication::processEvents();
+    QPushButton* start = form.Loader().BtStartStop;
+    ASSERT_TRUE(start->isVisible());
+    QWidget* top = &form;
+    QWidget* atMiddle = top->childAt(start->mapTo(top, start->rect().center()));
+    EXPECT_TRUE(atMiddle == start || start->isAncestorOf(atMiddle)) << (atMiddle ? atMiddle->objectName().toStdString() : "");
+    // Beside the frame the sliding group has nothing to show in acquisition: it does not stand over it.
+    EXPECT_FALSE(form.GBButtonGroup->isVisible());
+    form.SetAnalysisMode(true);
+    EXPECT_TRUE(form.GBButtonGroup->isVisible());
+}
+
+TEST_F(DeviceFormTest, TheTitleBarEditorButtonOpensThePageInAnalysisModeOnly)
+{
+    // The standard work area: a smaller screen would close the window at its show.
+    Vcl::SetWorkArea(QRect(0, 0, 1280, 1024));
+    struct Restore
+    {
+        ~Restore() { Vcl::SetWorkArea(QRect()); }
+    } restore;
+    Form form;
+    form.resize(1272, 770);
+    form.show();
+    QApplication::processEvents();
+    form.InstrumentAvailable = true;
+    ASSERT_NE(form.WorklistPage, nullptr);
+    form.SetAnalysisMode(false);
+    EXPECT_FALSE(!form.BtnShowTrovlane->isHidden()) << "acquisition has the frame's Worklist Editor";
+    form.SetAnalysisMode(true);
+    ASSERT_TRUE(!form.BtnShowTrovlane->isHidden());
+    form.BtnShowTrovlane->click();
+    QApplication::processEvents();
+    QWidget* page = form.WorklistPage->Widget();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(!form.BtnShowTrovlane->isHidden()) << "hidden while the page is up";
+    EXPECT_EQ(form.LabelAcqAnalysisMode->text(), QStringLiteral("Worklist Editor"));
+    // The left panel gives way and the page takes the whole client.
+    EXPECT_FALSE(form.PAppLeftPanel->isVisible());
+    EXPECT_EQ(page->geometry(), form.PAppClient->rect());
+    EXPECT_EQ(page->width(), form.width());
+    form.WorklistPage->Toggle();
+    QApplication::processEvents();
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(!form.BtnShowTrovlane->isHidden());
+    EXPECT_EQ(form.LabelAcqAnalysisMode->text(), QStringLiteral("Analysis"));
 }
 
 TEST_F(DeviceFormTest, TheLoaderButtonsFollowTheRunAndTrayFlags)
