@@ -1,5 +1,6 @@
 #include "CQuorlaLauncher.h"
 #include "CZarvoSetupDlg.h"
+#include "LauncherSuitePrograms.h"
 #include "updateDlg.h"
 
 #include "kit/TAccessRights.h"
@@ -353,10 +354,33 @@ bool CQuorlaLauncher::event(QEvent* event)
 
 // ---- settings ---------------------------------------------------------------------------------------------
 
+void CQuorlaLauncher::writeSuiteDefaults()
+{
+    QSettings& s = *mSettings;
+    if (!s.allKeys().isEmpty())
+        return;
+    QString cleaning;
+    s.beginGroup(QStringLiteral("InitialAssayList"));
+    for (const TSuiteProgram& program : SuitePrograms())
+    {
+        const QString path = QString::fromUtf8(program.path);
+        if (!QFileInfo(path).isExecutable())
+            continue;
+        s.setValue(QString::fromUtf8(program.name), path);
+        if (program.cleaning)
+            cleaning = path;
+    }
+    s.endGroup();
+    if (!cleaning.isEmpty())
+        s.setValue(QStringLiteral("CleaningFile"), cleaning);
+    s.sync();
+}
+
 void CQuorlaLauncher::loadSettings()
 {
     if (!mSettings)
         return;
+    writeSuiteDefaults();
     QSettings& s = *mSettings;
     const QStringList folderKeys = listedItems(s, QStringLiteral("FavoriteFolder"));
     if (!folderKeys.isEmpty())

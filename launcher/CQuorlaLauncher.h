@@ -93,6 +93,9 @@ private:
     void setupUi();
     void styleWidget(QWidget* widget);
     void loadSettings();
+    // A root met for the first time gets the suite's defaults: its installed programs by name on the start
+    // page and the cleaning program for the Cleaning button.
+    void writeSuiteDefaults();
     void saveSettings(bool favoritesOnly);
     void initializeFavorites();
     void listTemplates(bool setEditText);

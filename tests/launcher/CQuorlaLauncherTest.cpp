@@ -502,7 +502,8 @@ TEST_F(Launcher, TitlesTheWindowWithVersionAndRole)
     EXPECT_TRUE(launcher->windowTitle().startsWith("zarvoSoft 3.1.1beta2 - ("));
     EXPECT_EQ(launcher->mAppTitle->text(), "zarvoSoft 3.1.1");
     EXPECT_FALSE(launcher->mBtnMerivolta->isEnabled());
-    EXPECT_FALSE(launcher->mBtnCleaning->isEnabled());
+    // A fresh root's settings name the suite's cleaning program.
+    EXPECT_TRUE(launcher->mBtnCleaning->isEnabled());
     EXPECT_EQ(launcher->size(), QSize(740, 720));
 }
 

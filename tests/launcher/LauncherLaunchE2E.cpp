@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,6 +122,46 @@ TEST(LauncherLaunch, StartsTheBuiltQuorlaForASettingsFile)
     }
     qunsetenv("ZARVO_DIALOG_LOG");
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// A fresh root: the first start writes the suite's programs into the settings, so the start page offers
+// each by name, the Cleaning button starts the cleaning program, and "Launch" starts the one picked.
+TEST(LauncherLaunch, AFreshRootOffersEverySuiteProgramByNameAndLaunchesIt)
+{
+    Root root;
+    ASSERT_FALSE(QFileInfo::exists(root.settingsPath()));
+    DialogRecorder dialogs;
+    CQuorlaLauncher launcher;
+    launcher.show();
+    QStringList offered;
+    for (int i = 0; i < launcher.mCboAssayName->count(); ++i)
+        offered << launcher.mCboAssayName->itemText(i);
+    const QStringList expected{"Zarvo SolvanePro", "Zarvo SolvanePlus", "Zarvo Kelvara™", "Zarvo Drevane",
+                               "Zarvo Marlo",      "Zarvo Fynlore",     "Trovlane",       "Zarvo Clean & Shutdown"};
+    for (const QString& name : expected)
+        EXPECT_TRUE(offered.contains(name)) << name.toStdString() << " among " << offered.join(", ").toStdString();
+    EXPECT_TRUE(launcher.mBtnCleaning->isEnabled());
+    {
+        QSettings written(root.settingsPath(), QSettings::IniFormat);
+        written.beginGroup("InitialAssayList");
+        EXPECT_EQ(written.value("Trovlane").toString(), QStringLiteral(TROVLANE_PROGRAM));
+        written.endGroup();
+        EXPECT_TRUE(written.value("CleaningFile").toString().endsWith("/ZarvoClean"));
+    }
+
+    launcher.mCboAssayName->setEditText("Trovlane");
+    QSignalSpy ended(&launcher, &CQuorlaLauncher::programEnded);
+    launcher.mBtnLaunch->click();
+    ASSERT_TRUE(launcher.isProgramRunning()) << (dialogs.requests.isEmpty() ? std::string() : dialogs.requests[0].text.toStdString());
+    auto* process = launcher.findChild<QProcess*>();
+    ASSERT_NE(process, nullptr);
+    ASSERT_TRUE(process->waitForStarted(10000));
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process->processId()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QStringList arguments = QString::fromLocal8Bit(commandLine.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+    EXPECT_EQ(arguments.value(0), QStringLiteral(TROVLANE_PROGRAM));
+    process->kill();
+    EXPECT_TRUE(!ended.isEmpty() || ended.wait(10000));
 }
 
 TEST(LauncherLaunch, ASecondLauncherSaysSoAndEnds)
