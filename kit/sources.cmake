@@ -3,6 +3,7 @@
 list(APPEND ZARVO_KIT_SOURCES
     kit/TBackgroundRelease.cpp
     kit/TDialogRunner.cpp
+    kit/TGeometryCheck.cpp
     kit/TDoubleValidator.cpp
     kit/TEventLoopPass.cpp
     kit/TIntValidator.cpp

@@ -126,7 +126,8 @@ TADrevane::TADrevane(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     CbFSCGain->setObjectName(QStringLiteral("CbFSCGain"));
     for (int step = 1; step <= 6; ++step)
         CbFSCGain->addItem(QLatin1Char(' ') + OlderFramework::FSCGainText(step));
-    CbFSCGain->setGeometry(150, 150, 80, 20);
+    // Under the fine-gain track, its value beside the track's foot.
+    CbFSCGain->setGeometry(150, 168, 80, 20);
     connect(CbFSCGain, &QComboBox::currentIndexChanged, this, [this](int item) {
         if (!Driver() || item < 0)
             return;
@@ -138,7 +139,7 @@ TADrevane::TADrevane(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     });
     LbFSCFineGainVal = new QLabel(QStringLiteral("(100%)"), grpGainsVoltages);
     LbFSCFineGainVal->setObjectName(QStringLiteral("LbFSCFineGainVal"));
-    LbFSCFineGainVal->setGeometry(150, 172, 80, 16);
+    LbFSCFineGainVal->setGeometry(150, 150, 54, 16);
     InstanceSlot() = this;
 }
 

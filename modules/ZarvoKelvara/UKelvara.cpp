@@ -98,7 +98,8 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     CbFSCGain->setObjectName(QStringLiteral("CbFSCGain"));
     for (int step = 1; step <= 6; ++step)
         CbFSCGain->addItem(OlderFramework::FSCGainText(step));
-    CbFSCGain->setGeometry(150, 150, 80, 20);
+    // Under the fine-gain track, clear of its foot.
+    CbFSCGain->setGeometry(150, 168, 80, 20);
     connect(CbFSCGain, &QComboBox::currentIndexChanged, this, [this](int item) { OnCbFSCGainChanged(item); });
     // This build's fine gain is the engine's software gain in per cent, not the forward-scatter gain step.
     disconnect(FSCFineCtrlTrack, nullptr, this, nullptr);

@@ -520,8 +520,11 @@ void TAKelvara::BuildWellList()
     const auto& columns = WellListColumns();
     for (int c = 0; c < 10; ++c)
     {
-        listWellDetails->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(columns[std::size_t(c)].Title)));
-        listWellDetails->setColumnWidth(c, columns[std::size_t(c)].Width);
+        const QString title = QString::fromLatin1(columns[std::size_t(c)].Title);
+        listWellDetails->setHorizontalHeaderItem(c, new QTableWidgetItem(title));
+        // At least as wide as its title in the header's font.
+        const int titleWidth = listWellDetails->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 8;
+        listWellDetails->setColumnWidth(c, std::max(columns[std::size_t(c)].Width, titleWidth));
     }
 }
 

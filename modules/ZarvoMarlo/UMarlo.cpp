@@ -259,7 +259,8 @@ void TAMarlo::BuildControls()
     LbPM2Ad = new QLabel(QStringLiteral("300 V"), GBAdjust);
     LbPM2Ad->setObjectName(QStringLiteral("LbPM2Ad"));
     LbPM2Ad->setGeometry(256, 100, 60, 18);
-    FinishAdjustPanel(100, 204);
+    // Right of the gain label, which the group's lower left corner holds.
+    FinishAdjustPanel(128, 204);
 
     auto* adjustHisto = new QGroupBox(QStringLiteral("Adjust Histogram"), c);
     adjustHisto->setObjectName(QStringLiteral("GBHistoPM"));

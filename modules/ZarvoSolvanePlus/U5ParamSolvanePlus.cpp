@@ -331,8 +331,9 @@ void TA5ParamSolvanePlus::BuildControls()
         auto* group = new QButtonGroup(box);
         group->setObjectName(QStringLiteral("RadGrp%1").arg(n));
         auto* layout = new QHBoxLayout(box);
-        layout->setContentsMargins(4, 0, 4, 0);
-        layout->setSpacing(4);
+        // Tight: the four captions take the box's whole width.
+        layout->setContentsMargins(2, 0, 2, 0);
+        layout->setSpacing(0);
         for (int i = 0; i < items.size(); ++i)
         {
             // "&&" shows as the caption's ampersand.
@@ -378,13 +379,18 @@ void TA5ParamSolvanePlus::BuildControls()
     GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
     GBAdjust->setGeometry(0, 286, 634, 330);
     GBAdjust->hide();
+    // Tight: the gains, the compensation and the row below fit the group's height.
     auto* adjustColumn = new QVBoxLayout(GBAdjust);
+    adjustColumn->setContentsMargins(6, 2, 6, 2);
+    adjustColumn->setSpacing(2);
     adjustColumn->addWidget(BuildGainsAndCompensation(GBAdjust));
     auto* adjust = new QHBoxLayout;
     adjustColumn->addLayout(adjust);
     adjustColumn->addStretch(1);
     auto* flow = new QGroupBox(QStringLiteral(" Flow Rate "), GBAdjust);
     auto* flowLayout = new QVBoxLayout(flow);
+    flowLayout->setContentsMargins(6, 2, 6, 2);
+    flowLayout->setSpacing(0);
     RGFlowrate = new QButtonGroup(flow);
     RGFlowrate->setObjectName(QStringLiteral("RGFlowrate"));
     const QStringList rates = {QStringLiteral("Medium"), QStringLiteral("Low"), QStringLiteral("Very Low")};

@@ -320,6 +320,9 @@ void TASallowmar::FormShow()
             disconnect(clean, &QPushButton::clicked, nullptr, nullptr);
             connect(clean, &QPushButton::clicked, this, [this] { AutoLoaderBtMaybeCleanClick(); });
             clean->setVisible(true);
+            // In the place of the frame's Quick Clean.
+            if (QPushButton* quick = AutoLoader->Button(ELoaderButton::QuickClean))
+                quick->hide();
         }
     }
     UpdateLoaderButtons();

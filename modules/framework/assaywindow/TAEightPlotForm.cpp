@@ -213,6 +213,7 @@ void TAEightPlotForm::BuildSettingsControls()
         LbPMAd[pmt]->setStyleSheet(QStringLiteral("font-size: 7pt;"));
         auto* head = new QLabel(CText(row.name), grpGainsVoltages);
         head->setGeometry(2 + (pmt - 1) * 28, 18, 28, 14);
+        LbPMHead[pmt] = head;
         lbGainPM[pmt] = named(new QLabel(GainFactorText(20), GainPanel), CText(row.panelLabel));
         lbGainPM[pmt]->setGeometry(40, pmt * 16, 60, 16);
         cbLowSensitivity[pmt] = named(new QCheckBox(grpGainsVoltages), CText(row.calibrationBox));
@@ -1633,6 +1634,9 @@ int TAEightPlotForm::SetupChannels(int type)
         PMTrack[pmt]->setVisible(shown[pmt - 1]);
         LbPMAd[pmt]->setVisible(shown[pmt - 1]);
         PMDisplay[pmt]->setVisible(shown[pmt - 1]);
+        // The whole column of a channel the instrument lacks: its name and its calibration box too.
+        LbPMHead[pmt]->setVisible(shown[pmt - 1]);
+        cbLowSensitivity[pmt]->setVisible(shown[pmt - 1]);
     }
     LoadChannelNames();
     LoadParameterInfo();
@@ -1664,10 +1668,11 @@ int TAEightPlotForm::SetupChannels(int type)
 // ---------------------------------------------------------------------------------------------------------
 // Plots
 
-const TPlotLayout& TAEightPlotForm::CurrentLayout() const
+TPlotLayout TAEightPlotForm::CurrentLayout() const
 {
     const bool leftHidden = PApplications && PAppClient->width() >= PApplications->width() - 54;
-    return leftHidden ? WideLayout() : NarrowLayout();
+    // The plots keep clear of the 20 pixels the sliding group shows at the window's right edge.
+    return FittedLayout(leftHidden ? WideLayout() : NarrowLayout(), PAppClient->width() - 20);
 }
 
 void TAEightPlotForm::ApplyPlotParams()

@@ -247,7 +247,7 @@ public:
     void UpdateAnalysisControls() override;
     // "Gated by: " + the name, shortened to the 87 x 24 label.
     void ShowGateLabel(int plot, const QString& gate);
-    const EightPlot::TPlotLayout& CurrentLayout() const;
+    EightPlot::TPlotLayout CurrentLayout() const;
     // The plot of a full draw while it is filled: its curve's points as tests and the plot dump read them.
     int PlotEventCount(int plot) const;
     // Each shown plot as JSON: kind, parameters, dot count, dot colours and, on histograms, the 256 bins.
@@ -342,6 +342,7 @@ public:
     QGroupBox* grpCompensation3 = nullptr;
     std::array<TTrackBar*, 8> PMTrack{};   // 1..7
     std::array<QLabel*, 8> LbPMAd{};       // 1..7
+    std::array<QLabel*, 8> LbPMHead{};     // 1..7: the column's channel name in the adjust group
     std::array<QLabel*, 8> lbGainPM{};     // 1..7
     std::array<QCheckBox*, 8> cbLowSensitivity{}; // 1..7
     std::array<QLabel*, 8> LHPM{};         // 1..7

@@ -245,6 +245,21 @@ const TPlotLayout& WideLayout()
     return layout;
 }
 
+TPlotLayout FittedLayout(const TPlotLayout& standard, int room)
+{
+    if (standard.lefts[3] + standard.width <= room)
+        return standard;
+    // The standard gaps between the columns, each column as wide as the room leaves.
+    const int gap = standard.lefts[1] - standard.lefts[0] - standard.width;
+    const int width = (room - standard.lefts[0] - 3 * gap) / 4;
+    TPlotLayout fitted = standard;
+    for (int i = 0; i < 4; ++i)
+        fitted.lefts[size_t(i)] = standard.lefts[0] + i * (width + gap);
+    fitted.width = width;
+    fitted.zoomWidth = 2 * width + gap;
+    return fitted;
+}
+
 int ZoomLeft(const TPlotLayout& layout, int plot, bool wideScreen)
 {
     const int column = (plot - 1) % 4;

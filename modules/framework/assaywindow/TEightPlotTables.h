@@ -121,6 +121,8 @@ struct TPlotLayout
 };
 const TPlotLayout& NarrowLayout();
 const TPlotLayout& WideLayout();
+// The layout, its four columns narrowed to fit `room` pixels when they would not.
+TPlotLayout FittedLayout(const TPlotLayout& standard, int room);
 inline constexpr int kPlotHeight = 290;
 inline constexpr int kZoomHeight = 575;
 inline constexpr int kZoomTop = 10;

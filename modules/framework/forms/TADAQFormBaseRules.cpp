@@ -87,7 +87,11 @@ QPushButton* Button(const QString& name, const QString& caption, QWidget* parent
 class TUprightButton : public QPushButton
 {
 public:
-    using QPushButton::QPushButton;
+    TUprightButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+    {
+        // Its caption runs along its height, as the window's geometry check reads it.
+        setProperty("upright", true);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override

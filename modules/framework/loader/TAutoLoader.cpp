@@ -62,7 +62,7 @@ TAutoLoader::TAutoLoader(QWidget* parent) : QFrame(parent)
     for (int i = 0; i < 3; ++i)
     {
         SB->Panel(i)->setObjectName(QString::fromLatin1(panels[i].first));
-        SB->Panel(i)->setFixedWidth(panels[i].second);
+        SB->SetPanelWidth(i, panels[i].second);
     }
 
     OpenWorklistDialog = new QFileDialog(this, QStringLiteral("Select a Worklist"));

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace
 {
 const char* const kRowLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
@@ -92,7 +94,9 @@ TAutoLoaderBase::TAutoLoaderBase(QWidget* parent) : QFrame(parent)
         auto* number = new QLabel(place <= 10 ? QString::number(place) : QStringLiteral("w%1").arg(place - 10), this);
         number->setObjectName(QStringLiteral("LPlace%1").arg(place));
         number->setFont(small);
-        number->setGeometry(kSpots[place].left + 16, kSpots[place].top + 3, 17, 12);
+        // Beside its tube, inside the tray for the places of the right-hand column.
+        const int numberLeft = kSpots[place].left + 16;
+        number->setGeometry(numberLeft, kSpots[place].top + 3, std::min(17, width() - numberLeft), 12);
         number->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     QFont bold = small;

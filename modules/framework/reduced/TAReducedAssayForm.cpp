@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace
 {
 ZarvoHandle gShownEngine = 0;
@@ -135,10 +137,12 @@ void TAReducedAssayForm::BuildAdjustPanel(const TAdjustLayout& layout)
 
 void TAReducedAssayForm::FinishAdjustPanel(int left, int top)
 {
+    // Two buttons of at most 100 pixels side by side, inside the group.
+    const int width = std::min(100, (GBAdjust->width() - left - 8 - 6) / 2);
     BtStopAdjust = ReducedControls::Button(GBAdjust, QStringLiteral("BtStopAdjust"), QStringLiteral("Done"));
-    BtStopAdjust->setGeometry(left, top, 100, 40);
+    BtStopAdjust->setGeometry(left, top, width, 40);
     BtAbortAdjust = ReducedControls::Button(GBAdjust, QStringLiteral("BtAbortAdjust"), QStringLiteral("Abort"));
-    BtAbortAdjust->setGeometry(left + 108, top, 100, 40);
+    BtAbortAdjust->setGeometry(left + width + 8, top, width, 40);
     GBAdjust->hide();
     connect(BtStopAdjust, &QPushButton::clicked, this, [this] { ActionNext->trigger(); });
     connect(BtAbortAdjust, &QPushButton::clicked, this, [this] { ActionEscape->trigger(); });

@@ -7,6 +7,7 @@
 #include "device/TDeviceFormParts.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFontSubstitutes.h"
+#include "kit/TGeometryCheck.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSystem.h"
@@ -703,8 +704,15 @@ private:
             for (const QString& row : text.split(QLatin1Char('\n')))
                 Print(QStringLiteral("  ") + row);
         }
+        else if (line.command == QLatin1String("geometry"))
+            CheckGeometry(line, w.value(0));
         else if (line.command == QLatin1String("screenshot"))
         {
+            // The window as the operator sees it once its layouts have followed the last step.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            // A picture outside a dialog is a state the operator sees: the window is checked as it stands.
+            if (!gScope)
+                CheckGeometry(line, w[0]);
             // Inside a "within" step: the dialog itself, as the operator would see it.
             QWidget* window = gScope ? gScope.data() : QApplication::activeModalWidget();
             if (!window)
@@ -737,6 +745,25 @@ private:
                 Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
             window->close();
         }
+    }
+
+    // The window's faults an operator would see (covered, cut or clipped widgets and texts), as the state named;
+    // any ends the run. ZARVO_GEOMETRY=report prints them and goes on.
+    void CheckGeometry(const Line& line, const QString& state)
+    {
+        QWidget* window = ModuleMainWindow();
+        if (!window)
+            Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList faults = GeometryCheck::Check(window);
+        if (faults.isEmpty())
+            return;
+        const bool report = qEnvironmentVariable("ZARVO_GEOMETRY") == QLatin1String("report");
+        for (const QString& fault : faults)
+            Print(QStringLiteral("geometry %1: %2").arg(state, fault));
+        if (!report)
+            Fail(QStringLiteral("line %1: the window at %2 has %3 geometry fault(s), the first: %4")
+                     .arg(line.number).arg(state).arg(faults.size()).arg(faults.first()));
     }
 
     // Calls an export of the program's build by name through the core seam, its words typed from the export
@@ -820,7 +847,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
                                    {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3},
-                                   {"call", 1, 1000}, {"loader", 1, 1}};
+                                   {"call", 1, 1000}, {"loader", 1, 1}, {"geometry", 1, 1}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())

@@ -95,6 +95,7 @@ TVclStatusBar::TVclStatusBar(int panels, int panelWidth, QWidget* parent)
         panel->setFixedWidth(panelWidth);
         panel->setContentsMargins(3, 0, 3, 0);
         mPanels.push_back(panel);
+        mWidths.push_back(panelWidth);
         layout->addWidget(panel);
     }
     layout->addStretch(1);
@@ -103,7 +104,29 @@ TVclStatusBar::TVclStatusBar(int panels, int panelWidth, QWidget* parent)
 
 QRect TVclStatusBar::PanelRect(int index) const
 {
-    return QRect(index * mPanelWidth, 0, mPanelWidth, height());
+    return mPanels.at(size_t(index))->geometry();
+}
+
+void TVclStatusBar::SetPanelWidth(int index, int width)
+{
+    mWidths.at(size_t(index)) = width;
+    FitPanels();
+}
+
+void TVclStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitPanels();
+}
+
+void TVclStatusBar::FitPanels()
+{
+    int wanted = 0;
+    for (const int w : mWidths)
+        wanted += w;
+    const int room = width();
+    for (size_t i = 0; i < mPanels.size(); ++i)
+        mPanels[i]->setFixedWidth(wanted > room && wanted > 0 ? mWidths[i] * room / wanted : mWidths[i]);
 }
 
 TBoundedEdit::TBoundedEdit(int minimum, int maximum, int value, QWidget* parent) : QSpinBox(parent)

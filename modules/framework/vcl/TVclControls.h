@@ -78,9 +78,17 @@ public:
     void SetPanelText(int index, const QString& text) { Panel(index)->setText(text); }
     // The panel's rectangle in the bar.
     QRect PanelRect(int index) const;
+    // The width the panel has when the bar is wide enough for all of them.
+    void SetPanelWidth(int index, int width);
+
+protected:
+    // Panels wider together than the bar share its width in their proportions, so that none lies over the next.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitPanels();
     std::vector<QLabel*> mPanels;
+    std::vector<int> mWidths;
     int mPanelWidth;
 };
 

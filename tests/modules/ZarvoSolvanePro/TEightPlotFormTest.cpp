@@ -891,10 +891,12 @@ TEST_F(EightPlotFormTest, NarrowAndWideLayoutsAndZoom)
         bool wideScreen;
         int plot2Left, plotWidth, zoom3Left, zoomWidth;
     };
-    const Row rows[] = {{1272 - 238, false, 259, 258, 259, 515},
-                        {1272 - 54, false, 305, 304, 305, 600},
-                        {1272 - 238, true, 259, 258, 517, 515},
-                        {1272 - 54, true, 305, 304, 609, 600}};
+    // The four columns keep clear of the 20 pixels the sliding group shows at the window's right edge: in
+    // these clients both layouts are narrowed to fit (1014 and 1198 pixels of room).
+    const Row rows[] = {{1272 - 238, false, 254, 253, 254, 506},
+                        {1272 - 54, false, 300, 299, 300, 598},
+                        {1272 - 238, true, 254, 253, 507, 506},
+                        {1272 - 54, true, 300, 299, 599, 598}};
     for (const Row& r : rows)
     {
         form->SetWide(r.wideScreen);
@@ -902,13 +904,13 @@ TEST_F(EightPlotFormTest, NarrowAndWideLayoutsAndZoom)
         form->OnPAppClientResize();
         EXPECT_EQ(form->Plots[2].GroupBox->geometry(), QRect(r.plot2Left, 5, r.plotWidth, 290));
         EXPECT_EQ(form->Plots[6].GroupBox->geometry().top(), 295);
+        EXPECT_LE(form->Plots[8].GroupBox->geometry().right(), r.clientWidth - 20) << r.clientWidth;
         form->LayoutPlot(3);
         EXPECT_EQ(form->ZoomedPlot, 3);
         EXPECT_EQ(form->Plots[3].GroupBox->geometry(), QRect(r.zoom3Left, 10, r.zoomWidth, 575)) << r.clientWidth;
         form->RestorePlot(3);
         EXPECT_EQ(form->ZoomedPlot, 0);
-        EXPECT_EQ(form->Plots[3].GroupBox->geometry().left(), EightPlot::NarrowLayout().lefts[2] +
-                                                                  (r.clientWidth == 1272 - 54 ? 92 : 0));
+        EXPECT_EQ(form->Plots[3].GroupBox->geometry().left(), 2 * r.plotWidth + 1);
     }
     // Hiding the left panel while plot 6 is zoomed zooms it again in the wide layout.
     form->PAppClient->setGeometry(0, 0, 1272 - 238, 666);
@@ -916,7 +918,7 @@ TEST_F(EightPlotFormTest, NarrowAndWideLayoutsAndZoom)
     form->LayoutPlot(6);
     form->PAppClient->setGeometry(0, 0, 1272 - 54, 666);
     form->OnPAppClientResize();
-    EXPECT_EQ(form->Plots[6].GroupBox->geometry(), QRect(1, 10, 600, 575));
+    EXPECT_EQ(form->Plots[6].GroupBox->geometry(), QRect(1, 10, 598, 575));
 }
 
 TEST_F(EightPlotFormTest, RefreshRateSetsBuffersAndPointLimits)

@@ -394,12 +394,16 @@ TEST(LoaderFrame, EachButtonIsOneCommandOfItsOwner)
         EXPECT_EQ(r.button->isEnabled(), r.button == frame.BtMaybeClean) << r.caption;
 
     EXPECT_EQ(frame.SB->height(), 19);
+    // The panels (280, 2 and 150 wide) share the frame's 355 pixels in their proportions, none over the next.
     const std::pair<const char*, int> panels[] = {{"Action", 280}, {"Position", 2}, {"Eject/loaded", 150}};
+    int together = 0;
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ(frame.SB->Panel(i)->objectName(), QLatin1String(panels[i].first));
-        EXPECT_EQ(frame.SB->Panel(i)->width(), panels[i].second);
+        EXPECT_EQ(frame.SB->Panel(i)->width(), panels[i].second * 355 / 432);
+        together += frame.SB->Panel(i)->width();
     }
+    EXPECT_LE(together, frame.width());
     EXPECT_EQ(frame.OpenWorklistDialog->windowTitle(), QStringLiteral("Select a Worklist"));
     EXPECT_EQ(frame.OpenWorklistDialog->nameFilters(), QStringList{QStringLiteral("Zarvo Worklist files (*.zwl) (*.zwl)")});
     EXPECT_EQ(frame.OpenWorklistDialog->defaultSuffix(), QStringLiteral("ZWL"));

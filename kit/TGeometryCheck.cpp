@@ -1,0 +1,334 @@
+#include "kit/TGeometryCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace GeometryCheck
+{
+namespace
+{
+// Overlaps of a few pixels are borders touching, not a widget covered.
+constexpr int kLeastOverlap = 3;
+
+bool Matches(const char* pattern, const QString& name)
+{
+    const QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(QString::fromLatin1(pattern)));
+    return wildcard.match(name).hasMatch();
+}
+
+bool Allowed(const QString& what, const QString& where)
+{
+    for (const TAllowance& a : Allowances())
+        if (Matches(a.what, what) && Matches(a.where, where))
+            return true;
+    return false;
+}
+
+QString ShownText(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(w))
+        return group->title();
+    return QString();
+}
+
+QString Name(const QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    QString text = ShownText(w).simplified();
+    if (text.size() > 24)
+        text = text.left(24) + QStringLiteral("...");
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    return text.isEmpty() ? cls : QStringLiteral("%1 \"%2\"").arg(cls, text);
+}
+
+// Qt's own parts of a compound widget (a scroll area's bars, a spin box's edit) are the widget's business.
+bool Internal(const QWidget* w)
+{
+    return w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+// Inside a scroll area's page: cut on purpose, the operator scrolls.
+bool InScrolledPage(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+            return true;
+    return false;
+}
+
+QList<QWidget*> ShownChildren(const QWidget* parent)
+{
+    QList<QWidget*> shown;
+    for (QObject* object : parent->children())
+    {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (w && !w->isWindow() && w->isVisible() && !Internal(w))
+            shown << w;
+    }
+    return shown;
+}
+
+QString WithoutMnemonic(QString text)
+{
+    text.replace(QLatin1String("&&"), QString(QChar(0x1)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0x1), QLatin1Char('&'));
+    return text;
+}
+
+int WidestLine(const QFontMetrics& metrics, const QString& text)
+{
+    int widest = 0;
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& line : lines.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+int LineCount(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return int(lines.count(QLatin1Char('\n'))) + 1;
+}
+
+// Whether the widget's text fits the room it is given; the fault when it does not.
+QString TextFault(const QWidget* w)
+{
+    if (w->property("elides").toBool())
+        return QString();
+    const QFontMetrics metrics = w->fontMetrics();
+    if (w->property("upright").toBool())
+    {
+        // A caption reading upwards along the widget: its length against the widget's height.
+        const QString text = WithoutMnemonic(ShownText(w));
+        const int needed = metrics.horizontalAdvance(text);
+        if (needed > w->height() - 4 + 1)
+            return QStringLiteral("\"%1\" needs %2 pixels, its upright button %3 has %4")
+                .arg(text.simplified()).arg(needed).arg(Name(w)).arg(w->height() - 4);
+        return QString();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+    {
+        const QString text = label->text();
+        if (text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text) || label->textFormat() == Qt::RichText)
+            return QString();
+        // A click area over a title something else draws shows no text of its own.
+        if (label->styleSheet().contains(QLatin1String("color: transparent")))
+            return QString();
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        const int needed = WidestLine(metrics, text);
+        if (needed > room.width() + 1)
+            return QStringLiteral("\"%1\" needs %2 pixels, its label %3 has %4")
+                .arg(text.simplified()).arg(needed).arg(Name(w)).arg(room.width());
+        const int height = LineCount(text) * metrics.lineSpacing() - metrics.leading();
+        if (height > room.height() + 3)
+            return QStringLiteral("\"%1\" needs %2 pixels of height, its label %3 has %4")
+                .arg(text.simplified()).arg(height).arg(Name(w)).arg(room.height());
+        return QString();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+    {
+        const QString text = WithoutMnemonic(button->text());
+        if (text.isEmpty())
+            return QString();
+        int room = button->width() - 4;
+        if (qobject_cast<const QCheckBox*>(button))
+            room = button->width() - w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) -
+                   w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+        else if (qobject_cast<const QRadioButton*>(button))
+            room = button->width() - w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) -
+                   w->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        else if (const auto* tool = qobject_cast<const QToolButton*>(button);
+                 tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return QString();
+        const int needed = WidestLine(metrics, text);
+        if (needed > room + 1)
+            return QStringLiteral("\"%1\" needs %2 pixels, its button %3 has %4")
+                .arg(text.simplified()).arg(needed).arg(Name(w)).arg(room);
+        return QString();
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(w))
+    {
+        const QString title = WithoutMnemonic(group->title());
+        const int needed = metrics.horizontalAdvance(title) + 8;
+        if (!title.trimmed().isEmpty() && needed > group->width())
+            return QStringLiteral("\"%1\" needs %2 pixels, its group %3 is %4 wide")
+                .arg(title.simplified()).arg(needed).arg(Name(w)).arg(group->width());
+    }
+    return QString();
+}
+
+void HeaderFaults(const QWidget* w, QStringList& faults)
+{
+    const auto* header = qobject_cast<const QHeaderView*>(w);
+    if (!header || header->orientation() != Qt::Horizontal || !header->model())
+        return;
+    const QFontMetrics metrics = header->fontMetrics();
+    for (int section = 0; section < header->count(); ++section)
+    {
+        if (header->isSectionHidden(section) || header->sectionSize(section) <= 0)
+            continue;
+        const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+        const int needed = WidestLine(metrics, text) + 6;
+        if (!text.isEmpty() && needed > header->sectionSize(section) + 1)
+            faults << QStringLiteral("\"%1\" needs %2 pixels, column %3 of %4 has %5")
+                          .arg(text.simplified()).arg(needed).arg(section).arg(Name(header->parentWidget() ? header->parentWidget() : w))
+                          .arg(header->sectionSize(section));
+    }
+}
+
+void CheckPaintedTexts(const QWidget* w, QStringList& faults)
+{
+    const QList<TPaintedText> texts = PaintedTexts(w);
+    if (texts.isEmpty())
+        return;
+    const QString owner = Name(w);
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        const TPaintedText& a = texts[i];
+        if (!w->rect().contains(a.rect) && !Allowed(a.name, owner))
+            faults << QStringLiteral("the painted text %1 of %2 is cut by its edge").arg(a.name, owner);
+        for (int j = i + 1; j < texts.size(); ++j)
+        {
+            const QRect both = a.rect.intersected(texts[j].rect);
+            if (both.width() >= 2 && both.height() >= 2 && !Allowed(a.name, texts[j].name) && !Allowed(texts[j].name, a.name))
+                faults << QStringLiteral("the painted texts %1 and %2 of %3 overlap").arg(a.name, texts[j].name, owner);
+        }
+        for (const QWidget* child : ShownChildren(w))
+        {
+            const QRect both = a.rect.intersected(child->geometry());
+            if (both.width() >= 2 && both.height() >= 2 && !Allowed(a.name, Name(child)))
+                faults << QStringLiteral("the painted text %1 of %2 runs under %3").arg(a.name, owner, Name(child));
+        }
+    }
+}
+
+void CheckChildren(const QWidget* parent, QStringList& faults)
+{
+    const QList<QWidget*> children = ShownChildren(parent);
+    const bool scrolled = InScrolledPage(parent) || qobject_cast<const QAbstractScrollArea*>(parent);
+    for (int i = 0; i < children.size(); ++i)
+    {
+        QWidget* w = children[i];
+        const QString name = Name(w);
+        // Cut by the edge of what holds it.
+        if (!scrolled && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()) && !Allowed(name, Name(parent)))
+            faults << (parent->isWindow()
+                           ? QStringLiteral("%1 lies partly outside its window").arg(name)
+                           : QStringLiteral("%1 lies partly outside %2, which holds it").arg(name, Name(parent)));
+        // Covered by a sibling made or raised after it.
+        const QRect mine = w->geometry().intersected(parent->rect());
+        for (int j = i + 1; j < children.size(); ++j)
+        {
+            QWidget* over = children[j];
+            const QRect both = mine.intersected(over->geometry());
+            if (both.width() < kLeastOverlap || both.height() < kLeastOverlap)
+                continue;
+            const QString overName = Name(over);
+            if (!Allowed(overName, name) && !Allowed(name, overName))
+                faults << QStringLiteral("%1 covers %2").arg(overName, name);
+        }
+        if (const QString text = TextFault(w); !text.isEmpty())
+            faults << text;
+        HeaderFaults(w, faults);
+        CheckPaintedTexts(w, faults);
+        CheckChildren(w, faults);
+    }
+}
+} // namespace
+
+const QList<TAllowance>& Allowances()
+{
+    static const QList<TAllowance> table{
+        {"GBButtonGroup", "*",
+         "the sliding group stands at the window's right edge: slid out but for its slide button, slid in over "
+         "the plots when the operator asks for it"},
+        {"*", "GBButtonGroup", "the sliding group stands at the window's right edge"},
+        {"ResultsBox*", "*",
+         "a plot's statistics box opens beside its plot, over its neighbour, and is dragged away by its title"},
+        {"AutoLoader", "GBPlot*",
+         "the eight-plot window has no free corner: while acquiring, the loader frame stands over the corner of "
+         "the last plots"},
+        {"GBAdjust", "GBPlot*",
+         "while the settings are adjusted their group stands over the last plots, as the loader frame does while "
+         "acquiring"},
+        {"lbShieldAnalysisButtons", "*", "the transparent cover of the analysis buttons stands aside until it shields them"},
+        {"LLetter*", "Tube*", "a tray place's letter is drawn on its tube"},
+        {"LbResultsBox*", "Shape*", "a statistics box's caption stands on its title strip"},
+        {"Button*", "Shape*", "a statistics box's close button stands on its title strip"},
+        {"LbAnd", "Label59", "the small \"and\" fills the gap the third reagent line leaves for it"},
+        {"GBHideP*Stats", "lbP*", "the cover hides the rows a region's statistics do not have"},
+        {"PanelTrovlane", "*", "the worklist page takes the whole client while it is up"},
+        {"lbDP*Axis", "*", "an axis title's click area lies over the title the plot draws"},
+        {"lbHisto*Axis", "*", "an axis title's click area lies over the title the plot draws"},
+        {"PCover", "BtUnder", "the framework's stand-in window covers a button on purpose, for the runner's refusal"},
+        {"PCSVTemplate", "*", "the tool panels float over the window and are dragged by their body"},
+        {"PGateList", "*", "the tool panels float over the window and are dragged by their body"},
+        {"PMarkerList", "*", "the tool panels float over the window and are dragged by their body"},
+        {"POverlaySettings", "*", "the tool panels float over the window and are dragged by their body"},
+    };
+    return table;
+}
+
+QList<TPaintedText> PaintedTexts(const QWidget* widget)
+{
+    QList<TPaintedText> texts;
+    for (const QString& entry : widget->property("paintedTexts").toStringList())
+    {
+        const QStringList f = entry.split(QLatin1Char('|'));
+        if (f.size() == 5)
+            texts.push_back({f[0], QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt())});
+    }
+    return texts;
+}
+
+QStringList EncodePaintedTexts(const QList<TPaintedText>& texts)
+{
+    QStringList entries;
+    for (const TPaintedText& t : texts)
+        entries << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(t.name)
+                       .arg(t.rect.x())
+                       .arg(t.rect.y())
+                       .arg(t.rect.width())
+                       .arg(t.rect.height());
+    return entries;
+}
+
+QStringList Check(QWidget* window)
+{
+    QStringList faults;
+    if (!window || !window->isVisible())
+        return faults;
+    if (const QString text = TextFault(window); !text.isEmpty())
+        faults << text;
+    CheckChildren(window, faults);
+    faults.removeDuplicates();
+    return faults;
+}
+} // namespace GeometryCheck

@@ -1,0 +1,43 @@
+// What an operator would find wrong with a window as it stands: a widget another one covers, a caption wider
+// than the room it is given, a widget cut by the edge of its window or of what holds it, and painted texts
+// (a plot's captions and tick labels) over each other or over a widget. The programs' scripts run it at each
+// state they reach.
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace GeometryCheck
+{
+// A deliberate overlap or cut: the widget (or painted text) named `what` may overlap or leave `where`.
+// Names are object names (or a class and its caption for a widget without one); "*" stands for any text.
+struct TAllowance
+{
+    const char* what;
+    const char* where;
+    const char* reason;
+};
+
+// The overlaps and cuts the suite's windows have on purpose, each with its reason.
+const QList<TAllowance>& Allowances();
+
+// A text a widget paints itself, in its own coordinates: plots report their captions, tick labels, axis
+// titles and count boxes through the widget's "paintedTexts" property (a list of these, see PaintedTexts).
+struct TPaintedText
+{
+    QString name;
+    QRect rect;
+};
+
+// A widget's painted texts, as it reported them at its last paint.
+QList<TPaintedText> PaintedTexts(const QWidget* widget);
+// The form a widget reports them in: "name|x|y|w|h" entries.
+QStringList EncodePaintedTexts(const QList<TPaintedText>& texts);
+
+// The faults of the shown window and its shown children, each naming the widgets; empty when there is none.
+QStringList Check(QWidget* window);
+} // namespace GeometryCheck

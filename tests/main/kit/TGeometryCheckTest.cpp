@@ -1,0 +1,139 @@
+// The window geometry check: what an operator would find covered, cut or clipped is named; what a window has
+// on purpose (the allowance table) is not.
+#include "kit/TGeometryCheck.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVariant>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+struct Window
+{
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Window()
+    {
+        window->resize(600, 400);
+        window->show();
+    }
+    template <class W>
+    W* Add(const QString& name, QRect geometry, QWidget* parent = nullptr)
+    {
+        auto* w = new W(parent ? parent : window.get());
+        w->setObjectName(name);
+        w->setGeometry(geometry);
+        w->show();
+        return w;
+    }
+    QStringList Faults() const { return GeometryCheck::Check(window.get()); }
+};
+} // namespace
+
+TEST(GeometryCheck, ALabelUnderAPlotIsNamedWithThePlotOverIt)
+{
+    Window w;
+    auto* label = w.Add<QLabel>(QStringLiteral("LbCount"), QRect(20, 20, 80, 20));
+    label->setText(QStringLiteral("Count"));
+    w.Add<QWidget>(QStringLiteral("BasePlot1"), QRect(0, 0, 300, 200));
+    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("BasePlot1 covers LbCount")});
+    // Beside the plot the label is the operator's.
+    label->move(320, 20);
+    EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
+    // Touching borders are no cover.
+    label->move(299, 20);
+    EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
+}
+
+TEST(GeometryCheck, CaptionsWiderThanTheirRoomAreNamed)
+{
+    Window w;
+    struct Case
+    {
+        QWidget* widget;
+        const char* fault;
+    };
+    auto* label = w.Add<QLabel>(QStringLiteral("LbLimit"), QRect(0, 0, 60, 20));
+    label->setText(QStringLiteral("High concentration warning limit (cells/µL)"));
+    auto* button = w.Add<QPushButton>(QStringLiteral("BtClean"), QRect(0, 30, 40, 24));
+    button->setText(QStringLiteral("Clean && Rinse"));
+    auto* check = w.Add<QCheckBox>(QStringLiteral("CbAllow"), QRect(0, 60, 40, 20));
+    check->setText(QStringLiteral("Allow 200 µL Well Timeout"));
+    auto* group = w.Add<QGroupBox>(QStringLiteral("GBWorklist"), QRect(0, 90, 30, 60));
+    group->setTitle(QStringLiteral("Worklist"));
+    const QStringList faults = w.Faults();
+    for (const char* expected : {"its label LbLimit has", "\"Clean & Rinse\" needs", "its button CbAllow has",
+                                 "its group GBWorklist is 30 wide"})
+        EXPECT_TRUE(faults.filter(QString::fromUtf8(expected)).size() == 1) << expected << "\n"
+                                                                           << faults.join('\n').toStdString();
+    EXPECT_EQ(faults.size(), 4);
+    // Given the room, or eliding on purpose, nothing is said.
+    label->resize(label->sizeHint().width(), 20);
+    button->resize(button->sizeHint());
+    check->resize(check->sizeHint());
+    group->setProperty("elides", true);
+    EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
+}
+
+TEST(GeometryCheck, AWidgetCutByItsWindowOrItsHolderIsNamedButNotAScrolledPage)
+{
+    Window w;
+    w.Add<QPushButton>(QStringLiteral("BtEdge"), QRect(580, 10, 60, 24));
+    auto* holder = w.Add<QWidget>(QStringLiteral("PHolder"), QRect(0, 100, 200, 100));
+    w.Add<QWidget>(QStringLiteral("PInner"), QRect(150, 10, 100, 50), holder);
+    const QStringList faults = w.Faults();
+    EXPECT_TRUE(faults.contains(QStringLiteral("BtEdge lies partly outside its window"))) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("PInner lies partly outside PHolder, which holds it")))
+        << faults.join('\n').toStdString();
+    // A page larger than its scroll area is scrolled, not cut.
+    Window scrolled;
+    auto* area = scrolled.Add<QScrollArea>(QStringLiteral("SAList"), QRect(0, 0, 200, 100));
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("PPage"));
+    page->resize(400, 400);
+    new QPushButton(QStringLiteral("Far"), page);
+    area->setWidget(page);
+    QApplication::processEvents();
+    EXPECT_TRUE(scrolled.Faults().isEmpty()) << scrolled.Faults().join('\n').toStdString();
+}
+
+TEST(GeometryCheck, TheAllowanceTableExcusesDeliberateOverlapsOnly)
+{
+    Window w;
+    w.Add<QWidget>(QStringLiteral("GBPlot8"), QRect(0, 0, 300, 300));
+    // The loader frame over the last plot while acquiring is listed; over a result it is not.
+    w.Add<QWidget>(QStringLiteral("AutoLoader"), QRect(200, 200, 200, 150));
+    EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
+    w.Add<QWidget>(QStringLiteral("gbAnalysisResults"), QRect(350, 250, 200, 100))->lower();
+    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("AutoLoader covers gbAnalysisResults")});
+    for (const GeometryCheck::TAllowance& a : GeometryCheck::Allowances())
+        EXPECT_GT(std::strlen(a.reason), 20u) << a.what << " over " << a.where << " says why";
+}
+
+TEST(GeometryCheck, PaintedTextsOverEachOtherOrAWidgetOrCutAreNamed)
+{
+    Window w;
+    auto* plot = w.Add<QWidget>(QStringLiteral("BasePlot2"), QRect(0, 0, 300, 250));
+    w.Add<QWidget>(QStringLiteral("ButtonPanelPlot2"), QRect(270, 2, 20, 16), plot);
+    const QList<GeometryCheck::TPaintedText> texts{{QStringLiteral("caption"), QRect(40, 4, 80, 14)},
+                                                   {QStringLiteral("yTick0"), QRect(20, 10, 30, 12)},
+                                                   {QStringLiteral("xTitle"), QRect(240, 230, 80, 14)},
+                                                   {QStringLiteral("yTitle"), QRect(250, 4, 30, 12)}};
+    plot->setProperty("paintedTexts", GeometryCheck::EncodePaintedTexts(texts));
+    ASSERT_EQ(GeometryCheck::PaintedTexts(plot).size(), 4);
+    const QStringList faults = w.Faults();
+    EXPECT_TRUE(faults.contains(QStringLiteral("the painted texts caption and yTick0 of BasePlot2 overlap")))
+        << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("the painted text xTitle of BasePlot2 is cut by its edge")));
+    EXPECT_TRUE(faults.contains(QStringLiteral("the painted text yTitle of BasePlot2 runs under ButtonPanelPlot2")));
+    EXPECT_EQ(faults.size(), 3) << faults.join('\n').toStdString();
+}
