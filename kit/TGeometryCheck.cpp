@@ -202,6 +202,22 @@ void HeaderFaults(const QWidget* w, QStringList& faults)
     }
 }
 
+// The shown widgets drawn over a widget: its children, and the siblings stacked after it and after each of
+// the widgets that hold it.
+// A sibling that may cover the widget (or what holds it) by the table covers its texts too.
+QList<QWidget*> DrawnOver(const QWidget* w)
+{
+    QList<QWidget*> over = ShownChildren(w);
+    for (const QWidget* level = w; level->parentWidget() && !level->isWindow(); level = level->parentWidget())
+    {
+        const QList<QWidget*> siblings = ShownChildren(level->parentWidget());
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(level)) + 1; i > 0 && i < siblings.size(); ++i)
+            if (!Allowed(Name(siblings[i]), Name(level)) && !Allowed(Name(level), Name(siblings[i])))
+                over << siblings[i];
+    }
+    return over;
+}
+
 void CheckPaintedTexts(const QWidget* w, QStringList& faults)
 {
     const QList<TPaintedText> texts = PaintedTexts(w);
@@ -219,11 +235,12 @@ void CheckPaintedTexts(const QWidget* w, QStringList& faults)
             if (both.width() >= 2 && both.height() >= 2 && !Allowed(a.name, texts[j].name) && !Allowed(texts[j].name, a.name))
                 faults << QStringLiteral("the painted texts %1 and %2 of %3 overlap").arg(a.name, texts[j].name, owner);
         }
-        for (const QWidget* child : ShownChildren(w))
+        for (const QWidget* over : DrawnOver(w))
         {
-            const QRect both = a.rect.intersected(child->geometry());
-            if (both.width() >= 2 && both.height() >= 2 && !Allowed(a.name, Name(child)))
-                faults << QStringLiteral("the painted text %1 of %2 runs under %3").arg(a.name, owner, Name(child));
+            const QRect onMe(over->mapTo(w->window(), QPoint(0, 0)) - w->mapTo(w->window(), QPoint(0, 0)), over->size());
+            const QRect both = a.rect.intersected(onMe);
+            if (both.width() >= 2 && both.height() >= 2 && !Allowed(a.name, Name(over)))
+                faults << QStringLiteral("the painted text %1 of %2 runs under %3").arg(a.name, owner, Name(over));
         }
     }
 }

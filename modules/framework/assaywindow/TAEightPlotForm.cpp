@@ -2270,6 +2270,11 @@ void TAEightPlotForm::OnPlotResize(int n)
     }
     else
         p.GatedByLabel->move(r.Left + 2, std::max(0, r.Top - p.GatedByLabel->height() - 2));
+    // Clear of the plot's number, centred in the top 16 pixels: a label reaching up there ends before it
+    // (a longer gate name wraps).
+    constexpr int kCaptionBottom = 16;
+    const int room = p.BasePlot->width() / 2 - 10 - p.GatedByLabel->x();
+    p.GatedByLabel->setFixedWidth(p.GatedByLabel->y() < kCaptionBottom ? std::clamp(room, 40, 87) : 87);
 }
 
 void TAEightPlotForm::LayoutPlot(int n)

@@ -275,16 +275,42 @@ int TKrelAxes32::MeasureExtent(TCanvas& canvas) const
     if (mVisibleGrad)
     {
         canvas.Font = mFontGrad;
-        room += mRotate ? canvas.TextHeight(QStringLiteral("Y"))
-                        : canvas.TextWidth(Format(QStringLiteral(" %*.*f"), {LabelWidth(), mDecimales, double(mMax)}));
+        // Across the axis: the labels' height, or the widest label when they stand turned.
+        int across = mRotate ? canvas.TextHeight(QStringLiteral("Y"))
+                             : canvas.TextWidth(Format(QStringLiteral(" %*.*f"), {LabelWidth(), mDecimales, double(mMax)}));
+        if (!mRotate)
+            for (int i = 0; i <= std::max(Intervals(), 0); ++i)
+                across = std::max(across, canvas.TextWidth(TickLabel(i)));
+        room += across;
     }
     if (mTitreVisible)
     {
         canvas.Font = mFontTitre;
         room += canvas.TextHeight(mTitre);
+        // The title keeps apart from the tick labels.
+        if (mVisibleGrad)
+            room += 3;
     }
     canvas.Font = saved;
     return room;
+}
+
+int TKrelAxes32::EndOverhang(TCanvas& canvas) const
+{
+    if (!mVisible || !mVisibleGrad)
+        return 0;
+    const TFont saved = canvas.Font;
+    canvas.Font = mFontGrad;
+    int reach = 0;
+    for (const int index : {0, Intervals()})
+    {
+        const QString text = TickLabel(index);
+        // A "rotated" axis writes its labels along itself (turned on a vertical axis), the other kind across.
+        const int extent = mRotate ? canvas.TextWidth(text) : canvas.TextHeight(text);
+        reach = std::max(reach, (extent + 1) / 2);
+    }
+    canvas.Font = saved;
+    return reach;
 }
 
 void TKrelAxes32::ShowEditor()

@@ -92,6 +92,8 @@ public:
     QString TickLabel(int index) const;
     QString FormatValue(long double value) const;
     int MeasureExtent(Vcl::TCanvas& canvas) const;
+    // How far the labels of the axis's two end ticks reach past its ends: they are centred on their ticks.
+    int EndOverhang(Vcl::TCanvas& canvas) const;
     // The major intervals drawn: TickCount, or Decades on a log axis.
     int Intervals() const;
     void ShowEditor();

@@ -1,6 +1,7 @@
 #include "plot/KrelSysteme32.h"
 
 #include "kit/TClipboardVectorPainter.h"
+#include "kit/TGeometryCheck.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 
@@ -164,15 +165,18 @@ void TKrelSystemeAxe32::Resize()
     const int c = room(mGraph->AxeY2());
     const int d = room(mGraph->AxeX1());
     const int e = mCaption.isEmpty() ? 0 : 2 - Font.Height();
+    // The top tick labels of the vertical axes stand inside the widget: the area starts low enough.
+    const auto overhang = [&](TKrelAxes32* axis) { return axis ? axis->EndOverhang(measure) + 1 : 0; };
+    const int top = std::max({b + e, overhang(mGraph->AxeY1()), overhang(mGraph->AxeY2())});
     const int W = std::abs(w - mDecalDroit - c - a - mDecalGauche);
     const int left = a + mDecalGauche;
     // The older build has no aspect ratio.
     switch (mGraph->Older() ? arNone : mAspectRatio)
     {
-    case arNone: mPlotArea = {left, b + e, w - mDecalDroit - c, h - d}; break;
+    case arNone: mPlotArea = {left, top, w - mDecalDroit - c, h - d}; break;
     case arSquare:
     {
-        const int s = std::min(std::abs(h - d - b - e), W);
+        const int s = std::min(std::abs(h - d - top), W);
         mPlotArea = {left, h - d - s, left + s, h - d};
         break;
     }
@@ -365,6 +369,21 @@ void TKrelSystemeAxe32::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     TCanvas canvas(painter);
+    // Where the caption, the tick labels and the axis titles fall, for the window's geometry check.
+    std::vector<std::pair<QString, QRect>> texts;
+    canvas.TextRecord = &texts;
+    struct TKeep
+    {
+        QWidget& plot;
+        std::vector<std::pair<QString, QRect>>& texts;
+        ~TKeep()
+        {
+            QList<GeometryCheck::TPaintedText> painted;
+            for (const auto& [text, rect] : texts)
+                painted.push_back({QLatin1Char('"') + text + QLatin1Char('"'), rect});
+            plot.setProperty("paintedTexts", GeometryCheck::EncodePaintedTexts(painted));
+        }
+    } keep{*this, texts};
     canvas.Brush = {Color, bsSolid};
     canvas.FillRect({0, 0, width(), height()});
     if (!mCaption.isEmpty())

@@ -165,6 +165,8 @@ void TCanvas::TextOut(int x, int y, const QString& text, int escapement, bool tr
     if (!transparent && Brush.Style != bsClear)
         mPainter->fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), ToQColor(Brush.Color));
     mPainter->drawText(QPoint(0, metrics.ascent()), text);
+    if (TextRecord)
+        TextRecord->push_back({text, mPainter->transform().mapRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()))});
     mPainter->restore();
 }
 

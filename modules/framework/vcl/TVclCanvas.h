@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QImage;
@@ -99,6 +100,9 @@ public:
     TPen Pen;
     TBrush Brush;
     TFont Font;
+    // When set, every text drawn is added with its rectangle on the device (a window's geometry check
+    // reads where a plot put its captions and tick labels).
+    std::vector<std::pair<QString, QRect>>* TextRecord = nullptr;
 
     QImage* Image() const { return mImage; }
     QPainter& Painter() const { return *mPainter; }
