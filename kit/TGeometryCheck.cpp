@@ -65,7 +65,7 @@ QString Name(const QWidget* w)
 // Qt's own parts of a compound widget (a scroll area's bars, a spin box's edit) are the widget's business.
 bool Internal(const QWidget* w)
 {
-    return w->objectName().startsWith(QLatin1String("qt_"));
+    return w->objectName().startsWith(QLatin1String("qt_")) || w->inherits("QTableCornerButton");
 }
 
 // Inside a scroll area's page: cut on purpose, the operator scrolls.
@@ -258,9 +258,10 @@ void CheckChildren(const QWidget* parent, QStringList& faults)
             faults << (parent->isWindow()
                            ? QStringLiteral("%1 lies partly outside its window").arg(name)
                            : QStringLiteral("%1 lies partly outside %2, which holds it").arg(name, Name(parent)));
-        // Covered by a sibling made or raised after it.
+        // Covered by a sibling made or raised after it (a container of free items, such as a report
+        // template's page, leaves their overlaps to whoever placed them).
         const QRect mine = w->geometry().intersected(parent->rect());
-        for (int j = i + 1; j < children.size(); ++j)
+        for (int j = parent->property("freeLayout").toBool() ? int(children.size()) : i + 1; j < children.size(); ++j)
         {
             QWidget* over = children[j];
             const QRect both = mine.intersected(over->geometry());

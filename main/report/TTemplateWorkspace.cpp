@@ -32,6 +32,9 @@ const QRegularExpression& namedReference()
 
 TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
 {
+    // Its items stand where the template puts them, over one another where the template says so: the
+    // window's geometry check leaves their overlaps to the template.
+    setProperty("freeLayout", true);
     mFrameLayer = new TTemplateSelectionFrameLayer;
     mInspector = new TTemplateItemInspector;
     mInspectorPanel = new TFloatingPanel(parent);

@@ -155,11 +155,9 @@ TEST(LauncherLaunch, AFreshRootOffersEverySuiteProgramByNameAndLaunchesIt)
     ASSERT_TRUE(launcher.isProgramRunning()) << (dialogs.requests.isEmpty() ? std::string() : dialogs.requests[0].text.toStdString());
     auto* process = launcher.findChild<QProcess*>();
     ASSERT_NE(process, nullptr);
+    // Started by its whole path (it may end on its own before it is looked at).
     ASSERT_TRUE(process->waitForStarted(10000));
-    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process->processId()));
-    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
-    const QStringList arguments = QString::fromLocal8Bit(commandLine.readAll()).split(QChar(0), Qt::SkipEmptyParts);
-    EXPECT_EQ(arguments.value(0), QStringLiteral(TROVLANE_PROGRAM));
+    EXPECT_EQ(process->program(), QStringLiteral(TROVLANE_PROGRAM));
     process->kill();
     EXPECT_TRUE(!ended.isEmpty() || ended.wait(10000));
 }

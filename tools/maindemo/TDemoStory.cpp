@@ -7,6 +7,7 @@
 #include "acq/TPlateDialog.h"
 #include "kit/TColorPickerDialog.h"
 #include "kit/TFloatWindow.h"
+#include "kit/TGeometryCheck.h"
 #include "kit/TTabWidget.h"
 #include "kit/TToolPlatform.h"
 #include "kit/TWellLocation.h"
@@ -205,6 +206,18 @@ void TDemoStory::screenshot(QWidget* widget, const QString& name)
     QCoreApplication::processEvents();
     // A picture of the window shows each plot's picture complete, not the one shown until it is made.
     TPlotPictures::finish();
+    // The main window as the operator sees it at that state: covered, cut or clipped widgets and texts end
+    // the story (ZARVO_GEOMETRY=report prints them and goes on).
+    if (widget == mWindow.get())
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList faults = GeometryCheck::Check(widget);
+        for (const QString& fault : faults)
+            std::fprintf(stderr, "geometry %s: %s\n", qPrintable(name), qPrintable(fault));
+        if (!faults.isEmpty() && qEnvironmentVariable("ZARVO_GEOMETRY") != QLatin1String("report"))
+            fail(QStringLiteral("the window at %1 has %2 geometry fault(s), the first: %3")
+                     .arg(name).arg(faults.size()).arg(faults.first()));
+    }
     QDir().mkpath(mShots);
     const QString file = mShots + QLatin1Char('/') + name + QStringLiteral(".png");
     if (widget->grab().toImage().save(file, "PNG"))
