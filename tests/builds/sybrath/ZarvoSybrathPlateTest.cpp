@@ -17,6 +17,7 @@
 #include "platform/ZarvoClock.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -432,6 +433,14 @@ TEST(SybrathPlate, ExportingTheSessionWritesTheRowsOfTheLiveAppends)
     const QByteArray session = dir.filePath(QStringLiteral("s.SYB.FCS")).toUtf8();
     const QByteArray live = dir.filePath(QStringLiteral("live.SYB.CSV")).toUtf8();
     const QByteArray exported = dir.filePath(QStringLiteral("export.SYB.CSV")).toUtf8();
+    // Wall time held still: the analysis time a row carries is the latest data set stamp so far, so a second
+    // passing between two samples would move the exported first row's time away from the live one's.
+    CZarvoManualClock clock(1000, QDateTime::currentSecsSinceEpoch());
+    ZarvoClock::SetSource(&clock);
+    struct TRestoreClock
+    {
+        ~TRestoreClock() { ZarvoClock::SetSource(nullptr); }
+    } restoreClock;
     CTestInstrumentDriver driver(4, 20000, 12);
     driver.SettingsImage()[476] = 0;
     driver.Run().SetFlowConstant(0.1f);
