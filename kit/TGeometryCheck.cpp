@@ -65,7 +65,8 @@ QString Name(const QWidget* w)
 // Qt's own parts of a compound widget (a scroll area's bars, a spin box's edit) are the widget's business.
 bool Internal(const QWidget* w)
 {
-    return w->objectName().startsWith(QLatin1String("qt_")) || w->inherits("QTableCornerButton");
+    return w->objectName().startsWith(QLatin1String("qt_")) || w->inherits("QTableCornerButton") ||
+           w->inherits("QFocusFrame");
 }
 
 // Inside a scroll area's page: cut on purpose, the operator scrolls.
@@ -156,7 +157,9 @@ QString TextFault(const QWidget* w)
         const QString text = WithoutMnemonic(button->text());
         if (text.isEmpty())
             return QString();
-        int room = button->width() - 4;
+        // A flat button draws no frame: its caption has the whole width.
+        const auto* push = qobject_cast<const QPushButton*>(button);
+        int room = push && push->isFlat() ? button->width() : button->width() - 4;
         if (qobject_cast<const QCheckBox*>(button))
             room = button->width() - w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) -
                    w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);

@@ -326,19 +326,20 @@ void CQuorlaLauncher::setupUi()
     named(mAppTitle, "mAppTitle");
     mAppTitle->setFont(arial(28));
     mAppTitle->setAlignment(Qt::AlignCenter);
-    mAppTitle->setGeometry(433, 601, 300, 82);
+    // Under the groups, the version under it and the warning last, none over another.
+    mAppTitle->setGeometry(433, 621, 300, 60);
 
     mVersion = new QLabel(tr("version"), this);
     named(mVersion, "mVersion");
     mVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    mVersion->setGeometry(573, 679, 120, 13);
+    mVersion->setGeometry(573, 681, 120, 13);
 
     mWarningRUO = new QLabel(tr("For Research Use Only. Not for use in diagnostic procedures."), this);
     named(mWarningRUO, "mWarningRUO");
     mWarningRUO->setFont(arial(11));
     mWarningRUO->setAlignment(Qt::AlignCenter);
     // Centred where the form puts it, wide enough for the text in the substitute of Arial.
-    mWarningRUO->setGeometry(65, 685, 600, 25);
+    mWarningRUO->setGeometry(65, 695, 600, 25);
 }
 
 // ---- events -----------------------------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 #include "CQuorlaLauncher.h"
 #include "LauncherResources.h"
 
+#include "kit/TGeometryCheck.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -505,6 +508,16 @@ TEST_F(Launcher, TitlesTheWindowWithVersionAndRole)
     // A fresh root's settings name the suite's cleaning program.
     EXPECT_TRUE(launcher->mBtnCleaning->isEnabled());
     EXPECT_EQ(launcher->size(), QSize(740, 720));
+}
+
+TEST_F(Launcher, TheStartPageShowsNothingCoveredOrClipped)
+{
+    Root root;
+    auto launcher = open();
+    launcher->show();
+    QApplication::processEvents();
+    const QStringList faults = GeometryCheck::Check(launcher.get());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_F(Launcher, StartsTheEssentialToolsByTheirWholePath)
