@@ -316,6 +316,21 @@ const QList<TAllowance>& Allowances()
     return table;
 }
 
+namespace
+{
+bool gPaintedTextsWanted = false;
+}
+
+bool PaintedTextsWanted()
+{
+    return gPaintedTextsWanted;
+}
+
+void WantPaintedTexts(bool wanted)
+{
+    gPaintedTextsWanted = wanted;
+}
+
 QList<TPaintedText> PaintedTexts(const QWidget* widget)
 {
     QList<TPaintedText> texts;

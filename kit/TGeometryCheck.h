@@ -33,6 +33,11 @@ struct TPaintedText
     QRect rect;
 };
 
+// Whether widgets should report their painted texts: off by default, so that a program in use pays
+// nothing for it; the scripts and the demo story that check windows switch it on.
+bool PaintedTextsWanted();
+void WantPaintedTexts(bool wanted);
+
 // A widget's painted texts, as it reported them at its last paint.
 QList<TPaintedText> PaintedTexts(const QWidget* widget);
 // The form a widget reports them in: "name|x|y|w|h" entries.

@@ -312,9 +312,7 @@ void TADrevane::ShowPmtControls(bool ylw, bool grn, bool ssc, bool nir)
     const std::array<std::pair<int, bool>, 4> rows = {{{1, ylw}, {3, grn}, {4, ssc}, {5, nir}}};
     for (const auto& [pmt, shown] : rows)
     {
-        PMTrack[size_t(pmt)]->setVisible(shown);
-        LbPMAd[size_t(pmt)]->setVisible(shown);
-        PMDisplay[size_t(pmt)]->setVisible(shown);
+        ShowPmtColumn(pmt, shown);
         if (LHPM[size_t(pmt)])
             LHPM[size_t(pmt)]->setVisible(shown);
     }

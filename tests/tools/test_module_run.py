@@ -30,6 +30,14 @@ class ModuleRunTest(unittest.TestCase):
             f.write(text)
         return path
 
+    def assert_each_exits_one(self, cases):
+        """Each script ends the run with exit 1, its reason on stderr."""
+        for text, reason in cases:
+            with self.subTest(text=text):
+                done = self.run_demo("--root", self.root, "--script", self.script(text))
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertIn(reason, done.stderr)
+
     def test_the_stand_in_window_answers_dumps_pictures_and_closes(self):
         done = self.run_demo("--prepare", "--root", self.root, "--script", SCRIPT)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -64,11 +72,7 @@ class ModuleRunTest(unittest.TestCase):
                  # An answer is a click: a button the operator cannot press cannot answer.
                  ("start\nanswer Settings -> Save Settings\nclick BtSettings\n",
                   'the button "Save Settings" is disabled')]
-        for text, reason in cases:
-            with self.subTest(text=text):
-                done = self.run_demo("--root", self.root, "--script", self.script(text))
-                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
-                self.assertIn(reason, done.stderr)
+        self.assert_each_exits_one(cases)
 
     def test_a_target_the_operator_cannot_reach_exits_one_saying_why(self):
         cases = [("start\nclick BtUnder\n", "BtUnder is covered by PCover"),
@@ -76,11 +80,7 @@ class ModuleRunTest(unittest.TestCase):
                  ("start\nclick BtNext\n", "BtNext is disabled"),
                  # The analysis buttons stand in the group slid out at the window's right edge.
                  ("start\nclick BtnAcqAnalysis\nclick BtnOpenDataSet\n", "BtnOpenDataSet lies outside its window")]
-        for text, reason in cases:
-            with self.subTest(text=text):
-                done = self.run_demo("--root", self.root, "--script", self.script(text))
-                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
-                self.assertIn(reason, done.stderr)
+        self.assert_each_exits_one(cases)
         # Slid in, the same button is the operator's.
         text = ("start\nclick BtnAcqAnalysis\nclick BtnShowButtonGroup\nwait BtnShowButtonGroup text \"Hide Analysis Buttons\"\n"
                 "answer Open Analysis File -> Cancel\nclick BtnOpenDataSet\nclose\n")
@@ -104,11 +104,7 @@ class ModuleRunTest(unittest.TestCase):
                  ("start\nwithin count :: property BtCancel enabled false\nanswer count -> Yes\nclick BtAsk\n",
                   'BtCancel.enabled is "true", not "false"'),
                  ("start\nwithin count the stand-in\n", "wrong arguments for within")]
-        for text, reason in cases:
-            with self.subTest(text=text):
-                done = self.run_demo("--root", self.root, "--script", self.script(text))
-                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
-                self.assertIn(reason, done.stderr)
+        self.assert_each_exits_one(cases)
 
     def test_usage_errors_exit_two(self):
         for args in (["--bogus"], [], ["--script"], ["--script", SCRIPT, "--time-scale", "0"]):

@@ -140,6 +140,8 @@ int tabNamed(TTabWidget* tabs, const QString& name)
 TDemoStory::TDemoStory(const TDemoOptions& options) : mOptions(options)
 {
     ZarvoClock::SetTimeScale(mOptions.timeScale);
+    // The pictured states are checked, plots' texts included.
+    GeometryCheck::WantPaintedTexts(mOptions.pictures);
     mDialogs =
         std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& r) { return answer(r); });
     const QString data = mOptions.root + QStringLiteral("/Data");

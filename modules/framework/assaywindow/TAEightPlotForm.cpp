@@ -1620,6 +1620,16 @@ void TAEightPlotForm::SetAxisTitles()
     }
 }
 
+void TAEightPlotForm::ShowPmtColumn(int pmt, bool shown)
+{
+    PMTrack[pmt]->setVisible(shown);
+    LbPMAd[pmt]->setVisible(shown);
+    PMDisplay[pmt]->setVisible(shown);
+    // A channel the instrument lacks leaves no name or calibration box behind.
+    LbPMHead[pmt]->setVisible(shown);
+    cbLowSensitivity[pmt]->setVisible(shown);
+}
+
 int TAEightPlotForm::SetupChannels(int type)
 {
     InstrumentType = type;
@@ -1630,14 +1640,7 @@ int TAEightPlotForm::SetupChannels(int type)
         HasSSCChannel = config.ssc == 1;
     const bool shown[] = {true, true, config.grn, config.sscControls, config.nir, config.red2Nir2, config.red2Nir2};
     for (int pmt = 1; pmt <= kPmtCount; ++pmt)
-    {
-        PMTrack[pmt]->setVisible(shown[pmt - 1]);
-        LbPMAd[pmt]->setVisible(shown[pmt - 1]);
-        PMDisplay[pmt]->setVisible(shown[pmt - 1]);
-        // The whole column of a channel the instrument lacks: its name and its calibration box too.
-        LbPMHead[pmt]->setVisible(shown[pmt - 1]);
-        cbLowSensitivity[pmt]->setVisible(shown[pmt - 1]);
-    }
+        ShowPmtColumn(pmt, shown[pmt - 1]);
     LoadChannelNames();
     LoadParameterInfo();
     FillChannelMenu();

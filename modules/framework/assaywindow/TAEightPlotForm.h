@@ -218,6 +218,9 @@ public:
     void UpdateControlStates() override;
     void UpdateLoaderButtons() override;
     int SetupChannels(int type) override;
+    // A PMT's whole column in the adjust group and its voltage display: track, gain label, channel name,
+    // calibration box.
+    void ShowPmtColumn(int pmt, bool shown);
 
     // Plots.
     virtual void ShowAsDotPlot(int plot, bool redraw);

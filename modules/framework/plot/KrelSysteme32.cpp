@@ -369,21 +369,25 @@ void TKrelSystemeAxe32::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     TCanvas canvas(painter);
-    // Where the caption, the tick labels and the axis titles fall, for the window's geometry check.
+    // Where the caption, the tick labels and the axis titles fall, when a geometry check wants them.
     std::vector<std::pair<QString, QRect>> texts;
-    canvas.TextRecord = &texts;
+    if (GeometryCheck::PaintedTextsWanted())
+        canvas.TextRecord = &texts;
     struct TKeep
     {
         QWidget& plot;
+        const TCanvas& canvas;
         std::vector<std::pair<QString, QRect>>& texts;
         ~TKeep()
         {
+            if (!canvas.TextRecord)
+                return;
             QList<GeometryCheck::TPaintedText> painted;
             for (const auto& [text, rect] : texts)
                 painted.push_back({QLatin1Char('"') + text + QLatin1Char('"'), rect});
             plot.setProperty("paintedTexts", GeometryCheck::EncodePaintedTexts(painted));
         }
-    } keep{*this, texts};
+    } keep{*this, canvas, texts};
     canvas.Brush = {Color, bsSolid};
     canvas.FillRect({0, 0, width(), height()});
     if (!mCaption.isEmpty())

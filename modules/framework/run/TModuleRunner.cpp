@@ -308,6 +308,8 @@ public:
     int Run()
     {
         TDialogRunner::setHandler([this](TDialogRunner::Request& request) { return Answer(request); });
+        // The pictured states are checked, plots' texts included.
+        GeometryCheck::WantPaintedTexts(true);
         // Steps before "start" (answers given ahead) run at once.
         while (mNext < mLines.size() && mLines[mNext].command != QLatin1String("start"))
             Execute(mLines[mNext++]);

@@ -156,6 +156,22 @@ struct Form : TADAQFormDevice
     TAutoLoader& Loader() { return *static_cast<TAutoLoader*>(AutoLoader->PanelWidget()); }
 };
 
+// The standard work area while a test shows the form: a smaller screen would close the window at its show.
+struct TStandardWorkArea
+{
+    TStandardWorkArea() { Vcl::SetWorkArea(QRect(0, 0, 1280, 1024)); }
+    ~TStandardWorkArea() { Vcl::SetWorkArea(QRect()); }
+};
+
+// Shown at the standard window size with an instrument (the show itself finds none).
+void ShowAtTheStandardSize(Form& form)
+{
+    form.resize(1272, 770);
+    form.show();
+    QApplication::processEvents();
+    form.InstrumentAvailable = true;
+}
+
 QString Enabled(Form& form)
 {
     TAutoLoader& l = form.Loader();
@@ -185,18 +201,10 @@ TEST_F(DeviceFormTest, TheLoaderFrameStaysClearOfTheSlidInButtonGroup)
 
 TEST_F(DeviceFormTest, TheLoaderFrameStandsInFrontOfWhatTheAssayWindowLaysOutLater)
 {
-    // The standard work area: a smaller screen would close the window at its show.
-    Vcl::SetWorkArea(QRect(0, 0, 1280, 1024));
-    struct Restore
-    {
-        ~Restore() { Vcl::SetWorkArea(QRect()); }
-    } restore;
+    const TStandardWorkArea area;
     Form form;
-    form.resize(1272, 770);
     form.SetAnalysisMode(true);
-    form.show();
-    QApplication::processEvents();
-    form.InstrumentAvailable = true;
+    ShowAtTheStandardSize(form);
     // A plot made after the frame, over the client's lower right corner, as the eight-plot window's are.
     auto* plot = new QWidget(form.PAppClient);
     plot->setAutoFillBackground(true);
@@ -217,17 +225,9 @@ TEST_F(DeviceFormTest, TheLoaderFrameStandsInFrontOfWhatTheAssayWindowLaysOutLat
 
 TEST_F(DeviceFormTest, TheTitleBarEditorButtonOpensThePageInAnalysisModeOnly)
 {
-    // The standard work area: a smaller screen would close the window at its show.
-    Vcl::SetWorkArea(QRect(0, 0, 1280, 1024));
-    struct Restore
-    {
-        ~Restore() { Vcl::SetWorkArea(QRect()); }
-    } restore;
+    const TStandardWorkArea area;
     Form form;
-    form.resize(1272, 770);
-    form.show();
-    QApplication::processEvents();
-    form.InstrumentAvailable = true;
+    ShowAtTheStandardSize(form);
     ASSERT_NE(form.WorklistPage, nullptr);
     form.SetAnalysisMode(false);
     EXPECT_FALSE(!form.BtnShowTrovlane->isHidden()) << "acquisition has the frame's Worklist Editor";
