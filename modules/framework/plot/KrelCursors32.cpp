@@ -686,6 +686,10 @@ template <int Box> bool TKrelOwnUnitCursor<Box>::WriteData(bool x, double value,
     mPending = false;
     const double pixel = axis->ValueToPixelFloat(mArea, value);
     own = x ? PixelToValueX(pixel) : PixelToValueY(pixel);
+    // The octagon's eight vertices are the most a cursor writes; older entries of a rewritten vertex go.
+    if (mWritten.size() >= 32)
+        mWritten.erase(mWritten.begin());
+    mWritten.push_back({x, own, value, axis->GetMinValue(), axis->GetMaxValue(), axis->Logarithmic()});
     return true;
 }
 
@@ -694,6 +698,10 @@ template <int Box> double TKrelOwnUnitCursor<Box>::ReadData(bool x, double own) 
     TKrelAxes32* axis = !Graph() ? nullptr : x ? Graph()->AxeX1() : Graph()->AxeY1();
     if (mNeverDrawn || !axis)
         return own;
+    for (auto w = mWritten.rbegin(); w != mWritten.rend(); ++w)
+        if (w->x == x && w->own == own && w->lo == axis->GetMinValue() && w->hi == axis->GetMaxValue() &&
+            w->log == axis->Logarithmic())
+            return w->data;
     return double(axis->PixelToValue(mArea, int(std::lround(x ? ValueToAreaX(own) : ValueToAreaY(own)))));
 }
 

@@ -5,6 +5,7 @@
 #include "vcl/TVclFormat.h"
 
 #include <functional>
+#include <vector>
 
 class TKrelCustomCursor : public TKrelComponent
 {
@@ -137,6 +138,18 @@ protected:
 private:
     bool WriteData(bool x, double value, double& own);
     double ReadData(bool x, double own) const;
+
+    // A coordinate written in data units, with the own units it became on the axis range of then. While
+    // it stands there it reads back as written: a typed position is analysed as typed, and only a drag
+    // (which moves the own units) snaps it to a pixel.
+    struct TWritten
+    {
+        bool x;
+        double own, data;
+        long double lo, hi;
+        bool log;
+    };
+    std::vector<TWritten> mWritten;
 };
 
 using TDrawCrossCaption = std::function<void(long double x, long double y, QString& text)>;

@@ -124,6 +124,20 @@ class FynloreRun(unittest.TestCase):
         self.assertEqual(orange[:3], ["44", "44", "10"])
         self.assertEqual(red[:2], ["-44", "0"])
 
+    def test_the_typed_cursor_is_stored_and_shown_as_typed(self):
+        # 100, 100 at 10 and 0 degrees on the four decades of both axes: the vertical line meets the X axis
+        # at 2 - 2 tan(10 degrees) decades, the horizontal one stands at 2 decades, exactly as typed.
+        with open(os.path.join(ROOT, "Samples", "fyn1.FYN.FCS"), "rb") as f:
+            read = fcs_reader.read_fcs(f.read())
+        for dataset in read["datasets"]:
+            kw = dataset["keywords"]
+            lines = {kw["ZRV$R%dS" % r]: kw["ZRV$R%dDEF" % r] for r in range(1, int(kw["ZRV$NREGIONS"]) + 1)}
+            self.assertEqual(lines["Orange PM1"], "%.5f,10.00000" % (2 - 2 * math.tan(math.radians(10))))
+            self.assertEqual(lines["Red PM2"], "2.00000,0.00000")
+        # Opened in analysis, the edits show what was typed.
+        analysis, _ = self.analysis(self.out)
+        self.assertEqual((self.dumped(analysis, "LCursX"), self.dumped(analysis, "LCursY")), ("100", "100"))
+
     def test_the_axis_choice_turns_the_rectangles(self):
         states = re.findall(r"^call ZarvoAssayEngine_GetRegionState (.*) => = (\w+)$", self.out, re.M)
         self.assertEqual(states, [("FSCvsPM2 Red", "true"), ("FSCvsPM1 Orange", "false"),

@@ -120,11 +120,11 @@ class SolvanePlusRun(unittest.TestCase):
             self.assertEqual(kw["ZRV$NGATES"], "29")
             regions = {kw["ZRV$R%dS" % r]: r for r in range(1, 18)}
             self.assertEqual(len(regions), 17)
-            # Plot 2's quadrant lines through (100, 100) on logarithmic axes: intercepts log10(100), within the
-            # pixel the marker stands on (under 0.015 decade on the window's plots), upright.
+            # Plot 2's quadrant lines through (100, 100) on logarithmic axes, as typed: intercepts log10(100)
+            # exactly, not the value of the pixel the marker is drawn on; upright.
             for line in ("Plot 2: Quadrant Marker X Axis", "Plot 2: Quadrant Marker Y Axis"):
                 values = [float(v) for v in kw["ZRV$R%dDEF" % regions[line]].split(",")]
-                self.assertAlmostEqual(values[0], 2.0, delta=0.015, msg=(line, values))
+                self.assertEqual(values[0], 2.0, msg=(line, values))
                 self.assertEqual(values[1], 0.0)
                 self.assertEqual(kw["ZRV$R%dACT" % regions[line]], "1")
             # Plot 3's rectangle (10, 10)-(1000, 1000) in decades.

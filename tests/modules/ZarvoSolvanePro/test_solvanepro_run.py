@@ -132,6 +132,9 @@ class SolvaneProRun(unittest.TestCase):
             self.assertEqual(int(kw["ZRV$PLOT1DOTPLOTMARKER2CSVSETTING"], 16), 0x001)
             self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER1NAME"], "P1.M1")
             self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER2TYPE"], "2")
+            # The rectangle and the quadrant marker stand where the script typed them, not on a pixel.
+            self.assertEqual(kw["ZRV$R1DEF"], "100.00000,2.00000,1000.00000,20.00000")
+            self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER2POS"], "300.00000,8.00000,0.00000,0.00000")
             self.assertEqual(kw["ZRV$PLOT1SHOWSTAT"], "1")
             self.assertEqual(kw["ZRV$PLOT2SHOWSTAT"], "1")
             self.assertEqual(len(kw["ZRV$PLOT1STATWINDOWPOS"].split(",")), 4)

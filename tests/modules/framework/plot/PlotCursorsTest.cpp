@@ -297,14 +297,11 @@ TEST(PlotGates, CentreReadsBackTheDataValuesWritten)
             EXPECT_EQ(kind.get(*early), QPointF(c.x, c.y));
             early->SetGraph(nullptr);
             EXPECT_EQ(plot.changes, 1);
-            // One pixel's worth of the axis at that value.
-            const auto step = [&](TKrelAxes32& axis, double v) {
-                const int p = axis.ValueToPixel(plot.Area(), v);
-                return std::abs(double(axis.PixelToValue(plot.Area(), p + 1) - axis.PixelToValue(plot.Area(), p)));
-            };
-            const QPointF read = kind.get(*cursor);
-            EXPECT_NEAR(read.x(), c.x, step(plot.x, c.x)) << c.logarithmic;
-            EXPECT_NEAR(read.y(), c.y, step(plot.y, c.y)) << c.logarithmic;
+            // Drawn, the written position still reads as written, not as its pixel's value: it is analysed
+            // as typed.
+            EXPECT_EQ(kind.get(*cursor), QPointF(c.x, c.y)) << c.logarithmic;
+            kind.set(*cursor, c.y, c.x);
+            EXPECT_EQ(kind.get(*cursor), QPointF(c.y, c.x)) << c.logarithmic;
             cursor->SetGraph(nullptr);
         }
 }
@@ -516,4 +513,21 @@ TEST(PlotQuadrant, CentreDraggedPastThePlotStopsAtTheBoxEdge)
         EXPECT_EQ(plot.changes, 2);
         EXPECT_EQ(quadrant.Centre(), QPointF(c.cx, c.cy));
     }
+}
+
+TEST(PlotQuadrant, AWrittenCentreDraggedReadsAsThePixelItWasDroppedOn)
+{
+    TDragPlot plot;
+    TKrelObliqueCrossCursor quadrant;
+    quadrant.SetPosx(100);
+    quadrant.SetPosy(100);
+    plot.Attach(quadrant);
+    ASSERT_EQ(quadrant.Posx(), 100);
+    const TRect area = plot.Area();
+    const TRect box = quadrant.CentreBox();
+    const QPoint from(area.Left + (box.Left + box.Right) / 2, area.Top + (box.Top + box.Bottom) / 2);
+    const QPoint to = from + QPoint(30, -20);
+    plot.Drag(from, to);
+    EXPECT_EQ(quadrant.Posx(), double(plot.x.PixelToValue(area.AtOrigin(), to.x() - area.Left)));
+    EXPECT_EQ(quadrant.Posy(), double(plot.y.PixelToValue(area.AtOrigin(), to.y() - area.Top)));
 }
