@@ -362,9 +362,11 @@ std::vector<Population> FragmentationPopulations()
         const char* name;
         double weight, fsc, yellow, sigma;
     };
-    static const Cells kCells[] = {{"NonApoptotic", 0.45, 8000, 150, 0.08},
+    // The fragmented DNA takes the label: the non-apoptotic cells are the dimmest cells, the later the
+    // apoptosis the brighter.
+    static const Cells kCells[] = {{"NonApoptotic", 0.45, 8000, 10, 0.08},
                                    {"Apoptotic1", 0.25, 7000, 40, 0.08},
-                                   {"Apoptotic2", 0.20, 6000, 10, 0.08},
+                                   {"Apoptotic2", 0.20, 6000, 150, 0.08},
                                    {"Debris", 0.10, 1500, 0.5, 0.15}};
     std::vector<Population> populations;
     for (const Cells& c : kCells)

@@ -69,8 +69,8 @@ std::vector<Population> EarlyProliferationPopulations();
 // live targets (25 %), dead targets (15 %), dead effectors (10 %), dim 6 and bright 150 at FSC 8000 (read at
 // 500 V, GRN comes out some four times brighter than YEL at 400); and debris (10 %) of both dim at FSC 1800.
 std::vector<Population> CytotoxicityPopulations();
-// Cells of a DNA-fragmentation assay on YEL (PM1), each 8 % wide: non-apoptotic at 150 (45 %), apoptotic 1
-// at 40 (25 %), apoptotic 2 at 10 (20 %), their forward scatter falling from 8000 to 6000; and debris
+// Cells of a DNA-fragmentation assay on YEL (PM1), each 8 % wide: non-apoptotic at 10 (45 %), apoptotic 1
+// at 40 (25 %), apoptotic 2 at 150 (20 %), their forward scatter falling from 8000 to 6000; and debris
 // (10 %) at YEL 0.5 trailing widely down forward scatter from 1500.
 std::vector<Population> FragmentationPopulations();
 // Cells of a viability count on the blue layout, all bright on the nuclear dye (RED, PM2) that triggers:

@@ -209,7 +209,8 @@ class CytoRun(unittest.TestCase):
 
 
 # Non-apoptotic, apoptotic 1 and apoptotic 2 on FL1-P.
-MARLO_MARKERS = [("1700", "3800"), ("380", "1100"), ("100", "300")]
+# M1 the non-apoptotic cells at the start of the axis, M3 the latest apoptotic ones at its end.
+MARLO_MARKERS = [("100", "300"), ("380", "1100"), ("1700", "3800")]
 
 if __name__ == "__main__":
     unittest.main()

@@ -148,11 +148,22 @@ class MarloRun(MarloChecks, unittest.TestCase):
         cls.run_program(SCRIPT, ROOT)
 
     def test_the_counts_are_the_recordings_cells(self):
-        # Each sample holds the recording's 2,000 cells once; M1, M2 and M3 take the apoptotic 2, apoptotic 1
-        # and non-apoptotic cells. The acquisition time is the readings at the data set's own time step.
+        # Each sample holds the recording's 2,000 cells once; M1, M2 and M3 take the non-apoptotic, apoptotic 1
+        # and apoptotic 2 cells. The acquisition time is the readings at the data set's own time step.
         with open(os.path.join(self.samples, "Demo-truth.csv"), newline="") as f:
             populations = collections.Counter(row["population"] for row in csv.DictReader(f))
-        truth = [populations[p] for p in ("Apoptotic2", "Apoptotic1", "NonApoptotic")]
+        names = {"Non Apoptotic (M1)": "NonApoptotic", "Apoptotic 1 (M2)": "Apoptotic1", "Apoptotic 2 (M3)": "Apoptotic2"}
+        truth = [populations[p] for p in names.values()]
+        # The window names each row after the generator's population it counts: its share of the events
+        # within 3 % of that population's share of the recording.
+        rows = re.search(r"> dump GbResPM2\n((?:  .*\n){3})", self.result.stdout)
+        self.assertTrue(rows, self.result.stdout[-2000:])
+        total = sum(populations.values())
+        for row in rows.group(1).splitlines():
+            cells = [c.strip() for c in row.strip().split("\t")]
+            with self.subTest(row=cells[0]):
+                share = 100.0 * populations[names[cells[0]]] / total
+                self.assertLessEqual(abs(float(cells[1]) - share), 0.03 * share, (cells, share))
         with open(self.session(), "rb") as f:
             datasets = fcs_reader.read_fcs(f.read())["datasets"]
         seconds = [int(d["keywords"]["ZRV$TOTALNUMREADINGS"]) * float(d["keywords"]["$TIMESTEP"]) for d in datasets]
