@@ -15,6 +15,10 @@ const TModuleProgram& ZarvoModuleProgram()
         p.libraryVersion[3] = 4;
         p.populations = QStringLiteral("expression");
         p.channels = 8;
+        // Adjust Settings and three samples of 5,000 events take some 18,500 cells; at 100 a second under
+        // 2 % of them arrive together with another.
+        p.eventRate = 100;
+        p.recordingPulses = 20000;
         p.createWindow = [](TACommonZarvo& common) { return new TASallowmar(common); };
         return p;
     }();

@@ -7,6 +7,7 @@ bool CZarvoSimRecordingSource::Open(const QString& path, QString* error, int hea
 {
     m_started = false;
     m_channels = 0;
+    m_played = 0;
     m_open = m_reader.Open(path, headerlessChannels, headerlessRate);
     if (!m_open && error)
         *error = m_reader.ErrorString();
@@ -36,6 +37,9 @@ bool CZarvoSimRecordingSource::Start(int channels, int, QString* error)
     if (sameLayout)
         return true;
     m_started = true;
+    // A replayed acquisition starts again at the recording's frame 0: the count goes on from the next loop.
+    if (const qint64 length = m_reader.FrameCount(); length > 0 && m_played % length != 0)
+        m_played += length - m_played % length;
     return m_reader.Rewind();
 }
 
@@ -63,6 +67,7 @@ void CZarvoSimRecordingSource::Fill(qint16* samples, int frames)
             continue;
         }
         rewound = false;
+        m_played += got;
         for (qint64 f = 0; f < got; ++f)
             std::copy_n(m_block.data() + f * recorded + m_skip, m_channels,
                         samples + (done + f) * m_channels);

@@ -18,6 +18,7 @@ public:
     void SetReplayEachAcquisition(bool replay) { m_replay = replay; }
     bool Start(int channels, int rate, QString* error) override;
     void Fill(qint16* samples, int frames) override;
+    qint64 FramesPlayed() const override { return m_played; }
 
 private:
     static constexpr int kTailFrames = 256;
@@ -31,6 +32,7 @@ private:
     bool m_replay = false;
     int m_channels = 0;
     int m_skip = 0;
+    qint64 m_played = 0;
     std::vector<qint16> m_block;
     std::vector<qint16> m_tail;
 };

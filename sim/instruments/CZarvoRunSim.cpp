@@ -100,6 +100,7 @@ public:
         m_source->Fill(samples, frames);
         m_clock.End();
     }
+    qint64 FramesPlayed() const override { return m_source->FramesPlayed(); }
 
 private:
     std::unique_ptr<IZarvoSimSampleSource> m_source;

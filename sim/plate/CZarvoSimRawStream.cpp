@@ -109,6 +109,8 @@ bool CZarvoSimRawStream::HandleCommand(CZarvoSimPlateDevice& device, quint16 cod
     }
     else if (code == kStopAcquisition)
     {
+        if (m_running)
+            NotePlayed(device, false);
         m_running = false;
     }
     return false;
@@ -142,6 +144,17 @@ void CZarvoSimRawStream::Begin(CZarvoSimPlateDevice& device)
     device.ClearBulkIn();
     m_running = true;
     m_restart = false;
+    NotePlayed(device, true);
+}
+
+void CZarvoSimRawStream::NotePlayed(CZarvoSimPlateDevice& device, bool start)
+{
+    const qint64 frame = m_source ? m_source->FramesPlayed() : -1;
+    if (frame < 0)
+        return;
+    device.AddLog({ZarvoSimLogEntry::Event, 0, 0,
+                   QByteArray(start ? "recording played from frame " : "recording played to frame ") +
+                       QByteArray::number(frame)});
 }
 
 // The source gives what the detectors see at unit gain and, for the photomultipliers, at the reference
@@ -266,6 +279,8 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
 {
     if (!device.IsAcquisitionRunning())
     {
+        if (m_running)
+            NotePlayed(device, false);
         m_running = false;
         return;
     }

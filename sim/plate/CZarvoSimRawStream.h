@@ -57,6 +57,8 @@ public:
 
 private:
     void Begin(CZarvoSimPlateDevice& device);
+    // The device log's note of the recording frames an acquisition played, at its start and its end.
+    void NotePlayed(CZarvoSimPlateDevice& device, bool start);
     QByteArray NextBlock(CZarvoSimPlateDevice& device, bool twelveBits);
     void ApplyDetectors(CZarvoSimPlateDevice& device, int frames);
 

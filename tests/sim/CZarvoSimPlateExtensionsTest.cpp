@@ -435,6 +435,39 @@ TEST_F(SimExtensionTest, RecordingIsPlayedWithoutTheUnusedChannelOnThreeChannelI
     stream.SetSource(nullptr);
 }
 
+// The frames a recording played are counted over its loops, so that a sample's cells can be told from the
+// truth: acquisitions that go on count on, and one replayed from the first frame starts the next loop.
+TEST(SimRecordingSource, FramesPlayedCountTheLoopsOfTheRecording)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("four.RAW");
+    ZarvoRawGenerator::Options options;
+    options.channels = 4;
+    options.pulses = 50;
+    QString error;
+    ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(options, path, QString(), nullptr, &error)) << error.toStdString();
+    CZarvoSimRecordingSource recording;
+    ASSERT_TRUE(recording.Open(path, &error)) << error.toStdString();
+    const qint64 length = recording.FrameCount();
+    ASSERT_GT(length, 1000);
+    std::vector<qint16> samples(static_cast<size_t>(length) * 4);
+    ASSERT_TRUE(recording.Start(4, 40000, &error));
+    EXPECT_EQ(recording.FramesPlayed(), 0);
+    recording.Fill(samples.data(), 1000);
+    ASSERT_TRUE(recording.Start(4, 40000, &error)); // the next acquisition goes on
+    recording.Fill(samples.data(), int(length) - 1000 + 300);
+    EXPECT_EQ(recording.FramesPlayed(), length + 300) << "past the end into the second loop";
+
+    recording.SetReplayEachAcquisition(true);
+    ASSERT_TRUE(recording.Start(4, 40000, &error));
+    EXPECT_EQ(recording.FramesPlayed(), 2 * length) << "replayed from frame 0: the third loop";
+    recording.Fill(samples.data(), 10);
+    EXPECT_EQ(recording.FramesPlayed(), 2 * length + 10);
+    ASSERT_TRUE(recording.Open(path, &error));
+    EXPECT_EQ(recording.FramesPlayed(), 0);
+}
+
 namespace
 {
 // Channels resting at 400 + 10 x channel, with a cell of height 1000 on every channel in frames 300 to 304 of

@@ -907,7 +907,7 @@ bool Prepare(const TModuleProgram& program, QString& error)
     QDir().mkpath(samples);
     ZarvoRawGenerator::Options options;
     options.channels = program.channels;
-    options.pulses = 2000;
+    options.pulses = program.recordingPulses;
     if (program.sampleRate > 0)
         options.rate = program.sampleRate;
     if (program.eventRate > 0)

@@ -6,9 +6,11 @@ independent reader, the result CSV, the plots of sample 2 recomputed from its ev
 Environment: ZARVO_SOLVANEPRO_DEMO (the demo program), ZARVO_SOLVANEPRO_SCRIPT (run.txt).
 """
 
+import collections
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -27,7 +29,52 @@ def read(path):
         return fcs_reader.read_fcs(handle.read(), with_values=True)
 
 
-class SolvaneProRun(unittest.TestCase):
+class PopulationChecks:
+    """The expression recording's populations against what a sample's events show."""
+
+    # The populations from the dimmest to the brightest on green.
+    POPULATIONS = ("NonExpressing", "LowExpressing", "HighExpressing")
+
+    def seen_truth(self, cells, events):
+        """The events the instrument can tell apart among a sample's cells (centre frame, population) in
+        order: cells whose centres lie closer than the merge window make one event, read as its brightest
+        cell. The window is the narrowest that leaves no more groups than the sample's events; it stays
+        under 250 microseconds."""
+        centres = [c for c, _ in cells]
+        gaps = [b - a for a, b in zip(centres, centres[1:])]
+        window = next((w for w in range(0, 41) if 1 + sum(g >= w for g in gaps) <= events), None)
+        self.assertIsNotNone(window)
+        self.assertLessEqual(window, 10, "merge window of %s frames at 40,000 a second" % window)
+        groups, brightest = collections.Counter(), None
+        for k, (_, population) in enumerate(cells):
+            rank = self.POPULATIONS.index(population)
+            if k and gaps[k - 1] < window:
+                brightest = max(brightest, rank)
+                continue
+            if brightest is not None:
+                groups[self.POPULATIONS[brightest]] += 1
+            brightest = rank
+        groups[self.POPULATIONS[brightest]] += 1
+        return groups
+
+    def check_populations(self, dataset, acquired, sample):
+        # Green tells the three populations apart (12, 120 and 1,200 at unit gain, read at x 8): the
+        # sample's events on either side of 70 and 700 are the cells of each population that it acquired,
+        # within 3 %, coincident cells counted as the one event they make.
+        cells = self.seen_truth(acquired, dataset["tot"])
+        kw = dataset["keywords"]
+        grn = [kw["$P%dN" % (p + 1)] for p in range(dataset["par"])].index("GRN-HLin")
+        values = [v[grn] for v in dataset["values"]]
+        found = {"NonExpressing": sum(v < 70 for v in values),
+                 "LowExpressing": sum(70 <= v < 700 for v in values),
+                 "HighExpressing": sum(v >= 700 for v in values)}
+        for population, count in found.items():
+            with self.subTest(sample=sample, population=population):
+                self.assertLessEqual(abs(count - cells[population]), 0.03 * cells[population],
+                                     (count, dict(cells)))
+
+
+class SolvaneProRun(PopulationChecks, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix="solvanepro_run_")
@@ -36,8 +83,12 @@ class SolvaneProRun(unittest.TestCase):
         cls.script = os.path.join(cls.root, "run.txt")
         with open(cls.script, "w") as handle:
             handle.write(script)
+        # The instrument plays the prepared recording, whose truth names every cell, and its log tells the
+        # recording's frames each acquisition played.
+        cls.device_log = os.path.join(cls.root, "device.log")
         env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS="8", ZARVO_SIM_DSP_FW="700",
-                   ZARVO_SIM_POPULATIONS="expression", QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
+                   ZARVO_SIM_RECORDING=os.path.join(cls.root, "Samples", "Demo.RAW"),
+                   ZARVO_SIM_DEVICE_LOG=cls.device_log, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
         run = subprocess.run([os.environ["ZARVO_SOLVANEPRO_DEMO"], "--prepare", "--root", cls.root, "--script",
                               cls.script, "--time-scale", "200", "--timeout", "480"], env=env, capture_output=True, text=True,
                              timeout=540)
@@ -45,6 +96,10 @@ class SolvaneProRun(unittest.TestCase):
         cls.output = run.stdout
         cls.errors = run.stderr
         cls.samples = os.path.join(cls.root, "Samples")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root, ignore_errors=True)
 
     def dumped(self, name, occurrence=-1):
         found = re.findall(r"> dump %s\n  (.*)\n" % re.escape(name), self.output)
@@ -64,7 +119,7 @@ class SolvaneProRun(unittest.TestCase):
         self.assertEqual(self.dumped("LbPM3Ad"), "x 8.0")
         self.assertEqual(self.dumped("LbPM2Ad"), "x 16.0")
         self.assertEqual(self.dumped("LbPM5", 0), "251", "PM5's voltage as the instrument has it")
-        self.assertEqual(self.dumped("LbFSCGain"), "x 128.0")
+        self.assertEqual(self.dumped("LbFSCGain"), "x 2.0")
         self.assertEqual(self.dumped("LbPM7"), self.dumped("LbPM5"), "PM7's display shows PM5's voltage")
         self.assertEqual(self.dumped("LbCompTrackVal1"), "2.5")
 
@@ -133,8 +188,8 @@ class SolvaneProRun(unittest.TestCase):
             self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER1NAME"], "P1.M1")
             self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER2TYPE"], "2")
             # The rectangle and the quadrant marker stand where the script typed them, not on a pixel.
-            self.assertEqual(kw["ZRV$R1DEF"], "100.00000,2.00000,1000.00000,20.00000")
-            self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER2POS"], "300.00000,8.00000,0.00000,0.00000")
+            self.assertEqual(kw["ZRV$R1DEF"], "1000.00000,400.00000,4000.00000,2000.00000")
+            self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER2POS"], "2000.00000,900.00000,0.00000,0.00000")
             self.assertEqual(kw["ZRV$PLOT1SHOWSTAT"], "1")
             self.assertEqual(kw["ZRV$PLOT2SHOWSTAT"], "1")
             self.assertEqual(len(kw["ZRV$PLOT1STATWINDOWPOS"].split(",")), 4)
@@ -181,6 +236,49 @@ class SolvaneProRun(unittest.TestCase):
         self.assertEqual([r[0] for r in rows[1:]], ["M1", "M2", "All Events"])
         for cells, (name, stats) in zip(rows[1:], recomputed):
             self.assertEqual(cells[1:4], ["%6d" % stats[0]["count"], "%3.2f%%" % stats[0]["total"], "---"], name)
+
+    def acquired_truth(self):
+        """Each sample's cells by population, from the recording's truth: the cells of the frames the
+        sample read, from where the instrument's log says its acquisition started."""
+        recording = os.path.join(self.samples, "Demo.RAW")
+        frames = (os.path.getsize(recording) - 256) // 16
+        with open(os.path.join(self.samples, "Demo-truth.csv"), newline="") as handle:
+            cells = [(float(row["centre_frame"]), row["population"]) for row in csv.DictReader(handle)]
+        played, start = [], None
+        with open(self.device_log) as handle:
+            for line in handle:
+                found = re.match(r"recording played (from|to) frame (\d+)$", line.strip())
+                if found and found.group(1) == "from":
+                    start = int(found.group(2))
+                elif found and start is not None:
+                    played.append((start, int(found.group(2))))
+        datasets = read(os.path.join(self.samples, "run1.PRO.FCS"))["datasets"]
+        readings = [int(d["keywords"]["ZRV$TOTALNUMREADINGS"]) for d in datasets]
+        # The samples are the run's last acquisitions long enough for their readings.
+        samples = [r for r in played if r[1] - r[0] >= min(readings)][-len(readings):]
+        self.assertEqual(len(samples), len(readings), played)
+        truth = []
+        for (begin, _), count in zip(samples, readings):
+            # No sample may reach the recording's end: a replayed cell would count twice.
+            self.assertLessEqual(begin + count, frames, "the recording is too short for the run")
+            truth.append([(c, p) for c, p in cells if begin <= c < begin + count])
+        return datasets, truth
+
+    def test_each_sample_holds_the_generators_populations(self):
+        datasets, truth = self.acquired_truth()
+        for n, (dataset, acquired) in enumerate(zip(datasets, truth), start=1):
+            self.check_populations(dataset, acquired, n)
+
+    def test_plot_2_markers_count_the_populations_they_stand_on(self):
+        # On yellow (25, 45 and 200 at unit gain) M2 (1,000 to 6,000) holds the high expressing cells and M1
+        # (100 to 1,000) the others: sample 2's box shows their counts within 3 % of what it acquired.
+        datasets, truth = self.acquired_truth()
+        cells = self.seen_truth(truth[1], datasets[1]["tot"])
+        rows = {r[0]: int(r[1]) for r in self.dumped_grid("listBox2")[1:]}
+        expected = {"M1": cells["NonExpressing"] + cells["LowExpressing"], "M2": cells["HighExpressing"]}
+        for marker, count in expected.items():
+            with self.subTest(marker=marker):
+                self.assertLessEqual(abs(rows[marker] - count), 0.03 * count, (rows, dict(cells)))
 
     def test_box_concentrations_follow_the_dilution_field_and_the_flow_volume(self):
         dilution = float(self.dumped("EDilution"))
@@ -262,12 +360,13 @@ class SolvaneProRun(unittest.TestCase):
         self.assertRegex(pages[1], r"Page 2\b")
 
 
-class SolvaneProDemo(unittest.TestCase):
+class SolvaneProDemo(PopulationChecks, unittest.TestCase):
     """Demo mode with the playback driver on the prepared expression recording: a sample shows events in
     every plot."""
 
     def test_a_demo_sample_fills_every_plot(self):
         root = tempfile.mkdtemp(prefix="solvanepro_demo_")
+        self.addCleanup(shutil.rmtree, root, True)
         with open(os.environ["ZARVO_SOLVANEPRO_DEMO_SCRIPT"]) as handle:
             script = handle.read().replace("@ROOT@", root)
         path = os.path.join(root, "demo.txt")
@@ -284,6 +383,16 @@ class SolvaneProDemo(unittest.TestCase):
         self.assertEqual([p["plot"] for p in dump["plots"]], list(range(1, 9)))
         for plot in dump["plots"]:
             self.assertGreater(plot["dots"], 0, plot["plot"])
+        # The playback instrument plays each sample from the recording's first frame: the sample's cells are
+        # those of the frames it read, and the recording holds more than that.
+        samples = os.path.join(root, "Samples")
+        dataset = read(os.path.join(samples, "demo1.PRO.FCS"))["datasets"][0]
+        readings = int(dataset["keywords"]["ZRV$TOTALNUMREADINGS"])
+        self.assertLess(readings, (os.path.getsize(os.path.join(samples, "Demo.RAW")) - 256) // 16)
+        with open(os.path.join(samples, "Demo-truth.csv"), newline="") as handle:
+            acquired = [(float(r["centre_frame"]), r["population"]) for r in csv.DictReader(handle)
+                        if float(r["centre_frame"]) < readings]
+        self.check_populations(dataset, acquired, 1)
 
 
 if __name__ == "__main__":
