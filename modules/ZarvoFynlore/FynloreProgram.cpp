@@ -36,6 +36,9 @@ const TModuleProgram& ZarvoModuleProgram()
                                                 QStringLiteral("libZarvoFynloreBlue.so"), QStringLiteral("cytotoxicity"));
         // Cells far enough apart that few coincide: a sample's quadrant counts stay those of the recording.
         p.eventRate = 20;
+        // Samples go on in the recording where the last acquisition stopped: Adjust Settings and two samples of
+        // 2,000 events take some 4,300 cells, so that no sample plays a cell twice.
+        p.recordingPulses = 5000;
         p.noDriverMessage = QStringLiteral("Unable to run this assay");
         // Resolved at the start unless a test filled the rows before.
         p.missingOwnFunctions = [] {

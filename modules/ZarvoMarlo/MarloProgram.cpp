@@ -11,6 +11,9 @@ const TModuleProgram& ZarvoModuleProgram()
                                                 QStringLiteral("fragmentation"));
         // Cells far enough apart that few coincide: a sample's counts per marker stay those of the recording.
         p.eventRate = 50;
+        // Samples go on in the recording where the last acquisition stopped: Adjust Settings and two samples of
+        // 2,000 events take some 5,700 cells, so that no sample plays a cell twice.
+        p.recordingPulses = 7000;
         p.splashLabel = qRgb(255, 0, 0);
         p.createWindow = [](TACommonZarvo& common) -> QWidget* { return new TAMarlo(common); };
         p.missingOwnFunctions = [] {

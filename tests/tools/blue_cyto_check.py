@@ -8,7 +8,7 @@ the ungated and gated quadrant counts, % of targets killed, concentrations, perc
 3 % of the generator's truth.
 
     blue_cyto_check.py SESSION.fcs RESULT.csv --label PM1|PM3 --marker1 P,A --marker2 P,A
-        --rect0 X1,Y1,X2,Y2 --rect3 X1,Y1,X2,Y2 --gating pm1|pm2|none --truth LL,LR,UR,UL [--debris N]
+        --rect0 X1,Y1,X2,Y2 --rect3 X1,Y1,X2,Y2 --gating pm1|pm2|none --truth LL,LR,UR,UL[;LL,...] [--debris N]
 
 The truth counts are the generated events of each quadrant; the debris (in LL) lies outside the gating
 rectangles, so the gated counts are compared with the truth less the debris. Without --truth the counts
@@ -181,7 +181,8 @@ def main():
     p1, a1 = (float(v) for v in a.marker1.split(","))
     p2, a2 = (float(v) for v in a.marker2.split(","))
     rect = {0: [float(v) for v in a.rect0.split(",")], 3: [float(v) for v in a.rect3.split(",")]}
-    truth = [int(v) for v in a.truth.split(",")] if a.truth else None
+    # One truth for all data sets, or one a data set (the cells each sample acquired), ";" between them.
+    truths = [[int(v) for v in t.split(",")] for t in a.truth.split(";")] if a.truth else [None]
 
     raw = open(a.csv, "rb").read()
     if b"\n" in raw.replace(b"\r\n", b""):
@@ -212,7 +213,8 @@ def main():
         check_window(a, quadrants(datasets[0], a, p1, a1, p2, a2, rect), rows[0].split(","))
         return
 
-    for ds, row in zip(datasets, rows):
+    for n, (ds, row) in enumerate(zip(datasets, rows)):
+        truth = truths[min(n, len(truths) - 1)]
         cells = row.split(",")
         if row.count(",") != 158 or cells[-1] != "":
             fail("row has %d cells" % row.count(","))

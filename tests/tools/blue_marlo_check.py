@@ -8,7 +8,9 @@ the counts, shares and statistics with the row and, within 3 %, with the generat
 are off must be " -"; the acquisition time is the readings over the raw rate (one time for all rows, or one a row).
 
     blue_marlo_check.py SESSION.fcs RESULT.csv --markers L,U,L,U,L,U --on 1,1,1 --gated 0|1
-        --rect X1,Y1,X2,Y2 --seconds S[,S...] --truth N1,N2,N3 [--truth-gated N1,N2,N3]
+        --rect X1,Y1,X2,Y2 --seconds S[,S...] --truth N1,N2,N3[;N1,N2,N3...] [--truth-gated N1,N2,N3]
+
+The truth is one for all data sets, or one a data set (the cells each sample acquired).
 
 --window OUTPUT: instead, the window's results for data set 1 as its runner printed them (a "dump" of each
 of the 15 cells LbM1Total .. LbM3PM1MFI, of LTFSC and of LFSC) against the same markers and rectangle:
@@ -143,7 +145,7 @@ def main():
     if a.window:
         check_window(a, bounds, shown, (x1, y1, x2, y2), rows)
         return
-    truth = [int(v) for v in a.truth.split(",")]
+    truths = [[int(v) for v in t.split(",")] for t in a.truth.split(";")]
     seconds = [float(v) for v in a.seconds.split(",")]
     if not row1.startswith(",,,, % of Total,,,") or row2.count(",") != 65:
         fail("header rows: %r / %d cells" % (row1[:20], row2.count(",")))
@@ -154,6 +156,7 @@ def main():
     if not fcs["valid"] or len(fcs["datasets"]) != len(rows):
         fail("session: %s, %d data sets for %d rows" % (fcs["errors"], len(fcs["datasets"]), len(rows)))
     for n, (ds, row) in enumerate(zip(fcs["datasets"], rows)):
+        truth = truths[min(n, len(truths) - 1)]
         cells = row.split(",")
         if row.count(",") != 65:
             fail("row has %d cells" % row.count(","))

@@ -11,6 +11,7 @@ recording generator and ZARVO_FYNLORE_ROOT the machine folder; without the first
 """
 
 import collections
+import csv
 import glob
 import math
 import os
@@ -21,6 +22,7 @@ import unittest
 
 TOOLS = os.environ.get("ZARVO_TOOLS_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
 sys.path.insert(0, TOOLS)
+import acquired_truth  # noqa: E402
 import fcs_reader  # noqa: E402
 import module_run  # noqa: E402
 from runner_dumps import dumps  # noqa: E402
@@ -79,8 +81,7 @@ class FynloreRun(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.result = module_run.run_script(DEMO, os.path.join(SCRIPTS, "run.txt"), ROOT)
-        cls.truth = truth_counts(os.path.join(ROOT, "Samples", "Demo-truth.csv"))
-        raw5, cls.truth5 = recording(ROOT_PM3 + "-recording", 5)
+        raw5, _ = recording(ROOT_PM3 + "-recording", 5)
         cls.pm3 = module_run.run_script(DEMO, os.path.join(SCRIPTS, "run-pm3.txt"), ROOT_PM3,
                                         env={"ZARVO_SIM_PLATE": "blue", "ZARVO_SIM_CHANNELS": "5", "ZARVO_SIM_RECORDING": raw5})
         cls.out = cls.result.stdout
@@ -195,13 +196,24 @@ class FynloreRun(unittest.TestCase):
 
     def test_the_counts_lie_within_3_percent_of_the_truth(self):
         # Acquired ungated: each sample's quadrants against the recording's truth.
-        cases = [(ROOT, "fyn1", self.out[:self.out.find("> set LPeakNb")], "PM1", self.truth, 2),
-                 (ROOT_PM3, "fyn3", self.pm3.stdout, "PM3", self.truth5, 1)]
-        for root, name, printed, label, truth, samples in cases:
+        # Each sample against the cells it acquired. The demo's playback goes on in the recording where the
+        # last acquisition stopped, the recording long enough for the run (no cell twice): a sample's cells are
+        # those of the frames it read, found by its events' times. The blue instrument plays its recording
+        # whole in each acquisition from its first frame and then its quiet end.
+        cases = [(ROOT, "fyn1", self.out[:self.out.find("> set LPeakNb")], "PM1", os.path.join(ROOT, "Samples", "Demo"), 4, 2),
+                 (ROOT_PM3, "fyn3", self.pm3.stdout, "PM3", os.path.join(ROOT_PM3 + "-recording", "Cyto"), 5, 1)]
+        for root, name, printed, label, recorded, channels, samples in cases:
             with self.subTest(label):
                 session, csv = self.session(root, name)
+                with open(session, "rb") as f:
+                    datasets = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"]
+                if samples > 1:
+                    acquired = [collections.Counter(p for _, p in cells) for cells in acquired_truth.sessions_cells(
+                        recorded + "-truth.csv", recorded + ".RAW", channels, datasets, 20000)]
+                else:
+                    acquired = [truth_counts(recorded + "-truth.csv")]
                 out = self.check(session, csv, *positions(printed, label), "--gating", "none", "--truth",
-                                 ",".join(map(str, quadrant_truth(truth))))
+                                 ";".join(",".join(map(str, quadrant_truth(t))) for t in acquired))
                 self.assertIn("%d passed, 0 failed" % samples, out)
 
     def test_the_window_cells_equal_a_recomputation(self):

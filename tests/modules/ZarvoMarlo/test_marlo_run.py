@@ -22,6 +22,7 @@ import unittest
 
 TOOLS = os.environ.get("ZARVO_TOOLS_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
 sys.path.insert(0, TOOLS)
+import acquired_truth  # noqa: E402
 import fcs_reader  # noqa: E402
 import module_run  # noqa: E402
 
@@ -147,33 +148,40 @@ class MarloRun(MarloChecks, unittest.TestCase):
     def setUpClass(cls):
         cls.run_program(SCRIPT, ROOT)
 
-    def test_the_counts_are_the_recordings_cells(self):
-        # Each sample holds the recording's 2,000 cells once; M1, M2 and M3 take the non-apoptotic, apoptotic 1
-        # and apoptotic 2 cells. The acquisition time is the readings at the data set's own time step.
-        with open(os.path.join(self.samples, "Demo-truth.csv"), newline="") as f:
-            populations = collections.Counter(row["population"] for row in csv.DictReader(f))
+    def test_the_counts_are_the_cells_each_sample_acquired(self):
+        # Each sample goes on in the recording where the one before stopped, and the recording is long enough
+        # for the run: no cell comes twice. A sample's cells are those of the frames it read, found by its
+        # events' times (20,000 frames a second, four channels). M1, M2 and M3 take the non-apoptotic,
+        # apoptotic 1 and apoptotic 2 cells. The acquisition time is the readings at the data set's own time step.
+        with open(self.session(), "rb") as f:
+            datasets = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"]
+        readings = [int(d["keywords"]["ZRV$TOTALNUMREADINGS"]) for d in datasets]
+        acquired = acquired_truth.sessions_cells(os.path.join(self.samples, "Demo-truth.csv"),
+                                                 os.path.join(self.samples, "Demo.RAW"), 4, datasets, 20000)
+        # Cells that arrive together make one event, read as the brighter on FL1: the truth of what the
+        # instrument can tell apart, the merge window within 400 microseconds (eight frames).
+        order = ("Debris", "NonApoptotic", "Apoptotic1", "Apoptotic2")
+        acquired = [acquired_truth.seen(cells, d["tot"], order, widest=8) for cells, d in zip(acquired, datasets)]
         names = {"Non Apoptotic (M1)": "NonApoptotic", "Apoptotic 1 (M2)": "Apoptotic1", "Apoptotic 2 (M3)": "Apoptotic2"}
-        truth = [populations[p] for p in names.values()]
-        # The window names each row after the generator's population it counts: its share of the events
-        # within 3 % of that population's share of the recording.
+        # The window names each row after the generator's population it counts: its share of sample 1's events
+        # within 3 % of that population's share of the events sample 1 acquired.
         rows = re.search(r"> dump GbResPM2\n((?:  .*\n){3})", self.result.stdout)
         self.assertTrue(rows, self.result.stdout[-2000:])
-        total = sum(populations.values())
+        total = sum(acquired[0].values())
         for row in rows.group(1).splitlines():
-            cells = [c.strip() for c in row.strip().split("\t")]
-            with self.subTest(row=cells[0]):
-                share = 100.0 * populations[names[cells[0]]] / total
-                self.assertLessEqual(abs(float(cells[1]) - share), 0.03 * share, (cells, share))
-        with open(self.session(), "rb") as f:
-            datasets = fcs_reader.read_fcs(f.read())["datasets"]
-        seconds = [int(d["keywords"]["ZRV$TOTALNUMREADINGS"]) * float(d["keywords"]["$TIMESTEP"]) for d in datasets]
+            shown = [c.strip() for c in row.strip().split("\t")]
+            with self.subTest(row=shown[0]):
+                share = 100.0 * acquired[0][names[shown[0]]] / total
+                self.assertLessEqual(abs(float(shown[1]) - share), 0.03 * share, (shown, share))
+        seconds = [r * float(d["keywords"]["$TIMESTEP"]) for r, d in zip(readings, datasets)]
         # A sample of 2,000 cells at 50 a second lasts some 40 s.
         self.assertTrue(all(30 < s < 50 for s in seconds), seconds)
+        truth = ";".join(",".join(str(a[p]) for p in names.values()) for a in acquired)
         csv_files = glob.glob(os.path.join(self.samples, "marlo1.*.CSV"))
         check = subprocess.run([sys.executable, os.path.join(TOOLS, "blue_marlo_check.py"), self.session(),
                                 csv_files[0], "--markers", MARKERS, "--on", "1,1,1", "--gated", "0", "--rect", RECT,
-                                "--seconds", ",".join("%.4f" % s for s in seconds),
-                                "--truth", ",".join(map(str, truth))], capture_output=True, text=True)
+                                "--seconds", ",".join("%.4f" % s for s in seconds), "--truth", truth],
+                               capture_output=True, text=True)
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         self.assertIn("2 passed, 0 failed", check.stdout)
 

@@ -18,6 +18,7 @@ import unittest
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
 sys.path.insert(0, TOOLS)
+import acquired_truth  # noqa: E402
 import csv  # noqa: E402
 import fcs_reader  # noqa: E402
 import marker_stats_check  # noqa: E402
@@ -35,33 +36,13 @@ class PopulationChecks:
     # The populations from the dimmest to the brightest on green.
     POPULATIONS = ("NonExpressing", "LowExpressing", "HighExpressing")
 
-    def seen_truth(self, cells, events):
-        """The events the instrument can tell apart among a sample's cells (centre frame, population) in
-        order: cells whose centres lie closer than the merge window make one event, read as its brightest
-        cell. The window is the narrowest that leaves no more groups than the sample's events; it stays
-        under 250 microseconds."""
-        centres = [c for c, _ in cells]
-        gaps = [b - a for a, b in zip(centres, centres[1:])]
-        window = next((w for w in range(0, 41) if 1 + sum(g >= w for g in gaps) <= events), None)
-        self.assertIsNotNone(window)
-        self.assertLessEqual(window, 10, "merge window of %s frames at 40,000 a second" % window)
-        groups, brightest = collections.Counter(), None
-        for k, (_, population) in enumerate(cells):
-            rank = self.POPULATIONS.index(population)
-            if k and gaps[k - 1] < window:
-                brightest = max(brightest, rank)
-                continue
-            if brightest is not None:
-                groups[self.POPULATIONS[brightest]] += 1
-            brightest = rank
-        groups[self.POPULATIONS[brightest]] += 1
-        return groups
-
     def check_populations(self, dataset, acquired, sample):
         # Green tells the three populations apart (12, 120 and 1,200 at unit gain, read at x 8): the
         # sample's events on either side of 70 and 700 are the cells of each population that it acquired,
         # within 3 %, coincident cells counted as the one event they make.
-        cells = self.seen_truth(acquired, dataset["tot"])
+        # Cells that arrive together make one event, read as the brightest (the merge window within 250
+        # microseconds at 40,000 frames a second).
+        cells = acquired_truth.seen(acquired, dataset["tot"], self.POPULATIONS, widest=10)
         kw = dataset["keywords"]
         grn = [kw["$P%dN" % (p + 1)] for p in range(dataset["par"])].index("GRN-HLin")
         values = [v[grn] for v in dataset["values"]]
@@ -273,7 +254,7 @@ class SolvaneProRun(PopulationChecks, unittest.TestCase):
         # On yellow (25, 45 and 200 at unit gain) M2 (1,000 to 6,000) holds the high expressing cells and M1
         # (100 to 1,000) the others: sample 2's box shows their counts within 3 % of what it acquired.
         datasets, truth = self.acquired_truth()
-        cells = self.seen_truth(truth[1], datasets[1]["tot"])
+        cells = acquired_truth.seen(truth[1], datasets[1]["tot"], self.POPULATIONS, widest=10)
         rows = {r[0]: int(r[1]) for r in self.dumped_grid("listBox2")[1:]}
         expected = {"M1": cells["NonExpressing"] + cells["LowExpressing"], "M2": cells["HighExpressing"]}
         for marker, count in expected.items():

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""acquired_truth on a made-up recording: a sample's start found from its event times, the samples' cells,
+a sample past the recording's end or over another's cells refused, coincident cells made one event."""
+
+import os
+import random
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import acquired_truth  # noqa: E402
+
+FRAMES = 2_000_000
+
+
+def recording(seed=3):
+    """Cells of two populations at some 50 a second of 20,000 frames, their centres in order."""
+    rng = random.Random(seed)
+    cells, frame = [], 0.0
+    while True:
+        frame += rng.expovariate(50 / 20000)
+        if frame >= FRAMES:
+            return cells
+        cells.append((frame, "Dim" if rng.random() < 0.6 else "Bright"))
+
+
+class AcquiredTruth(unittest.TestCase):
+    def test_the_start_is_found_from_the_event_times(self):
+        cells = recording()
+        for start in (0, 123_456, 1_500_000):
+            # The events of 400,000 frames from START, each a frame or two off its cell, one in fifty missing.
+            events = [c - start + (k % 3) for k, (c, _) in enumerate(cells) if start <= c < start + 400_000 and k % 50]
+            with self.subTest(start=start):
+                self.assertLessEqual(abs(acquired_truth.sample_start(cells, FRAMES, events) - start), 20)
+
+    def test_events_of_no_stretch_are_refused(self):
+        cells = recording()
+        others = [c for c, _ in recording(seed=9) if c < 400_000]
+        with self.assertRaises(ValueError):
+            acquired_truth.sample_start(cells, FRAMES, others)
+
+    def test_a_sample_past_the_end_is_refused(self):
+        cells = recording()
+        self.assertEqual(len(acquired_truth.acquired(cells, FRAMES, 100, 1000)),
+                         sum(100 <= c < 1100 for c, _ in cells))
+        with self.assertRaises(ValueError):
+            acquired_truth.acquired(cells, FRAMES, FRAMES - 1000, 2000)
+
+    def test_coincident_cells_make_one_event_of_the_brightest(self):
+        cells = [(100, "Dim"), (103, "Bright"), (200, "Dim"), (205, "Dim"), (400, "Bright"), (500, "Dim")]
+        # Four events: the window is the narrowest that leaves four groups (6 frames).
+        self.assertEqual(acquired_truth.seen(cells, 4, ("Dim", "Bright")), {"Bright": 2, "Dim": 2})
+        self.assertEqual(acquired_truth.seen(cells, 6, ("Dim", "Bright")), {"Bright": 2, "Dim": 4})
+        with self.assertRaises(ValueError):
+            acquired_truth.seen(cells, 4, ("Dim", "Bright"), widest=3)
+
+
+if __name__ == "__main__":
+    unittest.main()
