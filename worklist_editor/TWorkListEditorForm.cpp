@@ -115,6 +115,13 @@ double TNumberEdit::Value() const
     return ok && std::isfinite(value) ? value : 0;
 }
 
+bool TNumberEdit::HoldsNumber() const
+{
+    bool ok = false;
+    const double value = Whole ? double(text().trimmed().toLongLong(&ok)) : text().trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
 double TNumberEdit::BoundedValue() const
 {
     return std::clamp(Value(), LowerBound, UpperBound);
@@ -740,6 +747,12 @@ void TWorkListEditorForm::EventsToAcquireExit()
     mPlate->CollectSelection();
     if (mPlate->SelectedList.empty())
         return;
+    // What is no number is refused: the edit shows the selection's value again.
+    if (!EventsToAcquire->HoldsNumber())
+    {
+        UpdateSampleControls();
+        return;
+    }
     const int events = int(EventsToAcquire->BoundedValue());
     EventsToAcquire->setText(QString::number(events));
     ForSelection([events](TWell& well) { well.EventsToAcquire = events; });
@@ -789,6 +802,12 @@ void TWorkListEditorForm::DilutionFactorExit()
     mPlate->CollectSelection();
     if (mPlate->SelectedList.empty())
         return;
+    // What is no number is refused: the edit shows the selection's value again.
+    if (!DilutionFactor->HoldsNumber())
+    {
+        UpdateSampleControls();
+        return;
+    }
     const double value = DilutionFactor->BoundedValue();
     DilutionFactor->setText(Vcl::FloatToStr(value));
     ForSelection([value](TWell& well) { well.DilutionFactor = value; });
@@ -802,6 +821,12 @@ void TWorkListEditorForm::OriginalVolumeExit()
     mPlate->CollectSelection();
     if (mPlate->SelectedList.empty())
         return;
+    // What is no number is refused: the edit shows the selection's value again.
+    if (!OriginalVolume->HoldsNumber())
+    {
+        UpdateSampleControls();
+        return;
+    }
     const double value = OriginalVolume->BoundedValue();
     OriginalVolume->setText(Vcl::FloatToStr(value));
     ForSelection([value](TWell& well) { well.OriginalVolume = value; });

@@ -37,6 +37,8 @@ public:
     double UpperBound;
     // The text as a number, 0 when it is none.
     double Value() const;
+    // Whether the text is a finite number: "nan", "inf" or letters are none, and change no well.
+    bool HoldsNumber() const;
     // The value clamped into the bounds.
     double BoundedValue() const;
 };

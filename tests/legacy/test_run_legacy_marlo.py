@@ -29,9 +29,9 @@ WRITER = os.environ.get("ZARVO_WORKLIST_WRITER")
 ASSAY = "MARLO"
 PLATE_FACTORY = "CreateZarvoMarloAssayEngineTivan96"
 CHECK = os.path.join(HERE, "..", "tools", "legacy_result_check.py")
-# The markers on the non-apoptotic (PM1 150), apoptotic 1 (40) and apoptotic 2 (10) cells; the rectangle on the
+# The markers on the non-apoptotic (PM1 10), apoptotic 1 (40) and apoptotic 2 (150) cells; the rectangle on the
 # cells' forward scatter, leaving the debris below 2000 out.
-REGIONS = ["PM1 histogram M1=100,300", "PM1 histogram M2=25,70", "PM1 histogram M3=5,18", "FSC vs PM1=100@0",
+REGIONS = ["PM1 histogram M1=5,18", "PM1 histogram M2=25,70", "PM1 histogram M3=100,300", "FSC vs PM1=100@0",
            "Events of Interest=2000,3.0,4095,0"]
 
 PLATE_REGIONS = REGIONS

@@ -242,6 +242,16 @@ TEST_F(TrovlaneSettings, SampleControlsFollowTheSelectionAndWriteBack)
     EXPECT_EQ(Well(1, 2).EventsToAcquire, 100);
     Type(form.EventsToAcquire, QStringLiteral("9999999"));
     EXPECT_EQ(Well(1, 2).EventsToAcquire, 20000);
+    // A number out of the field's range is clamped into it; what is no number changes nothing.
+    Type(form.EventsToAcquire, QStringLiteral("-5"));
+    EXPECT_EQ(Well(1, 1).EventsToAcquire, 100);
+    Type(form.EventsToAcquire, QStringLiteral("2000"));
+    for (const char* none : {"nan", "inf", "12abc"})
+    {
+        Type(form.EventsToAcquire, QString::fromLatin1(none));
+        EXPECT_EQ(Well(1, 1).EventsToAcquire, 2000) << none;
+        EXPECT_EQ(form.EventsToAcquire->text(), QStringLiteral("2000")) << none;
+    }
 
     // One marked well: its ID, replicates, dilution shown "###0.##" and written back.
     Well(1, 1).DilutionFactor = 2.125;
@@ -257,6 +267,12 @@ TEST_F(TrovlaneSettings, SampleControlsFollowTheSelectionAndWriteBack)
     Type(form.DilutionFactor, QStringLiteral("0.01"));
     EXPECT_EQ(Well(1, 1).DilutionFactor, 0.1);
     EXPECT_EQ(form.DilutionFactor->text(), QStringLiteral("0.1"));
+    for (const char* none : {"nan", "-inf", "1e999"})
+    {
+        Type(form.DilutionFactor, QString::fromLatin1(none));
+        EXPECT_EQ(Well(1, 1).DilutionFactor, 0.1) << none;
+        EXPECT_EQ(form.DilutionFactor->text(), QStringLiteral("0.1")) << none;
+    }
     Type(form.OriginalVolume, QStringLiteral("2.5"));
     EXPECT_EQ(Well(1, 1).OriginalVolume, 2.5);
     // Unmarking through the box.

@@ -28,9 +28,9 @@ struct TModuleProgram
     int channels = 8;                // the demo recordings' channels
     int sampleRate = 0;              // the demo recordings' samples per second; 0: the generator's
     double eventRate = 0;            // the demo recordings' cells per second; 0: the generator's
-    // The demo recordings' cells: more than the program's scripts take from them in one run, so that no
-    // sample counts a replayed cell.
-    int recordingPulses = 2000;
+    // The demo recordings' cells: more than a sample of 5,000 events takes, and more than the program's
+    // scripts take in one run, so that no sample counts a replayed cell (playback reaching the end says so).
+    int recordingPulses = 6000;
     QRgb splashLabel = 0;            // the splash's label colour; 0: the usual
     // The functions of the program's own build (beyond the framework's) that the loaded library lacks, empty
     // when it has them all: a library of another build stops the start with their names instead of the
