@@ -342,21 +342,6 @@ void TEditorWorklist::Read(TBinReader& r)
     // What follows (the core's program version) is not the editor's.
 }
 
-QString TEditorWorklist::OutOfRange() const
-{
-    if (PlateFormat > 1)
-        return QStringLiteral("plate format %1").arg(int(PlateFormat));
-    if (AcquisitionOrder > 1)
-        return QStringLiteral("acquisition order %1").arg(int(AcquisitionOrder));
-    if (CapillaryWashTime > 9)
-        return QStringLiteral("capillary wash time %1").arg(int(CapillaryWashTime));
-    if (MixTime > 9)
-        return QStringLiteral("mixing time %1").arg(int(MixTime));
-    if (MixSpeed > 5)
-        return QStringLiteral("mixing speed %1").arg(int(MixSpeed));
-    return Plate ? Plate->OutOfRange() : QString();
-}
-
 std::unique_ptr<TEditorWorklist> TEditorWorklist::CreateFromFile(const QString& fileName)
 {
     QFile file(fileName);

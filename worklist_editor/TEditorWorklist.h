@@ -53,9 +53,8 @@ public:
     // Throws when the file cannot be written whole, or when a value is out of its range (nothing is then
     // written: the stored file stays as it was).
     void SaveToFile(const QString& fileName);
-    // The first value outside its range, with the field's (and container's) name; empty when all are in
-    // range. A file read with such a value is refused, and so is a save.
-    QString OutOfRange() const;
+    // A file read with a value out of its range (TWorklist::OutOfRange, every container) is refused, and so
+    // is a save.
 
     void Write(TBinWriter& writer);
     void Read(TBinReader& reader);

@@ -786,8 +786,14 @@ bool TADAQFormDevice::AskWorklistFile(char* buffer)
     buffer[bytes.size()] = '\0';
     if (WorklistPage)
     {
-        if (!WorklistPage->ReadWorklist(path))
-            ShowOK(QStringLiteral("The worklist file could not be read."));
+        // A worklist the page refuses (unreadable, or a value out of range) is not handed to the library to
+        // run.
+        QString problem;
+        if (!WorklistPage->ReadWorklist(path, &problem))
+        {
+            ShowOK(problem.isEmpty() ? QStringLiteral("The worklist file could not be read.") : problem);
+            return false;
+        }
     }
     else if (parts.ReadWorklistFile)
         parts.ReadWorklistFile(*this, path);

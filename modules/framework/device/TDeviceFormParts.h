@@ -17,9 +17,10 @@ class IWorklistPage
 {
 public:
     virtual QWidget* Widget() = 0;
-    // Reads the file into a new worklist shown on the page (its file name, not modified); false when the
-    // library cannot read it (the page keeps what it had).
-    virtual bool ReadWorklist(const QString& path) = 0;
+    // Reads the file into a new worklist shown on the page (its file name, not modified); false, with the
+    // reason in problem, when the library cannot read it or a container to acquire holds a value out of its
+    // range (the page keeps what it had).
+    virtual bool ReadWorklist(const QString& path, QString* problem) = 0;
     // The page's Clear.
     virtual void Clear() = 0;
     // The worklist's file name; empty before it is saved or read.

@@ -1266,6 +1266,11 @@ bool TPanelTrovlane::SaveThroughDialog()
         chosen += QStringLiteral(".zwl");
     // A worklist that cannot be written stays in the page as it was, under its old name, and the user is
     // told why.
+    if (const QString bad = mWorklist->OutOfRange(true); !bad.isEmpty())
+    {
+        ShowMessage(QStringLiteral("The worklist was not saved: value out of range: %1").arg(bad));
+        return false;
+    }
     const QString previousName = mWorklist->Name;
     mWorklist->Name = chosen;
     if (!mWorklist->SaveToFile(chosen))
@@ -1339,9 +1344,10 @@ void TPanelTrovlane::BtnOpenClick()
         if (!chosen.isEmpty() && QFileInfo::exists(chosen))
         {
             mWorklist.reset();
-            mWorklist = TWorklist::CreateFromFile(chosen);
+            QString problem;
+            mWorklist = TWorklist::CreateFromFile(chosen, &problem);
             if (!mWorklist)
-                ShowMessage(QStringLiteral("The worklist file could not be read."));
+                ShowMessage(problem);
             else if (mWorklist->AssayCode != WorklistAssayCode)
             {
                 ShowMessage(QStringLiteral("Trovlane is unable to edit this assay type of worklists."));

@@ -47,7 +47,7 @@ TAutoLoader* Frame(TADAQFormDevice& form)
 bool ReadWorklistFile(TADAQFormDevice& form, const QString& path)
 {
     if (form.WorklistPage)
-        return form.WorklistPage->ReadWorklist(path);
+        return form.WorklistPage->ReadWorklist(path, nullptr);
     // The library's worklist is read here; no page to show it.
     FillWorklistPort(WorklistPort(), TZarvoCore::Instance().Table(), form.EngineHandle);
     const std::unique_ptr<TWorklist> worklist = TWorklist::CreateFromFile(path);
@@ -107,9 +107,9 @@ public:
     QWidget* Widget() override { return mPage; }
     TPanelTrovlane& Page() { return *mPage; }
 
-    bool ReadWorklist(const QString& path) override
+    bool ReadWorklist(const QString& path, QString* problem) override
     {
-        std::unique_ptr<TWorklist> worklist = TWorklist::CreateFromFile(path);
+        std::unique_ptr<TWorklist> worklist = TWorklist::CreateFromFile(path, problem);
         if (!worklist)
             return false;
         mPage->TakeWorklist(std::move(worklist));

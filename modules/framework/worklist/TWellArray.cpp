@@ -60,7 +60,7 @@ template <class F> void TWellArray::ForEach(F f) const
         f(*mTubes[size_t(index)]);
 }
 
-QString TWellArray::OutOfRange() const
+QString TWellArray::OutOfRange(bool acquiredOnly) const
 {
     if (PlateFormat > 1)
         return QStringLiteral("plate format %1").arg(int(PlateFormat));
@@ -68,7 +68,7 @@ QString TWellArray::OutOfRange() const
     ForEach(
         [&](const TWell& well)
         {
-            if (found.isEmpty())
+            if (found.isEmpty() && (well.Acquire || !acquiredOnly))
                 if (const QString bad = well.OutOfRange(); !bad.isEmpty())
                     found = ContainerName(well.Row, well.Column) + QStringLiteral(": ") + bad;
         });

@@ -21,8 +21,9 @@ public:
     TTube* GetTube(int index) const;
     uint16_t CountToAcquire() const;
     // The plate format or the first container with a value outside its range, as "<container>: <field>
-    // <value>"; empty when all are in range.
-    QString OutOfRange() const;
+    // <value>"; empty when all are in range. With acquiredOnly, the containers marked for acquisition alone
+    // (what an instrument runs).
+    QString OutOfRange(bool acquiredOnly = false) const;
     void SetAllDilutionFactors(double value);
     // Every well row by row, then the tube places 1 to 16.
     void ReadContainers();

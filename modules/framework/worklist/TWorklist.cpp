@@ -40,20 +40,45 @@ TWorklist::TWorklist(FromLibrary)
 {
 }
 
-std::unique_ptr<TWorklist> TWorklist::CreateFromFile(const QString& fileName)
+std::unique_ptr<TWorklist> TWorklist::CreateFromFile(const QString& fileName, QString* problem)
 {
     // A file the library cannot read leaves its worklist as it was: copying that would pass another
     // worklist off as the file's.
     if (WorklistPort().Read(QFile::encodeName(fileName).constData()) != 0)
+    {
+        if (problem)
+            *problem = QStringLiteral("The worklist file could not be read.");
         return nullptr;
+    }
     std::unique_ptr<TWorklist> worklist(new TWorklist(FromLibrary{}));
     worklist->ReadProperties();
+    if (const QString bad = worklist->OutOfRange(true); !bad.isEmpty())
+    {
+        if (problem)
+            *problem = QStringLiteral("Value out of range: %1").arg(bad);
+        return nullptr;
+    }
     return worklist;
+}
+
+QString TWorklist::OutOfRange(bool acquiredOnly) const
+{
+    if (PlateFormat > 1)
+        return QStringLiteral("plate format %1").arg(int(PlateFormat));
+    if (AcquisitionOrder > 1)
+        return QStringLiteral("acquisition order %1").arg(int(AcquisitionOrder));
+    if (CapillaryWashTime > 9)
+        return QStringLiteral("capillary wash time %1").arg(int(CapillaryWashTime));
+    if (MixTime > 9)
+        return QStringLiteral("mixing time %1").arg(int(MixTime));
+    if (MixSpeed > 5)
+        return QStringLiteral("mixing speed %1").arg(int(MixSpeed));
+    return Plate ? Plate->OutOfRange(acquiredOnly) : QString();
 }
 
 bool TWorklist::SaveToFile(const QString& fileName)
 {
-    if (CountToAcquire() == 0)
+    if (CountToAcquire() == 0 || !OutOfRange(true).isEmpty())
         return false;
     LoadIntoLibrary();
     return WorklistPort().Save(QFile::encodeName(fileName).constData()) == 0;

@@ -27,14 +27,19 @@ class TWorklist
 public:
     // A new worklist of the plate format; the library's worklist is started afresh with it.
     explicit TWorklist(uint8_t plateFormat);
-    // The worklist of a file as the library reads it; null when the library cannot read the file.
-    static std::unique_ptr<TWorklist> CreateFromFile(const QString& fileName);
+    // The worklist of a file as the library reads it; null, with the reason in problem, when the library
+    // cannot read the file or a container to acquire holds a value out of its range ("Value out of range:
+    // B02: events to acquire -5"): the instrument would run it otherwise.
+    static std::unique_ptr<TWorklist> CreateFromFile(const QString& fileName, QString* problem = nullptr);
     TWorklist(const TWorklist&) = delete;
     TWorklist& operator=(const TWorklist&) = delete;
 
-    // With something to acquire: loads the library and has it save the file; true when it was saved.
-    // With nothing to acquire nothing is written.
+    // With something to acquire and every value in range: loads the library and has it save the file; true
+    // when it was saved. With nothing to acquire, or a value out of range, nothing is written.
     bool SaveToFile(const QString& fileName);
+    // The first value outside its range, with the field's (and container's) name; empty when all are in
+    // range. With acquiredOnly, of the containers marked for acquisition alone.
+    QString OutOfRange(bool acquiredOnly = false) const;
     // With something to acquire: the properties and containers to the library, marked loaded.
     void LoadIntoLibrary();
     void ReadProperties();

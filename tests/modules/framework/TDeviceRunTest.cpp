@@ -110,7 +110,7 @@ public:
     QString file;
     bool readable = true;
     QWidget* Widget() override { return &widget; }
-    bool ReadWorklist(const QString& path) override
+    bool ReadWorklist(const QString& path, QString*) override
     {
         calls << QStringLiteral("Read ") + path;
         if (readable)

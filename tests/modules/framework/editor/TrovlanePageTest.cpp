@@ -31,8 +31,10 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace
@@ -515,6 +517,50 @@ TEST_F(PageTest, WorklistsThePageCannotEditAreRefusedWithTheirTexts)
 
 // A save that cannot be written says so and why, and the page keeps its worklist, its name and its
 // modified mark: nothing the user marked is lost.
+TEST_F(PageTest, AValueOutOfRangeIsRefusedOnOpeningAndSavingWithItsName)
+{
+    // Files the library writes as it is given them: a well to acquire with a value no instrument takes.
+    const struct
+    {
+        const char* name;
+        std::function<void(TWell&)> spoil;
+        const char* told;
+    } cases[] = {
+        {"events.zwl", [](TWell& w) { w.EventsToAcquire = -5; }, "B02: events to acquire -5"},
+        {"dilution.zwl", [](TWell& w) { w.DilutionFactor = std::nan(""); }, "B02: dilution factor nan"},
+        // The library keeps the volume as a float: -1e308 comes back as -inf.
+        {"volume.zwl", [](TWell& w) { w.OriginalVolume = -1e308; }, "B02: original volume -inf"},
+        {"replicates.zwl", [](TWell& w) { w.Replicates = 0; }, "B02: replicates 0"},
+    };
+    page->show();
+    Mark({{4, 4}});
+    page->WorklistFileName = Path("mine.zwl");
+    page->SetWorklistModified(false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            TWorklist spoilt(0);
+            TWell& well = *spoilt.Plate->GetWell(2, 2);
+            well.Acquire = true;
+            c.spoil(well);
+            spoilt.LoadIntoLibrary();
+            ASSERT_EQ(WorklistPort().Save(QFile::encodeName(Path(c.name)).constData()), 0);
+        }
+        files = {Path(c.name)};
+        page->BtnOpenClick();
+        EXPECT_EQ(messages.last().toStdString(), "Value out of range: " + std::string(c.told));
+        EXPECT_NE(page->WorklistFileName, Path(c.name));
+    }
+    // A page worklist given such a value is not saved, and says why.
+    Mark({{4, 4}});
+    Well(4, 4).EventsToAcquire = -5;
+    files = {Path("kept.zwl")};
+    EXPECT_FALSE(page->BtnSaveWorklistClick());
+    EXPECT_EQ(messages.last(), QStringLiteral("The worklist was not saved: value out of range: D04: events to acquire -5"));
+    EXPECT_FALSE(QFile::exists(Path("kept.zwl")));
+}
+
 TEST_F(PageTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheWorklist)
 {
     ASSERT_TRUE(QFile(Path("afile")).open(QIODevice::WriteOnly));
