@@ -10,6 +10,12 @@ void CZarvoSimGeneratorSource::SetPopulations(const std::vector<ZarvoRawGenerato
     m_rewind = true;
 }
 
+void CZarvoSimGeneratorSource::SetEventRate(double rate)
+{
+    m_eventRate = rate;
+    m_rewind = true;
+}
+
 void CZarvoSimGeneratorSource::SetEarly()
 {
     m_early = true;
@@ -43,6 +49,12 @@ bool CZarvoSimGeneratorSource::Start(int channels, int rate, QString* error)
     options.channels = generated;
     options.rate = generatorRate;
     options.pulses = m_pulses;
+    if (m_eventRate > 0)
+    {
+        options.eventRate = m_eventRate;
+        // A stretch of at most half a minute: few cells a second would otherwise make one of hours.
+        options.pulses = std::clamp(int(m_eventRate * 30), 1, m_pulses);
+    }
     options.seed = m_seed;
     options.populations = m_populations;
     options.early = m_early;

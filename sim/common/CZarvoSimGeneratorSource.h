@@ -14,6 +14,8 @@ public:
 
     // The cells of the next start; the demo populations until set.
     void SetPopulations(const std::vector<ZarvoRawGenerator::Population>& populations);
+    // Cells a second from the next start on; 0 keeps the generator's own rate.
+    void SetEventRate(double rate);
     // The early plate instrument's cells: PM3, PM2, PM1 and FSC at 20,000 samples per second in 12-bit
     // counts, with its own populations until others are set.
     void SetEarly();
@@ -34,6 +36,7 @@ private:
     int m_rate = 0;
     bool m_rewind = false;
     bool m_early = false;
+    double m_eventRate = 0;
     std::vector<ZarvoRawGenerator::Population> m_populations = ZarvoRawGenerator::DefaultPopulations();
     CZarvoRawCellStream m_stream;
     std::vector<qint16> m_frames;

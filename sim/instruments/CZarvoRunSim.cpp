@@ -333,6 +333,8 @@ QString CZarvoRunSim::Plug()
                 return QStringLiteral("no cells are named %1").arg(m_config.populations);
             generator->SetPopulations(populations);
         }
+        if (m_config.eventRate > 0)
+            generator->SetEventRate(m_config.eventRate);
         m_pSource = std::move(generator);
         // The legacy library's timers and the early plate's steps run on the instrument's clock alone: the
         // early cells' stretch takes tens of real ms to make, more than a fast-scaled collection step lasts.

@@ -33,6 +33,7 @@ public:
         int trayMotionMs = 1500;
         QString recording;
         QString populations; // the generator's cells by name (ZarvoRawGenerator::PopulationsNamed)
+        double eventRate = 0; // the generator's cells a second; 0: its own
         // Wells whose channel's pulses follow their concentration (CZarvoRunWellSource); none: -1.
         int concentrationChannel = -1;
         QMap<QString, double> concentrations;

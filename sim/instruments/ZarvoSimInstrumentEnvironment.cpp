@@ -66,6 +66,17 @@ bool ConfigFromEnvironment(CZarvoRunSim::Config& config, QString* trayLog, QStri
         config.recording = Env("ZARVO_SIM_RECORDING");
     if (qEnvironmentVariableIsSet("ZARVO_SIM_POPULATIONS"))
         config.populations = Env("ZARVO_SIM_POPULATIONS");
+    if (qEnvironmentVariableIsSet("ZARVO_SIM_EVENT_RATE"))
+    {
+        bool ok = false;
+        config.eventRate = Env("ZARVO_SIM_EVENT_RATE").toDouble(&ok);
+        if (!ok || !(config.eventRate > 0) || config.eventRate > 100000)
+        {
+            if (error)
+                *error = QStringLiteral("ZARVO_SIM_EVENT_RATE needs cells a second, above 0 and at most 100000");
+            return false;
+        }
+    }
     if (qEnvironmentVariableIsSet("ZARVO_SIM_CONCENTRATIONS"))
     {
         config.concentrations.clear();

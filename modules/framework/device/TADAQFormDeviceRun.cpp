@@ -668,7 +668,7 @@ void TADAQFormDevice::ActionStartExecute()
     }
     // The sequencer starts the protocol: the form hands over the sample's number and ID.
     Core().ZarvoAssayEngine_SetSampleCounter(EngineHandle, ESampleNb->value());
-    Core().ZarvoAssayEngine_SetSampleID(EngineHandle, ESampleID->text().toUtf8().constData());
+    Core().ZarvoAssayEngine_SetSampleID(EngineHandle, ESampleID->text().toLatin1().constData());
     Aborted = false;
     SampleRunning = SamplePending = true;
     TimedOut = false;

@@ -188,10 +188,12 @@ TADAQFormBase::~TADAQFormBase()
         CurrentForm() = nullptr;
 }
 
+// The library's texts are Latin-1, as the data set's log and the result rows that carry them: "µL" passed
+// as UTF-8 was logged as "ÂµL".
 void TADAQFormBase::AddLogEntry(int type, const QString& text)
 {
     if (EngineHandle && Core().ZarvoAssayEngine_AddLogEntry)
-        Core().ZarvoAssayEngine_AddLogEntry(EngineHandle, type, text.toUtf8().constData());
+        Core().ZarvoAssayEngine_AddLogEntry(EngineHandle, type, text.toLatin1().constData());
 }
 
 int TADAQFormBase::Question(const QString& text, bool yesNo)
@@ -658,7 +660,7 @@ void TADAQFormBase::SetReadyForNextSample(bool ready)
 void TADAQFormBase::StoreSampleInfo()
 {
     if (EngineHandle)
-        Core().ZarvoAssayEngine_SetSampleID(EngineHandle, EditSampleID->text().toUtf8().constData());
+        Core().ZarvoAssayEngine_SetSampleID(EngineHandle, EditSampleID->text().toLatin1().constData());
 }
 
 void TADAQFormBase::UpdateErrorCounts()
@@ -789,7 +791,7 @@ void TADAQFormBase::ActionStartExecute()
         return;
     LbSampleNo->setText(QStringLiteral("Current Sample #"));
     Core().ZarvoAssayEngine_SetSampleCounter(EngineHandle, EditSampleNo->value());
-    Core().ZarvoAssayEngine_SetSampleID(EngineHandle, EditSampleID->text().toUtf8().constData());
+    Core().ZarvoAssayEngine_SetSampleID(EngineHandle, EditSampleID->text().toLatin1().constData());
     ResultsShown = Aborted = false;
     PhaseAfterRun = QStringLiteral("Current Sample Acquired");
     SampleRunning = SamplePending = true;

@@ -785,7 +785,7 @@ void TADAQFormBase::ESampleIDExit()
     if (typed == QString::fromUtf8(id))
         return;
     if (SessionOpen || AnalysisFileOpen)
-        Core().ZarvoAssayEngine_SetSampleID(EngineHandle, typed.toUtf8().constData());
+        Core().ZarvoAssayEngine_SetSampleID(EngineHandle, typed.toLatin1().constData());
     // The line keeps its sample number ("0001:").
     if (AnalysisMode && AnalysisFileOpen && !SessionOpen)
         if (QListWidgetItem* line = SampleListBox->item(CurrentDataset))

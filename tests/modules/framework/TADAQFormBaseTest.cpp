@@ -389,6 +389,7 @@ TEST_F(DAQFormTest, ThePumpAtTheEndOfItsStroke)
 
 TEST_F(DAQFormTest, TheConcentrationIsCheckedAtTheEndOfASample)
 {
+    // The library takes Latin-1 texts: the micro sign is the byte B5, as in the data set's log.
     struct Case
     {
         int32_t events;
@@ -397,10 +398,10 @@ TEST_F(DAQFormTest, TheConcentrationIsCheckedAtTheEndOfASample)
     };
     const Case cases[] = {
         {1200, 2.0f,
-         "More than 500 particles/\xc2\xb5L. Sample is too concentrated. Please dilute or accuracy may be "
+         "More than 500 particles/\xb5L. Sample is too concentrated. Please dilute or accuracy may be "
          "compromised."},
-        {10, 2.0f, "Less than 10 particles/\xc2\xb5L. Sample is too dilute. Accuracy may be compromised."},
-        {1000, 0.f, "Less than 10 particles/\xc2\xb5L. Sample is too dilute. Accuracy may be compromised."},
+        {10, 2.0f, "Less than 10 particles/\xb5L. Sample is too dilute. Accuracy may be compromised."},
+        {1000, 0.f, "Less than 10 particles/\xb5L. Sample is too dilute. Accuracy may be compromised."},
         {400, 2.0f, ""},
     };
     for (const Case& c : cases)
