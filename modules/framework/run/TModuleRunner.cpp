@@ -14,6 +14,7 @@
 #include "platform/ZarvoWords.h"
 #include "rawgen/ZarvoRawGenerator.h"
 #include "sim/instruments/ZarvoSimInstrumentEnvironment.h"
+#include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
 
 #include <QAbstractButton>
@@ -211,6 +212,14 @@ QString TextOf(QObject* object)
                 rows << cells.join(QLatin1Char('\t'));
             }
         return rows.join(QLatin1Char('\n'));
+    }
+    if (auto* bar = qobject_cast<TVclStatusBar*>(object))
+    {
+        // A status bar's panels as the operator reads them, left to right.
+        QStringList panels;
+        for (int i = 0; i < bar->PanelCount(); ++i)
+            panels << bar->PanelText(i);
+        return panels.join(QLatin1Char('\t'));
     }
     if (auto* label = qobject_cast<QLabel*>(object))
         return label->text();

@@ -98,6 +98,11 @@ TVclStatusBar::TVclStatusBar(int panels, int panelWidth, QWidget* parent)
         mWidths.push_back(panelWidth);
         layout->addWidget(panel);
     }
+    // The panels are named after the bar ("StatusBarPanel3"), so that a script can read one.
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+        for (size_t i = 0; i < mPanels.size(); ++i)
+            mPanels[i]->setObjectName(name + QStringLiteral("Panel") + QString::number(i));
+    });
     layout->addStretch(1);
     setFixedHeight(20);
 }
