@@ -73,6 +73,10 @@ class RunLegacyMarloTest(unittest.TestCase):
     def test_two_samples_after_the_adjustment_give_two_rows_the_checker_agrees_with(self):
         out, raw, lines, session = self.run_samples(2)
         self.assertIn("adjustment ended", out)
+        # Each sample's concentration as a module program checks it: 20 cells a second are well inside the
+        # range, so no warning is printed.
+        self.assertEqual(len([l for l in out if l.startswith("concentration of sample ")]), 2, out[-30:])
+        self.assertEqual([l for l in out if l.startswith("warning for sample ")], [])
         self.assertIn("step 1 MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample ", out)
         self.assertEqual(lines[:4], ["Instrument Serial Number - N/A", " Software Name - MARLO",
                                      " Version Number - 3.0.0.0", ""])

@@ -113,6 +113,25 @@ class SolvaneProRuns(unittest.TestCase):
         self.assertEqual(read["errors"], [])
         return read["datasets"], files, lines
 
+    def test_the_harness_tells_a_sample_too_concentrated_or_too_dilute(self):
+        # The plate's sample flows at 0.59 uL/s: 500 particles/uL arrive at 295 cells a second. Twice the
+        # limit, half of it, a tenth of the minimum of 10.
+        cases = [(590, 2000, "More than 500 particles/\u00b5L. Sample is too concentrated."),
+                 (147.5, 2000, None),
+                 (0.59, 100, "Less than 10 particles/\u00b5L. Sample is too dilute.")]
+        for rate, events, told in cases:
+            with self.subTest(rate=rate):
+                result, lines, _ = run("--sim", "plate", "--channels", "8", "--dsp-fw", "700", "--populations",
+                                       "expression", "--event-rate", str(rate), "--wells", "A1", "--events",
+                                       str(events), "--session", "{root}/c.fcs")
+                self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+                concentration = [l for l in lines if l.startswith("concentration of sample 1: ")]
+                self.assertEqual(len(concentration), 1, lines[-20:])
+                warnings = [l for l in lines if l.startswith("warning for sample 1: ")]
+                self.assertEqual(warnings, ["warning for sample 1: " + told + (
+                    " Please dilute or accuracy may be compromised." if "concentrated" in told
+                    else " Accuracy may be compromised.")] if told else [], concentration)
+
     @unittest.skipUnless(RAWGEN, "ZARVO_RAWGEN names the recording generator")
     def test_wells_are_acquired_into_a_session_of_configuration_7(self):
         for name, layout in (("wells", LAYOUT_7), ("area", LAYOUT_7 + ["FSC-A", "FSC-ALog", "FSC-W"])):

@@ -1,4 +1,5 @@
 #include "CZarvoRun.h"
+#include "ZarvoRunConcentration.h"
 
 #include "sim/instruments/CZarvoRunSim.h"
 #include "sim/instruments/CZarvoRunWellSource.h"
@@ -286,6 +287,19 @@ CZarvoRun::~CZarvoRun()
     Finish();
     if (Current() == this)
         Current() = nullptr;
+}
+
+void CZarvoRun::ReportConcentration(int sample, int events)
+{
+    const ZarvoLoader::Functions& f = Api();
+    if (!f.ZarvoAssayEngine_CalculateFlowVolume)
+        return;
+    const intptr_t engine = Engine();
+    // The harness's worklist is made without a warning limit (0); a worklist file without one reads as 500.
+    const int trigger = f.ZarvoAssayEngine_GetHighConcentrationTrigger ? f.ZarvoAssayEngine_GetHighConcentrationTrigger(engine) : 0;
+    for (const QString& line : ZarvoRunConcentration::Lines(sample, events, f.ZarvoAssayEngine_CalculateFlowVolume(engine),
+                                                             trigger > 0 ? trigger : 500))
+        Line(line);
 }
 
 void CZarvoRun::Line(const QString& text)

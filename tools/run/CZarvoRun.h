@@ -84,6 +84,9 @@ public:
     CZarvoRunCheck* Check() const { return m_pCheck.get(); }
     CZarvoRunAcquire* Acquire() const { return m_pAcquire.get(); }
     void Line(const QString& text);
+    // A sample's particles per µL of the volume that flowed, and the warning a module program gives when it
+    // is above the engine's limit or below the minimum.
+    void ReportConcentration(int sample, int events);
     void Callback(const QString& nameAndArguments);
 
     // Host answers, called from the call-backs.

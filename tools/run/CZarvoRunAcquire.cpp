@@ -152,6 +152,7 @@ void CZarvoRunAcquire::SamplingRunComplete()
     const int appended = m_session ? f.ZarvoAssayEngine_AppendFCSDataset(m_run.Engine(), m_session) : -1;
     ++m_nSamples;
     m_run.Line(QStringLiteral("sample %1 events %2 append %3").arg(m_nSamples).arg(events).arg(appended));
+    m_run.ReportConcentration(m_nSamples, events);
 }
 
 void CZarvoRunAcquire::PauseResume(bool running)

@@ -185,6 +185,7 @@ void CZarvoRunSamples::AfterEnd(const QString& protocol)
                    .arg(readings)
                    .arg(appended)
                    .arg(row));
+    m_run.ReportConcentration(m_nSample, events);
 }
 
 QString CZarvoRunSamples::Finish()

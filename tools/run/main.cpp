@@ -92,7 +92,10 @@ int main(int argc, char** argv)
     const QCommandLineOption populations(QStringLiteral("populations"),
                                          QStringLiteral("The simulated cells: blood, expression or apoptosis."),
                                          QStringLiteral("name"));
-    parser.addOptions({script, mode, populations});
+    const QCommandLineOption eventRate(QStringLiteral("event-rate"),
+                                       QStringLiteral("The simulated cells a second (the generator's own when not given)."),
+                                       QStringLiteral("rate"));
+    parser.addOptions({script, mode, populations, eventRate});
     const QCommandLineOption addPeak(QStringLiteral("add-peak"), QStringLiteral("Early builds: print the add-peak call-back."));
     const QCommandLineOption baselinePhase(QStringLiteral("baseline-phase"),
                                            QStringLiteral("Early builds: a second's baseline phase before the protocol."));
@@ -193,6 +196,12 @@ int main(int argc, char** argv)
             return Fail(error);
     }
     options.instrument.sim.populations = parser.isSet(populations) ? parser.value(populations) : options.script.Populations();
+    if (parser.isSet(eventRate))
+    {
+        options.instrument.sim.eventRate = parser.value(eventRate).toDouble(&ok);
+        if (!ok || !(options.instrument.sim.eventRate > 0) || options.instrument.sim.eventRate > 100000)
+            return Fail(QStringLiteral("--event-rate needs cells a second, above 0 and at most 100000"));
+    }
     if (parser.isSet(mode))
     {
         options.mode = parser.value(mode).toInt(&ok);

@@ -4,6 +4,7 @@
 
 #include "CZarvoRunHost.h"
 #include "CZarvoRunSettings.h"
+#include "ZarvoRunConcentration.h"
 #include "Zarvo30Calls.h"
 #include "Zarvo30Loader.h"
 #include "platform/ZarvoClock.h"
@@ -545,6 +546,17 @@ QString ApplySettings(const ZarvoLegacyLoader::Functions& api, intptr_t engine, 
 }
 
 // The engine's ERROR entries (a factory's failed set-up among them), a line each.
+// The sample's particles per µL, and the warning a module program gives, against the limit of 500 (the
+// legacy engines keep no limit of their own).
+void PrintConcentration(const ZarvoLegacyLoader::Functions& api, intptr_t engine, int sample)
+{
+    if (!api.ZarvoAssayEngine_CalculateFlowVolume)
+        return;
+    for (const QString& line : ZarvoRunConcentration::Lines(sample, api.Zarvo13_GetNumEvents(engine),
+                                                             api.ZarvoAssayEngine_CalculateFlowVolume(engine), 500))
+        Print(line);
+}
+
 void PrintErrors(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
 {
     char* text = nullptr;
@@ -741,6 +753,7 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
                   .arg(api.Zarvo13_GetNumEvents(engine))
                   .arg(appended)
                   .arg(row));
+        PrintConcentration(api, engine, sample);
         if (appended != 0 || row != 0)
             status = 1;
     }
@@ -789,6 +802,7 @@ public:
                   .arg(m_api.Zarvo13_GetNumEvents(m_engine))
                   .arg(appended)
                   .arg(row));
+        PrintConcentration(m_api, m_engine, g_host.sampleNumber);
         m_failed |= appended != 0 || row != 0;
     }
     void Poll()
