@@ -8,7 +8,7 @@ the ungated and gated quadrant counts, % of targets killed, concentrations, perc
 3 % of the generator's truth.
 
     blue_cyto_check.py SESSION.fcs RESULT.csv --label PM1|PM3 --marker1 P,A --marker2 P,A
-        --rect0 X1,Y1,X2,Y2 --rect3 X1,Y1,X2,Y2 --gating pm1|pm2|none --truth LL,LR,UR,UL[;LL,...] [--debris N]
+        --rect0 X1,Y1,X2,Y2 --rect3 X1,Y1,X2,Y2 --gating pm1|pm2|none --truth LL,LR,UR,UL[;LL,...] [--debris N[;N...]] [--inside-truth]
 
 The truth counts are the generated events of each quadrant; the debris (in LL) lies outside the gating
 rectangles, so the gated counts are compared with the truth less the debris. Without --truth the counts
@@ -175,7 +175,9 @@ def main():
     ap.add_argument("--gating", required=True)
     ap.add_argument("--truth")
     ap.add_argument("--legacy", action="store_true")
-    ap.add_argument("--debris", type=int, default=0)
+    ap.add_argument("--debris", default="0")
+    ap.add_argument("--inside-truth", action="store_true",
+                    help="also compare the events inside the gating rectangle with the truth less the debris")
     ap.add_argument("--window")
     a = ap.parse_args()
     p1, a1 = (float(v) for v in a.marker1.split(","))
@@ -183,6 +185,7 @@ def main():
     rect = {0: [float(v) for v in a.rect0.split(",")], 3: [float(v) for v in a.rect3.split(",")]}
     # One truth for all data sets, or one a data set (the cells each sample acquired), ";" between them.
     truths = [[int(v) for v in t.split(",")] for t in a.truth.split(";")] if a.truth else [None]
+    debris_counts = [int(v) for v in a.debris.split(";")]
 
     raw = open(a.csv, "rb").read()
     if b"\n" in raw.replace(b"\r\n", b""):
@@ -215,6 +218,7 @@ def main():
 
     for n, (ds, row) in enumerate(zip(datasets, rows)):
         truth = truths[min(n, len(truths) - 1)]
+        debris = debris_counts[min(n, len(debris_counts) - 1)]
         cells = row.split(",")
         if row.count(",") != 158 or cells[-1] != "":
             fail("row has %d cells" % row.count(","))
@@ -232,6 +236,12 @@ def main():
         for got, want in zip(counts[:4], truth or []):
             if abs(got - want) > 0.03 * want:
                 fail("count %d is not within 3 %% of the truth %d" % (got, want))
+        if a.inside_truth and truth:
+            # The events inside the gating rectangle, whatever the row was acquired with: the cells less
+            # the debris the rectangle leaves out.
+            for q, want in zip(order[:4], [truth[0] - debris] + truth[1:]):
+                if abs(len(gsets[q]) - want) > 0.03 * want:
+                    fail("%s inside the rectangle: %d is not within 3 %% of the truth %d" % (q, len(gsets[q]), want))
         ur, lr = expected[2], expected[1]
         close(float(cells[4]), fixed(100.0 * ur / (ur + lr) if ur + lr else 0.0), "killed (total)")
         volume = float(cells[145])
@@ -269,7 +279,7 @@ def main():
             gexpected = [len(gsets[q]) for q in order]
             if gcounts != gexpected:
                 fail("gated counts %s, recomputed %s" % (gcounts, gexpected))
-            for got, want in zip(gcounts[:4], [truth[0] - a.debris] + truth[1:] if truth else []):
+            for got, want in zip(gcounts[:4], [truth[0] - debris] + truth[1:] if truth else []):
                 if abs(got - want) > 0.03 * want:
                     fail("gated count %d is not within 3 %% of the truth %d" % (got, want))
             if int(cells[76]) != g:

@@ -215,6 +215,12 @@ class FynloreRun(unittest.TestCase):
                 out = self.check(session, csv, *positions(printed, label), "--gating", "none", "--truth",
                                  ";".join(",".join(map(str, quadrant_truth(t))) for t in acquired))
                 self.assertIn("%d passed, 0 failed" % samples, out)
+                if samples > 1:
+                    # Gated on the rectangle around the cells: the cells alone, each sample's debris left out.
+                    out = self.check(session, csv, *positions(printed, label), "--gating", "none", "--truth",
+                                     ";".join(",".join(map(str, quadrant_truth(t))) for t in acquired),
+                                     "--debris", ";".join(str(t["Debris"]) for t in acquired), "--inside-truth")
+                    self.assertIn("%d passed, 0 failed" % samples, out)
 
     def test_the_window_cells_equal_a_recomputation(self):
         # Data set 1 of the demo session and the blue instrument's sample, ungated and gated.
