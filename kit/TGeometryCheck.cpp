@@ -59,7 +59,19 @@ QString Name(const QWidget* w)
     if (text.size() > 24)
         text = text.left(24) + QStringLiteral("...");
     const QString cls = QString::fromLatin1(w->metaObject()->className());
-    return text.isEmpty() ? cls : QStringLiteral("%1 \"%2\"").arg(cls, text);
+    if (!text.isEmpty())
+        return QStringLiteral("%1 \"%2\"").arg(cls, text);
+    // A widget without name or text is found by where it stands in its holder.
+    const QRect g = w->geometry();
+    const QWidget* holder = w->parentWidget();
+    return QStringLiteral("%1 at %2,%3 %4x%5 in %6")
+        .arg(cls)
+        .arg(g.x())
+        .arg(g.y())
+        .arg(g.width())
+        .arg(g.height())
+        .arg(holder && !holder->objectName().isEmpty() ? holder->objectName()
+                                                       : QString::fromLatin1(holder ? holder->metaObject()->className() : "the screen"));
 }
 
 // Qt's own parts of a compound widget (a scroll area's bars, a spin box's edit) are the widget's business.

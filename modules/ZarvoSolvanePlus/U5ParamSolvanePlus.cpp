@@ -445,6 +445,8 @@ void TA5ParamSolvanePlus::BuildControls()
     connect(BtnParamName, &QPushButton::clicked, this, [this] { OnBtnParamNameClicked(); });
     row->addWidget(BtnParamName);
     row->addStretch();
+    // As wide as its controls: the loader frame stands at its right.
+    sample->resize(row->sizeHint().width(), sample->height());
     BuildInstrumentPanel();
 }
 

@@ -217,8 +217,6 @@ void TA5ParamSolvanePlus::BuildAdjustOptions(QHBoxLayout* row)
 void TA5ParamSolvanePlus::BuildThresholdControls(QHBoxLayout* row)
 {
     QWidget* parent = CbMasterCh->parentWidget();
-    // Room for the value and its button beside the box.
-    parent->resize(std::max(parent->width(), 820), parent->height());
     LbMasterThVal = Named(new QSpinBox(parent), QStringLiteral("LbMasterThVal"));
     LbMasterThVal->setRange(1, 4095);
     LbMasterThVal->setValue(10);

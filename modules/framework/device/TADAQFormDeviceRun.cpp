@@ -998,7 +998,9 @@ void TADAQFormDevice::CleanEnded(bool backflush)
 
 void TADAQFormDevice::ProtocolStatus(const QString& text, int first, int second)
 {
-    LAutoTitle->setText(text);
+    // The library writes its status as a caption, an ampersand doubled ("capillary && mixer"): the title shows
+    // one.
+    LAutoTitle->setText(QString(text).replace(QLatin1String("&&"), QLatin1String("&")));
     LCDTime->setText(Vcl::MinSec(first));
     LCDTimeOut->setText(Vcl::MinSec(second));
 }

@@ -461,7 +461,10 @@ private:
             const QByteArray property = words[1].toLatin1();
             const QString value = object ? (property == "text" ? TextOf(object) : object->property(property).toString())
                                          : QString();
-            if (object && value == words[2])
+            // "!VALUE" waits until the property reads anything else: a state left for good, however short
+            // the next one is.
+            const bool other = words[2].startsWith(QLatin1Char('!'));
+            if (object && (other ? value != words[2].mid(1) : value == words[2]))
             {
                 poll->deleteLater();
                 poll->stop();
@@ -471,7 +474,8 @@ private:
             if (deadline->hasExpired())
                 Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"")
                          .arg(number)
-                         .arg(words[0], words[1], object ? value : QStringLiteral("(no such object)"), words[2]));
+                         .arg(words[0], words[1], object ? value : QStringLiteral("(no such object)"),
+                              other ? QStringLiteral("anything but ") + words[2].mid(1) : words[2]));
         });
         poll->start();
     }

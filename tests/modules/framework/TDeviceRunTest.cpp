@@ -481,6 +481,15 @@ TEST_F(DeviceRunTest, AStartEndedInsideTheLibrarysStartStaysEnded)
     EXPECT_TRUE(form->Aborted);
 }
 
+TEST_F(DeviceRunTest, TheProtocolStatusShowsTheLibrarysCaptionWithOneAmpersand)
+{
+    StartRun();
+    reg.protocolStatus(Host(), "Washing both capillary && mixer", 0, 0);
+    EXPECT_EQ(form->LAutoTitle->text(), QStringLiteral("Washing both capillary & mixer"));
+    reg.protocolStatus(Host(), "Mixing Well A01", 5, 0);
+    EXPECT_EQ(form->LAutoTitle->text(), QStringLiteral("Mixing Well A01"));
+}
+
 TEST_F(DeviceRunTest, StopWhilePausedRequestsTheStopThenTogglesThePauseAndEndsAtTheSequencersComplete)
 {
     StartRun();
