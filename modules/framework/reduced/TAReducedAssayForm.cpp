@@ -207,10 +207,14 @@ void TAReducedAssayForm::LoadStoredFlowRate()
 void TAReducedAssayForm::ChooseInstrumentGain()
 {
     const THard* hard = THard::Instance();
-    if (QAbstractButton* b = hard ? PDGainButtons->button(hard->GetFSCGain() - 1) : nullptr)
+    const int step = hard ? hard->GetFSCGain() : 0;
+    if (QAbstractButton* b = PDGainButtons->button(step - 1))
     {
         const QSignalBlocker block(PDGainButtons);
         b->setChecked(true);
+        // The change handler is held off: the label follows the choice here ("FSC Gain: x 1" stood beside
+        // the instrument's "x 2").
+        LPDGain->setText(ReducedTables::GainLabel(step));
     }
 }
 

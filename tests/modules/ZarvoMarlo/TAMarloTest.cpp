@@ -6,6 +6,7 @@
 #include "USelectMarker.h"
 #include "app/TCommonZarvo.h"
 #include "app/TModuleStart.h"
+#include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "forms/TALogo.h"
 #include "kit/TDialogRunner.h"
@@ -125,6 +126,7 @@ struct MarloTest : ReducedWindowFixture
 // The window on the stubbed engine, not shown.
 struct Window : TAMarlo
 {
+    using TAReducedAssayForm::ChooseInstrumentGain;
     explicit Window(TACommonZarvo& common) : TAMarlo(common, EngineFactory{})
     {
         EngineHandle = kEngine;
@@ -285,6 +287,21 @@ TEST_F(MarloTest, GainChoicesAndTheirHandler)
     // The label the framework writes the instrument's gain to is the one the adjust group shows.
     EXPECT_EQ(w.findChildren<QLabel*>(QStringLiteral("LPDGain")), QList<QLabel*>{w.LPDGain});
     EXPECT_EQ(w.LPDGain->parentWidget(), w.GBAdjust);
+}
+
+TEST_F(MarloTest, TheInstrumentsGainIsChosenAndLabelled)
+{
+    TZarvoCore::Instance().Table().ZarvoRunDriverDriverTivan_GetPDGain = [](ZarvoHandle, int32_t, int32_t* value)
+    {
+        *value = 2;
+        return int32_t(0);
+    };
+    THard hard(QStringLiteral("Zarvo Marlo"), {QStringLiteral("ZarvoMarlo")}, TModuleProgram().switches);
+    Window w(*common);
+    ASSERT_EQ(THard::Instance(), &hard);
+    w.ChooseInstrumentGain();
+    EXPECT_EQ(w.PDGainButtons->checkedId(), 1);
+    EXPECT_EQ(w.LPDGain->text(), QStringLiteral("FSC Gain: x 2"));
 }
 
 TEST_F(MarloTest, TerminationCountIsClampedAndSentWithoutAGateOnlyWhenNotAdjusting)
