@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -385,6 +386,18 @@ TEST_F(DAQFormTest, ThePumpAtTheEndOfItsStroke)
         Tick(form);
         EXPECT_FALSE(form.IsProtocolRunning());
     }
+}
+
+TEST_F(DAQFormTest, TheSampleIdGoesToTheLibraryInLatin1)
+{
+    // The library reads its texts as Latin-1 (the data set's keywords, the result rows): a UTF-8 "\xc3\xbc"
+    // would come back as two letters.
+    Form form;
+    form.EditSampleID->setText(QString::fromUtf8("M\xc3\xbcller 7"));
+    engine.calls.clear();
+    form.StoreSampleInfo();
+    ASSERT_EQ(engine.calls.size(), 1u);
+    EXPECT_EQ(engine.calls[0], std::string("SetSampleID M\xfcller 7"));
 }
 
 TEST_F(DAQFormTest, TheConcentrationIsCheckedAtTheEndOfASample)
