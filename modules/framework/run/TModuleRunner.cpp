@@ -57,6 +57,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <deque>
 #include <unistd.h>
 
@@ -326,6 +327,11 @@ public:
             return mFailed ? 1 : 0;
         const Line& start = mLines[mNext++];
         Print(QStringLiteral("> ") + start.command + (start.rest.isEmpty() ? QString() : QLatin1Char(' ') + start.rest));
+        // A script that waits for the library's call-backs has them all traced from the start.
+        if (std::any_of(mLines.begin(), mLines.end(), [](const Line& l) {
+                return l.command == QLatin1String("wait") && !l.words.isEmpty() && l.words[0] == QLatin1String("callback");
+            }))
+            TraceCallbacks();
         QList<QByteArray> args{mSelf.toLocal8Bit()};
         for (const QString& word : start.words)
             args << word.toLocal8Bit();
@@ -448,6 +454,11 @@ private:
 
     void StartWait(const Line& line)
     {
+        if (!line.words.isEmpty() && line.words[0] == QLatin1String("callback"))
+        {
+            WaitForCallback(line);
+            return;
+        }
         if (line.words.size() < 3 || line.words.size() > 4)
             Fail(QStringLiteral("line %1: wait OBJECTNAME PROPERTY VALUE [SECONDS]").arg(line.number));
         const double seconds = line.words.size() == 4 ? line.words[3].toDouble() : 10.0;
@@ -476,6 +487,34 @@ private:
                          .arg(number)
                          .arg(words[0], words[1], object ? value : QStringLiteral("(no such object)"),
                               other ? QStringLiteral("anything but ") + words[2].mid(1) : words[2]));
+        });
+        poll->start();
+    }
+
+    // "wait callback TEXT [SECONDS]": until a call-back that holds TEXT arrives after the one the last such
+    // wait met (however short the state it starts or ends).
+    void WaitForCallback(const Line& line)
+    {
+        if (line.words.size() < 2 || line.words.size() > 3)
+            Fail(QStringLiteral("line %1: wait callback TEXT [SECONDS]").arg(line.number));
+        const double seconds = line.words.size() == 3 ? line.words[2].toDouble() : 10.0;
+        auto deadline = std::make_shared<QDeadlineTimer>(qint64(seconds * 1000));
+        auto* poll = new QTimer(this);
+        poll->setInterval(10);
+        const QString wanted = line.words[1];
+        const int number = line.number;
+        connect(poll, &QTimer::timeout, this, [this, poll, wanted, number, deadline] {
+            for (; mCallbackSeen < mCallbacks.size(); ++mCallbackSeen)
+                if (mCallbacks[mCallbackSeen].contains(wanted))
+                {
+                    ++mCallbackSeen;
+                    poll->deleteLater();
+                    poll->stop();
+                    QTimer::singleShot(0, this, [this] { Continue(); });
+                    return;
+                }
+            if (deadline->hasExpired())
+                Fail(QStringLiteral("line %1: no call-back \"%2\" came").arg(number).arg(wanted));
         });
         poll->start();
     }
@@ -829,7 +868,16 @@ private:
             if (!parts.MarkContainer(*form, row, column, events, why))
                 Fail(QStringLiteral("line %1: %2: %3").arg(line.number).arg(name, why));
         }
-        TADAQFormDevice::CallbackTrace = [](const QString& text) { Print(QStringLiteral("callback ") + text); };
+        TraceCallbacks();
+    }
+
+    // The device form's call-backs from the library, printed as they arrive and kept for "wait callback".
+    void TraceCallbacks()
+    {
+        TADAQFormDevice::CallbackTrace = [this](const QString& text) {
+            Print(QStringLiteral("callback ") + text);
+            mCallbacks.push_back(text);
+        };
     }
 
     const TModuleProgram& mProgram;
@@ -841,6 +889,8 @@ private:
     std::deque<std::pair<QString, Line>> mWithin;
     bool mFailed = false;
     bool mWindowShown = false;
+    std::vector<QString> mCallbacks;
+    size_t mCallbackSeen = 0;
 };
 
 // The script's lines, checked before anything runs; empty with the reason in error.
@@ -859,7 +909,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
         int most;
     };
     static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 3}, {"set", 2, 1000},
-                                   {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
+                                   {"check", 1, 1000}, {"wait", 2, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
                                    {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3},
                                    {"call", 1, 1000}, {"loader", 1, 1}, {"geometry", 1, 1}};

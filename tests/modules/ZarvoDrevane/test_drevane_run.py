@@ -226,5 +226,29 @@ class DrevaneRun(unittest.TestCase):
                 self.assertEqual(len(images), pictures, name)
 
 
+class DrevaneLoader(unittest.TestCase):
+    """The loader frame's buttons clicked through the runner, which clicks only what a person can reach
+    (loader.txt)."""
+
+    def test_every_loader_button_does_what_it_says(self):
+        demo, script = os.environ.get("ZARVO_DREVANE_DEMO"), os.environ.get("ZARVO_DREVANE_LOADER_SCRIPT")
+        if not demo or not script:
+            self.skipTest("ZARVO_DREVANE_DEMO and ZARVO_DREVANE_LOADER_SCRIPT not set")
+        root = tempfile.mkdtemp(prefix="drevane_loader_")
+        self.addCleanup(shutil.rmtree, root, True)
+        env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS="6", ZARVO_SIM_DSP_FW="700",
+                   ZARVO_SIM_POPULATIONS="apoptosis", QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
+                   ZARVO_IPC_NAMESPACE="dvnloader%d_" % os.getpid())
+        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "200",
+                              "--timeout", "280"], env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
+        callbacks = [line[len("callback "):] for line in run.stdout.splitlines() if line.startswith("callback ")]
+        self.assertEqual(callbacks.count("BackflushComplete"), 1)
+        self.assertGreaterEqual(callbacks.count("QuickCleanComplete"), 1)
+        self.assertIn("StartAdjustSettings", callbacks)
+        self.assertIn("StartSampling", callbacks)
+        self.assertIn("dialog Settings | Select one of the following choices: -> Run Loaded Worklist", run.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()

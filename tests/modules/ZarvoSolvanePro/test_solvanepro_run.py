@@ -376,5 +376,34 @@ class SolvaneProDemo(PopulationChecks, unittest.TestCase):
         self.check_populations(dataset, acquired, 1)
 
 
+class SolvaneProLoader(unittest.TestCase):
+    """The loader frame's buttons clicked through the runner, which clicks only what a person can reach
+    (loader.txt)."""
+
+    def test_every_loader_button_does_what_it_says(self):
+        script = os.environ.get("ZARVO_SOLVANEPRO_LOADER_SCRIPT")
+        if not script:
+            self.skipTest("ZARVO_SOLVANEPRO_LOADER_SCRIPT not set")
+        root = tempfile.mkdtemp(prefix="solvanepro_loader_")
+        self.addCleanup(shutil.rmtree, root, True)
+        env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS="8", ZARVO_SIM_DSP_FW="700",
+                   ZARVO_SIM_POPULATIONS="expression", QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
+                   ZARVO_IPC_NAMESPACE="proloader%d_" % os.getpid())
+        run = subprocess.run([os.environ["ZARVO_SOLVANEPRO_DEMO"], "--prepare", "--root", root, "--script", script,
+                              "--time-scale", "200", "--timeout", "280"], env=env, capture_output=True, text=True,
+                             timeout=300)
+        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
+        callbacks = [line[len("callback "):] for line in run.stdout.splitlines() if line.startswith("callback ")]
+        # Backflush, then Clean & Rinse's backflush and two quick cleans, then the worklist's run.
+        self.assertEqual(callbacks.count("BackflushComplete"), 2)
+        self.assertGreaterEqual(callbacks.count("QuickCleanComplete"), 2)
+        self.assertIn("StartAdjustSettings", callbacks)
+        self.assertIn("StartSampling", callbacks)
+        self.assertIn("dialog Settings | Select one of the following choices: -> Run Loaded Worklist", run.stdout)
+        # The first well's sample was written before the abort.
+        datasets = read(os.path.join(root, "Samples", "loader1.PRO.FCS"))["datasets"]
+        self.assertGreaterEqual(len(datasets), 1)
+
+
 if __name__ == "__main__":
     unittest.main()
