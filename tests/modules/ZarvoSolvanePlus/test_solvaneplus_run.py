@@ -437,5 +437,36 @@ class SolvanePlusRun(unittest.TestCase):
         self.assertEqual(sha256(self.old_file), self.old_sha)
 
 
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_SOLVANEPLUS_DEMO and ZARVO_SOLVANEPLUS_SCRIPT not set")
+class SolvanePlusLoader(unittest.TestCase):
+    """The loader frame's buttons clicked through the runner, which clicks only what a person can reach
+    (loader.txt beside run.txt)."""
+
+    def test_every_loader_button_does_what_it_says(self):
+        root = tempfile.mkdtemp(prefix="solvaneplus_loader_")
+        self.addCleanup(shutil.rmtree, root, True)
+        with open(os.path.join(os.path.dirname(SCRIPT), "loader.txt"), encoding="utf-8") as f:
+            script = f.read().replace("@ROOT@", root)
+        path = os.path.join(root, "loader.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(script)
+        wells = {(0, 0): {"acquire": True, "events": 1000, "sampleID": "first", "dilution": DILUTIONS[0]},
+                 (0, 1): {"acquire": True, "events": 1000, "sampleID": "second", "dilution": DILUTIONS[1]}}
+        worklist_reader.write_old(os.path.join(root, "plus.zwl"), 4, wells, {}, assay=15)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
+                   ZARVO_SIM_CHANNELS="5", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_POPULATIONS="quadrants",
+                   ZARVO_IPC_NAMESPACE="plusloader%d_" % os.getpid())
+        run = subprocess.run([DEMO, "--prepare", "--root", root, "--script", path, "--time-scale", "200",
+                              "--timeout", "280"], env=env, capture_output=True, text=True, encoding="utf-8",
+                             errors="replace", timeout=300)
+        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
+        callbacks = [line[len("callback "):] for line in run.stdout.splitlines() if line.startswith("callback ")]
+        self.assertEqual(callbacks.count("BackflushComplete"), 1)
+        self.assertGreaterEqual(callbacks.count("QuickCleanComplete"), 1)
+        self.assertIn("StartAdjustSettings", callbacks)
+        self.assertIn("StartSampling", callbacks)
+        self.assertIn("dialog Select a Worklist", run.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()
