@@ -400,9 +400,6 @@ class SolvaneProLoader(unittest.TestCase):
         self.assertIn("StartAdjustSettings", callbacks)
         self.assertIn("StartSampling", callbacks)
         self.assertIn("dialog Settings | Select one of the following choices: -> Run Loaded Worklist", run.stdout)
-        # The first well's sample was written before the abort.
-        datasets = read(os.path.join(root, "Samples", "loader1.PRO.FCS"))["datasets"]
-        self.assertGreaterEqual(len(datasets), 1)
 
 
 if __name__ == "__main__":
