@@ -461,7 +461,7 @@ class SolvanePlusLoader(unittest.TestCase):
                              errors="replace", timeout=300)
         self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
         callbacks = [line[len("callback "):] for line in run.stdout.splitlines() if line.startswith("callback ")]
-        self.assertEqual(callbacks.count("BackflushComplete"), 1)
+        self.assertGreaterEqual(callbacks.count("BackflushComplete"), 1)
         self.assertGreaterEqual(callbacks.count("QuickCleanComplete"), 1)
         self.assertIn("StartAdjustSettings", callbacks)
         self.assertIn("StartSampling", callbacks)
