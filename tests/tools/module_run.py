@@ -7,10 +7,11 @@ import subprocess
 import unicodedata
 
 
-def run_script(demo, script, root, env=None, time_scale="100", timeout=500, prepare=True):
-    """Runs DEMO on SCRIPT in a fresh ROOT; the completed process (stdout and stderr as text). Without
-    env['ZARVO_SIM_PLATE'] no simulated instrument is connected."""
-    shutil.rmtree(root, ignore_errors=True)
+def run_script(demo, script, root, env=None, time_scale="100", timeout=500, prepare=True, fresh=True):
+    """Runs DEMO on SCRIPT in a fresh ROOT (or in ROOT as it is, fresh=False); the completed process (stdout
+    and stderr as text). Without env['ZARVO_SIM_PLATE'] no simulated instrument is connected."""
+    if fresh:
+        shutil.rmtree(root, ignore_errors=True)
     environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
     environment.pop("ZARVO_SIM_PLATE", None)
     environment.update(env or {})
@@ -20,6 +21,24 @@ def run_script(demo, script, root, env=None, time_scale="100", timeout=500, prep
     command += ["--timeout", str(timeout)]
     return subprocess.run(command, env=environment, capture_output=True, text=True, encoding="utf-8",
                           errors="replace", timeout=timeout + 60)
+
+
+def callbacks(stdout):
+    """The library's call-backs to the device window as the runner printed them, in order."""
+    return [line[len("callback "):] for line in stdout.splitlines() if line.startswith("callback ")]
+
+
+def check_loader_run(test, result, backflushes, started):
+    """A run of a program's loader.txt, which clicks every button of the loader frame: it ended well, the
+    library ran the cleans clicked (at least BACKFLUSHES backflushes and a quick clean), an Adjust Settings
+    and a sample, and the worklist's start met the dialog line STARTED."""
+    test.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-2000:])
+    seen = callbacks(result.stdout)
+    test.assertGreaterEqual(seen.count("BackflushComplete"), backflushes)
+    test.assertGreaterEqual(seen.count("QuickCleanComplete"), 1)
+    test.assertIn("StartAdjustSettings", seen)
+    test.assertIn("StartSampling", seen)
+    test.assertIn(started, result.stdout)
 
 
 def pdf_pages(pdf):

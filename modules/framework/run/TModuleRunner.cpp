@@ -55,10 +55,11 @@
 
 #include <map>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <deque>
+#include <functional>
 #include <unistd.h>
 
 namespace
@@ -461,34 +462,26 @@ private:
         }
         if (line.words.size() < 3 || line.words.size() > 4)
             Fail(QStringLiteral("line %1: wait OBJECTNAME PROPERTY VALUE [SECONDS]").arg(line.number));
-        const double seconds = line.words.size() == 4 ? line.words[3].toDouble() : 10.0;
-        auto deadline = std::make_shared<QDeadlineTimer>(qint64(seconds * 1000));
-        auto* poll = new QTimer(this);
-        poll->setInterval(10);
         const QStringList words = line.words;
-        const int number = line.number;
-        connect(poll, &QTimer::timeout, this, [this, poll, words, number, deadline] {
-            QObject* object = FindObject(words[0]);
-            const QByteArray property = words[1].toLatin1();
-            const QString value = object ? (property == "text" ? TextOf(object) : object->property(property).toString())
-                                         : QString();
-            // "!VALUE" waits until the property reads anything else: a state left for good, however short
-            // the next one is.
-            const bool other = words[2].startsWith(QLatin1Char('!'));
-            if (object && (other ? value != words[2].mid(1) : value == words[2]))
-            {
-                poll->deleteLater();
-                poll->stop();
-                QTimer::singleShot(0, this, [this] { Continue(); });
-                return;
-            }
-            if (deadline->hasExpired())
-                Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"")
-                         .arg(number)
-                         .arg(words[0], words[1], object ? value : QStringLiteral("(no such object)"),
-                              other ? QStringLiteral("anything but ") + words[2].mid(1) : words[2]));
-        });
-        poll->start();
+        // "!VALUE" waits until the property reads anything else: a state left for good, however short the
+        // next one is.
+        const bool other = words[2].startsWith(QLatin1Char('!'));
+        auto value = std::make_shared<QString>();
+        auto found = std::make_shared<bool>(false);
+        PollUntil(line, words.size() == 4 ? words[3].toDouble() : 10.0,
+                  [words, other, value, found] {
+                      QObject* object = FindObject(words[0]);
+                      const QByteArray property = words[1].toLatin1();
+                      *found = object != nullptr;
+                      *value = object ? (property == "text" ? TextOf(object) : object->property(property).toString())
+                                      : QString();
+                      return *found && (other ? *value != words[2].mid(1) : *value == words[2]);
+                  },
+                  [words, other, value, found] {
+                      return QStringLiteral("%1.%2 is \"%3\", not \"%4\"")
+                          .arg(words[0], words[1], *found ? *value : QStringLiteral("(no such object)"),
+                               other ? QStringLiteral("anything but ") + words[2].mid(1) : words[2]);
+                  });
     }
 
     // "wait callback TEXT [SECONDS]": until a call-back that holds TEXT arrives after the one the last such
@@ -497,24 +490,37 @@ private:
     {
         if (line.words.size() < 2 || line.words.size() > 3)
             Fail(QStringLiteral("line %1: wait callback TEXT [SECONDS]").arg(line.number));
-        const double seconds = line.words.size() == 3 ? line.words[2].toDouble() : 10.0;
+        const QString wanted = line.words[1];
+        PollUntil(line, line.words.size() == 3 ? line.words[2].toDouble() : 10.0,
+                  [this, wanted] {
+                      for (; mCallbackSeen < mCallbacks.size(); ++mCallbackSeen)
+                          if (mCallbacks[mCallbackSeen].contains(wanted))
+                          {
+                              ++mCallbackSeen;
+                              return true;
+                          }
+                      return false;
+                  },
+                  [wanted] { return QStringLiteral("no call-back \"%1\" came").arg(wanted); });
+    }
+
+    // Every 10 ms until met, then the script goes on; after SECONDS the run ends with the line's failure.
+    void PollUntil(const Line& line, double seconds, std::function<bool()> met, std::function<QString()> failure)
+    {
         auto deadline = std::make_shared<QDeadlineTimer>(qint64(seconds * 1000));
         auto* poll = new QTimer(this);
         poll->setInterval(10);
-        const QString wanted = line.words[1];
         const int number = line.number;
-        connect(poll, &QTimer::timeout, this, [this, poll, wanted, number, deadline] {
-            for (; mCallbackSeen < mCallbacks.size(); ++mCallbackSeen)
-                if (mCallbacks[mCallbackSeen].contains(wanted))
-                {
-                    ++mCallbackSeen;
-                    poll->deleteLater();
-                    poll->stop();
-                    QTimer::singleShot(0, this, [this] { Continue(); });
-                    return;
-                }
+        connect(poll, &QTimer::timeout, this, [this, poll, number, deadline, met, failure] {
+            if (met())
+            {
+                poll->deleteLater();
+                poll->stop();
+                QTimer::singleShot(0, this, [this] { Continue(); });
+                return;
+            }
             if (deadline->hasExpired())
-                Fail(QStringLiteral("line %1: no call-back \"%2\" came").arg(number).arg(wanted));
+                Fail(QStringLiteral("line %1: %2").arg(number).arg(failure()));
         });
         poll->start();
     }

@@ -23,6 +23,7 @@ TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, TOOLS)
 import drevane_results  # noqa: E402
 import fcs_reader  # noqa: E402
+import module_run  # noqa: E402
 from runner_dumps import dumps  # noqa: E402
 
 DEMO = os.environ.get("ZARVO_DREVANE_DEMO")
@@ -236,18 +237,11 @@ class DrevaneLoader(unittest.TestCase):
             self.skipTest("ZARVO_DREVANE_DEMO and ZARVO_DREVANE_LOADER_SCRIPT not set")
         root = tempfile.mkdtemp(prefix="drevane_loader_")
         self.addCleanup(shutil.rmtree, root, True)
-        env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS="6", ZARVO_SIM_DSP_FW="700",
-                   ZARVO_SIM_POPULATIONS="apoptosis", QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
-                   ZARVO_IPC_NAMESPACE="dvnloader%d_" % os.getpid())
-        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "200",
-                              "--timeout", "280"], env=env, capture_output=True, text=True, timeout=300)
-        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
-        callbacks = [line[len("callback "):] for line in run.stdout.splitlines() if line.startswith("callback ")]
-        self.assertGreaterEqual(callbacks.count("BackflushComplete"), 1)
-        self.assertGreaterEqual(callbacks.count("QuickCleanComplete"), 1)
-        self.assertIn("StartAdjustSettings", callbacks)
-        self.assertIn("StartSampling", callbacks)
-        self.assertIn("dialog Settings | Select one of the following choices: -> Run Loaded Worklist", run.stdout)
+        env = {"ZARVO_SIM_PLATE": "plate", "ZARVO_SIM_CHANNELS": "6", "ZARVO_SIM_DSP_FW": "700",
+               "ZARVO_SIM_POPULATIONS": "apoptosis", "ZARVO_IPC_NAMESPACE": "dvnloader%d_" % os.getpid()}
+        run = module_run.run_script(demo, script, root, env=env, time_scale="200", timeout=280)
+        module_run.check_loader_run(self, run, 1,
+                                    "dialog Settings | Select one of the following choices: -> Run Loaded Worklist")
 
 
 if __name__ == "__main__":

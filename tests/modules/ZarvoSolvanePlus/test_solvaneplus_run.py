@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, TOOLS)
 import fcs_reader  # noqa: E402
+import module_run  # noqa: E402
 import plot_dump_check  # noqa: E402
 from runner_dumps import dumps  # noqa: E402
 import solvaneplus_results  # noqa: E402
@@ -453,19 +454,11 @@ class SolvanePlusLoader(unittest.TestCase):
         wells = {(0, 0): {"acquire": True, "events": 1000, "sampleID": "first", "dilution": DILUTIONS[0]},
                  (0, 1): {"acquire": True, "events": 1000, "sampleID": "second", "dilution": DILUTIONS[1]}}
         worklist_reader.write_old(os.path.join(root, "plus.zwl"), 4, wells, {}, assay=15)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C", ZARVO_SIM_PLATE="plate",
-                   ZARVO_SIM_CHANNELS="5", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_POPULATIONS="quadrants",
-                   ZARVO_IPC_NAMESPACE="plusloader%d_" % os.getpid())
-        run = subprocess.run([DEMO, "--prepare", "--root", root, "--script", path, "--time-scale", "200",
-                              "--timeout", "280"], env=env, capture_output=True, text=True, encoding="utf-8",
-                             errors="replace", timeout=300)
-        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
-        callbacks = [line[len("callback "):] for line in run.stdout.splitlines() if line.startswith("callback ")]
-        self.assertGreaterEqual(callbacks.count("BackflushComplete"), 1)
-        self.assertGreaterEqual(callbacks.count("QuickCleanComplete"), 1)
-        self.assertIn("StartAdjustSettings", callbacks)
-        self.assertIn("StartSampling", callbacks)
-        self.assertIn("dialog Select a Worklist", run.stdout)
+        env = {"ZARVO_SIM_PLATE": "plate", "ZARVO_SIM_CHANNELS": "5", "ZARVO_SIM_DSP_FW": "700",
+               "ZARVO_SIM_POPULATIONS": "quadrants", "ZARVO_IPC_NAMESPACE": "plusloader%d_" % os.getpid()}
+        # The runner's own root stays: the script and the worklist file are in it.
+        run = module_run.run_script(DEMO, path, root, env=env, time_scale="200", timeout=280, fresh=False)
+        module_run.check_loader_run(self, run, 1, "dialog Select a Worklist")
 
 
 if __name__ == "__main__":

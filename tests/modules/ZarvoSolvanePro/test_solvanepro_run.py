@@ -22,6 +22,7 @@ import acquired_truth  # noqa: E402
 import csv  # noqa: E402
 import fcs_reader  # noqa: E402
 import marker_stats_check  # noqa: E402
+import module_run  # noqa: E402
 import plot_dump_check  # noqa: E402
 
 
@@ -386,20 +387,13 @@ class SolvaneProLoader(unittest.TestCase):
             self.skipTest("ZARVO_SOLVANEPRO_LOADER_SCRIPT not set")
         root = tempfile.mkdtemp(prefix="solvanepro_loader_")
         self.addCleanup(shutil.rmtree, root, True)
-        env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS="8", ZARVO_SIM_DSP_FW="700",
-                   ZARVO_SIM_POPULATIONS="expression", QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
-                   ZARVO_IPC_NAMESPACE="proloader%d_" % os.getpid())
-        run = subprocess.run([os.environ["ZARVO_SOLVANEPRO_DEMO"], "--prepare", "--root", root, "--script", script,
-                              "--time-scale", "200", "--timeout", "280"], env=env, capture_output=True, text=True,
-                             timeout=300)
-        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
-        callbacks = [line[len("callback "):] for line in run.stdout.splitlines() if line.startswith("callback ")]
+        env = {"ZARVO_SIM_PLATE": "plate", "ZARVO_SIM_CHANNELS": "8", "ZARVO_SIM_DSP_FW": "700",
+               "ZARVO_SIM_POPULATIONS": "expression", "ZARVO_IPC_NAMESPACE": "proloader%d_" % os.getpid()}
+        run = module_run.run_script(os.environ["ZARVO_SOLVANEPRO_DEMO"], script, root, env=env, time_scale="200",
+                                    timeout=280)
         # Backflush, then Clean & Rinse's backflush and two quick cleans, then the worklist's run.
-        self.assertGreaterEqual(callbacks.count("BackflushComplete"), 2)
-        self.assertGreaterEqual(callbacks.count("QuickCleanComplete"), 2)
-        self.assertIn("StartAdjustSettings", callbacks)
-        self.assertIn("StartSampling", callbacks)
-        self.assertIn("dialog Settings | Select one of the following choices: -> Run Loaded Worklist", run.stdout)
+        module_run.check_loader_run(self, run, 2,
+                                    "dialog Settings | Select one of the following choices: -> Run Loaded Worklist")
 
 
 if __name__ == "__main__":
