@@ -352,8 +352,8 @@ void CZarvoProtocol::RegisterAllXMLEventHandler()
     for (const auto& [name, handler] : handlers)
         RegisterXMLEventHandler(
             QString::fromLatin1(name),
-            [this, handler](const QString& element, const QXmlStreamAttributes& attributes)
-            { return (this->*handler)(element, attributes); });
+            [this, member = handler](const QString& element, const QXmlStreamAttributes& attributes)
+            { return (this->*member)(element, attributes); });
     ZarvoGeneration().RegisterStepHandlers(*this);
 }
 
