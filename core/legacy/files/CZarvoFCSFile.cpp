@@ -43,8 +43,9 @@ qint64 LeadingNumber(QByteArrayView text)
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         ++i;
     qint64 value = 0;
+    // Held at the limit before the multiplication, which past it would overflow.
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(limit, value * 10 + (text[i] - '0'));
+        value = value >= limit / 10 ? limit : std::min(limit, value * 10 + (text[i] - '0'));
     return negative ? -value : value;
 }
 

@@ -295,6 +295,17 @@ TEST_F(LegacyFcsFileTest, TheSizeIsTheDataSetsOwnEndDataPlusOne)
     EXPECT_EQ(other.GetDatasetSize(0, size), 6);
     EXPECT_EQ(other.ExportFCS20(0, Path("huge")), 1);
     EXPECT_FALSE(QFileInfo::exists(Path("huge_0000.FCS")));
+
+    // The fuzzer's "$ENDDATA" of twenty digits: held at its limit, never multiplied past 64 bits (the
+    // address and undefined-behaviour build of the fuzz programs met the overflow).
+    FcsTestDataset endless = Ours();
+    endless.offsetKeywords = false;
+    endless.keywords.push_back({"$BEGINDATA", "0"});
+    endless.keywords.push_back({"$ENDDATA", "11529215046068469760"});
+    endless.keywords.push_back({"$NEXTDATA", "         0"});
+    ASSERT_EQ(other.Open(Make("endless.fcs", BuildFcsFile({endless})), 0), 0);
+    EXPECT_EQ(other.ExportFCS20(0, Path("endless")), 1);
+    EXPECT_FALSE(QFileInfo::exists(Path("endless_0000.FCS")));
 }
 
 TEST_F(LegacyFcsFileTest, AppendsGoAfterTheLastDataSetsEnd)
