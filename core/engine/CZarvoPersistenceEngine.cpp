@@ -13,6 +13,7 @@
 #include "files/CZarvoFCSSession.h"
 #include "engine/CZarvoRAWDataFile.h"
 #include "files/ZarvoFcsFormat.h"
+#include "files/ZarvoWorkingCopies.h"
 #include "files/ZarvoWriteSteps.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoSystem.h"
@@ -464,6 +465,14 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
             if (ActivatesOpenedSession())
                 m_pEngine->SetActiveFCSSession(created.get());
         }
+        // Should the process die before the close, its next start (or any host's) finds the samples of an
+        // acquisition by this note. Reading, updating and settings files leave nothing to lose.
+        if (!settingsSession && !analysisSession && (mode == ZarvoCreate || mode == ZarvoAppend))
+        {
+            QString working;
+            created->GetWorkingCopyName(working);
+            ZarvoWorkingCopies::Claim(working, name);
+        }
         auto entry = std::make_unique<SessionEntry>();
         entry->session = std::move(created);
         session = entry->session.get();
@@ -585,12 +594,22 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
             }
         }
 
+        QString working;
+        session->GetWorkingCopyName(working);
         result = session->Close(target, logText, sectionText, keep);
+        // The note follows the samples: gone once they reached the target, moved to the file that kept them.
+        if (result == 0 || !QFileInfo::exists(working))
+            ZarvoWorkingCopies::Release(working);
         if (result == 13)
         {
             QString local;
             session->GetLocalFileName(local);
             m_strKeptFile = local;
+            if (local != working)
+            {
+                ZarvoWorkingCopies::Release(working);
+                ZarvoWorkingCopies::Claim(local, hasTarget && !target.isEmpty() ? target : parent);
+            }
             // The data and the log stay in the working copy: the event log names it as well as the host.
             if (m_pEngine)
                 m_pEngine->AddLogEntry(ZarvoLogError,
@@ -628,11 +647,16 @@ int CZarvoPersistenceEngine::CloseFCSSessionWithoutChanges(CZarvoFCSSession*& se
         return 1;
     }
     bool active = false;
+    QString working;
+    session->GetWorkingCopyName(working);
     if (!entry->givenUp)
     {
         active = m_pEngine && m_pEngine->GetActiveFCSSession() == session;
         session->CloseOnError();
     }
+    // A working copy that stays holds samples still: its note stays with it.
+    if (!QFileInfo::exists(working))
+        ZarvoWorkingCopies::Release(working);
     EndSession(session, active);
     FinishClose();
     return 0;
@@ -1353,6 +1377,14 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
         m_strCSVTargetPath.clear();
         return opened;
     }
+    if (workingCopy && mode != ZarvoRead)
+    {
+        // The result file joins the note of the acquisition session open beside it.
+        QString session;
+        if (CZarvoFCSSession* active = m_pEngine ? m_pEngine->GetActiveFCSSession() : nullptr)
+            active->GetWorkingCopyName(session);
+        ZarvoWorkingCopies::ClaimResults(path, target, session);
+    }
     file = entry->file.get();
     m_CSVFiles.push_back(std::move(entry));
     m_strCSVTargetPath = target;
@@ -1427,6 +1459,7 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
             return 1;
         }
         QFile::remove(working);
+        ZarvoWorkingCopies::Release(working);
         if (ProtectsFiles())
             QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup |
                                               QFileDevice::ReadOther);

@@ -11,6 +11,7 @@
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSSession.h"
 #include "files/CZarvoFileException.h"
+#include "files/ZarvoWorkingCopies.h"
 #include "engine/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -34,6 +35,34 @@ namespace
 QByteArray FileName(const char* path)
 {
     return FromC(path).toUtf8();
+}
+
+// A result CSV made anew at csvPath with one row for each data set of the session, as analysis writes
+// them; 0, 12 when the file cannot be made, else the first read's or row's result.
+int WriteRows(CZarvoAssayEngine& assay, CZarvoPersistenceEngine& files, CZarvoFCSSession* fcs,
+              const QByteArray& csvPath, intptr_t hostValue, ZarvoExportProgressCallback progress)
+{
+    CZarvoCSVFile* csv = nullptr;
+    if (files.OpenCSVFile(csvPath.constData(), ZarvoCreate, csv) != 0 || !csv)
+        return 12;
+    const int count = files.GetNumDatasets(fcs);
+    for (int i = 0; i < count; ++i)
+    {
+        if (progress && !progress(hostValue, i, count))
+            break;
+        int status = files.ReadFCSDataset(fcs, i, true);
+        if (status == 0)
+        {
+            assay.EvaluateSpecialGates();
+            status = files.AppendCSVDataset(csv);
+        }
+        if (status != 0)
+        {
+            files.CloseCSVFile(csv);
+            return status;
+        }
+    }
+    return files.CloseCSVFile(csv);
 }
 
 // An engine with its persistence engine and one of its FCS sessions; false unless all three are there.
@@ -450,6 +479,79 @@ extern "C"
         return file && files ? files->AppendCSVDataset(file) : -1;
     }
 
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetLeftWorkingCopy(ZarvoHandle engine, int32_t index, char* name,
+                                                             int32_t nameSize, char* question, int32_t questionSize)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!files)
+            return -1;
+        QList<ZarvoWorkingCopies::LeftCopy> own;
+        for (const ZarvoWorkingCopies::LeftCopy& left : ZarvoWorkingCopies::FindLeft())
+            if (left.workingCopy.isEmpty() ||
+                files->DetermineFCSAssayCompatibility(left.workingCopy.toUtf8().constData(), false, false) != 0)
+                own.append(left);
+        files->ClearLastReadProblem();
+        if (index < 0 || index >= own.size())
+            return 1;
+        const ZarvoWorkingCopies::LeftCopy& copy = own.at(index);
+        const QByteArray copyName = (copy.workingCopy.isEmpty() ? copy.csvWorkingCopy : copy.workingCopy).toUtf8();
+        if (!name || nameSize <= copyName.size() || !CopyOut(ZarvoWorkingCopies::OfferText(copy), question, questionSize))
+            return -1;
+        std::memcpy(name, copyName.constData(), size_t(copyName.size()));
+        name[copyName.size()] = '\0';
+        return 0;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_FinishWorkingCopy(ZarvoHandle engine, const char* name, char* message,
+                                                            int32_t size)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!files)
+            return -1;
+        ZarvoWorkingCopies::LeftCopy left;
+        if (!ZarvoWorkingCopies::FindLeftByName(QString::fromUtf8(name ? name : ""), left))
+        {
+            CopyOut(QStringLiteral("No working copy %1 is left.").arg(QString::fromUtf8(name ? name : "")), message,
+                    size);
+            return 1;
+        }
+        QString error;
+        if (!ZarvoWorkingCopies::Finish(left, &error))
+        {
+            CopyOut(ZarvoWorkingCopies::FailedText(left, error), message, size);
+            return 1;
+        }
+        // A row may be missing for the last data set (the process ended between the two): the rows are
+        // written anew from the data file, one for each of its data sets.
+        // Another assay's data file keeps the rows its own program wrote.
+        const QByteArray target = left.target.toUtf8();
+        if (!left.target.isEmpty() && !left.csvTarget.isEmpty() &&
+            files->DetermineFCSAssayCompatibility(target.constData(), false, false) != 0)
+        {
+            CZarvoFCSSession* session = nullptr;
+            int status = files->OpenFCSSession(target.constData(), ZarvoRead, session, false, true);
+            if (status == 0 && session)
+            {
+                status = WriteRows(*assay, *files, session, left.csvTarget.toUtf8(), 0, nullptr);
+                files->CloseFCSSessionWithoutChanges(session);
+            }
+            if (status != 0)
+            {
+                CopyOut(QStringLiteral("Data File Finished from a working copy: %1. Its result file %2 holds the "
+                                       "rows written before the program ended.")
+                            .arg(left.target, left.csvTarget),
+                        message, size);
+                return 0;
+            }
+        }
+        CopyOut(QStringLiteral("Data File Finished from a working copy: %1")
+                    .arg(left.target.isEmpty() ? left.csvTarget : left.target),
+                message, size);
+        return 0;
+    }
+
     ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportToCSVFile(ZarvoHandle engine, ZarvoHandle session,
                                                           const char* csvPath, intptr_t hostValue,
                                                           ZarvoExportProgressCallback progress)
@@ -460,28 +562,8 @@ extern "C"
         const int current = t.assay->GetCurrentDatasetNum();
         if (const int status = t.WriteBackChanges())
             return status;
-        CZarvoCSVFile* csv = nullptr;
-        const QByteArray name = FileName(csvPath);
-        if (t.files->OpenCSVFile(name.constData(), ZarvoCreate, csv) != 0 || !csv)
-            return 12;
-        const int count = t.files->GetNumDatasets(t.fcs);
-        for (int i = 0; i < count; ++i)
-        {
-            if (progress && !progress(hostValue, i, count))
-                break;
-            int status = t.files->ReadFCSDataset(t.fcs, i, true);
-            if (status == 0)
-            {
-                t.assay->EvaluateSpecialGates();
-                status = t.files->AppendCSVDataset(csv);
-            }
-            if (status != 0)
-            {
-                t.files->CloseCSVFile(csv);
-                return status;
-            }
-        }
-        t.files->CloseCSVFile(csv);
+        if (const int status = WriteRows(*t.assay, *t.files, t.fcs, FileName(csvPath), hostValue, progress))
+            return status;
         if (current >= 0)
         {
             const int status = t.files->ReadFCSDataset(t.fcs, current, true);

@@ -15,9 +15,11 @@
 #include "base/ZarvoGeneration.h"
 #include "base/ZarvoLibrary.h"
 #include "base/CZarvoHandleRegistry.h"
+#include "files/ZarvoWorkingCopies.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -239,6 +241,16 @@ extern "C"
             *freeMB = static_cast<int32_t>(std::clamp<long>(free, std::numeric_limits<int32_t>::min(),
                                                             std::numeric_limits<int32_t>::max()));
         return enough == 1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoUtility_KeepWorkingCopy(const char* name, char* message, int32_t size)
+    {
+        ZarvoWorkingCopies::LeftCopy left;
+        if (!ZarvoWorkingCopies::FindLeftByName(QString::fromUtf8(name ? name : ""), left))
+            return 1;
+        ZarvoWorkingCopies::Keep(left);
+        CopyOut(ZarvoWorkingCopies::KeptText(left), message, size);
+        return 0;
     }
 
     ZARVO_EXPORT void ZarvoTivan_SetPMSupplyStatus(bool on)

@@ -8,5 +8,6 @@ list(APPEND ZARVO_CORE_SOURCES
     files/ZarvoFcs20Conversion.cpp
     files/ZarvoFcsFormat.cpp
     files/ZarvoRawFormat.cpp
+    files/ZarvoWorkingCopies.cpp
     files/ZarvoWriteSteps.cpp
 )

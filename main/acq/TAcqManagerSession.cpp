@@ -10,7 +10,7 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
 #include "acq/TAcqTrayView.h"
-#include "acq/TAcqWorkingCopies.h"
+#include "files/ZarvoWorkingCopies.h"
 #include "acq/TEventLog.h"
 #include "kit/TAccessRights.h"
 #include "kit/TConstants.h"
@@ -191,12 +191,9 @@ void giveUpSession(CZarvoAssayEngine* engine, CZarvoFCSSession*& session)
         return;
     if (engine->GetActiveFCSSession() == session)
         engine->SetActiveFCSSession(nullptr);
-    QString working;
-    session->GetWorkingCopyName(working);
+    // The persistence engine keeps the working copy's note while the copy holds samples.
     if (CZarvoPersistenceEngine* persistence = engine->GetPersistenceEngine())
         persistence->CloseFCSSessionWithoutChanges(session);
-    if (!QFileInfo::exists(working))
-        TAcqWorkingCopies::release(working);
     session = nullptr;
 }
 
@@ -318,12 +315,6 @@ bool TAcqManager::prepareSessionFile(bool& appending)
         refuseSessionFile(kReplyCannotOpen, tr("Persistence engine could not open the FCS session."));
         restoreOverwritten(path);
         return false;
-    }
-    {
-        // Should this process die before the close, the next start finds the samples by this note.
-        QString working;
-        session->GetWorkingCopyName(working);
-        TAcqWorkingCopies::claim(working, path);
     }
 
     if (appending && session->GetNumDatasets() > 0)
@@ -695,16 +686,13 @@ int TAcqManager::closeFcsSession(CZarvoAssayEngine* assay, CZarvoFCSSession*& fi
     file->GetParentFileName(target);
     file->GetWorkingCopyName(working);
     mCloseFailure.clear();
+    // The persistence engine moves the working copy's note to the file a failed close kept the samples in:
+    // the next start offers it again.
     const int result = assay->GetPersistenceEngine()->CloseFCSSession(file, nullptr);
     assay->SetActiveFCSSession(nullptr);
-    // The file a failed close kept the samples in stays noted: the next start offers it again.
     const QString local = result == 13 ? assay->GetPersistenceEngine()->GetKeptFileName() : working;
-    if (result == 0 || !QFileInfo::exists(working) || local != working)
-        TAcqWorkingCopies::release(working);
     if (result == 0)
         return 0;
-    if (local != working)
-        TAcqWorkingCopies::claim(local, target);
     // The core names the working copy itself when the final copy failed (13); after any other failure
     // the user still learns where the samples are, as long as the working copy is there.
     const bool kept = !local.isEmpty() && QFileInfo::exists(local);
@@ -728,33 +716,25 @@ int TAcqManager::offerLeftWorkingCopies()
     if (mLinkMode)
         return 0;
     int finished = 0;
-    for (const TAcqWorkingCopies::LeftCopy& left : TAcqWorkingCopies::findLeft())
+    for (const ZarvoWorkingCopies::LeftCopy& left : ZarvoWorkingCopies::FindLeft())
     {
-        const QString target = QDir::toNativeSeparators(left.target);
-        const QString copy = QDir::toNativeSeparators(left.workingCopy);
-        const QString samples = left.samples.isEmpty() ? tr("none") : left.samples.join(QStringLiteral(", "));
-        const QString text =
-            tr("A session ended without closing its file %1.\nIts working copy %2 holds %n sample(s): %3.\n\n"
-               "Finish the session file now? No keeps the working copy where it is.",
-               nullptr, int(left.samples.size()))
-                .arg(target, copy, samples);
+        const QString text = ZarvoWorkingCopies::OfferText(left);
         traceLine(text);
         if (!TMessageBox::question(mMainWindow, windowTitle(), text))
         {
-            TAcqWorkingCopies::keep(left);
-            traceLine(tr("The working copy %1 is kept.").arg(copy));
+            ZarvoWorkingCopies::Keep(left);
+            traceLine(ZarvoWorkingCopies::KeptText(left));
             continue;
         }
         QString error;
-        if (TAcqWorkingCopies::finish(left, &error))
+        if (ZarvoWorkingCopies::Finish(left, &error))
         {
             ++finished;
-            addLogEntry(tr("Data File Finished from a working copy: %1").arg(left.target));
+            addLogEntry(tr("Data File Finished from a working copy: %1")
+                            .arg(left.target.isEmpty() ? left.csvTarget : left.target));
             continue;
         }
-        TMessageBox::critical(mMainWindow, windowTitle(),
-                              tr("The session file %1 could not be written (%2). Its data are kept in %3.")
-                                  .arg(target, error, copy));
+        TMessageBox::critical(mMainWindow, windowTitle(), ZarvoWorkingCopies::FailedText(left, error));
     }
     return finished;
 }

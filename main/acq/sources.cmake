@@ -7,7 +7,6 @@ list(APPEND QUORLA_SOURCES
     acq/TAcqManagerWorklist.cpp
     acq/TAcqRunItem.cpp
     acq/TAcqSession.cpp
-    acq/TAcqWorkingCopies.cpp
     acq/TPlateDialog.cpp
 )
 # The diagnostic trace lists its sources in a file of its own here.

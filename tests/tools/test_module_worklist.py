@@ -17,6 +17,7 @@ from killed_process import release_shared_memory
 
 DEMO = os.environ.get("ZARVO_FRAMEWORK_DEMO", "")
 SCRIPT = os.environ.get("ZARVO_FRAMEWORK_WORKLIST", "")
+CLEAN = os.environ.get("ZARVO_CLEAN_DEMO", "")
 # The run's order: the tube first, then the wells by row.
 CONTAINERS = ["T02", "A01", "A02", "A03"]
 
@@ -119,26 +120,32 @@ def csv_samples(raw):
     return [(row[0].strip(), row[1].strip()) for row in rows[heading + 1:] if row and row[0].strip()]
 
 
+def start(root, script, env):
+    """One start of the framework's test program on the simulated plate with the script given."""
+    return subprocess.run([DEMO, "--root", root, "--time-scale", "200", "--timeout", "280", "--script", script],
+                          capture_output=True, text=True, env=env, timeout=300)
+
+
 @unittest.skipUnless(DEMO and SCRIPT, "ZARVO_FRAMEWORK_DEMO and ZARVO_FRAMEWORK_WORKLIST name the runner")
 class ModuleWorklistKilledTest(unittest.TestCase):
     """Killed while it writes the third data set, the program leaves its working copy (the data file and the
-    CSV beside it) in which every row has its data set: the row is written once its data set is linked."""
+    CSV beside it) in which every row has its data set: the row is written once its data set is linked. Its
+    next start offers the copy back by its samples; Yes gives the data file and CSV, in which every complete
+    data set has its row; No keeps the copy where it is, and it is not asked for again."""
 
-    # (step of the third append, data sets in the chain, rows)
-    KILLS = [("dataset-begun", 2, 2), ("dataset-written", 2, 2), ("dataset-linked", 3, 2),
-             ("dataset-complete", 3, 2)]
+    # (step of the third append, data sets in the chain, rows, the answer at the next start)
+    KILLS = [("dataset-begun", 2, 2, "Yes"), ("dataset-written", 2, 2, "Yes"), ("dataset-linked", 3, 2, "Yes"),
+             ("dataset-complete", 3, 2, "Yes"), ("dataset-linked", 3, 2, "No")]
 
-    def test_every_row_of_the_working_copy_has_its_data_set(self):
-        for step, datasets, rows in self.KILLS:
-            with self.subTest(step=step), tempfile.TemporaryDirectory() as tmp:
+    def test_every_row_of_the_working_copy_has_its_data_set_and_the_next_start_offers_it(self):
+        for step, datasets, rows, answer in self.KILLS:
+            with self.subTest(step=step, answer=answer), tempfile.TemporaryDirectory() as tmp:
                 root = os.path.join(tmp, "root")
                 namespace = "module_worklist_kill_%d_%s_" % (os.getpid(), step)
                 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
-                           ZARVO_FRAMEWORK_STANDIN="device", ZARVO_KILL_AT="%s:3" % step,
-                           ZARVO_IPC_NAMESPACE=namespace)
+                           ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
                 env.pop("ZARVO_ROOT", None)
-                done = subprocess.run([DEMO, "--root", root, "--time-scale", "200", "--timeout", "280",
-                                       "--script", SCRIPT], capture_output=True, text=True, env=env, timeout=300)
+                done = start(root, SCRIPT, dict(env, ZARVO_KILL_AT="%s:3" % step))
                 release_shared_memory(-1, namespace)
                 self.assertNotIn("program ended (0)", done.stdout)
                 samples = os.path.join(root, "Samples")
@@ -156,6 +163,64 @@ class ModuleWorklistKilledTest(unittest.TestCase):
                 self.assertEqual(len(rows_copies), 1, os.listdir(samples))
                 with open(os.path.join(samples, rows_copies[0]), "rb") as f:
                     self.assertEqual(csv_samples(f.read()), [(str(n + 1), c) for n, c in enumerate(CONTAINERS[:rows])])
+                left = sorted(copies + rows_copies)
+
+                scripts = os.path.dirname(SCRIPT)
+                again = start(root, os.path.join(scripts, "finish-left.txt" if answer == "Yes" else "keep-left.txt"),
+                              env)
+                self.assertEqual(again.returncode, 0, again.stdout[-3000:] + again.stderr[-2000:])
+                offers = [line for line in again.stdout.splitlines()
+                          if line.startswith("dialog ") and "ended without closing" in line]
+                self.assertEqual(len(offers), 1, again.stdout[-3000:])
+                self.assertIn("holds %d sample(s): %s." % (datasets, ", ".join(CONTAINERS[:datasets])), offers[0])
+                self.assertIn(copies[0], offers[0])
+                self.assertTrue(offers[0].endswith("-> " + answer), offers[0])
+                names = sorted(os.listdir(samples))
+                if answer == "No":
+                    # The copies stay where they were, without their notes, and nothing is asked again.
+                    self.assertEqual([n for n in names if n.startswith("Fennoxar")], left)
+                    self.assertNotIn("run1.PRO.FCS", names)
+                    third = start(root, os.path.join(scripts, "start-close.txt"), env)
+                    self.assertEqual(third.returncode, 0, third.stdout[-3000:] + third.stderr[-2000:])
+                    continue
+                self.assertEqual([n for n in names if n.startswith("Fennoxar") or n.endswith(".owner")], [])
+                with open(os.path.join(samples, "run1.PRO.FCS"), "rb") as f:
+                    result = fcs_reader.read_fcs(f.read())
+                self.assertTrue(result["valid"], result["errors"])
+                self.assertEqual([d["keywords"].get("ZRV$SAMPLEID") for d in result["datasets"]],
+                                 CONTAINERS[:datasets])
+                # Every complete data set has its row, the one whose row the kill prevented too.
+                with open(os.path.join(samples, "run1.PRO.CSV"), "rb") as f:
+                    self.assertEqual(csv_samples(f.read()),
+                                     [(str(n + 1), c) for n, c in enumerate(CONTAINERS[:datasets])])
+
+
+    @unittest.skipUnless(CLEAN, "ZARVO_CLEAN_DEMO names the cleaning program's runner")
+    def test_the_cleaning_program_leaves_another_assays_copy_to_its_program(self):
+        """The cleaning window goes through the same show, and asks only for copies of its own assay: the
+        protein-expression copy stays, noted, until its own program finishes it."""
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, "root")
+            namespace = "module_worklist_clean_%d_" % os.getpid()
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
+                       ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
+            env.pop("ZARVO_ROOT", None)
+            start(root, SCRIPT, dict(env, ZARVO_KILL_AT="dataset-linked:3"))
+            release_shared_memory(-1, namespace)
+            samples = os.path.join(root, "Samples")
+            left = sorted(n for n in os.listdir(samples) if n.startswith("Fennoxar"))
+            self.assertEqual(len(left), 4, left)
+            scripts = os.path.dirname(SCRIPT)
+            clean = subprocess.run([CLEAN, "--root", root, "--time-scale", "500", "--timeout", "120", "--script",
+                                    os.path.join(scripts, "start-close.txt")], capture_output=True, text=True,
+                                   env=dict(env, ZARVO_SIM_PLATE="tube"), timeout=300)
+            self.assertEqual(clean.returncode, 0, clean.stdout[-3000:] + clean.stderr[-2000:])
+            self.assertNotIn("ended without closing", clean.stdout)
+            self.assertEqual(sorted(n for n in os.listdir(samples) if n.startswith("Fennoxar")), left)
+            again = start(root, os.path.join(scripts, "finish-left.txt"), env)
+            self.assertEqual(again.returncode, 0, again.stdout[-3000:] + again.stderr[-2000:])
+            self.assertIn("holds 3 sample(s): T02, A01, A02.", again.stdout)
+            self.assertEqual([n for n in os.listdir(samples) if n.startswith("Fennoxar")], [])
 
 
 @unittest.skipUnless(DEMO, "ZARVO_FRAMEWORK_DEMO names the runner")

@@ -262,6 +262,46 @@ void TADAQFormBase::FormShow()
     if (!dataFile.isEmpty())
         CommandLineDataFile = dataFile;
     RealDriver = InstrumentDriver();
+    OfferLeftWorkingCopies();
+}
+
+void TADAQFormBase::OfferLeftWorkingCopies()
+{
+    const auto& core = Core();
+    if (EngineHandle <= 0 || !core.ZarvoAssayEngine_GetLeftWorkingCopy || !core.ZarvoAssayEngine_FinishWorkingCopy ||
+        !core.ZarvoUtility_KeepWorkingCopy)
+        return;
+    // A copy finished or kept leaves the list; one that could not be finished stays (and is asked again at
+    // the next start), and the next one is asked after it. Each copy is asked once.
+    QStringList asked;
+    for (int32_t index = 0;;)
+    {
+        char name[4096] = {};
+        char question[8192] = {};
+        if (core.ZarvoAssayEngine_GetLeftWorkingCopy(EngineHandle, index, name, int32_t(sizeof name), question,
+                                                     int32_t(sizeof question)) != 0)
+            break;
+        if (asked.contains(QString::fromUtf8(name)))
+        {
+            ++index;
+            continue;
+        }
+        asked.append(QString::fromUtf8(name));
+        char message[8192] = {};
+        if (Question(QString::fromLatin1(question), true) != 1)
+        {
+            core.ZarvoUtility_KeepWorkingCopy(name, message, int32_t(sizeof message));
+            AddLogEntry(1, QString::fromLatin1(message));
+            continue;
+        }
+        if (core.ZarvoAssayEngine_FinishWorkingCopy(EngineHandle, name, message, int32_t(sizeof message)) == 0)
+        {
+            AddLogEntry(1, QString::fromLatin1(message));
+            continue;
+        }
+        Question(QString::fromLatin1(message), false);
+        ++index;
+    }
 }
 
 void TADAQFormBase::FormHide()

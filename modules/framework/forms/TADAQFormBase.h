@@ -398,6 +398,9 @@ protected:
     int32_t ShowClocks();
     void AddLogEntry(int type, const QString& text);
     int Question(const QString& text, bool yesNo);
+    // The working copies of this assay that a program left when it ended without closing its files, each
+    // offered back by name: Yes finishes its data file and result CSV, No keeps it where it is.
+    void OfferLeftWorkingCopies();
 
 private:
     bool mInStatusTick = false;

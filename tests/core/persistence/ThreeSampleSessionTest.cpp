@@ -267,10 +267,12 @@ TEST_F(SessionRun, TheUserRetriesOnceSpaceIsFreed)
         {
             EXPECT_FALSE(rig.persistence->IsSessionUsable(session));
             EXPECT_EQ(rig.persistence->CloseFCSSessionWithoutChanges(session), 0);
-            // The target never received the session; its working copy ends cleanly at sample 2.
+            // The target never received the session; its working copy ends cleanly at sample 2, and keeps the
+            // note by which a later start offers it back.
             EXPECT_FALSE(QFile::exists(rig.Path(name)));
-            const QStringList copies = QDir(rig.Path("Samples")).entryList({"Fennoxar*"}, QDir::Files);
+            const QStringList copies = QDir(rig.Path("Samples")).entryList({"Fennoxar*.FCS"}, QDir::Files);
             ASSERT_EQ(copies.size(), 1) << copies.join(",").toStdString();
+            EXPECT_TRUE(QFile::exists(rig.Path("Samples/" + copies[0] + ".owner")));
             if (FcsReaderAvailable())
             {
                 const QJsonObject read = RunFcsReader(rig.Path("Samples/" + copies[0]));

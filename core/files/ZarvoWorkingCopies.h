@@ -1,0 +1,55 @@
+// The working copies of session and result files that a process left behind when it ended without closing
+// them. The persistence engine gives each working copy of an acquisition session, and of the result CSV
+// opened with it, a note beside it naming the process and the target file; the note goes when the file
+// closes. A note whose process no longer runs marks a working copy that holds samples nobody wrote into their
+// target.
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ZarvoWorkingCopies
+{
+struct LeftCopy
+{
+    // The session's working copy and its data file; both empty for a result file left without its
+    // session (the session closed, the result file did not).
+    QString workingCopy;
+    QString target;
+    // Each complete data set's position ($WELLID, else its sample number), in the file's order.
+    QStringList samples;
+    // The result CSV opened with the session: its working copy and target (empty: none was left).
+    QString csvWorkingCopy;
+    QString csvTarget;
+};
+
+// The note of this process's session: written after the session opened.
+ZARVO_EXPORT void Claim(const QString& workingCopy, const QString& target);
+// The note of this process's result file, opened with the session whose working copy is named (empty:
+// none).
+ZARVO_EXPORT void ClaimResults(const QString& workingCopy, const QString& target, const QString& session);
+// The file closed (or was given up): its note goes, whatever became of the working copy.
+ZARVO_EXPORT void Release(const QString& workingCopy);
+
+// The working copies in the samples folder whose process has ended and that hold samples, oldest first;
+// those that hold none are removed on the way, with their notes and the files beside their targets.
+ZARVO_EXPORT QList<LeftCopy> FindLeft();
+// Writes the complete data sets of the working copy into its target (replacing it in one step, with the
+// user's umask for a new file), and the result CSV's whole lines into its target; then removes the working
+// copies, their notes and the temporary files left beside the targets. False, with the reason, when a
+// target cannot be written; nothing is removed then.
+ZARVO_EXPORT bool Finish(const LeftCopy& left, QString* error = nullptr);
+// Keeps the working copies where they are and forgets them: they are not offered again.
+ZARVO_EXPORT void Keep(const LeftCopy& left);
+// The question that offers a left copy back: its files and samples, Yes to finish it.
+ZARVO_EXPORT QString OfferText(const LeftCopy& left);
+// What a host says when Finish failed, and when the user kept the copy.
+ZARVO_EXPORT QString FailedText(const LeftCopy& left, const QString& error);
+ZARVO_EXPORT QString KeptText(const LeftCopy& left);
+// The left copy whose session (or, for a result file alone, whose result) working copy this is; false when
+// none is left under that name.
+ZARVO_EXPORT bool FindLeftByName(const QString& workingCopy, LeftCopy& left);
+} // namespace ZarvoWorkingCopies

@@ -1,0 +1,148 @@
+// The working copies a process left behind: what is offered, what a finish writes (whole data sets, whole
+// rows), what goes without a question, and that a copy of a running process or one kept is not offered.
+#include "files/ZarvoWorkingCopies.h"
+
+#include "FcsTestFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// No process has this id (it lies above the system's pid_max): its notes are of a process that ended.
+constexpr qint64 kEndedProcess = 999999999;
+
+struct WorkingCopiesTest : ::testing::Test
+{
+    QTemporaryDir root;
+    QString samples;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        qputenv("ZARVO_ROOT", root.path().toUtf8());
+        samples = root.filePath(QStringLiteral("Samples"));
+        ASSERT_TRUE(QDir().mkpath(samples));
+    }
+    void TearDown() override { qunsetenv("ZARVO_ROOT"); }
+
+    QString Sample(const QString& name) const { return samples + QLatin1Char('/') + name; }
+
+    static void Note(const QString& copy, qint64 pid, const QString& target, const QString& more = QString())
+    {
+        QFile note(copy + QStringLiteral(".owner"));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(QStringLiteral("pid=%1\nstart=\ntarget=%2\n%3").arg(pid).arg(target, more).toUtf8());
+    }
+
+    // Two whole data sets of the suite's kind, and the start of a third that the process did not finish.
+    static QByteArray TwoAndATornDataset(qint64& whole)
+    {
+        auto dataset = [](const char* well) {
+            FcsTestDataset ds = FloatDataset({"FSC-HLin", "TIME"}, 5,
+                                             [](int event, int parameter) { return float(event * 10 + parameter); });
+            ds.keywords.push_back({"$WELLID", well});
+            return ds;
+        };
+        const QByteArray chain = BuildFcsFile({dataset("A01"), dataset("A02")});
+        whole = chain.size();
+        return chain + BuildFcsFile({dataset("A03")}).left(300);
+    }
+};
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+} // namespace
+
+TEST_F(WorkingCopiesTest, ASessionAndItsResultsFinishWithWholeDataSetsAndWholeRows)
+{
+    qint64 whole = 0;
+    const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
+    const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
+    const QByteArray chain = TwoAndATornDataset(whole);
+    Write(copy, chain);
+    Write(rows, "Sample Number,Sample ID\r\n 1, A01\r\n 2, A0");
+    Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")));
+    Note(rows, kEndedProcess, Sample(QStringLiteral("run1.PRO.CSV")), QStringLiteral("kind=csv\nsession=%1\n").arg(copy));
+
+    const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].workingCopy, copy);
+    EXPECT_EQ(left[0].samples, (QStringList{"A01", "A02"}));
+    EXPECT_EQ(left[0].csvWorkingCopy, rows);
+    const QString offer = ZarvoWorkingCopies::OfferText(left[0]);
+    EXPECT_TRUE(offer.contains(QStringLiteral("holds 2 sample(s): A01, A02.")));
+    EXPECT_TRUE(offer.contains(QStringLiteral("Its results (") + Sample(QStringLiteral("run1.PRO.CSV"))));
+
+    QString error;
+    ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0], &error)) << error.toStdString();
+    EXPECT_EQ(Read(Sample(QStringLiteral("run1.PRO.FCS"))), chain.left(whole));
+    EXPECT_EQ(Read(Sample(QStringLiteral("run1.PRO.CSV"))), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n"));
+    EXPECT_EQ(QDir(samples).entryList({QStringLiteral("Fennoxar*")}, QDir::Files), QStringList());
+    EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+}
+
+TEST_F(WorkingCopiesTest, AResultFileLeftWithoutItsSessionIsOfferedAlone)
+{
+    const QString rows = Sample(QStringLiteral("Fennoxar2_MnOpQr.CSV"));
+    Write(rows, "Sample Number,Sample ID\r\n 1, A01\r\n");
+    // Its session closed: the session's note is gone, the result file's names it still.
+    Note(rows, kEndedProcess, Sample(QStringLiteral("run2.PRO.CSV")),
+         QStringLiteral("kind=csv\nsession=%1\n").arg(Sample(QStringLiteral("Fennoxar2_closed.PRO.FCS"))));
+    const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].workingCopy.isEmpty());
+    EXPECT_TRUE(ZarvoWorkingCopies::OfferText(left[0]).startsWith(
+        QStringLiteral("A session ended without closing its result file ") + Sample(QStringLiteral("run2.PRO.CSV"))));
+    ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0]));
+    EXPECT_EQ(Read(Sample(QStringLiteral("run2.PRO.CSV"))), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n"));
+    EXPECT_FALSE(QFile::exists(rows));
+}
+
+TEST_F(WorkingCopiesTest, WhatIsNotOfferedAndWhatStays)
+{
+    // A session that wrote no whole data set lost nothing: copy, result copy and notes go unasked, and the
+    // file it appended to stays as it was.
+    const QString empty = Sample(QStringLiteral("Fennoxar3_empty.PRO.FCS"));
+    const QString emptyRows = Sample(QStringLiteral("Fennoxar3_empty.CSV"));
+    Write(empty, "FCS3.0    ");
+    Write(emptyRows, "Sample Number,Sample ID\r\n");
+    Write(Sample(QStringLiteral("old.PRO.FCS")), "earlier samples");
+    Note(empty, kEndedProcess, Sample(QStringLiteral("old.PRO.FCS")));
+    Note(emptyRows, kEndedProcess, Sample(QStringLiteral("old.PRO.CSV")), QStringLiteral("kind=csv\nsession=%1\n").arg(empty));
+    // A copy of a process that still runs is that process's.
+    qint64 whole = 0;
+    const QString running = Sample(QStringLiteral("Fennoxar4_running.PRO.FCS"));
+    Write(running, TwoAndATornDataset(whole));
+    Note(running, QCoreApplication::applicationPid(), Sample(QStringLiteral("live.PRO.FCS")));
+    // A copy the user kept is not asked for again, and stays where it is.
+    const QString kept = Sample(QStringLiteral("Fennoxar5_kept.PRO.FCS"));
+    Write(kept, TwoAndATornDataset(whole));
+    Note(kept, kEndedProcess, Sample(QStringLiteral("kept.PRO.FCS")));
+
+    QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].workingCopy, kept);
+    ZarvoWorkingCopies::Keep(left[0]);
+    EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_FALSE(QFile::exists(empty));
+    EXPECT_FALSE(QFile::exists(emptyRows));
+    EXPECT_EQ(Read(Sample(QStringLiteral("old.PRO.FCS"))), QByteArray("earlier samples"));
+    EXPECT_FALSE(QFile::exists(Sample(QStringLiteral("old.PRO.CSV"))));
+    EXPECT_TRUE(QFile::exists(running + QStringLiteral(".owner")));
+}
