@@ -472,6 +472,7 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
             QString working;
             created->GetWorkingCopyName(working);
             ZarvoWorkingCopies::Claim(working, name);
+            m_strNotedSession = working;
         }
         auto entry = std::make_unique<SessionEntry>();
         entry->session = std::move(created);
@@ -1380,10 +1381,8 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
     if (workingCopy && mode != ZarvoRead)
     {
         // The result file joins the note of the acquisition session open beside it.
-        QString session;
-        if (CZarvoFCSSession* active = m_pEngine ? m_pEngine->GetActiveFCSSession() : nullptr)
-            active->GetWorkingCopyName(session);
-        ZarvoWorkingCopies::ClaimResults(path, target, session);
+        const bool sessionOpen = m_pEngine && m_pEngine->GetActiveFCSSession();
+        ZarvoWorkingCopies::ClaimResults(path, target, sessionOpen ? m_strNotedSession : QString());
     }
     file = entry->file.get();
     m_CSVFiles.push_back(std::move(entry));

@@ -71,6 +71,7 @@ public:
     virtual int AppendCSVDataset(CZarvoCSVFile* file);
     int CloseCSVFile(CZarvoCSVFile*& file);
     const QString& GetCSVTargetPath() const { return m_strCSVTargetPath; }
+    void SetNotedSession(const QString& name) { m_strNotedSession = name; }
 
     // The library's one raw-data recorder, created by the first Initialize; "recording" means it exists
     // and raw-data generation is switched on.
@@ -138,6 +139,9 @@ private:
 
     CZarvoAssayEngine* m_pEngine = nullptr;
     QString m_strCSVTargetPath;
+    // The file by which the note of the acquisition session open now is known (its working copy, or the data
+    // file a session writes in place): a result file opened beside it names it in its own note.
+    QString m_strNotedSession;
     QString m_strLastReadProblem;
     std::vector<std::unique_ptr<SessionEntry>> m_Sessions;
     QString m_strKeptFile;

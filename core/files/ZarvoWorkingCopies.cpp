@@ -5,6 +5,7 @@
 #include "platform/ZarvoSystem.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +20,22 @@
 
 namespace
 {
+using LeftCopyRef = ZarvoWorkingCopies::LeftCopy;
+
 const QLatin1String kNoteSuffix(".owner");
 
 QString notePath(const QString& workingCopy)
 {
     return workingCopy + kNoteSuffix;
+}
+
+// The note of a data file written in place lies in the samples folder, named after the file's path.
+QString inPlaceNotePath(const QString& dataFile)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(QFileInfo(dataFile).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex();
+    return ZarvoSystem::SamplesFolder() + QStringLiteral("/Fennoxar_inplace_") + QString::fromLatin1(digest.left(20)) +
+           kNoteSuffix;
 }
 
 // The start time of a process in clock ticks since boot ("" where the system does not tell): with the
@@ -117,12 +129,10 @@ qint64 completeEnd(const QString& workingCopy, QStringList& samples)
     return end;
 }
 
-void writeNote(const QString& workingCopy, const QString& target, const QString& more)
+void writeNoteAt(const QString& note, const QString& target, const QString& more)
 {
-    if (workingCopy.isEmpty() || target.isEmpty())
-        return;
     const qint64 pid = QCoreApplication::applicationPid();
-    QSaveFile file(notePath(workingCopy));
+    QSaveFile file(note);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return;
     file.write((QStringLiteral("pid=%1\nstart=%2\ntarget=%3\n")
@@ -131,6 +141,23 @@ void writeNote(const QString& workingCopy, const QString& target, const QString&
                 more)
                    .toUtf8());
     file.commit();
+}
+
+void writeNote(const QString& workingCopy, const QString& target, const QString& more)
+{
+    if (!workingCopy.isEmpty() && !target.isEmpty())
+        writeNoteAt(notePath(workingCopy), target, more);
+}
+
+// The notes of a left copy go; a copy written in place keeps its data file.
+void releaseLeft(const LeftCopyRef& left)
+{
+    if (left.inPlace)
+        QFile::remove(inPlaceNotePath(left.workingCopy));
+    else if (!left.workingCopy.isEmpty())
+        QFile::remove(notePath(left.workingCopy));
+    if (!left.csvWorkingCopy.isEmpty())
+        QFile::remove(notePath(left.csvWorkingCopy));
 }
 
 // The end of the result file's last whole line (a row cut by the end of the process is no row).
@@ -208,6 +235,20 @@ void Release(const QString& workingCopy)
         QFile::remove(notePath(workingCopy));
 }
 
+void ClaimInPlace(const QString& dataFile)
+{
+    if (dataFile.isEmpty())
+        return;
+    QDir().mkpath(ZarvoSystem::SamplesFolder());
+    writeNoteAt(inPlaceNotePath(dataFile), dataFile, QStringLiteral("kind=inplace\n"));
+}
+
+void ReleaseInPlace(const QString& dataFile)
+{
+    if (!dataFile.isEmpty())
+        QFile::remove(inPlaceNotePath(dataFile));
+}
+
 QList<LeftCopy> FindLeft()
 {
     QList<LeftCopy> found;
@@ -224,7 +265,8 @@ QList<LeftCopy> FindLeft()
         Note note;
         if (!readNote(info.filePath(), note) || processRuns(note.pid, note.start))
             continue;
-        const QString workingCopy = info.filePath().chopped(kNoteSuffix.size());
+        const bool inPlace = note.kind == QLatin1String("inplace");
+        const QString workingCopy = inPlace ? note.target : info.filePath().chopped(kNoteSuffix.size());
         if (!QFileInfo::exists(workingCopy))
         {
             // The file got as far as its close: nothing is left to finish.
@@ -239,6 +281,7 @@ QList<LeftCopy> FindLeft()
         LeftCopy left;
         left.workingCopy = workingCopy;
         left.target = note.target;
+        left.inPlace = inPlace;
         completeEnd(left.workingCopy, left.samples);
         found.append(left);
     }
@@ -269,12 +312,10 @@ QList<LeftCopy> FindLeft()
                                                       : left.samples.isEmpty();
         if (empty)
         {
-            for (const QString& copy : {left.workingCopy, left.csvWorkingCopy})
+            releaseLeft(left);
+            for (const QString& copy : {left.inPlace ? QString() : left.workingCopy, left.csvWorkingCopy})
                 if (!copy.isEmpty())
-                {
                     QFile::remove(copy);
-                    Release(copy);
-                }
             for (const QString& target : {left.target, left.csvTarget})
                 if (!target.isEmpty())
                     removeBesideTarget(target);
@@ -293,7 +334,9 @@ bool Finish(const LeftCopy& left, QString* error)
         return false;
     };
     QString why;
-    if (!left.workingCopy.isEmpty())
+    // A data file written in place holds its whole data sets already; what a killed append left behind them
+    // is no data set, and the next append writes over it.
+    if (!left.workingCopy.isEmpty() && !left.inPlace)
     {
         QStringList samples;
         const qint64 end = completeEnd(left.workingCopy, samples);
@@ -306,12 +349,10 @@ bool Finish(const LeftCopy& left, QString* error)
         if (end > 0 && !copyHead(left.csvWorkingCopy, left.csvTarget, end, why))
             return fail(why);
     }
-    for (const QString& copy : {left.workingCopy, left.csvWorkingCopy})
+    releaseLeft(left);
+    for (const QString& copy : {left.inPlace ? QString() : left.workingCopy, left.csvWorkingCopy})
         if (!copy.isEmpty())
-        {
             QFile::remove(copy);
-            Release(copy);
-        }
     for (const QString& target : {left.target, left.csvTarget})
         if (!target.isEmpty())
             removeBesideTarget(target);
@@ -320,8 +361,7 @@ bool Finish(const LeftCopy& left, QString* error)
 
 void Keep(const LeftCopy& left)
 {
-    for (const QString& copy : {left.workingCopy, left.csvWorkingCopy})
-        Release(copy);
+    releaseLeft(left);
     for (const QString& target : {left.target, left.csvTarget})
         if (!target.isEmpty())
             removeBesideTarget(target);
@@ -336,13 +376,20 @@ QString OfferText(const LeftCopy& left)
                               "rows.\n\nFinish the result file now? No keeps the working copy where it is.")
             .arg(csvTarget, csvCopy);
     const QString samples = left.samples.join(QStringLiteral(", "));
-    QString text = QStringLiteral("A session ended without closing its file %1.\nIts working copy %2 holds %3 "
-                                  "sample(s): %4.")
-                       .arg(QDir::toNativeSeparators(left.target), QDir::toNativeSeparators(left.workingCopy))
-                       .arg(left.samples.size())
-                       .arg(samples);
+    QString text = left.inPlace
+                       ? QStringLiteral("A session ended without closing its file %1.\nIt holds %2 sample(s): %3.")
+                             .arg(QDir::toNativeSeparators(left.target))
+                             .arg(left.samples.size())
+                             .arg(samples)
+                       : QStringLiteral("A session ended without closing its file %1.\nIts working copy %2 holds %3 "
+                                        "sample(s): %4.")
+                             .arg(QDir::toNativeSeparators(left.target), QDir::toNativeSeparators(left.workingCopy))
+                             .arg(left.samples.size())
+                             .arg(samples);
     if (!left.csvWorkingCopy.isEmpty())
         text += QStringLiteral("\nIts results (%1) are in %2.").arg(csvTarget, csvCopy);
+    if (left.inPlace)
+        return text + QStringLiteral("\n\nFinish the session file now? No leaves the files as they are.");
     return text + QStringLiteral("\n\nFinish the session file now? No keeps the working copy where it is.");
 }
 
@@ -357,6 +404,8 @@ QString FailedText(const LeftCopy& left, const QString& error)
 
 QString KeptText(const LeftCopy& left)
 {
+    if (left.inPlace)
+        return QStringLiteral("The data file %1 is left as it is.").arg(QDir::toNativeSeparators(left.target));
     return QStringLiteral("The working copy %1 is kept.")
         .arg(QDir::toNativeSeparators(left.workingCopy.isEmpty() ? left.csvWorkingCopy : left.workingCopy));
 }

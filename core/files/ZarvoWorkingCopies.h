@@ -24,6 +24,9 @@ struct LeftCopy
     // The result CSV opened with the session: its working copy and target (empty: none was left).
     QString csvWorkingCopy;
     QString csvTarget;
+    // A session written into its data file itself (the blue generation's): the working copy is the target,
+    // and a finish leaves it where it is.
+    bool inPlace = false;
 };
 
 // The note of this process's session: written after the session opened.
@@ -33,6 +36,9 @@ ZARVO_EXPORT void Claim(const QString& workingCopy, const QString& target);
 ZARVO_EXPORT void ClaimResults(const QString& workingCopy, const QString& target, const QString& session);
 // The file closed (or was given up): its note goes, whatever became of the working copy.
 ZARVO_EXPORT void Release(const QString& workingCopy);
+// The note of a session that writes its data file in place, kept in the samples folder, and its release.
+ZARVO_EXPORT void ClaimInPlace(const QString& dataFile);
+ZARVO_EXPORT void ReleaseInPlace(const QString& dataFile);
 
 // The working copies in the samples folder whose process has ended and that hold samples, oldest first;
 // those that hold none are removed on the way, with their notes and the files beside their targets.

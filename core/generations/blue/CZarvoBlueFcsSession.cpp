@@ -4,6 +4,7 @@
 
 #include "files/CZarvoFileException.h"
 #include "files/ZarvoFcsFormat.h"
+#include "files/ZarvoWriteSteps.h"
 #include "generations/blue/ZarvoBlueFcsLayout.h"
 
 #include <QDir>
@@ -253,8 +254,10 @@ int CZarvoBlueFcsSession::AppendOnce(const QByteArray& dataset, bool& retry)
         // Whatever lay behind the last data set (a stored log) goes; so do the bytes of an earlier try.
         if (!m_file->SetLength(start))
             throw CZarvoFileException(int(m_file->error()), m_file->errorString());
+        ZarvoWriteSteps::Reached("dataset-begun");
         m_file->Seek(start, 0);
         m_file->WriteBlock(dataset.constData(), quint32(dataset.size()));
+        ZarvoWriteSteps::Reached("dataset-written");
         // The link to the new data set comes last: until the data set is whole, the chain ends before it.
         if (!m_starts.empty())
         {
@@ -269,6 +272,7 @@ int CZarvoBlueFcsSession::AppendOnce(const QByteArray& dataset, bool& retry)
             const QByteArray link = Fixed(start - m_starts.back().start, 10);
             m_file->WriteBlock(link.constData(), 10);
         }
+        ZarvoWriteSteps::Reached("dataset-linked");
     }
     catch (const CZarvoFileException& e)
     {
@@ -313,6 +317,7 @@ int CZarvoBlueFcsSession::AppendOnce(const QByteArray& dataset, bool& retry)
     if (ReadHead(*m_file, start, written) == 0)
         textEnd = written.header.textEnd;
     m_starts.push_back({start, dataset.size(), textEnd});
+    ZarvoWriteSteps::Reached("dataset-complete");
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "files/CZarvoFCSSession.h"
 #include "files/CZarvoFileException.h"
 #include "files/ZarvoFcsFormat.h"
+#include "files/ZarvoWorkingCopies.h"
 #include "events/CZarvoEventDetection.h"
 #include "gating/CZarvoHistogramMarker.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -187,6 +188,13 @@ int CZarvoPersistenceEngineBlue::OpenFCSSession(const char* fileName, ZarvoAcces
                                  : QStringLiteral("Data File Opened: %1");
         engine->AddLogEntry(ZarvoLogAction, line.arg(name));
         engine->SetActiveFCSSession(handle.get());
+        // The samples go into the data file itself: should the process die before the close, the next start
+        // finds the file, and its result rows, by this note.
+        if (mode == ZarvoCreate || mode == ZarvoAppend)
+        {
+            ZarvoWorkingCopies::ClaimInPlace(name);
+            SetNotedSession(name);
+        }
         if ((mode == ZarvoCreate || mode == ZarvoAppend) && IsRecording())
             SetRAWDataBaseName(name);
     }
@@ -233,6 +241,8 @@ int CZarvoPersistenceEngineBlue::CloseFCSSession(CZarvoFCSSession*& session, con
     const bool inPlace = newName.isEmpty() || newName == file;
     const bool written = handle->blue.WritesAtClose(newName);
     const int result = handle->blue.CloseChecked(newName, logText);
+    if (result == 0 && !handle->settings)
+        ZarvoWorkingCopies::ReleaseInPlace(file);
     // A file rewritten in place becomes read-only for users whose rights say so.
     if (result == 0 && inPlace && written && QFileInfo::exists(file))
     {
@@ -258,6 +268,8 @@ int CZarvoPersistenceEngineBlue::CloseFCSSessionWithoutChanges(CZarvoFCSSession*
     if (!handle)
         return 1;
     handle->blue.Close(QString(), QByteArray(), true);
+    if (!handle->settings)
+        ZarvoWorkingCopies::ReleaseInPlace(handle->blue.FileName());
     if (GetEngine() && !handle->settings)
     {
         GetEngine()->ResetLogFile();

@@ -146,3 +146,30 @@ TEST_F(WorkingCopiesTest, WhatIsNotOfferedAndWhatStays)
     EXPECT_FALSE(QFile::exists(Sample(QStringLiteral("old.PRO.CSV"))));
     EXPECT_TRUE(QFile::exists(running + QStringLiteral(".owner")));
 }
+
+TEST_F(WorkingCopiesTest, ADataFileWrittenInPlaceIsOfferedAndLeftWhereItIs)
+{
+    qint64 whole = 0;
+    const QString data = root.filePath(QStringLiteral("elsewhere.MRL.FCS"));
+    const QByteArray chain = TwoAndATornDataset(whole);
+    Write(data, chain);
+    ZarvoWorkingCopies::ClaimInPlace(data);
+    const QString rows = Sample(QStringLiteral("Fennoxar6_StUvWx.CSV"));
+    Write(rows, "Sample No, sample ID\r\n 1, A01\r\n");
+    Note(rows, kEndedProcess, root.filePath(QStringLiteral("elsewhere.MRL.CSV")),
+         QStringLiteral("kind=csv\nsession=%1\n").arg(data));
+    // As if the process that wrote it had ended: its note rewritten with an ended process's id.
+    const QStringList notes = QDir(samples).entryList({QStringLiteral("Fennoxar_inplace_*.owner")}, QDir::Files);
+    ASSERT_EQ(notes.size(), 1);
+    Write(Sample(notes[0]), QStringLiteral("pid=%1\nstart=\ntarget=%2\nkind=inplace\n").arg(kEndedProcess).arg(data).toUtf8());
+    const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].inPlace);
+    EXPECT_EQ(left[0].samples, (QStringList{"A01", "A02"}));
+    EXPECT_EQ(left[0].csvWorkingCopy, rows);
+    EXPECT_TRUE(ZarvoWorkingCopies::OfferText(left[0]).contains(QStringLiteral("It holds 2 sample(s): A01, A02.")));
+    ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0]));
+    EXPECT_EQ(Read(data), chain);
+    EXPECT_EQ(Read(root.filePath(QStringLiteral("elsewhere.MRL.CSV"))), QByteArray("Sample No, sample ID\r\n 1, A01\r\n"));
+    EXPECT_EQ(QDir(samples).entryList({QStringLiteral("Fennoxar*")}, QDir::Files), QStringList());
+}

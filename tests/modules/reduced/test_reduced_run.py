@@ -7,9 +7,12 @@ ZARVO_REDUCED_DEMO names the test program's runner, ZARVO_REDUCED_SCRIPT the scr
 the machine folder; without the first two the tests are skipped.
 """
 
+import csv
 import glob
+import io
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.environ.get("ZARVO_TOOLS_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "tools")))
@@ -64,6 +67,52 @@ class ReducedRun(unittest.TestCase):
             read = fcs_reader.read_fcs(raw)
             self.assertTrue(read["valid"], read["errors"])
             self.assertGreaterEqual(int(read["datasets"][0]["keywords"]["$TOT"]), EVENTS)
+
+
+def csv_samples(raw):
+    """The sample rows of the reduced result CSV: (number, sample ID)."""
+    rows = list(csv.reader(io.StringIO(raw.decode("latin-1"), newline="")))
+    heading = next((i for i, row in enumerate(rows) if row and row[0].strip() == "Sample No"), None)
+    if heading is None:
+        return []
+    return [(row[0].strip(), row[1].strip()) for row in rows[heading + 1:] if row and row[0].strip()]
+
+
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_REDUCED_DEMO and ZARVO_REDUCED_SCRIPT not set")
+class ReducedRunKilled(unittest.TestCase):
+    """Killed at each write step of the second sample's data set, which the blue generation writes into the
+    data file itself: the next start offers the file back by its samples, and Yes leaves the data file with
+    its whole data sets and the CSV with a row for each of them (the kill after the link left that row
+    unwritten)."""
+
+    # (step of the second append, whole data sets)
+    KILLS = [("dataset-begun", 1), ("dataset-written", 1), ("dataset-linked", 2), ("dataset-complete", 2)]
+
+    def test_the_next_start_finishes_the_data_file_and_its_rows(self):
+        samples_ids = ["first tube", "second tube"]
+        for step, datasets in self.KILLS:
+            with self.subTest(step=step), tempfile.TemporaryDirectory() as tmp:
+                root = os.path.join(tmp, "root")
+                env = {"ZARVO_IPC_NAMESPACE": "reduced_kill_%d_%s_" % (os.getpid(), step)}
+                killed = module_run.run_script(DEMO, SCRIPT, root, env=dict(env, ZARVO_KILL_AT=step + ":2"))
+                self.assertNotIn("program ended (0)", killed.stdout)
+                again = module_run.run_script(DEMO, os.path.join(os.path.dirname(SCRIPT), "finish-left.txt"), root,
+                                              env=env, prepare=False, fresh=False, timeout=120)
+                self.assertEqual(again.returncode, 0, again.stdout[-3000:] + again.stderr[-2000:])
+                offers = [line for line in again.stdout.splitlines()
+                          if line.startswith("dialog ") and "ended without closing" in line]
+                self.assertEqual(len(offers), 1, again.stdout[-3000:])
+                self.assertIn("It holds %d sample(s)" % datasets, offers[0])
+                samples = os.path.join(root, "Samples")
+                self.assertEqual([n for n in os.listdir(samples) if n.startswith("Fennoxar")], [])
+                with open(os.path.join(samples, "marlo1.MRL.FCS"), "rb") as f:
+                    read = fcs_reader.read_fcs(f.read())
+                self.assertTrue(read["valid"], read["errors"])
+                self.assertEqual([d["keywords"].get("ZRV$SAMPLEID") for d in read["datasets"]],
+                                 samples_ids[:datasets])
+                with open(os.path.join(samples, "marlo1.MRL.CSV"), "rb") as f:
+                    self.assertEqual(csv_samples(f.read()),
+                                     [(str(n + 1), s) for n, s in enumerate(samples_ids[:datasets])])
 
 
 if __name__ == "__main__":
