@@ -169,6 +169,11 @@ class ModuleWorklistKilledTest(unittest.TestCase):
                 again = start(root, os.path.join(scripts, "finish-left.txt" if answer == "Yes" else "keep-left.txt"),
                               env)
                 self.assertEqual(again.returncode, 0, again.stdout[-3000:] + again.stderr[-2000:])
+                # The question as the operator sees it, for the build's screens folder.
+                picture = os.path.join(root, "screenshots", "left-copy-offer.png")
+                if os.environ.get("ZARVO_SCREENS_DIR") and os.path.exists(picture):
+                    os.makedirs(os.environ["ZARVO_SCREENS_DIR"], exist_ok=True)
+                    shutil.copy(picture, os.environ["ZARVO_SCREENS_DIR"])
                 offers = [line for line in again.stdout.splitlines()
                           if line.startswith("dialog ") and "ended without closing" in line]
                 self.assertEqual(len(offers), 1, again.stdout[-3000:])

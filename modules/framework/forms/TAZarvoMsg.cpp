@@ -3,6 +3,7 @@
 #include "kit/TDialogRunner.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 TAZarvoMsg::TAZarvoMsg(QWidget* parent) : QDialog(parent)
@@ -59,6 +61,7 @@ int TAZarvoMsg::ShowMsg(const QString& text, const QString& firstCaption, bool s
     // The screen-saver query of the original answers false here: a message is shown at once.
     // A carriage return alone breaks the line on screen as CR LF does; the question keeps the text.
     LMsg->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    FitMessage();
     BtOK->setText(firstCaption);
     BtOK->setVisible(true);
     BtCancel->setText(secondCaption);
@@ -77,6 +80,21 @@ int TAZarvoMsg::ShowMsg(const QString& text, const QString& firstCaption, bool s
     {
         return 0;
     }
+}
+
+// The form's own text room, and more where a text needs it: a long file name (a word that wraps nowhere) widens
+// it, up to what the screen leaves, and more lines heighten it, so that nothing of a question is cut off.
+void TAZarvoMsg::FitMessage()
+{
+    constexpr int kWidth = 279, kHeight = 122, kWidest = 640, kTallest = 480;
+    const QFontMetrics metrics(LMsg->font());
+    int width = kWidth;
+    for (const QString& line : LMsg->text().split(QLatin1Char('\n')))
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            width = std::max(width, metrics.horizontalAdvance(word) + 4);
+    width = std::min(width, kWidest);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignLeft, LMsg->text());
+    LMsg->setFixedSize(width, std::clamp(needed.height() + 4, kHeight, kTallest));
 }
 
 void TAZarvoMsg::keyPressEvent(QKeyEvent* event)

@@ -29,6 +29,8 @@ public:
     QPushButton* BtCancel = nullptr;
 
 protected:
+    // Sizes the text's room for the text now shown.
+    void FitMessage();
     void keyPressEvent(QKeyEvent* event) override;
     virtual void BtOKClick();
     virtual void BtCancelClick();
