@@ -718,6 +718,10 @@ int TAcqManager::offerLeftWorkingCopies()
     int finished = 0;
     for (const ZarvoWorkingCopies::LeftCopy& left : ZarvoWorkingCopies::FindLeft())
     {
+        // A module program's copy (with its result rows, or a data file written in place) waits for its own
+        // program, which writes the rows its assay gives; finished here, it would lose that offer.
+        if (left.inPlace || !left.csvWorkingCopy.isEmpty() || left.workingCopy.isEmpty())
+            continue;
         const QString text = ZarvoWorkingCopies::OfferText(left);
         traceLine(text);
         if (!TMessageBox::question(mMainWindow, windowTitle(), text))

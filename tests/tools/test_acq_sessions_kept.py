@@ -255,6 +255,34 @@ class KilledRunsTest(unittest.TestCase):
         _, second = start(root, os.path.join(root, "second.json"), "--finish-left")
         self.assertEqual(offers(second), [])
 
+    def test_a_module_programs_copies_wait_for_their_own_program(self):
+        """A module program's working copy with its result rows, and its data file written in place, are
+        left as they are: their own program writes the rows its assay gives."""
+        import fcs_float_writer
+        root = os.path.join(self.root, "module")
+        samples = os.path.join(root, "Samples")
+        os.makedirs(samples)
+        ended = 999999999  # above any pid_max: a process that has ended
+        copy = os.path.join(samples, "Fennoxar31122026000000001_AbCdEf.PRO.FCS")
+        rows = os.path.join(samples, "Fennoxar31122026000000002_GhIjKl.CSV")
+        placed = os.path.join(root, "marlo1.MRL.FCS")
+        for path in (copy, placed):
+            fcs_float_writer.write_fcs(path, ["FSC-HLin", "TIME"], [[[1.0, 2.0], [3.0, 4.0]]] * 2, next_width=10)
+        with open(rows, "wb") as f:
+            f.write(b"Sample Number,Sample ID\r\n 1, A01\r\n")
+        notes = {copy + ".owner": "target=%s\n" % os.path.join(samples, "run1.PRO.FCS"),
+                 rows + ".owner": "target=%s\nkind=csv\nsession=%s\n" % (os.path.join(samples, "run1.PRO.CSV"), copy),
+                 os.path.join(samples, "Fennoxar_inplace_0123456789abcdef0123.owner"):
+                     "target=%s\nkind=inplace\n" % placed}
+        for note, body in notes.items():
+            with open(note, "w") as f:
+                f.write("pid=%d\nstart=\n%s" % (ended, body))
+        before = sorted(os.listdir(samples))
+        _, result = start(root, os.path.join(root, "start.json"), "--finish-left")
+        self.assertEqual(offers(result), [])
+        self.assertEqual(result["leftCopiesFinished"], 0)
+        self.assertEqual(sorted(os.listdir(samples)), before)
+
 
 if __name__ == "__main__":
     unittest.main()
