@@ -96,7 +96,8 @@ void TForm5ParamSolvanePlusPrint::PlacePlot(int plot, double leftMm)
     TA5ParamSolvanePlus::TPlot& p = mWindow.Plot(plot);
     auto* image = PageHeader->Add<TQRImage>();
     image->Stretch = true;
-    image->SetBounds(Px(leftMm), Px(77.4), Px(61.2), Px(61.2));
+    // Below the plot's title and its gating caption, which printed over the plot's top ticks at 77.4 mm.
+    image->SetBounds(Px(leftMm), Px(81.6), Px(57.0), Px(57.0));
     // The dots of a dot plot print with points of size 2.
     image->SetImage(p.HistogramShown() ? PlotImage(*p.Histo.Panel, nullptr) : PlotImage(*p.Dot.Panel, p.Dot.Curve.get()));
 }
@@ -224,14 +225,14 @@ void TForm5ParamSolvanePlusPrint::BuildReport()
     const double titles[] = {33.1, 99.2, 165.0};
     for (int n = 1; n <= 3; ++n)
         Place(QString(), 73.8, titles[n - 1], QStringLiteral("Plot %1").arg(n), 11, true)->Color = QColor(0, 128, 0);
-    Place(QStringLiteral("SolvanePlus_Gating1"), 78.1, 13.6, QString(), 9, true);
+    Place(QStringLiteral("SolvanePlus_Gating1"), 77.9, 13.6, QString(), 9, true);
     auto gating = [](QButtonGroup* group) {
         const int item = group ? group->checkedId() : 0;
         const QAbstractButton* button = group ? group->button(std::max(0, item)) : nullptr;
         return ReportGatingCaption(std::max(0, item), button ? button->text() : QString());
     };
-    Place(QStringLiteral("SolvanePlus_Gating2"), 78.4, 81.4, gating(w.RadGrp2), 8, true);
-    Place(QStringLiteral("SolvanePlus_Gating3"), 78.4, 146.2, gating(w.RadGrp3), 8, true);
+    Place(QStringLiteral("SolvanePlus_Gating2"), 77.9, 81.4, gating(w.RadGrp2), 8, true);
+    Place(QStringLiteral("SolvanePlus_Gating3"), 77.9, 146.2, gating(w.RadGrp3), 8, true);
 
     PlaceTable(2, 0);
     PlaceTable(3, 42.3);

@@ -11,6 +11,7 @@
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 #include "plot/KrelAxes32.h"
+#include "report/TQRControls.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelLineCursor.h"
@@ -1436,6 +1437,17 @@ TEST_F(SolvanePlusWindow, TheReportCopiesTheWindowAsShown)
         EXPECT_EQ(report.Caption("SolvanePlus_Gating1"), QString());
         EXPECT_EQ(report.Caption("SolvanePlus_Gating2"), QStringLiteral("Gated on Plots 1 & 3 "));
         EXPECT_EQ(report.Caption("SolvanePlus_Gating3"), QStringLiteral("All Events"));
+        // Each gating caption stands clear of every plot picture, above its plot and below its title.
+        for (const char* name : {"SolvanePlus_Gating2", "SolvanePlus_Gating3"})
+        {
+            TQRLabel* label = report.Item(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr);
+            label->Fit();
+            const QRectF caption(label->Left, label->Top, label->TextSize().width(), label->TextSize().height());
+            for (const auto& control : report.PageHeader->Controls())
+                if (dynamic_cast<const TQRImage*>(control.get()))
+                    EXPECT_FALSE(caption.intersects(control->Geometry())) << name;
+        }
         EXPECT_EQ(report.Caption("LbP2perTotalHeading"), QStringLiteral("% of Gated"));
         EXPECT_EQ(report.Caption("LbP2yMeanHeading"), QStringLiteral("y-Mean"));
         EXPECT_EQ(report.Caption("LbP2Heading1"), QStringLiteral("Total"));
