@@ -331,6 +331,10 @@ void CZarvoPersistenceEngine::DestroySession(const CZarvoFCSSession* session)
 // A closed session is destroyed; when it was the engine's, the engine's log and data set end with it.
 void CZarvoPersistenceEngine::EndSession(CZarvoFCSSession*& session, bool active)
 {
+    QString working;
+    session->GetWorkingCopyName(working);
+    if (working == m_strNotedSession)
+        m_strNotedSession.clear();
     if (active)
     {
         m_pEngine->ResetLogFile();

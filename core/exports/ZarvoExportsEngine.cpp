@@ -495,7 +495,7 @@ extern "C"
         if (index < 0 || index >= own.size())
             return 1;
         const ZarvoWorkingCopies::LeftCopy& copy = own.at(index);
-        const QByteArray copyName = (copy.workingCopy.isEmpty() ? copy.csvWorkingCopy : copy.workingCopy).toUtf8();
+        const QByteArray copyName = ZarvoWorkingCopies::NameOf(copy).toUtf8();
         if (!name || nameSize <= copyName.size() || !CopyOut(ZarvoWorkingCopies::OfferText(copy), question, questionSize))
             return -1;
         std::memcpy(name, copyName.constData(), size_t(copyName.size()));
@@ -527,8 +527,10 @@ extern "C"
         // written anew from the data file, one for each of its data sets.
         // Another assay's data file keeps the rows its own program wrote.
         const QByteArray target = left.target.toUtf8();
-        if (!left.target.isEmpty() && !left.csvTarget.isEmpty() &&
-            files->DetermineFCSAssayCompatibility(target.constData(), false, false) != 0)
+        const bool ownAssay = !left.target.isEmpty() && !left.csvTarget.isEmpty() &&
+                              files->DetermineFCSAssayCompatibility(target.constData(), false, false) != 0;
+        files->ClearLastReadProblem();
+        if (ownAssay)
         {
             CZarvoFCSSession* session = nullptr;
             int status = files->OpenFCSSession(target.constData(), ZarvoRead, session, false, true);

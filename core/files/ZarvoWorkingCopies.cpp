@@ -215,6 +215,23 @@ void removeBesideTarget(const QString& target)
     for (const QString& name : names)
         folder.remove(name);
 }
+void removeBesideTargets(const LeftCopyRef& left)
+{
+    for (const QString& target : {left.target, left.csvTarget})
+        if (!target.isEmpty())
+            removeBesideTarget(target);
+}
+
+// A left copy that is done with (finished, or holding nothing): notes and working copies go, and whatever a
+// killed write left beside the targets. A data file written in place stays: it is the target.
+void discard(const LeftCopyRef& left)
+{
+    releaseLeft(left);
+    for (const QString& copy : {left.inPlace ? QString() : left.workingCopy, left.csvWorkingCopy})
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+    removeBesideTargets(left);
+}
 } // namespace
 
 namespace ZarvoWorkingCopies
@@ -312,13 +329,7 @@ QList<LeftCopy> FindLeft()
                                                       : left.samples.isEmpty();
         if (empty)
         {
-            releaseLeft(left);
-            for (const QString& copy : {left.inPlace ? QString() : left.workingCopy, left.csvWorkingCopy})
-                if (!copy.isEmpty())
-                    QFile::remove(copy);
-            for (const QString& target : {left.target, left.csvTarget})
-                if (!target.isEmpty())
-                    removeBesideTarget(target);
+            discard(left);
             continue;
         }
         offered.append(left);
@@ -349,22 +360,14 @@ bool Finish(const LeftCopy& left, QString* error)
         if (end > 0 && !copyHead(left.csvWorkingCopy, left.csvTarget, end, why))
             return fail(why);
     }
-    releaseLeft(left);
-    for (const QString& copy : {left.inPlace ? QString() : left.workingCopy, left.csvWorkingCopy})
-        if (!copy.isEmpty())
-            QFile::remove(copy);
-    for (const QString& target : {left.target, left.csvTarget})
-        if (!target.isEmpty())
-            removeBesideTarget(target);
+    discard(left);
     return true;
 }
 
 void Keep(const LeftCopy& left)
 {
     releaseLeft(left);
-    for (const QString& target : {left.target, left.csvTarget})
-        if (!target.isEmpty())
-            removeBesideTarget(target);
+    removeBesideTargets(left);
 }
 
 QString OfferText(const LeftCopy& left)
@@ -402,12 +405,17 @@ QString FailedText(const LeftCopy& left, const QString& error)
         .arg(QDir::toNativeSeparators(left.target), error, QDir::toNativeSeparators(left.workingCopy));
 }
 
+QString NameOf(const LeftCopy& left)
+{
+    return left.workingCopy.isEmpty() ? left.csvWorkingCopy : left.workingCopy;
+}
+
 QString KeptText(const LeftCopy& left)
 {
     if (left.inPlace)
         return QStringLiteral("The data file %1 is left as it is.").arg(QDir::toNativeSeparators(left.target));
     return QStringLiteral("The working copy %1 is kept.")
-        .arg(QDir::toNativeSeparators(left.workingCopy.isEmpty() ? left.csvWorkingCopy : left.workingCopy));
+        .arg(QDir::toNativeSeparators(NameOf(left)));
 }
 
 bool FindLeftByName(const QString& workingCopy, LeftCopy& left)
@@ -415,8 +423,7 @@ bool FindLeftByName(const QString& workingCopy, LeftCopy& left)
     const QString wanted = QFileInfo(workingCopy).absoluteFilePath();
     for (const LeftCopy& found : FindLeft())
     {
-        const QString name = found.workingCopy.isEmpty() ? found.csvWorkingCopy : found.workingCopy;
-        if (QFileInfo(name).absoluteFilePath() == wanted)
+        if (QFileInfo(NameOf(found)).absoluteFilePath() == wanted)
         {
             left = found;
             return true;

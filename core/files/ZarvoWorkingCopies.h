@@ -55,6 +55,8 @@ ZARVO_EXPORT QString OfferText(const LeftCopy& left);
 // What a host says when Finish failed, and when the user kept the copy.
 ZARVO_EXPORT QString FailedText(const LeftCopy& left, const QString& error);
 ZARVO_EXPORT QString KeptText(const LeftCopy& left);
+// The name a left copy is known by: its session's working copy, or its result file's for one left alone.
+ZARVO_EXPORT QString NameOf(const LeftCopy& left);
 // The left copy whose session (or, for a result file alone, whose result) working copy this is; false when
 // none is left under that name.
 ZARVO_EXPORT bool FindLeftByName(const QString& workingCopy, LeftCopy& left);

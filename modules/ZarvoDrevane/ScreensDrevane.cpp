@@ -28,7 +28,3 @@ static TScreenRegistry::Add reagents("ZarvoDrevane", "reagent-choice",
                                      [] { return static_cast<QWidget*>(Window().GBDrevaneOptions); });
 static TScreenRegistry::Add yAxis("ZarvoDrevane", "plot1-y-axis",
                                   [] { return static_cast<QWidget*>(Window().GBPlot1YAxis); });
-static TScreenRegistry::Add quadrants("ZarvoDrevane", "plot2-quadrant-statistics",
-                                      [] { return static_cast<QWidget*>(Window().GBPlot2QuadStat); });
-static TScreenRegistry::Add results("ZarvoDrevane", "analysis-results",
-                                    [] { return static_cast<QWidget*>(Window().gbAnalysisResults); });

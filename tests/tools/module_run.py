@@ -23,6 +23,11 @@ def run_script(demo, script, root, env=None, time_scale="100", timeout=500, prep
                           errors="replace", timeout=timeout + 60)
 
 
+def dialogs_holding(stdout, text):
+    """The runner's lines of the dialogs met ("dialog TITLE | TEXT -> REPLY") whose line holds text."""
+    return [line for line in stdout.splitlines() if line.startswith("dialog ") and text in line]
+
+
 def callbacks(stdout):
     """The library's call-backs to the device window as the runner printed them, in order."""
     return [line[len("callback "):] for line in stdout.splitlines() if line.startswith("callback ")]

@@ -12,6 +12,7 @@ import tempfile
 import unittest
 
 import fcs_reader
+import module_run
 import worklist_reader
 from killed_process import release_shared_memory
 
@@ -174,8 +175,7 @@ class ModuleWorklistKilledTest(unittest.TestCase):
                 if os.environ.get("ZARVO_SCREENS_DIR") and os.path.exists(picture):
                     os.makedirs(os.environ["ZARVO_SCREENS_DIR"], exist_ok=True)
                     shutil.copy(picture, os.environ["ZARVO_SCREENS_DIR"])
-                offers = [line for line in again.stdout.splitlines()
-                          if line.startswith("dialog ") and "ended without closing" in line]
+                offers = module_run.dialogs_holding(again.stdout, "ended without closing")
                 self.assertEqual(len(offers), 1, again.stdout[-3000:])
                 self.assertIn("holds %d sample(s): %s." % (datasets, ", ".join(CONTAINERS[:datasets])), offers[0])
                 self.assertIn(copies[0], offers[0])

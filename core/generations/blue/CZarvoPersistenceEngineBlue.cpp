@@ -243,6 +243,8 @@ int CZarvoPersistenceEngineBlue::CloseFCSSession(CZarvoFCSSession*& session, con
     const int result = handle->blue.CloseChecked(newName, logText);
     if (result == 0 && !handle->settings)
         ZarvoWorkingCopies::ReleaseInPlace(file);
+    if (!handle->settings)
+        SetNotedSession(QString());
     // A file rewritten in place becomes read-only for users whose rights say so.
     if (result == 0 && inPlace && written && QFileInfo::exists(file))
     {
@@ -269,7 +271,10 @@ int CZarvoPersistenceEngineBlue::CloseFCSSessionWithoutChanges(CZarvoFCSSession*
         return 1;
     handle->blue.Close(QString(), QByteArray(), true);
     if (!handle->settings)
+    {
         ZarvoWorkingCopies::ReleaseInPlace(handle->blue.FileName());
+        SetNotedSession(QString());
+    }
     if (GetEngine() && !handle->settings)
     {
         GetEngine()->ResetLogFile();

@@ -54,17 +54,10 @@ struct WorkingCopiesTest : ::testing::Test
     }
 };
 
-QByteArray Read(const QString& path)
+// The tests' file builder's writer, its failure a test failure.
+void Put(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    ASSERT_TRUE(WriteFile(path, bytes)) << path.toStdString();
 }
 } // namespace
 
@@ -74,8 +67,8 @@ TEST_F(WorkingCopiesTest, ASessionAndItsResultsFinishWithWholeDataSetsAndWholeRo
     const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
     const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
     const QByteArray chain = TwoAndATornDataset(whole);
-    Write(copy, chain);
-    Write(rows, "Sample Number,Sample ID\r\n 1, A01\r\n 2, A0");
+    Put(copy, chain);
+    Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n 2, A0");
     Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")));
     Note(rows, kEndedProcess, Sample(QStringLiteral("run1.PRO.CSV")), QStringLiteral("kind=csv\nsession=%1\n").arg(copy));
 
@@ -90,8 +83,8 @@ TEST_F(WorkingCopiesTest, ASessionAndItsResultsFinishWithWholeDataSetsAndWholeRo
 
     QString error;
     ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0], &error)) << error.toStdString();
-    EXPECT_EQ(Read(Sample(QStringLiteral("run1.PRO.FCS"))), chain.left(whole));
-    EXPECT_EQ(Read(Sample(QStringLiteral("run1.PRO.CSV"))), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n"));
+    EXPECT_EQ(ReadFile(Sample(QStringLiteral("run1.PRO.FCS"))), chain.left(whole));
+    EXPECT_EQ(ReadFile(Sample(QStringLiteral("run1.PRO.CSV"))), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n"));
     EXPECT_EQ(QDir(samples).entryList({QStringLiteral("Fennoxar*")}, QDir::Files), QStringList());
     EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
 }
@@ -99,7 +92,7 @@ TEST_F(WorkingCopiesTest, ASessionAndItsResultsFinishWithWholeDataSetsAndWholeRo
 TEST_F(WorkingCopiesTest, AResultFileLeftWithoutItsSessionIsOfferedAlone)
 {
     const QString rows = Sample(QStringLiteral("Fennoxar2_MnOpQr.CSV"));
-    Write(rows, "Sample Number,Sample ID\r\n 1, A01\r\n");
+    Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n");
     // Its session closed: the session's note is gone, the result file's names it still.
     Note(rows, kEndedProcess, Sample(QStringLiteral("run2.PRO.CSV")),
          QStringLiteral("kind=csv\nsession=%1\n").arg(Sample(QStringLiteral("Fennoxar2_closed.PRO.FCS"))));
@@ -109,7 +102,7 @@ TEST_F(WorkingCopiesTest, AResultFileLeftWithoutItsSessionIsOfferedAlone)
     EXPECT_TRUE(ZarvoWorkingCopies::OfferText(left[0]).startsWith(
         QStringLiteral("A session ended without closing its result file ") + Sample(QStringLiteral("run2.PRO.CSV"))));
     ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0]));
-    EXPECT_EQ(Read(Sample(QStringLiteral("run2.PRO.CSV"))), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n"));
+    EXPECT_EQ(ReadFile(Sample(QStringLiteral("run2.PRO.CSV"))), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n"));
     EXPECT_FALSE(QFile::exists(rows));
 }
 
@@ -119,19 +112,19 @@ TEST_F(WorkingCopiesTest, WhatIsNotOfferedAndWhatStays)
     // file it appended to stays as it was.
     const QString empty = Sample(QStringLiteral("Fennoxar3_empty.PRO.FCS"));
     const QString emptyRows = Sample(QStringLiteral("Fennoxar3_empty.CSV"));
-    Write(empty, "FCS3.0    ");
-    Write(emptyRows, "Sample Number,Sample ID\r\n");
-    Write(Sample(QStringLiteral("old.PRO.FCS")), "earlier samples");
+    Put(empty, "FCS3.0    ");
+    Put(emptyRows, "Sample Number,Sample ID\r\n");
+    Put(Sample(QStringLiteral("old.PRO.FCS")), "earlier samples");
     Note(empty, kEndedProcess, Sample(QStringLiteral("old.PRO.FCS")));
     Note(emptyRows, kEndedProcess, Sample(QStringLiteral("old.PRO.CSV")), QStringLiteral("kind=csv\nsession=%1\n").arg(empty));
     // A copy of a process that still runs is that process's.
     qint64 whole = 0;
     const QString running = Sample(QStringLiteral("Fennoxar4_running.PRO.FCS"));
-    Write(running, TwoAndATornDataset(whole));
+    Put(running, TwoAndATornDataset(whole));
     Note(running, QCoreApplication::applicationPid(), Sample(QStringLiteral("live.PRO.FCS")));
     // A copy the user kept is not asked for again, and stays where it is.
     const QString kept = Sample(QStringLiteral("Fennoxar5_kept.PRO.FCS"));
-    Write(kept, TwoAndATornDataset(whole));
+    Put(kept, TwoAndATornDataset(whole));
     Note(kept, kEndedProcess, Sample(QStringLiteral("kept.PRO.FCS")));
 
     QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
@@ -142,7 +135,7 @@ TEST_F(WorkingCopiesTest, WhatIsNotOfferedAndWhatStays)
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_FALSE(QFile::exists(empty));
     EXPECT_FALSE(QFile::exists(emptyRows));
-    EXPECT_EQ(Read(Sample(QStringLiteral("old.PRO.FCS"))), QByteArray("earlier samples"));
+    EXPECT_EQ(ReadFile(Sample(QStringLiteral("old.PRO.FCS"))), QByteArray("earlier samples"));
     EXPECT_FALSE(QFile::exists(Sample(QStringLiteral("old.PRO.CSV"))));
     EXPECT_TRUE(QFile::exists(running + QStringLiteral(".owner")));
 }
@@ -152,16 +145,16 @@ TEST_F(WorkingCopiesTest, ADataFileWrittenInPlaceIsOfferedAndLeftWhereItIs)
     qint64 whole = 0;
     const QString data = root.filePath(QStringLiteral("elsewhere.MRL.FCS"));
     const QByteArray chain = TwoAndATornDataset(whole);
-    Write(data, chain);
+    Put(data, chain);
     ZarvoWorkingCopies::ClaimInPlace(data);
     const QString rows = Sample(QStringLiteral("Fennoxar6_StUvWx.CSV"));
-    Write(rows, "Sample No, sample ID\r\n 1, A01\r\n");
+    Put(rows, "Sample No, sample ID\r\n 1, A01\r\n");
     Note(rows, kEndedProcess, root.filePath(QStringLiteral("elsewhere.MRL.CSV")),
          QStringLiteral("kind=csv\nsession=%1\n").arg(data));
     // As if the process that wrote it had ended: its note rewritten with an ended process's id.
     const QStringList notes = QDir(samples).entryList({QStringLiteral("Fennoxar_inplace_*.owner")}, QDir::Files);
     ASSERT_EQ(notes.size(), 1);
-    Write(Sample(notes[0]), QStringLiteral("pid=%1\nstart=\ntarget=%2\nkind=inplace\n").arg(kEndedProcess).arg(data).toUtf8());
+    Put(Sample(notes[0]), QStringLiteral("pid=%1\nstart=\ntarget=%2\nkind=inplace\n").arg(kEndedProcess).arg(data).toUtf8());
     const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left[0].inPlace);
@@ -169,7 +162,7 @@ TEST_F(WorkingCopiesTest, ADataFileWrittenInPlaceIsOfferedAndLeftWhereItIs)
     EXPECT_EQ(left[0].csvWorkingCopy, rows);
     EXPECT_TRUE(ZarvoWorkingCopies::OfferText(left[0]).contains(QStringLiteral("It holds 2 sample(s): A01, A02.")));
     ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0]));
-    EXPECT_EQ(Read(data), chain);
-    EXPECT_EQ(Read(root.filePath(QStringLiteral("elsewhere.MRL.CSV"))), QByteArray("Sample No, sample ID\r\n 1, A01\r\n"));
+    EXPECT_EQ(ReadFile(data), chain);
+    EXPECT_EQ(ReadFile(root.filePath(QStringLiteral("elsewhere.MRL.CSV"))), QByteArray("Sample No, sample ID\r\n 1, A01\r\n"));
     EXPECT_EQ(QDir(samples).entryList({QStringLiteral("Fennoxar*")}, QDir::Files), QStringList());
 }

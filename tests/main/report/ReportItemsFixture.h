@@ -3,12 +3,15 @@
 
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
+#include "report/TWidgetCreatorImage.h"
 #include "report/TWidgetCreatorTable.h"
+#include "report/TWidgetCreatorTextEdit.h"
 #include "stats/THeaderEditor.h"
 #include "stats/TStatTemplate.h"
 #include "stats/TTableWidgetWithEditableHeaders.h"
 
 #include <QHeaderView>
+#include <QImage>
 
 #include <memory>
 
@@ -79,3 +82,42 @@ struct TableFixture
     TStatTemplate stats;
     TTestTableKind kind;
 };
+
+// The table with the picture and text box kinds beside it.
+struct AllKinds : TableFixture
+{
+    AllKinds() : picture(&workspace, "Picture"), text(&workspace, "Text Box")
+    {
+        workspace.addWidgetCreator(&picture);
+        workspace.addWidgetCreator(&text);
+    }
+
+    QString exported()
+    {
+        QString xml;
+        workspace.slotExportToXml(xml);
+        return xml;
+    }
+
+    TWidgetCreatorImage picture;
+    TWidgetCreatorTextEdit text;
+};
+
+// A layout of one table, one picture and one text box with keys of every kind, as the workspace exports it.
+inline QString SampleLayout()
+{
+    AllKinds f;
+    TTemplateLayoutItem* table = f.create({{"StatList", "Count||\n||Mean"},
+                                           {"PropertyList", "StatName||\n||Value"},
+                                           {"ExtraStatCount", "1"},
+                                           {"ExtraStatName_1", "Note"},
+                                           {"StatOrder", "2||\n||0||\n||1"},
+                                           {"ColumnWidthsPercent", "40||\n||60"},
+                                           {"CustomPropertyName_Value", "Result %2"}});
+    TWidgetCreatorTable::setCellValue(table, "ExtraStatName_1", "Value", "by hand\n<b>&</b>");
+    QImage image(8, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    f.picture.setItemImage(f.workspace.createItem("QImage", {}), image);
+    f.workspace.createItem("QTextEdit", {{"HTMLText", "<p>Well [[{WELL}]] <b>[[Count]]</b></p>"}});
+    return f.exported();
+}

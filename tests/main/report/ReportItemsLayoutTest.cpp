@@ -4,8 +4,6 @@
 
 #include "../../support/TDocumentMutator.h"
 #include "kit/TDialogRunner.h"
-#include "report/TWidgetCreatorImage.h"
-#include "report/TWidgetCreatorTextEdit.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -15,50 +13,9 @@
 #include <array>
 #include <random>
 
-namespace
-{
-struct AllKinds : TableFixture
-{
-    AllKinds() : picture(&workspace, "Picture"), text(&workspace, "Text Box")
-    {
-        workspace.addWidgetCreator(&picture);
-        workspace.addWidgetCreator(&text);
-    }
-
-    QString exported()
-    {
-        QString xml;
-        workspace.slotExportToXml(xml);
-        return xml;
-    }
-
-    TWidgetCreatorImage picture;
-    TWidgetCreatorTextEdit text;
-};
-
-// A layout of one table, one picture and one text box with keys of every kind.
-QString sampleLayout()
-{
-    AllKinds f;
-    TTemplateLayoutItem* table = f.create({{"StatList", "Count||\n||Mean"},
-                                           {"PropertyList", "StatName||\n||Value"},
-                                           {"ExtraStatCount", "1"},
-                                           {"ExtraStatName_1", "Note"},
-                                           {"StatOrder", "2||\n||0||\n||1"},
-                                           {"ColumnWidthsPercent", "40||\n||60"},
-                                           {"CustomPropertyName_Value", "Result %2"}});
-    TWidgetCreatorTable::setCellValue(table, "ExtraStatName_1", "Value", "by hand\n<b>&</b>");
-    QImage image(8, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    f.picture.setItemImage(f.workspace.createItem("QImage", {}), image);
-    f.workspace.createItem("QTextEdit", {{"HTMLText", "<p>Well [[{WELL}]] <b>[[Count]]</b></p>"}});
-    return f.exported();
-}
-} // namespace
-
 TEST(ReportItemsLayout, TableKeysPicturesAndTextComeBackFromTheLayoutFile)
 {
-    const QString xml = sampleLayout();
+    const QString xml = SampleLayout();
     AllKinds f;
     f.workspace.slotImportFromXml(xml);
     ASSERT_EQ(f.workspace.templateLayout()->count(), 3);
@@ -105,7 +62,7 @@ TEST(ReportItemsLayout, MutatedLayoutsOfTheRealKindsNeverBreakTheWorkspace)
         return 1;
     });
     std::mt19937 random(4321);
-    const QByteArray source = sampleLayout().toUtf8();
+    const QByteArray source = SampleLayout().toUtf8();
     AllKinds f;
     for (int i = 0; i < 150; ++i)
     {

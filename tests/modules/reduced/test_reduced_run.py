@@ -99,8 +99,7 @@ class ReducedRunKilled(unittest.TestCase):
                 again = module_run.run_script(DEMO, os.path.join(os.path.dirname(SCRIPT), "finish-left.txt"), root,
                                               env=env, prepare=False, fresh=False, timeout=120)
                 self.assertEqual(again.returncode, 0, again.stdout[-3000:] + again.stderr[-2000:])
-                offers = [line for line in again.stdout.splitlines()
-                          if line.startswith("dialog ") and "ended without closing" in line]
+                offers = module_run.dialogs_holding(again.stdout, "ended without closing")
                 self.assertEqual(len(offers), 1, again.stdout[-3000:])
                 self.assertIn("It holds %d sample(s)" % datasets, offers[0])
                 samples = os.path.join(root, "Samples")
