@@ -1,6 +1,7 @@
 // The exported functions of the clustering library.
 #include "FerrowinCluster.h"
 
+#include "ClusterCountSteps.h"
 #include "ClusterDebris.h"
 #include "ClusterModule.h"
 #include "ClusterPatterns.h"
@@ -34,6 +35,9 @@ int Analyse(float** rows, int* labels, std::size_t n, const ClusterHints& hints,
             compact.push_back(rows[i]);
     }
     Trace("Exit CopyPatternsWODebris()");
+    const std::vector<float> spread = SpreadCountSteps(compact.data(), m);
+    for (std::size_t i = 0; i < m; ++i)
+        compact[i] = &spread[i * kDimensions];
 
     PartitionPtr partition = ClusterPatterns(compact.data(), m, TargetClusters(m), hints);
 

@@ -1,4 +1,5 @@
 // The stages of the clustering library: debris step, levels, measures and population rules.
+#include "ClusterCountSteps.h"
 #include "ClusterDebris.h"
 #include "ClusterModule.h"
 #include "ClusterNeighbours.h"
@@ -133,6 +134,40 @@ TEST(ClusterDebris, AForwardScatterRangeBeyondTheHistogramLimitIsRefused)
     rows.Add(1.5f, 0.5f, 1.5f);
     rows.Add(10001.5f, 0.5f, 1.5f);
     EXPECT_THROW(FindDebries(rows.Get(), rows.Size(), 10, 0.1), std::bad_alloc);
+}
+
+// ---- count steps ---------------------------------------------------------------------------------------
+
+TEST(ClusterCountSteps, SharedValuesSpreadOverTheirStepOthersStay)
+{
+    // PM1 at the counts 1, 2 (three rows), 3 (two rows) and 5 of a detector with one count per unit; FS
+    // continuous; PM2 one value for all (nothing below or above it to spread towards).
+    const float counts[] = {2, 1, 2, 3, 5, 2, 3};
+    Rows rows;
+    for (std::size_t i = 0; i < std::size(counts); ++i)
+        rows.Add(2.5f + 0.01f * static_cast<float>(i), std::log10(counts[i]), 2.0f);
+    const std::vector<float> spread = SpreadCountSteps(rows.Get(), rows.Size());
+    ASSERT_EQ(spread.size(), 3 * rows.Size());
+    std::vector<double> twos, threes;
+    for (std::size_t i = 0; i < rows.Size(); ++i) {
+        EXPECT_EQ(spread[3 * i], rows.values[i][0]) << "a value no other row shares stays, row " << i;
+        EXPECT_EQ(spread[3 * i + 2], 2.0f) << "the only value is the lowest and highest, row " << i;
+        const double linear = std::pow(10.0, spread[3 * i + 1]);
+        if (counts[i] == 2)
+            twos.push_back(linear);
+        else if (counts[i] == 3)
+            threes.push_back(linear);
+        else
+            EXPECT_EQ(spread[3 * i + 1], rows.values[i][1]) << "the lowest and highest stay, row " << i;
+    }
+    // Count 2 covers 1.5 to 2.5 and count 3 covers 2.5 to 4, the first row of each at the middle.
+    EXPECT_NEAR(twos[0], 2.0, 1e-5);
+    EXPECT_NEAR(threes[0], 3.25, 1e-5);
+    for (double v : twos)
+        EXPECT_TRUE(v >= 1.5 - 1e-5 && v <= 2.5 + 1e-5) << v;
+    for (double v : threes)
+        EXPECT_TRUE(v >= 2.5 - 1e-5 && v <= 4.0 + 1e-5) << v;
+    EXPECT_EQ(std::set<double>(twos.begin(), twos.end()).size(), twos.size()) << "no two rows of a step meet";
 }
 
 // ---- levels ------------------------------------------------------------------------------------------
@@ -486,6 +521,37 @@ TEST_F(ModuleReset, LabelsDoNotDependOnTheThreadCount)
     for (std::size_t i = 0; i < sample.Size(); ++i)
         right += labels[0][i] == sample.truth[i];
     EXPECT_GE(right, 0.95 * sample.Size());
+}
+
+// Live cells a dim integer detector reads at a few counts on PM1: their peaks take one of a few values, and
+// the rows of one value are each other's nearest neighbours. The viable share the clustering gives stays
+// with the generated one at every size a sample reaches.
+TEST_F(ModuleReset, DimCountStepsDoNotSplitTheLivePopulation)
+{
+    constexpr double kCount = 0.8; // one count: the live cells' PM1 of 0.4 decades (2.5) is some 3 counts
+    for (std::size_t n = 2000; n <= 50000; n += 4000) {
+        ferrowin_test::Sample sample = ferrowin_test::GenerateSample(n, 17);
+        for (std::size_t i = 0; i < n; ++i) {
+            float& pm1 = sample.values[i * 6 + 1];
+            const double counts = std::max(1.0, std::round(std::pow(10.0, pm1) / kCount));
+            pm1 = static_cast<float>(std::log10(counts * kCount));
+        }
+        std::vector<int> labels(n, -1);
+        ASSERT_EQ(ClusterFerrowin(sample.Rows(), labels.data(), static_cast<int>(n), 4, 0, 0, 0, 0, nullptr,
+                                  nullptr, nullptr),
+                  0);
+        std::size_t live = 0, cells = 0, trueLive = 0, trueCells = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            live += labels[i] == 1;
+            cells += labels[i] > 0;
+            trueLive += sample.truth[i] == 1;
+            trueCells += sample.truth[i] > 0;
+        }
+        ASSERT_GT(cells, 0u);
+        const double viable = 100.0 * static_cast<double>(live) / static_cast<double>(cells);
+        const double truth = 100.0 * static_cast<double>(trueLive) / static_cast<double>(trueCells);
+        EXPECT_NEAR(viable, truth, 3.0) << n << " events";
+    }
 }
 
 } // namespace

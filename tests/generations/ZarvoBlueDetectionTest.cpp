@@ -179,6 +179,31 @@ TEST_P(BlueDetection, AThousandPulsesGiveAThousandEventsWithTheirHeights)
     }
 }
 
+TEST_P(BlueDetection, CarriedPulsesLoseNoReadingsAndTimesKeepPace)
+{
+    // Blocks of 64 frames with a pulse every 21.3 frames: every third block ends inside a pulse, each at
+    // another phase. Two minutes of such blocks at 300 cells a second once put the event times 50 readings
+    // behind the instrument's.
+    BlueRig rig(GetParam());
+    rig.r->SetPoolSize(4000);
+    std::vector<TestPulse> generated;
+    for (int i = 0; i < 3000; ++i)
+        generated.push_back({30.0 + i * 21.3, 1.0, {300.0, 600.0, 900.0, 800.0}});
+    const long frames = 64 * 1000 + 64;
+    std::vector<short> signal = PulseSignal(frames, generated, {kBaseline, kBaseline, kBaseline, kBaseline});
+    for (long at = 0; at < frames; at += 64)
+        ASSERT_EQ(rig.d->DetectEvents(signal.data() + at * kChannels, 64), 0);
+    EXPECT_EQ(rig.d->GetCarry(), 0);
+    EXPECT_EQ(rig.r->GetNumReadingsProcessed(), frames);
+    ASSERT_EQ(rig.r->GetNumEvents(), 3000);
+    for (int i : {0, 1, 2, 999, 1500, 2998, 2999})
+    {
+        float* row = nullptr;
+        ASSERT_EQ(rig.r->GetEvent(i, row), 0);
+        EXPECT_NEAR(row[4] * 20000.0, 30.0 + i * 21.3, 1.0) << "event " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(UpSampling, BlueDetection, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "UpSampled" : "Raw"; });
 

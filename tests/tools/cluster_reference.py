@@ -468,6 +468,31 @@ def assign_populations(x, ring, c, knn_lists, debris_hint=None, live_hint=None):
     return pops, scores, rec
 
 
+def spread_count_steps(x):
+    """The three clustered values with each value two or more rows share spread over its count step: in
+    linear units from half way to the next lower value present to half way to the next higher one, the j-th
+    row holding it at the fraction (j * 0.618... + 0.5) mod 1; the lowest and highest values and the values
+    of one row stay. math's pow and log10, not numpy's, so that the values agree with the library's bits."""
+    x = np.array(x[:, :3], dtype=np.float32)
+    out = x.copy()
+    for d in range(3):
+        column = x[:, d]
+        order = np.argsort(column, kind="stable")
+        values, starts, counts = np.unique(column[order], return_index=True, return_counts=True)
+        for k in range(1, len(values) - 1):
+            if counts[k] < 2:
+                continue
+            below, linear = math.pow(10.0, float(values[k - 1])), math.pow(10.0, float(values[k]))
+            above = math.pow(10.0, float(values[k + 1]))
+            low, high = 0.5 * (below + linear), 0.5 * (linear + above)
+            if not (low > 0.0 and math.isfinite(high)):
+                continue
+            for j in range(int(counts[k])):
+                fraction = math.fmod(j * 0.6180339887498949 + 0.5, 1.0)
+                out[order[starts[k] + j], d] = np.float32(math.log10(low + fraction * (high - low)))
+    return out
+
+
 def reference(rows, debris_hint=None, live_hint=None):
     """(result, labels, scores, ring, target) of the whole analysis; labels and scores None unless 0."""
     rows = np.asarray(rows, dtype=np.float32)
@@ -475,7 +500,7 @@ def reference(rows, debris_hint=None, live_hint=None):
     keep = np.flatnonzero(marks == -1)
     if len(keep) < 10:
         return -2, None, None, None, None
-    x = rows[keep]
+    x = spread_count_steps(rows[keep])
     target = 6 if len(keep) >= 1250 else 4
     ring = cluster_levels(x)
     pops, scores, _ = assign_populations(x, ring, target, ten_nearest(x), debris_hint, live_hint)

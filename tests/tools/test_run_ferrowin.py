@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fcs_reader  # noqa: E402
+import cluster_reference  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RATE = 20000
@@ -159,6 +160,57 @@ class FerrowinRun(unittest.TestCase):
             self.assertIn("call-back ClusteringLog 2 Clustering cancelled", out)
             self.assertIn("sample 1 clustering -1 status 0", out)
             self.check(session, result, 0.0, ["1"])
+
+
+@unittest.skipUnless(os.environ.get("FERROWIN_CLUSTER_LIBRARY"), "FERROWIN_CLUSTER_LIBRARY names the library")
+class FerrowinAtTheWarningLimit(unittest.TestCase):
+    """A sample at 500 cells/uL (295 a second at the instrument's 0.59 uL/s), the concentration the programs
+    warn at: the live cells' viability dye reads a few counts, so their peaks take a few values only. The
+    automatic viable share, of the whole sample and of every part of it from 2,000 events on, stays within
+    3 points of the generated cells the events are matched to."""
+
+    def test_the_viable_share_follows_the_cells_at_every_event_count(self):
+        with tempfile.TemporaryDirectory() as folder:
+            raw, truth = os.path.join(folder, "limit.raw"), os.path.join(folder, "limit.csv")
+            # 40,000 cells last 135 s: the 120 s sample never plays a cell twice.
+            subprocess.run([os.environ["ZARVO_RAWGEN"], "--out", raw, "--truth", truth, "--channels", "4", "--rate",
+                            str(RATE), "--pulses", "40000", "--event-rate", "295", "--noise", "0.5",
+                            "--populations", "viability"], check=True, timeout=120)
+            with open(truth, newline="") as f:
+                pulses = list(csv.DictReader(f))
+            session, result = os.path.join(folder, "v.fcs"), os.path.join(folder, "v.csv")
+            env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
+                       ZARVO_IPC_NAMESPACE="ferrowinlimit%d_" % os.getpid())
+            done = subprocess.run([os.environ["ZARVO_RUN"], "--lib", os.environ["ZARVO_FERROWIN_LIB"], "--sim", "blue",
+                                   "--channels", "4", "--recording", raw, "--time-scale", "50", "--adjust",
+                                   "--samples", "1", "--cluster", "--session", session, "--csv", result],
+                                  env=env, capture_output=True, text=True, timeout=300)
+            self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr)
+            self.assertIn("sample 1 clustering 0 status 1", done.stdout)
+            played = [int(v) for v in re.findall(r"recording played (?:from|to) frame (\d+)", done.stdout)[-2:]]
+            self.assertLess(played[1] - played[0], int(float(pulses[-1]["centre_frame"])), "a cell played twice")
+
+            labels = [int(v) for v in event_truth(session, pulses)[0].split(",")]
+            with open(session, "rb") as f:
+                ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][0]
+            names = [ds["keywords"]["$P%dN" % (i + 1)] for i in range(ds["par"])]
+            rows = [[v[names.index(n)] for n in ("FS-PL", "FL1-PL", "FL2-PL")] for v in ds["values"]]
+            self.assertGreater(len(rows), 30000)
+            # Nearly every event is one generated cell: their times keep pace with the instrument's.
+            self.assertGreater(sum(1 for t in labels if t >= 0), 0.95 * len(rows))
+
+            def share(values):
+                cells = sum(1 for v in values if v > 0)
+                return 100.0 * sum(1 for v in values if v == 1) / cells
+
+            lib = cluster_reference.load_library(os.environ["FERROWIN_CLUSTER_LIBRARY"])
+            for n in list(range(2000, len(rows), 3000)) + [len(rows)]:
+                call = cluster_reference.Call(lib, rows[:n], log=False)
+                self.assertEqual(call.result, 0)
+                self.assertAlmostEqual(share(call.label_list), share(labels[:n]), delta=3.0, msg="%d events" % n)
+            with open(result, "rb") as f:
+                cells = f.read().split(b"\r\n")[7].split(b",")
+            self.assertAlmostEqual(float(cells[76]), share(labels), delta=3.0, msg="automatic %% viable")
 
 
 if __name__ == "__main__":

@@ -252,11 +252,16 @@ int CZarvoEventDetectionBlue::DetectEvents(short* samples, long n)
             // there is still open, and is measured whole with the next block's samples.
             if (j >= openFrom)
             {
+                // The readings up to the sample the carry starts at are used up, whichever phase the
+                // pulse began at: counting only the phases scanned lost up to a reading at each carry,
+                // so that event times fell behind the instrument's by some 50 readings in two minutes
+                // at 300 cells a second.
                 const long r = (p + kPhases - 1) / kPhases;
                 carry = e - r;
+                k = static_cast<long long>(kPhases) * (r - s);
                 if (carry > H)
                 {
-                    k += static_cast<long long>(kPhases) * carry;
+                    k = static_cast<long long>(kPhases) * (e - s);
                     carry = 0;
                 }
                 break;
