@@ -17,8 +17,6 @@ import argparse
 import csv
 import math
 import os
-import re
-import subprocess
 import sys
 import tempfile
 
@@ -26,87 +24,12 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "tools"))
-import fcs_reader  # noqa: E402
+import count_truth  # noqa: E402
 
-LIMIT = 500.0  # particles per uL, where the programs warn
-FLOW = 0.59  # uL a second, the plate and blue instruments' sample flow
+# Each instrument and the build that counts on it.
+LIBRARIES = {"plate": "libZarvoDrevane.so", "blue": "libZarvoFerrowinBlue.so", "early-plate": "libZarvoBrastel.so"}
+LIMIT, FLOW = count_truth.LIMIT, count_truth.FLOW
 FRACTIONS = (0.1, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0)
-
-# name: (library, harness options, generator options, frames a second, what a sample takes)
-INSTRUMENTS = {
-    "plate": ("libZarvoDrevane.so", ["--sim", "plate", "--channels", "6"], ["--channels", "6"], 40000, "events"),
-    "blue": ("libZarvoFerrowinBlue.so", ["--sim", "blue", "--channels", "4"],
-             ["--channels", "4", "--rate", "20000", "--noise", "0.5", "--populations", "viability"], 20000, "volume"),
-    "early-plate": ("libZarvoBrastel.so", ["--sim", "early-plate"], ["--early", "--populations", "brastel"], 20000,
-                    "recording"),
-}
-PLATE_EVENTS = 8000
-BLUE_SECONDS = 120.0
-EARLY_PULSES = 3000
-
-
-def run(command, **kw):
-    done = subprocess.run(command, capture_output=True, text=True, timeout=900, **kw)
-    if done.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(command), done.stdout[-3000:], done.stderr))
-    return done.stdout
-
-
-def measure(build, name, rate, folder):
-    library, harness, generator, frames, kind = INSTRUMENTS[name]
-    raw, truth = os.path.join(folder, "r.raw"), os.path.join(folder, "r.csv")
-    if kind == "events":
-        pulses = int(PLATE_EVENTS * 1.3)
-    elif kind == "volume":
-        pulses = int(rate * (BLUE_SECONDS + 20))
-    else:
-        pulses = EARLY_PULSES
-    run([os.path.join(build, "tools", "zarvo_rawgen"), "--out", raw, "--truth", truth, "--pulses", str(pulses),
-         "--event-rate", "%g" % rate, *generator])
-    with open(truth, newline="") as f:
-        rows = list(csv.DictReader(f))
-    centres = np.array([float(r["centre_frame"]) for r in rows])
-    session = os.path.join(folder, "s.fcs")
-    env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
-               ZARVO_IPC_NAMESPACE="countcurve%d_" % os.getpid())
-    command = [os.path.join(build, "tools", "run", "zarvo_run"), "--lib", os.path.join(build, "lib", library),
-               *harness, "--recording", raw, "--session", session, "--csv", os.path.join(folder, "s.csv")]
-    if kind == "events":
-        command += ["--wells", "A1", "--events", str(PLATE_EVENTS), "--time-scale", "50"]
-    elif kind == "volume":
-        command += ["--adjust", "--samples", "1", "--time-scale", "50"]
-    else:
-        command += ["--wells", "A1", "--time-scale", "200"]
-    out = run(command, env=env)
-    volume = float(re.findall(r"concentration of sample \d+: [\d.]+ particles/\S+ in ([\d.]+)", out)[-1])
-    with open(session, "rb") as f:
-        ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][-1]
-    events = len(ds["values"])
-    if kind == "recording":
-        # The well plays the recording once from its start; the over-long pulses are given up by design.
-        cells = sum(1 for r in rows if float(r.get("plateau_frames") or 0) <= 5000)
-        seconds = len_frames(raw, generator) / frames
-    else:
-        names = [ds["keywords"]["$P%dN" % (i + 1)] for i in range(ds["par"])]
-        step = float(ds["keywords"].get("$TIMESTEP", "0") or 0)
-        last = ds["values"][-1][names.index("TIME")]
-        # The blue builds keep the time in seconds, the plate builds in readings of $TIMESTEP.
-        read = last if kind == "volume" else last * step
-        length = len_frames(raw, generator)
-        start, end = int(re.findall(r"recording played from frame (\d+)", out)[-1]) % length, read * frames
-        if end >= length:
-            sys.exit("%s at %g cells/s: the sample read the recording more than once" % (name, rate))
-        # A sample that reaches the recording's end reads on from its start: other cells, none twice.
-        cells = int(((centres >= start) & (centres < start + end)).sum() + (centres < start + end - length).sum())
-        seconds = read
-    return events, cells, volume, seconds
-
-
-def len_frames(raw, generator):
-    channels = int(generator[generator.index("--channels") + 1]) if "--channels" in generator else 4
-    if "--early" in generator:
-        channels = 4
-    return (os.path.getsize(raw) - 256) // (2 * channels)
 
 
 def fit_tau(rates, ratios):
@@ -162,7 +85,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
     ap.add_argument("--out", default=None)
-    ap.add_argument("--only", default=",".join(INSTRUMENTS))
+    ap.add_argument("--only", default=",".join(LIBRARIES))
     a = ap.parse_args()
     build = os.path.abspath(a.build)
     out = os.path.abspath(a.out or os.path.join(build, "count-curve"))
@@ -177,7 +100,9 @@ def main():
             for fraction in FRACTIONS:
                 rate = fraction * LIMIT * FLOW
                 with tempfile.TemporaryDirectory() as folder:
-                    events, cells, volume, seconds = measure(build, name, rate, folder)
+                    events, cells, volume, seconds, _ = count_truth.measure(
+                        os.path.join(build, "tools", "run", "zarvo_run"), os.path.join(build, "tools", "zarvo_rawgen"),
+                        os.path.join(build, "lib", LIBRARIES[name]), name, rate, folder)
                 ratio = events / cells
                 # The concentration of the cells' stream: their rate over the flow the program computed (an
                 # early recording's quiet stretches and long pulses add volume without cells).

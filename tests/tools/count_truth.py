@@ -1,0 +1,92 @@
+"""One sample through the harness on a generated recording, its events held against the generated cells
+whose centres lie in the frames the sample read: the count an instrument makes at a cell rate, and the
+Poisson expectation exp(-rate * tau) of an instrument's merge window tau.
+
+The plate plays its recording on from where the last acquisition stopped (the device log's "recording
+played from frame A"), the blue instrument from its start for each sample, the early plate once whole for
+each well. A sample that would read the recording twice is refused, so no cell is counted twice.
+"""
+
+import csv
+import math
+import os
+import re
+import subprocess
+
+import fcs_reader
+
+LIMIT = 500.0  # particles per uL, where the programs warn
+FLOW = 0.59  # uL a second through the plate's and the blue instrument's capillary
+
+# Each instrument: harness options, generator options, frames a second, what ends a sample, and the merge
+# window (seconds) and concentration of 5 % loss that docs/simulators.md gives.
+INSTRUMENTS = {
+    "plate": dict(harness=["--sim", "plate", "--channels", "6"], generator=["--channels", "6"], frames=40000,
+                  sample="events", tau=158e-6, five=550.0),
+    "blue": dict(harness=["--sim", "blue", "--channels", "4"],
+                 generator=["--channels", "4", "--rate", "20000", "--noise", "0.5", "--populations", "viability"],
+                 frames=20000, sample="volume", tau=247e-6, five=350.0),
+    "early-plate": dict(harness=["--sim", "early-plate"], generator=["--early", "--populations", "brastel"],
+                        frames=20000, sample="recording", tau=374e-6, five=230.0),
+}
+PLATE_EVENTS = 8000
+BLUE_SECONDS = 120.0
+EARLY_PULSES = 3000
+EARLY_LONGEST = 5000  # frames: longer plateaus are given up by the detection, as their Part says
+
+
+def expected(instrument, rate):
+    """The share of its cells a sample counts at this many cells a second."""
+    return math.exp(-rate * INSTRUMENTS[instrument]["tau"])
+
+
+def _run(command, **kw):
+    done = subprocess.run(command, capture_output=True, text=True, timeout=900, **kw)
+    if done.returncode != 0:
+        raise RuntimeError("failed: %s\n%s%s" % (" ".join(command), done.stdout[-3000:], done.stderr))
+    return done.stdout
+
+
+def measure(run, rawgen, library, instrument, rate, folder, extra=()):
+    """(events, cells, volume uL, seconds, harness output) of one sample at RATE cells a second."""
+    spec = INSTRUMENTS[instrument]
+    raw, truth = os.path.join(folder, "r.raw"), os.path.join(folder, "r.csv")
+    kind, frames = spec["sample"], spec["frames"]
+    pulses = {"events": int(PLATE_EVENTS * 1.3), "volume": int(rate * (BLUE_SECONDS + 20))}.get(kind, EARLY_PULSES)
+    _run([rawgen, "--out", raw, "--truth", truth, "--pulses", str(pulses), "--event-rate", "%g" % rate,
+          *spec["generator"]])
+    with open(truth, newline="") as f:
+        rows = list(csv.DictReader(f))
+    centres = [float(r["centre_frame"]) for r in rows]
+    channels = sum(1 for key in rows[0] if re.fullmatch(r"h\d+", key))
+    length = (os.path.getsize(raw) - 256) // (2 * channels)
+    session = os.path.join(folder, "s.fcs")
+    env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
+               ZARVO_IPC_NAMESPACE="counttruth%d_%s_" % (os.getpid(), os.path.basename(folder)))
+    command = [run, "--lib", library, *spec["harness"], "--recording", raw, "--session", session, "--csv",
+               os.path.join(folder, "s.csv"), *extra]
+    if kind == "events":
+        command += ["--wells", "A1", "--events", str(PLATE_EVENTS), "--time-scale", "50"]
+    elif kind == "volume":
+        command += ["--adjust", "--samples", "1", "--time-scale", "50"]
+    else:
+        command += ["--wells", "A1", "--time-scale", "200"]
+    out = _run(command, env=env)
+    volume = float(re.findall(r"concentration of sample \d+: [\d.]+ particles/\S+ in ([\d.]+)", out)[-1])
+    with open(session, "rb") as f:
+        ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][-1]
+    events = len(ds["values"])
+    if kind == "recording":
+        cells = sum(1 for r in rows if float(r.get("plateau_frames") or 0) <= EARLY_LONGEST)
+        seconds = length / frames
+    else:
+        names = [ds["keywords"]["$P%dN" % (i + 1)] for i in range(ds["par"])]
+        last = ds["values"][-1][names.index("TIME")]
+        # The blue builds keep the time in seconds, the plate builds in readings of $TIMESTEP.
+        seconds = last if kind == "volume" else last * float(ds["keywords"]["$TIMESTEP"])
+        start, read = int(re.findall(r"recording played from frame (\d+)", out)[-1]) % length, seconds * frames
+        if read >= length:
+            raise RuntimeError("%s at %g cells/s: the sample read the recording more than once" % (instrument, rate))
+        # A sample that reaches the recording's end reads on from its start: other cells, none twice.
+        cells = sum(1 for c in centres if start <= c < start + read or c < start + read - length)
+    return events, cells, volume, seconds, out
