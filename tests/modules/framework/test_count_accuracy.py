@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The counts of the plate programs that run worklists, at a tenth of the warning limit (500 particles/µL),
+at half of it and at the limit: one sample of a one-well worklist on the simulated plate playing a
+recording of generated cells at that rate. The sample's events are held against the generated cells in the
+frames it read (found by its events' times), and the loss against the Poisson expectation for the plate's
+merge window in docs/simulators.md: within 2 points, and within 5 % of the cells at the limit.
+
+Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO (the programs' runners) and
+ZARVO_RAWGEN (the recording generator).
+"""
+
+import csv
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import acquired_truth  # noqa: E402
+import count_truth  # noqa: E402
+import fcs_reader  # noqa: E402
+from test_concentration_warnings import PROGRAMS, SCRIPT  # noqa: E402
+
+RAWGEN = os.environ.get("ZARVO_RAWGEN")
+RATE = 40000  # frames a second at the DSP firmware 700
+
+
+class ProgramCounts(unittest.TestCase):
+    def sample(self, variable, channels, populations, cells_per_second, events):
+        """(events, generated cells in the frames the sample read) of one sample."""
+        demo = os.environ.get(variable)
+        if not demo or not RAWGEN:
+            self.skipTest(variable + " or ZARVO_RAWGEN not set")
+        root = tempfile.mkdtemp(prefix="counts_")
+        self.addCleanup(shutil.rmtree, root, True)
+        raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
+        # Twice the sample's cells: the adjustment plays the recording before the sample does.
+        subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--channels", channels, "--populations", populations,
+                        "--pulses", str(3 * events), "--event-rate", "%g" % cells_per_second], check=True,
+                       capture_output=True, timeout=120)
+        script = os.path.join(root, "run.txt")
+        with open(script, "w", encoding="utf-8") as handle:
+            handle.write(SCRIPT.format(events=events, seen=""))
+        env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_DSP_FW="700",
+                   ZARVO_SIM_RECORDING=raw, ZARVO_IPC_NAMESPACE="counts%d_" % os.getpid(),
+                   QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
+        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "200",
+                              "--timeout", "500"], env=env, capture_output=True, text=True, errors="replace",
+                             timeout=560)
+        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
+        files = glob.glob(os.path.join(root, "Samples", "conc.*.FCS"))
+        self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
+        with open(files[0], "rb") as handle:
+            ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
+        kw = ds["keywords"]
+        names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+        step = float(kw["$TIMESTEP"]) * RATE
+        times = [v[names.index("TIME")] * step for v in ds["values"]]
+        cells = acquired_truth.truth_cells(truth)
+        frames = acquired_truth.recording_frames(raw, int(channels))
+        start = acquired_truth.sample_start(cells, frames, times)
+        read = int(kw["ZRV$TOTALNUMREADINGS"]) * step
+        self.assertLess(read, frames, "the sample read the recording more than once")
+        # A sample that reaches the recording's end reads on from its start: other cells, none twice.
+        inside = sum(1 for c, _ in cells if start <= c < start + read or c < start + read - frames)
+        return len(ds["values"]), inside
+
+    def test_each_program_counts_the_cells_up_to_the_limit(self):
+        for program, variable, channels, populations, _ in PROGRAMS:
+            for fraction, events in ((0.1, 1000), (0.5, 2000), (1.0, 2000)):
+                with self.subTest(program=program, concentration=fraction * count_truth.LIMIT):
+                    rate = fraction * count_truth.LIMIT * count_truth.FLOW
+                    counted, cells = self.sample(variable, channels, populations, rate, events)
+                    ratio, poisson = counted / cells, count_truth.expected("plate", rate)
+                    self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
+                                           msg="%d events of %d cells, Poisson %.4f" % (counted, cells, poisson))
+                    self.assertGreaterEqual(ratio, 0.95)
+
+
+if __name__ == "__main__":
+    unittest.main()
