@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The counts of the plate programs that run worklists, at a tenth of the warning limit (500 particles/µL),
-at half of it and at the limit: one sample of a one-well worklist on the simulated plate playing a
-recording of generated cells at that rate. The sample's events are held against the generated cells in the
-frames it read (found by its events' times), and the loss against the Poisson expectation for the plate's
-merge window in docs/simulators.md: within 2 points, and within 5 % of the cells at the limit.
+"""The counts of the module programs at a tenth of the warning limit (500 particles/µL), at half of it and at
+the limit: one sample on the simulated instrument playing a recording of generated cells at that rate. The
+sample's events are held against the generated cells in the frames it read (found by its events' times),
+and the loss against the Poisson expectation for the instrument's merge window in docs/simulators.md,
+within 2 points. The plate programs that run worklists (one sample of a one-well worklist) count within 5 %
+of the cells at the limit; the blue programs, whose instrument samples at 20 kHz, at the concentration that
+docs/simulators.md gives for it.
 
-Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO (the programs' runners) and
-ZARVO_RAWGEN (the recording generator).
+Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, ZARVO_MARLO_DEMO,
+ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording generator).
 """
 
 import csv
@@ -27,6 +29,48 @@ from test_concentration_warnings import PROGRAMS, SCRIPT  # noqa: E402
 
 RAWGEN = os.environ.get("ZARVO_RAWGEN")
 RATE = 40000  # frames a second at the DSP firmware 700
+BLUE_RATE = 20000
+# The blue programs: runner variable, channels, cells, what the script does while adjusting and before the
+# sample (Fynlore's sample counts its gate's events unless "Enable Gating" is cleared).
+BLUE_PROGRAMS = [("Marlo", "ZARVO_MARLO_DEMO", "3", "fragmentation", "", ""),
+                 ("Fynlore", "ZARVO_FYNLORE_DEMO", "5", "cytotoxicity", "click cbGated\n", "set LPeakNb {events}\n")]
+BLUE_SCRIPT = """start
+loader up
+answer New Data Set Dialog -> cnt
+click ActionNewSession
+wait LAutoTitle text "Ready for Adjust Settings" 30
+answer Load Control Sample -> OK
+click BtSetThresHold
+wait LAutoTitle text "Adjust Settings..." 120
+wait GBAdjust visible true 30
+{adjusting}click BtStopAdjust
+wait LAutoTitle text "Ready for next sample" 120
+{before}click BtViability
+wait LAutoTitle text "Current Sample Acquired" 300
+click BtViability
+wait LAutoTitle text "Ready for Next Sample" 30
+close
+"""
+
+
+def sample_cells(session, truth, raw, channels, frames_per_second):
+    """(events, generated cells in the frames the sample read) of a session's one data set; the plate builds
+    keep the time in readings of $TIMESTEP, the blue builds in seconds."""
+    with open(session, "rb") as handle:
+        ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
+    kw = ds["keywords"]
+    names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+    step = float(kw["$TIMESTEP"]) * frames_per_second if frames_per_second == RATE else frames_per_second
+    times = [v[names.index("TIME")] * step for v in ds["values"]]
+    cells = acquired_truth.truth_cells(truth)
+    frames = acquired_truth.recording_frames(raw, int(channels))
+    start = acquired_truth.sample_start(cells, frames, times)
+    read = int(kw["ZRV$TOTALNUMREADINGS"]) * (step if frames_per_second == RATE else 1)
+    if read >= frames:
+        raise AssertionError("the sample read the recording more than once")
+    # A sample that reaches the recording's end reads on from its start: other cells, none twice.
+    inside = sum(1 for c, _ in cells if start <= c < start + read or c < start + read - frames)
+    return len(ds["values"]), inside
 
 
 class ProgramCounts(unittest.TestCase):
@@ -54,20 +98,7 @@ class ProgramCounts(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
         files = glob.glob(os.path.join(root, "Samples", "conc.*.FCS"))
         self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
-        with open(files[0], "rb") as handle:
-            ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
-        kw = ds["keywords"]
-        names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
-        step = float(kw["$TIMESTEP"]) * RATE
-        times = [v[names.index("TIME")] * step for v in ds["values"]]
-        cells = acquired_truth.truth_cells(truth)
-        frames = acquired_truth.recording_frames(raw, int(channels))
-        start = acquired_truth.sample_start(cells, frames, times)
-        read = int(kw["ZRV$TOTALNUMREADINGS"]) * step
-        self.assertLess(read, frames, "the sample read the recording more than once")
-        # A sample that reaches the recording's end reads on from its start: other cells, none twice.
-        inside = sum(1 for c, _ in cells if start <= c < start + read or c < start + read - frames)
-        return len(ds["values"]), inside
+        return sample_cells(files[0], truth, raw, channels, RATE)
 
     def test_each_program_counts_the_cells_up_to_the_limit(self):
         for program, variable, channels, populations, _ in PROGRAMS:
@@ -79,6 +110,47 @@ class ProgramCounts(unittest.TestCase):
                     self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
                                            msg="%d events of %d cells, Poisson %.4f" % (counted, cells, poisson))
                     self.assertGreaterEqual(ratio, 0.95)
+
+
+class BlueProgramCounts(unittest.TestCase):
+    def sample(self, variable, channels, populations, adjusting, before, cells_per_second, events):
+        demo = os.environ.get(variable)
+        if not demo or not RAWGEN:
+            self.skipTest(variable + " or ZARVO_RAWGEN not set")
+        root = tempfile.mkdtemp(prefix="bluecounts_")
+        self.addCleanup(shutil.rmtree, root, True)
+        raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
+        # The blue instrument plays its recording from the start for each acquisition.
+        subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--channels", channels, "--rate", str(BLUE_RATE),
+                        "--populations", populations, "--pulses", str(2 * events), "--event-rate",
+                        "%g" % cells_per_second], check=True, capture_output=True, timeout=120)
+        script = os.path.join(root, "run.txt")
+        with open(script, "w", encoding="utf-8") as handle:
+            handle.write(BLUE_SCRIPT.format(adjusting=adjusting, before=before.format(events=events)))
+        env = dict(os.environ, ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw,
+                   ZARVO_IPC_NAMESPACE="bluecounts%d_" % os.getpid(), QT_QPA_PLATFORM="offscreen", TZ="UTC",
+                   LC_ALL="C")
+        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "100",
+                              "--timeout", "500"], env=env, capture_output=True, text=True, errors="replace",
+                             timeout=560)
+        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
+        files = glob.glob(os.path.join(root, "Samples", "cnt.*.FCS"))
+        self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
+        return sample_cells(files[0], truth, raw, channels, BLUE_RATE)
+
+    def test_each_blue_program_counts_the_cells_its_instrument_can(self):
+        five = count_truth.INSTRUMENTS["blue"]["five"]
+        for program, variable, channels, populations, adjusting, before in BLUE_PROGRAMS:
+            for concentration in (0.1 * count_truth.LIMIT, 0.5 * count_truth.LIMIT, count_truth.LIMIT, five):
+                with self.subTest(program=program, concentration=concentration):
+                    rate = concentration * count_truth.FLOW
+                    counted, cells = self.sample(variable, channels, populations, adjusting, before, rate, 2000)
+                    self.assertEqual(counted, 2000)
+                    ratio, poisson = counted / cells, count_truth.expected("blue", rate)
+                    self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
+                                           msg="%d events of %d cells, Poisson %.4f" % (counted, cells, poisson))
+                    if concentration == five:
+                        self.assertGreaterEqual(ratio, 0.95 - 0.005)
 
 
 if __name__ == "__main__":
