@@ -7,7 +7,7 @@ within 2 points. The plate programs that run worklists (one sample of a one-well
 of the cells at the limit; the blue programs, whose instrument samples at 20 kHz, at the concentration that
 docs/simulators.md gives for it.
 
-Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, ZARVO_MARLO_DEMO,
+Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, ZARVO_KELVARA_DEMO, ZARVO_MARLO_DEMO,
 ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording generator).
 """
 
@@ -26,6 +26,9 @@ import acquired_truth  # noqa: E402
 import count_truth  # noqa: E402
 import fcs_reader  # noqa: E402
 from test_concentration_warnings import PROGRAMS, SCRIPT  # noqa: E402
+
+# The quantitation program runs its worklists on the same window.
+PLATE_PROGRAMS = PROGRAMS + [("Kelvara", "ZARVO_KELVARA_DEMO", "6", "blood", "KLV")]
 
 RAWGEN = os.environ.get("ZARVO_RAWGEN")
 RATE = 40000  # frames a second at the DSP firmware 700
@@ -101,7 +104,7 @@ class ProgramCounts(unittest.TestCase):
         return sample_cells(files[0], truth, raw, channels, RATE)
 
     def test_each_program_counts_the_cells_up_to_the_limit(self):
-        for program, variable, channels, populations, _ in PROGRAMS:
+        for program, variable, channels, populations, _ in PLATE_PROGRAMS:
             for fraction, events in ((0.1, 1000), (0.5, 2000), (1.0, 2000)):
                 with self.subTest(program=program, concentration=fraction * count_truth.LIMIT):
                     rate = fraction * count_truth.LIMIT * count_truth.FLOW
