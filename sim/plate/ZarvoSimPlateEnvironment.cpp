@@ -1,9 +1,13 @@
 #include "sim/plate/ZarvoSimPlateEnvironment.h"
 
+#include "sim/common/CZarvoSimRecordingSource.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
+#include <QString>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,7 +18,8 @@ struct TPlugged
 {
     std::unique_ptr<CZarvoSimPlateDevice> device;
     CZarvoSimTrayController tray;
-    CZarvoSimRawStream stream; // generated cells
+    CZarvoSimRawStream stream; // generated cells, or the recording ZARVO_SIM_RECORDING names
+    std::unique_ptr<CZarvoSimRecordingSource> recording;
 
     ~TPlugged()
     {
@@ -57,6 +62,19 @@ CZarvoSimPlateDevice* Plug(const char* model, ZarvoSimPlateConfig config)
     // The data stream keeps the clock's time scale, as the instrument's waits do: a timed raw collection
     // (the thresholds' baseline) would otherwise end before its first block came in.
     next->stream.SetFollowTimeScale(true);
+    // A recording instead of generated cells, played on from acquisition to acquisition, so that a test
+    // knows the cells each sample acquired.
+    if (const char* path = std::getenv("ZARVO_SIM_RECORDING"))
+    {
+        next->recording = std::make_unique<CZarvoSimRecordingSource>();
+        QString error;
+        if (!next->recording->Open(QString::fromLocal8Bit(path), &error))
+        {
+            std::fprintf(stderr, "ZARVO_SIM_RECORDING: %s\n", qPrintable(error));
+            return nullptr;
+        }
+        next->stream.SetSource(next->recording.get());
+    }
     next->device->AddExtension(&next->stream);
     if (!next->device->Plug())
         return nullptr;

@@ -1,6 +1,7 @@
 // The simulated plate instrument, plugged into the USB registry by the environment: ZARVO_SIM_PLATE set to
 // "plate" gives the 96-well instrument with its tray controller, "tube" its single-tube model; both stream
-// generated cells. Programs and tools call it before they set the instrument up, so that their set-up
+// generated cells, or the recording ZARVO_SIM_RECORDING names (a recording that cannot be read plugs
+// nothing and says why on standard error). Programs and tools call it before they set the instrument up, so that their set-up
 // finds an instrument as it would find a connected one.
 #pragma once
 

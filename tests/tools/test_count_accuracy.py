@@ -4,22 +4,28 @@ cells in the frames the sample read. The loss is the Poisson expectation exp(-ra
 window docs/simulators.md gives for the instrument, within 2 points; at the limit the plate instruments
 count within 5 % of the cells. The blue and early instruments' slower sampling keeps them from that: they
 count within 5 % at the concentration docs/simulators.md gives for them, and hold the Poisson expectation
-at the limit. The programs' own concentration line is the events over the volume the sample drew.
+at the limit. The programs' own concentration line is the events over the volume the sample drew. The main
+program's Acquire mode (quorla_acq) counts one well on the plate playing the recording the same way.
 
 ZARVO_RUN, ZARVO_RAWGEN and the builds' variables name what runs; a build that is not named is skipped.
 """
 
+import json
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import acquired_truth  # noqa: E402
 import count_truth  # noqa: E402
+import fcs_reader  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
 RAWGEN = os.environ.get("ZARVO_RAWGEN")
+QUORLA_ACQ = os.environ.get("QUORLA_ACQ")
 # Generation, build variable, instrument, harness options of the build.
 ENGINES = [
     ("2011", "ZARVO_DREVANE_LIB", "plate", []),
@@ -38,9 +44,12 @@ class CountAccuracy(unittest.TestCase):
             events, cells, volume, seconds, out = count_truth.measure(RUN, RAWGEN, library, instrument, rate, folder,
                                                                      extra)
         line = re.findall(r"concentration of sample \d+: ([\d.]+) particles", out)[-1]
-        self.assertAlmostEqual(float(line), events / volume, delta=0.01)
-        # The volume is the flow over the time the sample read.
-        self.assertAlmostEqual(volume / seconds, count_truth.FLOW, delta=0.02 * count_truth.FLOW)
+        # The line rounds to two decimals what the volume (given to three) divides.
+        self.assertAlmostEqual(float(line), events / volume, delta=0.005 + events * 0.0005 / volume ** 2)
+        if count_truth.INSTRUMENTS[instrument]["sample"] != "recording":
+            # The volume is the flow over the time the sample read (an early well reads on past its
+            # recording's end until the well's time is up).
+            self.assertAlmostEqual(volume / seconds, count_truth.FLOW, delta=0.02 * count_truth.FLOW)
         return events / cells
 
     def test_counts_follow_the_cells_up_to_the_limit(self):
@@ -62,6 +71,54 @@ class CountAccuracy(unittest.TestCase):
                         self.assertGreaterEqual(ratio, 0.95)
                     if concentration == spec["five"]:
                         self.assertGreaterEqual(ratio, 0.95 - 0.005)
+
+
+@unittest.skipUnless(QUORLA_ACQ and RAWGEN, "QUORLA_ACQ and ZARVO_RAWGEN name the main program's acquisition")
+class QuorlaCounts(unittest.TestCase):
+    """The main program's Acquire mode (quorla_acq) on the plate playing the recording: one well a run."""
+
+    def count(self, rate, events):
+        with tempfile.TemporaryDirectory() as root:
+            raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
+            # Three times the sample's cells: the adjustment plays the recording before the sample does.
+            subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--pulses", str(3 * events), "--event-rate",
+                            "%g" % rate], check=True, capture_output=True, timeout=120)
+            rights = os.path.join(root, "AccessRights")
+            os.makedirs(rights)
+            open(os.path.join(rights, "Administrator.txt"), "w").close()
+            session, report = os.path.join(root, "s.fcs"), os.path.join(root, "report.json")
+            env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
+                       ZARVO_SIM_PLATE="plate", ZARVO_SIM_RECORDING=raw,
+                       ZARVO_IPC_NAMESPACE="quorlacounts%d_%d_" % (os.getpid(), rate))
+            done = subprocess.run([QUORLA_ACQ, "--session-file", session, "--report", report, "--sample",
+                                   "A01:%d" % events, "--time-scale", "20", "--timeout", "150"], env=env,
+                                  capture_output=True, text=True, timeout=200)
+            self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
+            with open(report) as f:
+                self.assertFalse([s for s in json.load(f)["samples"] if s.get("timedOut")])
+            with open(session, "rb") as f:
+                ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][0]
+            kw = ds["keywords"]
+            names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+            # The time in readings of 25 microseconds: recording frames at 40 kHz.
+            times = [v[names.index("TIME")] for v in ds["values"]]
+            cells = acquired_truth.truth_cells(truth)
+            frames = acquired_truth.recording_frames(raw, 14)
+            start = acquired_truth.sample_start(cells, frames, times)
+            read = int(kw["ZRV$TOTALNUMREADINGS"])
+            self.assertLess(read, frames, "the sample read the recording more than once")
+            inside = sum(1 for c, _ in cells if start <= c < start + read or c < start + read - frames)
+            self.assertEqual(len(times), events)
+            return len(times) / inside
+
+    def test_the_main_program_counts_the_cells_up_to_the_limit(self):
+        for fraction, events in ((0.1, 2000), (0.5, 4000), (1.0, 4000)):
+            rate = fraction * count_truth.LIMIT * count_truth.FLOW
+            with self.subTest(concentration=fraction * count_truth.LIMIT):
+                ratio, poisson = self.count(rate, events), count_truth.expected("plate", rate)
+                self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
+                                       msg="events/cells %.4f, Poisson %.4f" % (ratio, poisson))
+                self.assertGreaterEqual(ratio, 0.95)
 
 
 if __name__ == "__main__":
