@@ -4,7 +4,8 @@ Poisson expectation exp(-rate * tau) of an instrument's merge window tau.
 
 The plate plays its recording on from where the last acquisition stopped (the device log's "recording
 played from frame A"), the blue instrument from its start for each sample, the early plate once whole for
-each well. A sample that would read the recording twice is refused, so no cell is counted twice.
+each well, the legacy library's playback instrument on from where it stopped (found by the events' times).
+A sample that would read the recording twice is refused, so no cell is counted twice.
 """
 
 import csv
@@ -13,23 +14,31 @@ import os
 import re
 import subprocess
 
+import acquired_truth
 import fcs_reader
 
 LIMIT = 500.0  # particles per uL, where the programs warn
 FLOW = 0.59  # uL a second through the plate's and the blue instrument's capillary
+LEGACY_TAU, LEGACY_FIVE = 459e-6, 230.0
 
-# Each instrument: harness options, generator options, frames a second, what ends a sample, and the merge
-# window (seconds) and concentration of 5 % loss that docs/simulators.md gives.
+# Each instrument: harness options, generator options, frames a second, its sample flow (uL/s), what ends a
+# sample, and the merge window (seconds) and concentration of 5 % loss that docs/simulators.md gives.
 INSTRUMENTS = {
     "plate": dict(harness=["--sim", "plate", "--channels", "6"], generator=["--channels", "6"], frames=40000,
-                  sample="events", tau=158e-6, five=550.0),
+                  flow=FLOW, sample="events", tau=158e-6, five=550.0),
     "blue": dict(harness=["--sim", "blue", "--channels", "4"],
                  generator=["--channels", "4", "--rate", "20000", "--noise", "0.5", "--populations", "viability"],
-                 frames=20000, sample="volume", tau=247e-6, five=350.0),
+                 frames=20000, flow=FLOW, sample="volume", tau=247e-6, five=350.0),
     "early-plate": dict(harness=["--sim", "early-plate"], generator=["--early", "--populations", "brastel"],
-                        frames=20000, sample="recording", tau=374e-6, five=230.0),
+                        frames=20000, flow=FLOW, sample="recording", tau=374e-6, five=230.0),
+    # The legacy library's single-pair build on its playback instrument: a headerless early recording played
+    # at the legacy layout's 19,240 frames a second.
+    "legacy": dict(harness=["--factory", "CreateZarvoSolvaneAssayEngineTivan", "--sim", "playback"],
+                   generator=["--early", "--headerless", "--populations", "annexin"], frames=19240, flow=0.478,
+                   sample="legacy", tau=LEGACY_TAU, five=LEGACY_FIVE),
 }
 PLATE_EVENTS = 8000
+LEGACY_EVENTS = 3000
 BLUE_SECONDS = 120.0
 EARLY_PULSES = 3000
 EARLY_LONGEST = 5000  # frames: longer plateaus are given up by the detection, as their Part says
@@ -38,6 +47,13 @@ EARLY_LONGEST = 5000  # frames: longer plateaus are given up by the detection, a
 def expected(instrument, rate):
     """The share of its cells a sample counts at this many cells a second."""
     return math.exp(-rate * INSTRUMENTS[instrument]["tau"])
+
+
+def cell_rate(instrument, concentration):
+    """Cells a second at this many particles per uL of the instrument's flow; a legacy recording made at
+    20,000 frames a second plays slower by its 19,240."""
+    spec = INSTRUMENTS[instrument]
+    return concentration * spec["flow"] * (20000.0 / spec["frames"] if spec["sample"] == "legacy" else 1.0)
 
 
 def _run(command, **kw):
@@ -52,14 +68,16 @@ def measure(run, rawgen, library, instrument, rate, folder, extra=()):
     spec = INSTRUMENTS[instrument]
     raw, truth = os.path.join(folder, "r.raw"), os.path.join(folder, "r.csv")
     kind, frames = spec["sample"], spec["frames"]
-    pulses = {"events": int(PLATE_EVENTS * 1.3), "volume": int(rate * (BLUE_SECONDS + 20))}.get(kind, EARLY_PULSES)
+    pulses = {"events": int(PLATE_EVENTS * 1.3), "volume": int(rate * (BLUE_SECONDS + 20)),
+              "legacy": 3 * LEGACY_EVENTS}.get(kind, EARLY_PULSES)
     _run([rawgen, "--out", raw, "--truth", truth, "--pulses", str(pulses), "--event-rate", "%g" % rate,
           *spec["generator"]])
     with open(truth, newline="") as f:
         rows = list(csv.DictReader(f))
     centres = [float(r["centre_frame"]) for r in rows]
     channels = sum(1 for key in rows[0] if re.fullmatch(r"h\d+", key))
-    length = (os.path.getsize(raw) - 256) // (2 * channels)
+    header = 0 if "--headerless" in spec["generator"] else 256
+    length = (os.path.getsize(raw) - header) // (2 * channels)
     session = os.path.join(folder, "s.fcs")
     env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
                ZARVO_IPC_NAMESPACE="counttruth%d_%s_" % (os.getpid(), os.path.basename(folder)))
@@ -69,6 +87,8 @@ def measure(run, rawgen, library, instrument, rate, folder, extra=()):
         command += ["--wells", "A1", "--events", str(PLATE_EVENTS), "--time-scale", "50"]
     elif kind == "volume":
         command += ["--adjust", "--samples", "1", "--time-scale", "50"]
+    elif kind == "legacy":
+        command += ["--adjust", "--samples", "1", "--events", str(LEGACY_EVENTS), "--time-scale", "200"]
     else:
         command += ["--wells", "A1", "--time-scale", "200"]
     out = _run(command, env=env)
@@ -79,6 +99,16 @@ def measure(run, rawgen, library, instrument, rate, folder, extra=()):
     if kind == "recording":
         cells = sum(1 for r in rows if float(r.get("plateau_frames") or 0) <= EARLY_LONGEST)
         seconds = length / frames
+    elif kind == "legacy":
+        # The time in frames; where the sample began in the recording, from its events' times.
+        names = [ds["keywords"]["$P%dN" % (i + 1)] for i in range(ds["par"])]
+        times = [v[names.index("TIME")] for v in ds["values"]]
+        start = acquired_truth.sample_start(sorted((c, "") for c in centres), length, times)
+        read = times[-1]
+        if read >= length:
+            raise RuntimeError("legacy at %g cells/s: the sample read the recording more than once" % rate)
+        cells = sum(1 for c in centres if start <= c < start + read or c < start + read - length)
+        seconds = read / frames
     else:
         names = [ds["keywords"]["$P%dN" % (i + 1)] for i in range(ds["par"])]
         last = ds["values"][-1][names.index("TIME")]

@@ -32,6 +32,7 @@ ENGINES = [
     ("older", "ZARVO_KELVARA_LIB", "plate", ["--dsp-fw", "700"]),
     ("blue", "ZARVO_FERROWIN_LIB", "blue", []),
     ("early", "ZARVO_BRASTEL_LIB", "early-plate", []),
+    ("legacy", "ZARVO_LEGACY_LIB", "legacy", []),
 ]
 FRACTIONS = (0.1, 0.5, 1.0)
 
@@ -39,17 +40,18 @@ FRACTIONS = (0.1, 0.5, 1.0)
 @unittest.skipUnless(RUN and RAWGEN, "ZARVO_RUN and ZARVO_RAWGEN name the harness and the generator")
 class CountAccuracy(unittest.TestCase):
     def count(self, library, instrument, extra, concentration):
-        rate = concentration * count_truth.FLOW
+        rate = count_truth.cell_rate(instrument, concentration)
         with tempfile.TemporaryDirectory() as folder:
             events, cells, volume, seconds, out = count_truth.measure(RUN, RAWGEN, library, instrument, rate, folder,
                                                                      extra)
         line = re.findall(r"concentration of sample \d+: ([\d.]+) particles", out)[-1]
         # The line rounds to two decimals what the volume (given to three) divides.
         self.assertAlmostEqual(float(line), events / volume, delta=0.005 + events * 0.0005 / volume ** 2)
-        if count_truth.INSTRUMENTS[instrument]["sample"] != "recording":
+        spec = count_truth.INSTRUMENTS[instrument]
+        if spec["sample"] != "recording":
             # The volume is the flow over the time the sample read (an early well reads on past its
             # recording's end until the well's time is up).
-            self.assertAlmostEqual(volume / seconds, count_truth.FLOW, delta=0.02 * count_truth.FLOW)
+            self.assertAlmostEqual(volume / seconds, spec["flow"], delta=0.02 * spec["flow"])
         return events / cells
 
     def test_counts_follow_the_cells_up_to_the_limit(self):
@@ -64,7 +66,7 @@ class CountAccuracy(unittest.TestCase):
             for concentration in concentrations:
                 with self.subTest(generation=generation, concentration=concentration):
                     ratio = self.count(library, instrument, extra, concentration)
-                    poisson = count_truth.expected(instrument, concentration * count_truth.FLOW)
+                    poisson = count_truth.expected(instrument, concentration * spec["flow"])
                     self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
                                            msg="events/cells %.4f, Poisson %.4f" % (ratio, poisson))
                     if concentration == count_truth.LIMIT and spec["five"] >= count_truth.LIMIT:

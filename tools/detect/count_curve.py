@@ -27,7 +27,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "tools"))
 import count_truth  # noqa: E402
 
 # Each instrument and the build that counts on it.
-LIBRARIES = {"plate": "libZarvoDrevane.so", "blue": "libZarvoFerrowinBlue.so", "early-plate": "libZarvoBrastel.so"}
+LIBRARIES = {"plate": "libZarvoDrevane.so", "blue": "libZarvoFerrowinBlue.so", "early-plate": "libZarvoBrastel.so",
+             "legacy": "libZarvo30.so"}
 LIMIT, FLOW = count_truth.LIMIT, count_truth.FLOW
 FRACTIONS = (0.1, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0)
 
@@ -65,9 +66,9 @@ def svg(results, taus, path):
                  % ((top + height - bottom) // 2, (top + height - bottom) // 2))
     for k, (name, rows) in enumerate(results.items()):
         colour = colours.get(name, "black")
-        points = " ".join("%.1f,%.1f" % (px(c), py(ratio)) for c, _, ratio in rows)
+        points = " ".join("%.1f,%.1f" % (px(c), py(ratio)) for c, _, ratio, _ in rows)
         parts.append('<polyline fill="none" stroke="%s" stroke-width="2" points="%s"/>' % (colour, points))
-        for c, _, ratio in rows:
+        for c, _, ratio, _ in rows:
             parts.append('<circle cx="%.1f" cy="%.1f" r="3" fill="%s"/>' % (px(c), py(ratio), colour))
         parts.append('<text x="%d" y="%d" fill="%s">%s</text>' % (width - right + 10, top + 20 + 18 * k, colour, name))
         # The Poisson expectation for the fitted merge window, dashed.
@@ -98,7 +99,9 @@ def main():
         for name in a.only.split(","):
             rows = []
             for fraction in FRACTIONS:
-                rate = fraction * LIMIT * FLOW
+                rate = count_truth.cell_rate(name, fraction * LIMIT)
+                # The cells a second as played: a legacy recording plays at its layout's frame rate.
+                played = rate * count_truth.INSTRUMENTS[name]["frames"] / 20000.0 if name == "legacy" else rate
                 with tempfile.TemporaryDirectory() as folder:
                     events, cells, volume, seconds, _ = count_truth.measure(
                         os.path.join(build, "tools", "run", "zarvo_run"), os.path.join(build, "tools", "zarvo_rawgen"),
@@ -106,18 +109,18 @@ def main():
                 ratio = events / cells
                 # The concentration of the cells' stream: their rate over the flow the program computed (an
                 # early recording's quiet stretches and long pulses add volume without cells).
-                concentration = rate * seconds / volume
-                writer.writerow([name, "%.1f" % rate, "%.1f" % concentration, events, cells, "%.4f" % ratio,
+                concentration = played * seconds / volume
+                writer.writerow([name, "%.1f" % played, "%.1f" % concentration, events, cells, "%.4f" % ratio,
                                  "%.3f" % volume])
                 f.flush()
-                rows.append((concentration, rate, ratio))
-                print("%-12s %6.1f cells/s %6.1f /uL  events/cells %.4f" % (name, rate, concentration, ratio),
+                rows.append((concentration, played, ratio, fraction))
+                print("%-12s %6.1f cells/s %6.1f /uL  events/cells %.4f" % (name, played, concentration, ratio),
                       flush=True)
             results[name] = rows
-            tau = fit_tau([r for _, r, _ in rows], [q for _, _, q in rows])
-            flow = sum(r for _, r, _ in rows) / sum(c for c, _, _ in rows)
+            tau = fit_tau([r for _, r, _, _ in rows], [q for _, _, q, _ in rows])
+            flow = sum(r for _, r, _, _ in rows) / sum(c for c, _, _, _ in rows)
             five = -math.log(0.95) / tau / flow
-            at_limit = [q for c, r, q in rows if abs(r - LIMIT * FLOW) < 1e-6][0]
+            at_limit = [q for _, _, q, fraction in rows if fraction == 1.0][0]
             table.append((name, tau * 1e6, at_limit, five))
             taus[name] = (tau, flow)
     svg(results, taus, os.path.join(out, "count-curve.svg"))
