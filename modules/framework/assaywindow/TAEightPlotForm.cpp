@@ -935,8 +935,10 @@ void TAEightPlotForm::LoadInstrumentSettings()
     }
     for (int c : GainReadOrder())
     {
+        // A photomultiplier the instrument lacks has no gain to show or send.
         int32_t gain = 0;
-        Core().ZarvoRunDriver_GetPMGain(Driver(), c, &gain);
+        if (Core().ZarvoRunDriver_GetPMGain(Driver(), c, &gain) != 0)
+            continue;
         // Through the bar's change: the gain goes to the driver again, as the original's window did.
         PMTrack[c + 1]->SetPosition(gain);
         lbGainPM[c + 1]->setText(GainFactorText(gain));
@@ -984,7 +986,8 @@ void TAEightPlotForm::ShowInstrumentSettings()
         for (int c : GainReadOrder())
         {
             int32_t gain = 0;
-            Core().ZarvoRunDriver_GetPMGain(Driver(), c, &gain);
+            if (Core().ZarvoRunDriver_GetPMGain(Driver(), c, &gain) != 0)
+                continue;
             PMTrack[c + 1]->SetPosition(gain);
             lbGainPM[c + 1]->setText(GainFactorText(gain));
         }
@@ -1015,7 +1018,8 @@ void TAEightPlotForm::ShowGainsAndVoltages()
     for (int c : GainReadOrder())
     {
         int32_t gain = 0;
-        Core().ZarvoRunDriver_GetPMGain(Driver(), c, &gain);
+        if (Core().ZarvoRunDriver_GetPMGain(Driver(), c, &gain) != 0)
+            continue;
         PMTrack[c + 1]->SetPositionQuietly(gain);
         LbPMAd[c + 1]->setText(GainFactorText(gain));
         lbGainPM[c + 1]->setText(GainFactorText(gain));

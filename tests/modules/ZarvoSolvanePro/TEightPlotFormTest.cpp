@@ -49,6 +49,7 @@ struct Fake
     std::vector<std::pair<int32_t, std::string>> log;
     int32_t setterStatus = 0;
     int32_t heldGain = 30;
+    int32_t pmts = 7; // the photomultipliers the instrument has
     int32_t heldVoltage = 400;
     int32_t heldChannel = 2;
     int32_t heldThreshold = 25;
@@ -145,9 +146,11 @@ struct EightPlotFormTest : ::testing::Test
         };
         t.ZarvoRunDriver_SetPMGain = [](ZarvoHandle, int32_t c, int32_t g) {
             fake.calls.push_back("SetPMGain " + std::to_string(c) + " " + std::to_string(g));
-            return fake.setterStatus;
+            return c < fake.pmts ? fake.setterStatus : int32_t(1);
         };
-        t.ZarvoRunDriver_GetPMGain = [](ZarvoHandle, int32_t, int32_t* g) {
+        t.ZarvoRunDriver_GetPMGain = [](ZarvoHandle, int32_t c, int32_t* g) {
+            if (c >= fake.pmts)
+                return int32_t(1);
             *g = fake.heldGain;
             return int32_t(0);
         };
@@ -732,6 +735,21 @@ TEST_F(EightPlotFormTest, GainsGoToTheDriverAndARefusedGainShowsWhatTheInstrumen
     EXPECT_EQ(form->PMTrack[3]->Position(), 32);
     EXPECT_EQ(form->LbPMAd[3]->text(), QStringLiteral("x 4.0"));
     EXPECT_TRUE(Warned());
+}
+
+// An instrument with fewer photomultipliers than the window's bars: the settings shown are what it has,
+// and the bars it lacks send it nothing (before, each start logged "PM7 gain 0 was refused").
+TEST_F(EightPlotFormTest, ThePhotomultipliersTheInstrumentLacksGetNoGain)
+{
+    fake.pmts = 6;
+    fake.heldGain = 48;
+    fake.calls.clear();
+    form->LoadInstrumentSettings();
+    EXPECT_TRUE(Called("SetPMGain 5 48"));
+    EXPECT_FALSE(std::any_of(fake.calls.begin(), fake.calls.end(),
+                             [](const std::string& c) { return c.rfind("SetPMGain 6 ", 0) == 0; }));
+    EXPECT_FALSE(Warned());
+    EXPECT_EQ(form->lbGainPM[6]->text(), QStringLiteral("x 8.0"));
 }
 
 TEST_F(EightPlotFormTest, FineGainClickSnapsAndAppliesThePosition)

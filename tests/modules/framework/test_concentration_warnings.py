@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""The end-of-sample concentration check as the operator meets it, in the plate programs that run
-worklists: one sample of a one-well worklist on the simulated plate at a chosen cell rate. At twice the
-warning limit (500 particles/µL) the window's warning count shows it while the run goes on, and the data
-set's log holds "More than 500 particles/µL. Sample is too concentrated..."; at a tenth of the minimum
-(10 particles/µL) the log holds "Less than 10 particles/µL. Sample is too dilute..."; at half the limit
-neither is logged and the row counts no warning.
+"""The end-of-sample concentration check as the operator meets it, in every module program: one sample of a
+one-well worklist on the simulated plate at a chosen cell rate in the programs that run worklists, one
+sample of a recording generated at that rate on the blue instrument in Marlo and Fynlore. At twice the
+warning limit (500 particles/µL; Kelvara's worklists 2,500) the data set's log holds "More than 500
+particles/µL. Sample is too concentrated..."; at a tenth of the minimum (10 particles/µL) "Less than 10
+particles/µL. Sample is too dilute..." (and the time-out's warning when the sample ran out of time); at half
+the limit neither. The window's count of errors and warnings shows each warning of the sample's log.
 
-The plate's sample flows at 0.59 µL/s, so 500 particles/µL arrive at 295 cells a second.
+The plate's and the blue instrument's samples flow at 0.59 µL/s, so 500 particles/µL arrive at 295 cells a
+second.
 
-Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO (the programs' runners).
+Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, ZARVO_KELVARA_DEMO,
+ZARVO_MARLO_DEMO, ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording generator).
 """
 
 import glob
@@ -25,20 +28,24 @@ import fcs_reader  # noqa: E402
 
 FLOW = 0.59  # µL a second
 LIMIT, MINIMUM = 500, 10  # particles per µL
-TOO_CONCENTRATED = "More than 500 particles/\xb5L. Sample is too concentrated."
+TOO_CONCENTRATED = "More than %d particles/\xb5L. Sample is too concentrated."
 TOO_DILUTE = "Less than 10 particles/\xb5L. Sample is too dilute."
 
 # Each program: its runner's variable, the instrument's channels and cells, its data set's extension.
 PROGRAMS = [("SolvanePro", "ZARVO_SOLVANEPRO_DEMO", "8", "expression", "PRO"),
             ("Drevane", "ZARVO_DREVANE_DEMO", "6", "apoptosis", "DVN"),
             ("SolvanePlus", "ZARVO_SOLVANEPLUS_DEMO", "5", "quadrants", "SP5")]
+# The quantitation program runs its worklists on the same window.
+PLATE_PROGRAMS = PROGRAMS + [("Kelvara", "ZARVO_KELVARA_DEMO", "6", "blood", "KLV")]
+# Its worklists warn above 2,500 particles/µL unless the operator sets another limit.
+OWN_LIMITS = {"Kelvara": 2500}
 
 SCRIPT = """answer Load Samples -> OK
 answer New Data Set Dialog -> conc
 answer Select one of the following choices -> Adjust Settings
 answer Click a well or tube to use for Adjust Settings -> A01
 answer Event Log -> Close
-start
+{seen}start
 worklist A01 events {events}
 click BtStart
 wait LAutoTitle text "Adjust Settings..." 120
@@ -46,9 +53,70 @@ wait GBAdjust visible true 20
 click ActionNext
 wait BtPauseResume text Resume 120
 click BtPauseResume
-{seen}wait LAutoTitle text "Worklist Complete" 900
+wait LAutoTitle text "Worklist Complete" 900
 close
 """
+
+# The blue programs: runner variable, channels, cells, and what the script does while adjusting (Fynlore's
+# sample counts its gate's events unless "Enable Gating" is cleared).
+BLUE_PROGRAMS = [("Marlo", "ZARVO_MARLO_DEMO", "3", "fragmentation", ""),
+                 ("Fynlore", "ZARVO_FYNLORE_DEMO", "5", "cytotoxicity", "click cbGated\n")]
+BLUE_SCRIPT = """start
+loader up
+answer New Data Set Dialog -> cnt
+click ActionNewSession
+wait LAutoTitle text "Ready for Adjust Settings" 30
+answer Load Control Sample -> OK
+click BtSetThresHold
+wait LAutoTitle text "Adjust Settings..." 120
+wait GBAdjust visible true 30
+{adjusting}click BtStopAdjust
+wait LAutoTitle text "Ready for next sample" 120
+set LPeakNb {events}
+click BtViability
+wait LAutoTitle text "Current Sample Acquired" 300
+{seen}click BtViability
+wait LAutoTitle text "Ready for Next Sample" 30
+close
+"""
+BLUE_RATE = 20000  # frames a second
+RAWGEN = os.environ.get("ZARVO_RAWGEN")
+
+# Twice the limit, half of it and a tenth of the minimum: the share of the program's limit, the sample's
+# events and the warning logged.
+CASES = [("twice the limit", 2.0, 2000, TOO_CONCENTRATED),
+         ("half the limit", 0.5, 2000, None),
+         ("a tenth of the minimum", MINIMUM / 10 / LIMIT, 100, TOO_DILUTE)]
+# The window's count of errors and warnings, printed by the script.
+DUMP = "dump StatusBarPanel3\n"
+
+
+def check_warnings(test, log, kw, told, shown, counts_kept=True):
+    """The data set's log holds the warning told, or none, and the window counted every warning and error
+    of the sample's log; the plate builds keep that count in the data set too."""
+    warnings = [line for line in log.splitlines() if "WARNING" in line and "particles/" in line]
+    if told:
+        test.assertEqual(len(warnings), 1, log[-2000:])
+        test.assertIn(told, warnings[0])
+    else:
+        test.assertEqual(warnings, [], log[-2000:])
+    # A dilute sample may also time out, which is a warning of its own.
+    count = sum(1 for line in log.splitlines() if " WARNING : " in line or " ERROR : " in line)
+    test.assertEqual(count > 0, bool(told), log[-2000:])
+    # The plate programs show the event log, and the count with it, at the worklist's end only when the
+    # worklist had errors or warnings.
+    if shown is not None or count:
+        test.assertEqual(shown, "Errors & Warnings: %d" % count if count else "No Errors or Warnings")
+    if counts_kept:
+        test.assertEqual(kw["ZRV$ERRORCOUNT"], str(count))
+
+
+def dumped(output, name):
+    """The text that the script's "dump NAME" printed; None when the script never came to it."""
+    lines = output.splitlines()
+    if "> dump " + name not in lines:
+        return None
+    return lines[lines.index("> dump " + name) + 1].strip()
 
 
 def sample_log(path):
@@ -62,7 +130,7 @@ def sample_log(path):
 
 
 class ConcentrationWarnings(unittest.TestCase):
-    def run_sample(self, program, variable, channels, populations, cells_per_second, events, seen):
+    def run_sample(self, variable, channels, populations, cells_per_second, events, seen):
         demo = os.environ.get(variable)
         if not demo:
             self.skipTest(variable + " not set")
@@ -80,26 +148,56 @@ class ConcentrationWarnings(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
         files = glob.glob(os.path.join(root, "Samples", "conc.*.FCS"))
         self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
-        return sample_log(files[0])
+        return sample_log(files[0]) + (dumped(run.stdout, "StatusBarPanel3"),)
 
     def test_each_program_tells_a_sample_too_concentrated_or_too_dilute(self):
-        cases = [("twice the limit", 2 * LIMIT, 2000, TOO_CONCENTRATED, True),
-                 ("half the limit", LIMIT / 2, 2000, None, False),
-                 ("a tenth of the minimum", MINIMUM / 10, 100, TOO_DILUTE, False)]
-        for program, variable, channels, populations, _ in PROGRAMS:
-            for what, concentration, events, told, counted in cases:
+        for program, variable, channels, populations, _ in PLATE_PROGRAMS:
+            limit = OWN_LIMITS.get(program, LIMIT)
+            for what, share, events, told in CASES:
                 with self.subTest(program=program, concentration=what):
-                    # The window's count of errors and warnings shows the warning before the run ends.
-                    seen = 'wait StatusBarPanel3 text "Errors & Warnings: 1" 300\n' if counted else ""
-                    log, kw = self.run_sample(program, variable, channels, populations,
-                                              round(concentration * FLOW, 3), events, seen)
-                    warnings = [line for line in log.splitlines() if "WARNING" in line and "particles/" in line]
-                    if told:
-                        self.assertEqual(len(warnings), 1, log[-2000:])
-                        self.assertIn(told, warnings[0])
-                    else:
-                        self.assertEqual(warnings, [], log[-2000:])
-                        self.assertEqual(kw["ZRV$ERRORCOUNT"], "0")
+                    # The window's count of errors and warnings when the worklist ends (in the event log it
+                    # shows then, before the run clears the count).
+                    log, kw, shown = self.run_sample(variable, channels, populations,
+                                                     round(share * limit * FLOW, 3), events,
+                                                     "within Event Log :: " + DUMP)
+                    self.assertEqual(kw["ZRV$HIGHCONCTRIGGER"], str(limit))
+                    check_warnings(self, log, kw, told and told.replace("%d", str(limit)), shown)
+
+
+class BlueConcentrationWarnings(unittest.TestCase):
+    def run_sample(self, variable, channels, populations, adjusting, cells_per_second, events, seen):
+        demo = os.environ.get(variable)
+        if not demo or not RAWGEN:
+            self.skipTest(variable + " or ZARVO_RAWGEN not set")
+        root = tempfile.mkdtemp(prefix="blueconc_")
+        self.addCleanup(shutil.rmtree, root, True)
+        raw = os.path.join(root, "cells.raw")
+        # The blue instrument plays its recording from the start for each acquisition: the adjustment's and
+        # the sample's cells.
+        subprocess.run([RAWGEN, "--out", raw, "--channels", channels, "--rate", str(BLUE_RATE), "--populations",
+                        populations, "--pulses", str(2 * events), "--event-rate", "%g" % cells_per_second],
+                       check=True, capture_output=True, timeout=120)
+        script = os.path.join(root, "run.txt")
+        with open(script, "w", encoding="utf-8") as handle:
+            handle.write(BLUE_SCRIPT.format(adjusting=adjusting, events=events, seen=seen))
+        env = dict(os.environ, ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw,
+                   ZARVO_IPC_NAMESPACE="blueconc%d_" % os.getpid(), QT_QPA_PLATFORM="offscreen", TZ="UTC",
+                   LC_ALL="C")
+        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "100",
+                              "--timeout", "500"], env=env, capture_output=True, text=True, errors="replace",
+                             timeout=560)
+        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
+        files = glob.glob(os.path.join(root, "Samples", "cnt.*.FCS"))
+        self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
+        return sample_log(files[0]) + (dumped(run.stdout, "StatusBarPanel3"),)
+
+    def test_each_blue_program_tells_a_sample_too_concentrated_or_too_dilute(self):
+        for program, variable, channels, populations, adjusting in BLUE_PROGRAMS:
+            for what, share, events, told in CASES:
+                with self.subTest(program=program, concentration=what):
+                    log, kw, shown = self.run_sample(variable, channels, populations, adjusting,
+                                                     round(share * LIMIT * FLOW, 3), events, DUMP)
+                    check_warnings(self, log, kw, told and told.replace("%d", str(LIMIT)), shown, counts_kept=False)
 
 
 if __name__ == "__main__":

@@ -25,35 +25,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import acquired_truth  # noqa: E402
 import count_truth  # noqa: E402
 import fcs_reader  # noqa: E402
-from test_concentration_warnings import PROGRAMS, SCRIPT  # noqa: E402
+from test_concentration_warnings import (BLUE_PROGRAMS, BLUE_RATE, BLUE_SCRIPT, PLATE_PROGRAMS,  # noqa: E402
+                                         RAWGEN, SCRIPT)
 
-# The quantitation program runs its worklists on the same window.
-PLATE_PROGRAMS = PROGRAMS + [("Kelvara", "ZARVO_KELVARA_DEMO", "6", "blood", "KLV")]
-
-RAWGEN = os.environ.get("ZARVO_RAWGEN")
 RATE = 40000  # frames a second at the DSP firmware 700
-BLUE_RATE = 20000
-# The blue programs: runner variable, channels, cells, what the script does while adjusting and before the
-# sample (Fynlore's sample counts its gate's events unless "Enable Gating" is cleared).
-BLUE_PROGRAMS = [("Marlo", "ZARVO_MARLO_DEMO", "3", "fragmentation", "", ""),
-                 ("Fynlore", "ZARVO_FYNLORE_DEMO", "5", "cytotoxicity", "click cbGated\n", "set LPeakNb {events}\n")]
-BLUE_SCRIPT = """start
-loader up
-answer New Data Set Dialog -> cnt
-click ActionNewSession
-wait LAutoTitle text "Ready for Adjust Settings" 30
-answer Load Control Sample -> OK
-click BtSetThresHold
-wait LAutoTitle text "Adjust Settings..." 120
-wait GBAdjust visible true 30
-{adjusting}click BtStopAdjust
-wait LAutoTitle text "Ready for next sample" 120
-{before}click BtViability
-wait LAutoTitle text "Current Sample Acquired" 300
-click BtViability
-wait LAutoTitle text "Ready for Next Sample" 30
-close
-"""
 
 
 def sample_cells(session, truth, raw, channels, frames_per_second):
@@ -116,7 +91,7 @@ class ProgramCounts(unittest.TestCase):
 
 
 class BlueProgramCounts(unittest.TestCase):
-    def sample(self, variable, channels, populations, adjusting, before, cells_per_second, events):
+    def sample(self, variable, channels, populations, adjusting, cells_per_second, events):
         demo = os.environ.get(variable)
         if not demo or not RAWGEN:
             self.skipTest(variable + " or ZARVO_RAWGEN not set")
@@ -129,7 +104,7 @@ class BlueProgramCounts(unittest.TestCase):
                         "%g" % cells_per_second], check=True, capture_output=True, timeout=120)
         script = os.path.join(root, "run.txt")
         with open(script, "w", encoding="utf-8") as handle:
-            handle.write(BLUE_SCRIPT.format(adjusting=adjusting, before=before.format(events=events)))
+            handle.write(BLUE_SCRIPT.format(adjusting=adjusting, events=events, seen=""))
         env = dict(os.environ, ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw,
                    ZARVO_IPC_NAMESPACE="bluecounts%d_" % os.getpid(), QT_QPA_PLATFORM="offscreen", TZ="UTC",
                    LC_ALL="C")
@@ -143,11 +118,11 @@ class BlueProgramCounts(unittest.TestCase):
 
     def test_each_blue_program_counts_the_cells_its_instrument_can(self):
         five = count_truth.INSTRUMENTS["blue"]["five"]
-        for program, variable, channels, populations, adjusting, before in BLUE_PROGRAMS:
+        for program, variable, channels, populations, adjusting in BLUE_PROGRAMS:
             for concentration in (0.1 * count_truth.LIMIT, 0.5 * count_truth.LIMIT, count_truth.LIMIT, five):
                 with self.subTest(program=program, concentration=concentration):
                     rate = concentration * count_truth.FLOW
-                    counted, cells = self.sample(variable, channels, populations, adjusting, before, rate, 2000)
+                    counted, cells = self.sample(variable, channels, populations, adjusting, rate, 2000)
                     self.assertEqual(counted, 2000)
                     ratio, poisson = counted / cells, count_truth.expected("blue", rate)
                     self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
