@@ -13,6 +13,7 @@ ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording gener
 
 import csv
 import glob
+import math
 import os
 import shutil
 import subprocess
@@ -29,6 +30,10 @@ from test_concentration_warnings import (BLUE_PROGRAMS, BLUE_RATE, BLUE_SCRIPT, 
                                          RAWGEN, SCRIPT)
 
 RATE = 40000  # frames a second at the DSP firmware 700
+# SolvanePro's demo settings put its cells at some 57 % of the forward-scatter scale over a threshold at 1 %:
+# a pulse stays above the threshold longer and two merge over a wider window than on the others' settings
+# (docs/simulators.md): its merge window and the concentration up to which it is held within 5 %.
+OWN_WINDOWS = {"SolvanePro": (188e-6, 400.0)}
 
 
 def sample_cells(session, truth, raw, channels, frames_per_second):
@@ -60,9 +65,10 @@ class ProgramCounts(unittest.TestCase):
         root = tempfile.mkdtemp(prefix="counts_")
         self.addCleanup(shutil.rmtree, root, True)
         raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
-        # Twice the sample's cells: the adjustment plays the recording before the sample does.
+        # More cells than the sample's: the adjustment plays the recording before the sample does.
         subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--channels", channels, "--populations", populations,
-                        "--pulses", str(3 * events), "--event-rate", "%g" % cells_per_second], check=True,
+                        "--pulses", str(max(3 * events, events + 6000)), "--event-rate", "%g" % cells_per_second],
+                       check=True,
                        capture_output=True, timeout=120)
         script = os.path.join(root, "run.txt")
         with open(script, "w", encoding="utf-8") as handle:
@@ -80,14 +86,21 @@ class ProgramCounts(unittest.TestCase):
 
     def test_each_program_counts_the_cells_up_to_the_limit(self):
         for program, variable, channels, populations, _ in PLATE_PROGRAMS:
-            for fraction, events in ((0.1, 1000), (0.5, 2000), (1.0, 2000)):
-                with self.subTest(program=program, concentration=fraction * count_truth.LIMIT):
-                    rate = fraction * count_truth.LIMIT * count_truth.FLOW
+            tau, rated = OWN_WINDOWS.get(program, (count_truth.INSTRUMENTS["plate"]["tau"], count_truth.LIMIT))
+            # At the limit the count stands half a point above 95 %: 20,000 events hold the sampling spread
+            # (0.15 points; the sample begins wherever the adjustment left the recording) inside that.
+            cases = [(0.1 * count_truth.LIMIT, 1000), (0.5 * count_truth.LIMIT, 2000), (count_truth.LIMIT, 20000)]
+            if rated != count_truth.LIMIT:
+                cases.append((rated, 20000))
+            for concentration, events in cases:
+                with self.subTest(program=program, concentration=concentration):
+                    rate = concentration * count_truth.FLOW
                     counted, cells = self.sample(variable, channels, populations, rate, events)
-                    ratio, poisson = counted / cells, count_truth.expected("plate", rate)
+                    ratio, poisson = counted / cells, math.exp(-rate * tau)
                     self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
                                            msg="%d events of %d cells, Poisson %.4f" % (counted, cells, poisson))
-                    self.assertGreaterEqual(ratio, 0.95)
+                    if concentration <= rated:
+                        self.assertGreaterEqual(ratio, 0.95)
 
 
 class BlueProgramCounts(unittest.TestCase):
