@@ -253,6 +253,8 @@ void TAKelvara::SequencerProtocolComplete(bool showLog)
     if (!opened)
         SetupPlots();
     SetBusy(false);
+    // The runs whose end has been dealt with, for scripts that wait on it.
+    setProperty("finishedRuns", property("finishedRuns").toInt() + 1);
 }
 
 bool TAKelvara::OpenRunForAnalysis(const QString& fileName)

@@ -336,14 +336,15 @@ QString CZarvoRunSim::Plug()
         if (m_config.eventRate > 0)
             generator->SetEventRate(m_config.eventRate);
         m_pSource = std::move(generator);
-        // The legacy library's timers and the early plate's steps run on the instrument's clock alone: the
-        // early cells' stretch takes tens of real ms to make, more than a fast-scaled collection step lasts.
-        if ((m_config.legacy || HasFourDetectors()) && !m_pClock)
-        {
-            m_pClock = std::make_unique<CZarvoSimAsideClock>();
-            m_pSource = std::make_unique<CAsideSource>(std::move(m_pSource), *m_pClock);
-            ZarvoClock::SetSource(m_pClock.get());
-        }
+    }
+    // The legacy library's timers and the early plate's steps run on the instrument's clock alone: the
+    // early cells' stretch takes tens of real ms to make, more than a fast-scaled collection step lasts; and
+    // with a recording as well, the pump's stroke must not run ahead of the data while the host is held off.
+    if ((m_config.legacy || HasFourDetectors()) && !m_pClock)
+    {
+        m_pClock = std::make_unique<CZarvoSimAsideClock>();
+        m_pSource = std::make_unique<CAsideSource>(std::move(m_pSource), *m_pClock);
+        ZarvoClock::SetSource(m_pClock.get());
     }
     m_pStream = std::make_unique<CZarvoSimRawStream>(m_pSource.get());
     // The harness runs the instrument at its time scale: the data stream too, or its watchdog fires first.

@@ -516,7 +516,9 @@ private:
             {
                 poll->deleteLater();
                 poll->stop();
-                QTimer::singleShot(0, this, [this] { Continue(); });
+                // The next step runs in this same turn of the event loop, on the state the wait met: a
+                // button seen enabled is clicked before a timer of the program's can disable it again.
+                Continue();
                 return;
             }
             if (deadline->hasExpired())
