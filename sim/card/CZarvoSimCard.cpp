@@ -152,6 +152,7 @@ void CZarvoSimCard::Reset()
     m_stepped = false;
     m_speed = 1.0;
     m_credits = 0;
+    m_dataCeilingMs = -1.0;
     // The generated samples are kept, back at their first stretch: making them again gives the same samples.
     m_recording.reset();
     if (m_generator)
@@ -201,6 +202,8 @@ void CZarvoSimCard::SetClock(InstrumentClock clock)
     AdvanceSyringe();
     m_clock = clock;
     m_syringeMs = NowMs();
+    if (!m_clock)
+        m_dataCeilingMs = -1.0;
 }
 
 double CZarvoSimCard::OwnMs() const
@@ -299,6 +302,8 @@ void CZarvoSimCard::SetPacing(bool stepped, double speed)
         m_syringeMs = m_ownBaseMs;
     m_stepped = stepped;
     m_speed = std::isfinite(speed) && speed > 0.0 ? speed : 1.0;
+    if (stepped)
+        m_dataCeilingMs = -1.0;
     m_wake.notify_all();
 }
 
@@ -373,6 +378,7 @@ void CZarvoSimCard::LogCall(const char* name, std::initializer_list<double> args
 void CZarvoSimCard::StopThread(std::unique_lock<std::mutex>& lock)
 {
     m_running = false;
+    m_dataCeilingMs = -1.0;
     m_halfReady = false;
     m_buffer = nullptr;
     if (!m_thread.joinable())
@@ -716,6 +722,9 @@ int16_t CZarvoSimCard::LabISCANStart(int16_t board, int16_t channels, int16_t ga
     // A stalled event mechanism recovers when the acquisition is programmed again.
     m_faults.Clear(EZarvoSimFault::StalledCallback);
     m_running = true;
+    // On the host's clock the scan's halves are due at its own times, and that clock waits for them.
+    m_scanStartMs = NowMs();
+    m_dataCeilingMs = m_clock && !m_stepped ? m_scanStartMs + HalfMs() : -1.0;
     m_thread = std::thread(&CZarvoSimCard::ThreadMain, this);
     return 0;
 }
@@ -734,6 +743,21 @@ void CZarvoSimCard::ThreadMain()
             m_wake.wait(lock, [&] { return m_stopThread || m_credits > 0 || !m_stepped; });
             if (m_stopThread || !m_stepped)
             {
+                due = Clock::now();
+                continue;
+            }
+        }
+        else if (m_clock)
+        {
+            // The next half when the host's clock reaches its time; the clock stands at that time until the
+            // half is called back, so a card held off the processor delays the instrument, not its data.
+            const double dueMs = m_scanStartMs + static_cast<double>(m_halves + 1) * HalfMs();
+            const double nowMs = NowMs();
+            if (nowMs < dueMs)
+            {
+                const double realMs = std::clamp((dueMs - nowMs) / m_speed, 0.05, 50.0);
+                m_wake.wait_for(lock, std::chrono::duration<double, std::milli>(realMs),
+                                [&] { return m_stopThread || m_stepped; });
                 due = Clock::now();
                 continue;
             }
@@ -787,6 +811,8 @@ void CZarvoSimCard::ThreadMain()
         if (called)
             ++m_callbacks;
         ++m_halvesDone;
+        if (m_dataCeilingMs.load() >= 0.0 && m_running)
+            m_dataCeilingMs = m_scanStartMs + static_cast<double>(m_halvesDone + 1) * HalfMs();
         m_wake.notify_all();
     }
 }

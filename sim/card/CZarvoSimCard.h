@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -74,6 +75,10 @@ public:
     bool SetSampleSource(const QString& path, QString* error);
     // Stepped: a half buffer only when DeliverHalfBuffers asks; otherwise in real time times speed.
     void SetPacing(bool stepped, double speed);
+    // While a scan runs on the host's clock: the instrument ms at which its next half-buffer is due, which
+    // the host's clock must not pass before that half has been called back; below 0 at other times. Read
+    // without the card's lock (the host's clock is read under it).
+    double DataCeilingMs() const { return m_dataCeilingMs.load(); }
     // Returns the call-backs made; waits at most timeoutMs for the card's thread.
     int DeliverHalfBuffers(int count, int timeoutMs);
     long GetCallbackCount();
@@ -147,6 +152,8 @@ private:
     uint8_t InputPort();
     double NowMs();
     double OwnMs() const;
+    // Instrument ms a half-buffer of the running scan takes.
+    double HalfMs() const { return m_scanRate > 0.0 ? m_halfScans / m_scanRate * 1000.0 : 0.0; }
     // Moves the syringe on to now at the step rate the motor register and counters give; called before
     // any of them changes and before the home switch is read.
     void AdvanceSyringe();
@@ -198,6 +205,8 @@ private:
     bool m_stepped = false;
     double m_speed = 1.0;
     int m_credits = 0;
+    double m_scanStartMs = 0.0; // the host clock's instrument ms at the scan's start
+    std::atomic<double> m_dataCeilingMs{-1.0};
     std::unique_ptr<CZarvoSimRecordingSource> m_recording;
     std::unique_ptr<CZarvoSimGeneratorSource> m_generator;
     std::vector<int16_t> m_scratch;

@@ -23,6 +23,9 @@ extern "C"
     // pacing speed). A reset gives it back its own.
     typedef long long (*PFN_ZarvoSimCard_InstrumentClock)(void);
     typedef void (*PFN_ZarvoSimCard_SetClock)(PFN_ZarvoSimCard_InstrumentClock nowMs);
+    // While a scan runs on the host's clock, the instrument ms at which its next half-buffer is due: the
+    // host's clock must not pass it before that half is called back. Below 0 at other times.
+    typedef double (*PFN_ZarvoSimCard_GetDataCeiling)(void);
     typedef void (*PFN_ZarvoSimCard_SetFirmware)(int version);
     // Multiplexer channel 12 to 15's supply monitor reads volts; below 0: its own value again.
     typedef void (*PFN_ZarvoSimCard_SetSupplyVoltage)(int channel, double volts);

@@ -166,6 +166,11 @@ ZARVO_SIM_EXPORT void ZarvoSimCard_SetClock(PFN_ZarvoSimCard_InstrumentClock now
     Card().SetClock(nowMs);
 }
 
+ZARVO_SIM_EXPORT double ZarvoSimCard_GetDataCeiling(void)
+{
+    return Card().DataCeilingMs();
+}
+
 ZARVO_SIM_EXPORT void ZarvoSimCard_SetFirmware(int version)
 {
     Card().SetFirmware(static_cast<uint8_t>(version));

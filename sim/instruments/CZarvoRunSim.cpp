@@ -19,6 +19,9 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
 #include <mutex>
 
 // The clock without the real time the simulator spends making samples: the instrument makes them beside the
@@ -44,7 +47,29 @@ public:
         if (elapsed - m_lastMs > longest)
             m_asideMs += elapsed - m_lastMs - longest;
         m_lastMs = elapsed;
-        return m_startMs + elapsed - m_asideMs;
+        qint64 now = m_startMs + elapsed - m_asideMs;
+        // A card scanning on this clock holds it at its next half-buffer's time until that half is in.
+        if (m_ceiling)
+        {
+            const double ceiling = m_ceiling();
+            if (ceiling >= 0.0)
+            {
+                const auto bound = static_cast<qint64>(std::ceil(ceiling / ZarvoClock::TimeScale()));
+                if (now > bound)
+                {
+                    m_asideMs += now - std::max(bound, m_lastNowMs);
+                    now = std::max(bound, m_lastNowMs);
+                }
+            }
+        }
+        m_lastNowMs = now;
+        return now;
+    }
+    // Instrument ms that the clock's readings, times the time scale, must not pass; below 0: none.
+    void SetCeiling(std::function<double()> ceiling)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ceiling = std::move(ceiling);
     }
     qint64 WallSeconds() override { return QDateTime::currentSecsSinceEpoch(); }
     void Begin()
@@ -74,8 +99,21 @@ private:
     qint64 m_beganMs = 0;
     qint64 m_frozenMs = 0;
     qint64 m_lastMs = 0; // the timer's reading at the last clock reading
+    qint64 m_lastNowMs = 0; // the last reading given
     int m_depth = 0;
+    std::function<double()> m_ceiling;
 };
+
+namespace
+{
+// The single-tube card's clock: the harness's instrument clock in the card's instrument ms.
+std::atomic<CZarvoSimAsideClock*> g_cardClock{nullptr};
+long long CardClockMs()
+{
+    CZarvoSimAsideClock* clock = g_cardClock.load();
+    return clock ? std::llround(double(clock->MonotonicMs()) * ZarvoClock::TimeScale()) : 0;
+}
+} // namespace
 
 namespace
 {
@@ -185,6 +223,10 @@ CZarvoRunSim::CZarvoRunSim(const Config& config) : m_config(config) {}
 
 CZarvoRunSim::~CZarvoRunSim()
 {
+    if (m_pCard && m_pClock)
+        if (const auto setClock = reinterpret_cast<PFN_ZarvoSimCard_SetClock>(m_pCard->Resolve("ZarvoSimCard_SetClock")))
+            setClock(nullptr);
+    g_cardClock = nullptr;
     if (m_pDevice)
         m_pDevice->Unplug();
     if (m_pClock)
@@ -371,6 +413,19 @@ QString CZarvoRunSim::PlugCard()
     if (!setPacing || !setSource)
         return QString(); // a real card keeps its own pace and signal
     setPacing(0, ZarvoClock::TimeScale());
+    // The card and the protocols keep one instrument clock, and it waits for the card's data: a card thread
+    // held off the processor delays the instrument rather than leaving a step without its samples.
+    const auto setClock = reinterpret_cast<PFN_ZarvoSimCard_SetClock>(m_pCard->Resolve("ZarvoSimCard_SetClock"));
+    const auto ceiling =
+        reinterpret_cast<PFN_ZarvoSimCard_GetDataCeiling>(m_pCard->Resolve("ZarvoSimCard_GetDataCeiling"));
+    if (setClock && ceiling && !m_pClock)
+    {
+        m_pClock = std::make_unique<CZarvoSimAsideClock>();
+        m_pClock->SetCeiling(ceiling);
+        ZarvoClock::SetSource(m_pClock.get());
+        g_cardClock = m_pClock.get();
+        setClock(&CardClockMs);
+    }
     if (m_config.recording.isEmpty())
         return QString();
     if (setSource(QFile::encodeName(m_config.recording).constData()) != 0)

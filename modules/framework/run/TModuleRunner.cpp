@@ -352,6 +352,7 @@ public:
 private:
     int Answer(TDialogRunner::Request& request)
     {
+        ++mDialogsShown;
         const QString shownText = OneLine(request.text);
         // The steps given for this dialog run on it first, as the operator's clicks before the answer; a
         // step may open a dialog of its own, answered meanwhile.
@@ -805,8 +806,33 @@ private:
             QWidget* window = ModuleMainWindow();
             if (!window)
                 Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
-            window->close();
+            CloseWindow(window, line.number);
         }
+    }
+
+    // As the operator closes the window: one that stays open without asking anything is busy with what the
+    // last step started, and is closed again until it goes (a question answered to keep it open is left so).
+    void CloseWindow(QWidget* window, int number)
+    {
+        const int shown = mDialogsShown;
+        if (window->close() || mDialogsShown != shown)
+            return;
+        auto deadline = std::make_shared<QDeadlineTimer>(qint64(60000));
+        auto* again = new QTimer(this);
+        again->setInterval(10);
+        QPointer<QWidget> target(window);
+        connect(again, &QTimer::timeout, this, [this, again, target, number, deadline] {
+            const int before = mDialogsShown;
+            if (!target || target->close() || mDialogsShown != before)
+            {
+                again->stop();
+                again->deleteLater();
+                return;
+            }
+            if (deadline->hasExpired())
+                Fail(QStringLiteral("line %1: the window would not close").arg(number));
+        });
+        again->start();
     }
 
     // The window's faults an operator would see (covered, cut or clipped widgets and texts), as the state named;
@@ -891,6 +917,7 @@ private:
     const TModuleProgram& mProgram;
     std::vector<Line> mLines;
     size_t mNext = 0;
+    int mDialogsShown = 0; // dialogs the script answered
     QString mRoot;
     QString mSelf;
     std::deque<::Answer> mAnswers;
