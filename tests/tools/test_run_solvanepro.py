@@ -20,6 +20,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import acquired_truth  # noqa: E402
 import fcs_reader  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
@@ -30,7 +31,7 @@ RAWGEN = os.environ.get("ZARVO_RAWGEN")
 LAYOUT_7 = ["FSC-HLin", "SSC-HLin", "GRN-HLog", "YEL-HLog", "RED-HLog", "NIR-HLog", "RED2-HLog", "NIR2-HLog",
             "FSC-HLog", "SSC-HLog", "GRN-HLin", "YEL-HLin", "RED-HLin", "NIR-HLin", "RED2-HLin", "NIR2-HLin", "TIME"]
 PAIRS_7 = {0: "15,7", 1: "14,6", 2: "13,5", 3: "10,2", 4: "12,4", 5: "11,3", 6: "1,9", 7: "0,8"}
-PULSES = 400
+PULSES = 4800
 TIMED_OUT = "WARNING : The run timed out before enough events were acquired."
 EVENTS = 1200
 # The recording's populations, dimmest green first, and its frame layout (channels in the instrument's order).
@@ -83,8 +84,8 @@ class SolvaneProRuns(unittest.TestCase):
         recording = os.path.join(cls.tmp.name, "cells.RAW")
         acquisitions = {}
         if RAWGEN:
-            # Protein-expression cells, few enough a second that hardly two share a pulse; each well takes
-            # three passes of the looped recording.
+            # Protein-expression cells, few enough a second that hardly two share a pulse; the recording
+            # holds more than the three wells read, so that no cell is counted twice.
             subprocess.run([RAWGEN, "--out", recording, "--truth", cls.truth_path(), "--channels", "8",
                             "--pulses", str(PULSES), "--event-rate", "50", "--populations", "expression"],
                            check=True, capture_output=True, timeout=120)
@@ -204,6 +205,7 @@ class SolvaneProRuns(unittest.TestCase):
         with open(self.truth_path()) as handle:
             truth = list(csv.DictReader(handle))
         frames = (os.path.getsize(os.path.join(self.tmp.name, "cells.RAW")) - RAW_HEADER) // (2 * len(CHANNELS_8))
+        cells = acquired_truth.truth_cells(self.truth_path())
         fsc = "h%d" % CHANNELS_8.index("FSC")
         shares = {p: sum(1 for row in truth if row["population"] == p) / len(truth) for p in POPULATIONS}
         medians = {p: statistics.median(float(row[fsc]) for row in truth if row["population"] == p)
@@ -215,8 +217,13 @@ class SolvaneProRuns(unittest.TestCase):
                 kw = dataset["keywords"]
                 names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
                 events = dataset["values"]
-                # The cells of the stretch of the looped recording the well read.
-                generated = int(kw["ZRV$TOTALNUMREADINGS"]) * len(truth) / frames
+                # The cells of the stretch of the looped recording the well read, found by its events' times
+                # (in readings, one a frame); a stretch past the end reads on from the start.
+                times = [values[names.index("TIME")] for values in events]
+                start = acquired_truth.sample_start(cells, frames, times)
+                readings = int(kw["ZRV$TOTALNUMREADINGS"])
+                self.assertLess(readings, frames, "the well read the recording more than once")
+                generated = sum(1 for c, _ in cells if start <= c < start + readings or c < start + readings - frames)
                 self.assertLess(abs(len(events) - generated), 0.02 * generated, (len(events), generated))
                 # Populations lie a decade apart in green: the dimmest events by each population's share.
                 green = names.index("GRN-HLin")
