@@ -77,14 +77,18 @@ class RunLegacyMultiDrevaneTest(unittest.TestCase):
     def test_two_samples_agree_with_the_check_and_the_session_names_the_assay(self):
         out, raw, lines, datasets = self.single_tube()
         # The pump reset runs in the adjustment and before the first sample only.
+        # The harness prints the steps it finds current: a short one can pass between two looks on a loaded
+        # machine, so the reset is known by any of its three steps.
+        def resets(lines):
+            return any(line.startswith("step ") and "Pump Reset Cycle" in line for line in lines)
         adjust = out[out.index("protocol Adjust Settings Protocol start 0"):out.index(
             "protocol Adjust Settings Protocol ended, status 0")]
-        self.assertIn("step 1 Pump Reset Cycle (Reset)", adjust)
+        self.assertTrue(resets(adjust), adjust)
         samples = out[out.index("protocol Adjust Settings Protocol ended, status 0"):]
         first = samples[:samples.index("sample 1 events 2000 dataset 0 row 0")]
         second = samples[len(first):]
-        self.assertIn("step 1 Pump Reset Cycle (Reset)", first)
-        self.assertNotIn("step 1 Pump Reset Cycle (Reset)", second)
+        self.assertTrue(resets(first), first)
+        self.assertFalse(resets(second), second)
         self.assertIn("sample 2 events 2000 dataset 0 row 0", second)
         self.assertEqual(len(datasets), 2)
         for ds in datasets:

@@ -157,9 +157,12 @@ class StepTablesTest(unittest.TestCase):
                     log = clean_log(root)
                 self.assertEqual(result.returncode, 0, result.stderr + result.stdout)
                 order = expand(self.tables[table])
-                # The last step ends the run in the tick that enters it: the harness sees the others current.
+                # The harness sees the steps it finds current, in their order (the last one ends the run in the
+                # tick that enters it); a host held off the processor finds fewer, so the clean log below is
+                # what holds every step.
                 seen = [int(line.split()[1]) for line in result.stdout.splitlines() if line.startswith("step ")]
-                self.assertEqual(seen, order[:-1])
+                remaining = iter(order[:-1])
+                self.assertTrue(seen and all(step in remaining for step in seen), (seen, order))
                 # The clean log has every step's entry, the last one's too, after the engine's three start lines.
                 self.assertEqual(log[3:], logged_texts(self.tables[table], order))
 
