@@ -25,6 +25,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import fcs_reader  # noqa: E402
+import module_run  # noqa: E402
 
 FLOW = 0.59  # µL a second
 LIMIT, MINIMUM = 500, 10  # particles per µL
@@ -129,26 +130,47 @@ def sample_log(path):
     return data[begin:end + 1].decode("latin-1"), kw
 
 
+def program_root(test, variable, prefix, recording=False):
+    """The program's runner and a fresh root for one sample; the test is skipped without them."""
+    demo = os.environ.get(variable)
+    if not demo or (recording and not RAWGEN):
+        test.skipTest(variable + (" or ZARVO_RAWGEN" if recording else "") + " not set")
+    root = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, root, True)
+    return demo, root
+
+
+def make_recording(root, channels, populations, pulses, cells_per_second, blue=False):
+    """A recording of generated cells at this rate (the blue instrument's at its 20 kHz) and its truth."""
+    raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
+    subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--channels", channels,
+                    *(["--rate", str(BLUE_RATE)] if blue else []), "--populations", populations, "--pulses",
+                    str(pulses), "--event-rate", "%g" % cells_per_second], check=True, capture_output=True,
+                   timeout=120)
+    return raw, truth
+
+
+def run_sample(test, demo, root, script, env, dataset, time_scale):
+    """Runs the script on the simulated instrument ENV names; the one data file DATASET.*.FCS it wrote and
+    the runner's output."""
+    path = os.path.join(root, "run.txt")
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write(script)
+    env = dict(env, ZARVO_IPC_NAMESPACE="%s%d_" % (dataset, os.getpid()))
+    run = module_run.run_script(demo, path, root, env=env, time_scale=str(time_scale), fresh=False)
+    test.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
+    files = glob.glob(os.path.join(root, "Samples", dataset + ".*.FCS"))
+    test.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
+    return files[0], run.stdout
+
+
 class ConcentrationWarnings(unittest.TestCase):
     def run_sample(self, variable, channels, populations, cells_per_second, events, seen):
-        demo = os.environ.get(variable)
-        if not demo:
-            self.skipTest(variable + " not set")
-        root = tempfile.mkdtemp(prefix="concentration_")
-        self.addCleanup(shutil.rmtree, root, True)
-        script = os.path.join(root, "run.txt")
-        with open(script, "w", encoding="utf-8") as handle:
-            handle.write(SCRIPT.format(events=events, seen=seen))
-        env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_DSP_FW="700",
-                   ZARVO_SIM_POPULATIONS=populations, ZARVO_SIM_EVENT_RATE=str(cells_per_second),
-                   ZARVO_IPC_NAMESPACE="conc%d_" % os.getpid(), QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
-        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "200",
-                              "--timeout", "500"], env=env, capture_output=True, text=True, errors="replace",
-                             timeout=560)
-        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
-        files = glob.glob(os.path.join(root, "Samples", "conc.*.FCS"))
-        self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
-        return sample_log(files[0]) + (dumped(run.stdout, "StatusBarPanel3"),)
+        demo, root = program_root(self, variable, "concentration_")
+        env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_DSP_FW="700",
+                   ZARVO_SIM_POPULATIONS=populations, ZARVO_SIM_EVENT_RATE=str(cells_per_second))
+        path, out = run_sample(self, demo, root, SCRIPT.format(events=events, seen=seen), env, "conc", 200)
+        return sample_log(path) + (dumped(out, "StatusBarPanel3"),)
 
     def test_each_program_tells_a_sample_too_concentrated_or_too_dilute(self):
         for program, variable, channels, populations, _ in PLATE_PROGRAMS:
@@ -166,30 +188,14 @@ class ConcentrationWarnings(unittest.TestCase):
 
 class BlueConcentrationWarnings(unittest.TestCase):
     def run_sample(self, variable, channels, populations, adjusting, cells_per_second, events, seen):
-        demo = os.environ.get(variable)
-        if not demo or not RAWGEN:
-            self.skipTest(variable + " or ZARVO_RAWGEN not set")
-        root = tempfile.mkdtemp(prefix="blueconc_")
-        self.addCleanup(shutil.rmtree, root, True)
-        raw = os.path.join(root, "cells.raw")
+        demo, root = program_root(self, variable, "blueconc_", recording=True)
         # The blue instrument plays its recording from the start for each acquisition: the adjustment's and
         # the sample's cells.
-        subprocess.run([RAWGEN, "--out", raw, "--channels", channels, "--rate", str(BLUE_RATE), "--populations",
-                        populations, "--pulses", str(2 * events), "--event-rate", "%g" % cells_per_second],
-                       check=True, capture_output=True, timeout=120)
-        script = os.path.join(root, "run.txt")
-        with open(script, "w", encoding="utf-8") as handle:
-            handle.write(BLUE_SCRIPT.format(adjusting=adjusting, events=events, seen=seen))
-        env = dict(os.environ, ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw,
-                   ZARVO_IPC_NAMESPACE="blueconc%d_" % os.getpid(), QT_QPA_PLATFORM="offscreen", TZ="UTC",
-                   LC_ALL="C")
-        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "100",
-                              "--timeout", "500"], env=env, capture_output=True, text=True, errors="replace",
-                             timeout=560)
-        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
-        files = glob.glob(os.path.join(root, "Samples", "cnt.*.FCS"))
-        self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
-        return sample_log(files[0]) + (dumped(run.stdout, "StatusBarPanel3"),)
+        raw, _ = make_recording(root, channels, populations, 2 * events, cells_per_second, blue=True)
+        env = dict(ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw)
+        path, out = run_sample(self, demo, root, BLUE_SCRIPT.format(adjusting=adjusting, events=events, seen=seen),
+                               env, "cnt", 100)
+        return sample_log(path) + (dumped(out, "StatusBarPanel3"),)
 
     def test_each_blue_program_tells_a_sample_too_concentrated_or_too_dilute(self):
         for program, variable, channels, populations, adjusting in BLUE_PROGRAMS:

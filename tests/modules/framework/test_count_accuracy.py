@@ -11,14 +11,9 @@ Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, 
 ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording generator).
 """
 
-import csv
-import glob
 import math
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,7 +22,7 @@ import acquired_truth  # noqa: E402
 import count_truth  # noqa: E402
 import fcs_reader  # noqa: E402
 from test_concentration_warnings import (BLUE_PROGRAMS, BLUE_RATE, BLUE_SCRIPT, PLATE_PROGRAMS,  # noqa: E402
-                                         RAWGEN, SCRIPT)
+                                         SCRIPT, make_recording, program_root, run_sample)
 
 RATE = 40000  # frames a second at the DSP firmware 700
 # SolvanePro's demo settings put its cells at some 57 % of the forward-scatter scale over a threshold at 1 %:
@@ -59,30 +54,13 @@ def sample_cells(session, truth, raw, channels, frames_per_second):
 class ProgramCounts(unittest.TestCase):
     def sample(self, variable, channels, populations, cells_per_second, events):
         """(events, generated cells in the frames the sample read) of one sample."""
-        demo = os.environ.get(variable)
-        if not demo or not RAWGEN:
-            self.skipTest(variable + " or ZARVO_RAWGEN not set")
-        root = tempfile.mkdtemp(prefix="counts_")
-        self.addCleanup(shutil.rmtree, root, True)
-        raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
+        demo, root = program_root(self, variable, "counts_", recording=True)
         # More cells than the sample's: the adjustment plays the recording before the sample does.
-        subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--channels", channels, "--populations", populations,
-                        "--pulses", str(max(3 * events, events + 6000)), "--event-rate", "%g" % cells_per_second],
-                       check=True,
-                       capture_output=True, timeout=120)
-        script = os.path.join(root, "run.txt")
-        with open(script, "w", encoding="utf-8") as handle:
-            handle.write(SCRIPT.format(events=events, seen=""))
-        env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_DSP_FW="700",
-                   ZARVO_SIM_RECORDING=raw, ZARVO_IPC_NAMESPACE="counts%d_" % os.getpid(),
-                   QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
-        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "200",
-                              "--timeout", "500"], env=env, capture_output=True, text=True, errors="replace",
-                             timeout=560)
-        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
-        files = glob.glob(os.path.join(root, "Samples", "conc.*.FCS"))
-        self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
-        return sample_cells(files[0], truth, raw, channels, RATE)
+        raw, truth = make_recording(root, channels, populations, max(3 * events, events + 6000), cells_per_second)
+        env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_DSP_FW="700",
+                   ZARVO_SIM_RECORDING=raw)
+        path, _ = run_sample(self, demo, root, SCRIPT.format(events=events, seen=""), env, "conc", 200)
+        return sample_cells(path, truth, raw, channels, RATE)
 
     def test_each_program_counts_the_cells_up_to_the_limit(self):
         for program, variable, channels, populations, _ in PLATE_PROGRAMS:
@@ -105,29 +83,13 @@ class ProgramCounts(unittest.TestCase):
 
 class BlueProgramCounts(unittest.TestCase):
     def sample(self, variable, channels, populations, adjusting, cells_per_second, events):
-        demo = os.environ.get(variable)
-        if not demo or not RAWGEN:
-            self.skipTest(variable + " or ZARVO_RAWGEN not set")
-        root = tempfile.mkdtemp(prefix="bluecounts_")
-        self.addCleanup(shutil.rmtree, root, True)
-        raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
+        demo, root = program_root(self, variable, "bluecounts_", recording=True)
         # The blue instrument plays its recording from the start for each acquisition.
-        subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--channels", channels, "--rate", str(BLUE_RATE),
-                        "--populations", populations, "--pulses", str(2 * events), "--event-rate",
-                        "%g" % cells_per_second], check=True, capture_output=True, timeout=120)
-        script = os.path.join(root, "run.txt")
-        with open(script, "w", encoding="utf-8") as handle:
-            handle.write(BLUE_SCRIPT.format(adjusting=adjusting, events=events, seen=""))
-        env = dict(os.environ, ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw,
-                   ZARVO_IPC_NAMESPACE="bluecounts%d_" % os.getpid(), QT_QPA_PLATFORM="offscreen", TZ="UTC",
-                   LC_ALL="C")
-        run = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--time-scale", "100",
-                              "--timeout", "500"], env=env, capture_output=True, text=True, errors="replace",
-                             timeout=560)
-        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
-        files = glob.glob(os.path.join(root, "Samples", "cnt.*.FCS"))
-        self.assertEqual(len(files), 1, os.listdir(os.path.join(root, "Samples")))
-        return sample_cells(files[0], truth, raw, channels, BLUE_RATE)
+        raw, truth = make_recording(root, channels, populations, 2 * events, cells_per_second, blue=True)
+        env = dict(ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw)
+        path, _ = run_sample(self, demo, root, BLUE_SCRIPT.format(adjusting=adjusting, events=events, seen=""),
+                             env, "cnt", 100)
+        return sample_cells(path, truth, raw, channels, BLUE_RATE)
 
     def test_each_blue_program_counts_the_cells_its_instrument_can(self):
         five = count_truth.INSTRUMENTS["blue"]["five"]
