@@ -8,11 +8,13 @@
 #include "regions/TSubRegionManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 // FCS 2.0 data sets cannot be chained, so that choice is refused for one file rather than written as 3.0.
+// Each file is put in place only when whole: a failed export leaves any file of that name as it was, and
+// the runs read from it keep reading their raw events from the file they were read from.
 int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, int option)
 {
     if (!fcs3 && !onePerRun)
@@ -27,7 +29,7 @@ int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, in
     const bool spilloverAsOwnKeyword = option != 0;
 
     QString pattern;
-    QFile file;
+    QSaveFile file;
     if (onePerRun)
     {
         const QFileInfo info(path);
@@ -44,7 +46,7 @@ int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, in
     else
     {
         file.setFileName(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file.open(QIODevice::WriteOnly))
         {
             traceLine(tr("ERROR: Could not create FCS file %1").arg(path));
             return -1;
@@ -81,15 +83,16 @@ int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, in
             if (onePerRun)
             {
                 target = pattern.arg(i + 1);
-                file.setFileName(target);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                QSaveFile one(target);
+                if (!one.open(QIODevice::WriteOnly))
                 {
                     traceLine(tr("ERROR: Could not create FCS file %1").arg(target));
                     return -1;
                 }
-                written = fcs3 ? run->writeFcs3(&file, 0, header, methodBuffer, pairs, false, spilloverAsOwnKeyword)
-                               : run->writeFcs2(&file, header, pairs, spilloverAsOwnKeyword);
-                file.close();
+                written = fcs3 ? run->writeFcs3(&one, 0, header, methodBuffer, pairs, false, spilloverAsOwnKeyword)
+                               : run->writeFcs2(&one, header, pairs, spilloverAsOwnKeyword);
+                if (written > 0 && !one.commit())
+                    written = -1;
             }
             else
             {
@@ -100,11 +103,14 @@ int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, in
         }
         if (written <= 0)
         {
-            file.close();
             traceLine(tr("ERROR writing file %1").arg(target));
-            return -1;
+            return -1; // an unfinished file is discarded
         }
     }
-    file.close();
+    if (!onePerRun && !file.commit())
+    {
+        traceLine(tr("ERROR writing file %1").arg(path));
+        return -1;
+    }
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "model/TRunItem.h"
 
+#include "acq/TEventLog.h"
 #include "kit/TBackgroundRelease.h"
 
 #include "model/CZarvoEventTransform2.h"
+#include "model/TReadOnlyFile.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TThresholdRegion.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -933,7 +936,19 @@ void TRunItem::applyCompensation(bool force)
         return;
     const qint64 rawBytes = qint64(mEventCount) * rawCount * qint64(sizeof(float));
     const qint64 bytes = qint64(mEventCount) * count * qint64(sizeof(float));
-    // The raw values kept in the shown events are about to be overwritten: they get a copy of their own.
+    // A run read from a file computes its events again from the file's, a block at a time; the raw values
+    // kept in the shown events, about to be overwritten, need the file or a copy of their own.
+    if (mRawEvents.size() < rawBytes && mRawFile)
+    {
+        if (compensateFromFile(transform))
+        {
+            mRawFromShown.clear();
+            mRawColumns = QByteArray();
+            return;
+        }
+        if (mRawFromShown.isEmpty())
+            return;
+    }
     if (!mRawFromShown.isEmpty())
     {
         try
@@ -946,6 +961,7 @@ void TRunItem::applyCompensation(bool force)
         }
         mRawFromShown.clear();
         mRawColumns = QByteArray();
+        mRawFile.reset();
     }
     if (mRawEvents.size() < rawBytes || bytes > std::numeric_limits<qsizetype>::max() / 2)
         return;
@@ -973,15 +989,36 @@ void TRunItem::applyCompensation(bool force)
 
 QByteArray TRunItem::rawEvents() const
 {
-    if (mRawFromShown.isEmpty())
+    if (mRawFromShown.isEmpty() && !mRawFile)
         return mRawEvents;
     QByteArray raw(qsizetype(mEventCount) * mRawEventSize, Qt::Uninitialized);
-    gatherRawEvents(0, mEventCount, raw.data());
+    if (!gatherRawEvents(0, mEventCount, raw.data()))
+        return QByteArray();
     return raw;
 }
 
-void TRunItem::gatherRawEvents(qint64 first, qint64 count, char* target) const
+bool TRunItem::gatherRawEvents(qint64 first, qint64 count, char* target) const
 {
+    if (mRawFromShown.isEmpty())
+    {
+        if (!mRawFile)
+        {
+            if (mRawEvents.size() < (first + count) * mRawEventSize)
+                return false;
+            std::memcpy(target, mRawEvents.constData() + first * mRawEventSize, size_t(count * mRawEventSize));
+            return true;
+        }
+        // The file's bytes end where the floats end, and are converted in place.
+        const qint64 fileBytes = count * mFileEventSize;
+        if (!mRawFile->read(mDataSetOffset + mDataBegin + first * mFileEventSize,
+                            target + count * mRawEventSize - fileBytes, fileBytes))
+        {
+            traceRawFileChanged();
+            return false;
+        }
+        convertFileEvents(target, count);
+        return true;
+    }
     const qsizetype n = mRawFromShown.size();
     const qsizetype m = mEventSize / qsizetype(sizeof(float));
     const qsizetype k = std::count(mRawFromShown.cbegin(), mRawFromShown.cend(), -1);
@@ -994,6 +1031,32 @@ void TRunItem::gatherRawEvents(qint64 first, qint64 count, char* target) const
         for (qsizetype i = 0; i < n; ++i)
             raw[i] = mRawFromShown[i] >= 0 ? shown[mRawFromShown[i]] : kept[j++];
     }
+    return true;
+}
+
+// The shown events computed again by transform from the file's events; false, told in the trace, when the
+// file changed since it was read (the shown events are then as they were).
+bool TRunItem::compensateFromFile(CZarvoEventTransform2* transform)
+{
+    if (!mRawFile->unchanged())
+    {
+        traceRawFileChanged();
+        return false;
+    }
+    transform->isIdentity(); // makes the matrix, so that several threads may transform at once
+    if (streamShownEvents(mRawFile->handle(), nullptr, transform, false, true) != 0)
+    {
+        traceRawFileChanged();
+        return false;
+    }
+    return true;
+}
+
+void TRunItem::traceRawFileChanged() const
+{
+    traceLine(QStringLiteral("ERROR: the events of %1 cannot be read again: %2 changed since it was opened. "
+                             "Open it again.")
+                  .arg(mSampleId, mRawFile->path()));
 }
 
 // The matrix names channels by their $PnN. A file without any $PnS had its raw parameters renamed "Pn" on

@@ -17,9 +17,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CZarvoEventTransform2;
 class QIODevice;
+class TReadOnlyFile;
 class TSession;
 
 class TRunItem : public TGroupItem
@@ -159,8 +161,9 @@ public:
     qint64 nextDataOffset() const { return mNextDataOffset; }
     int fcsVersion() const { return mFcsVersion; }
     char delimiter() const { return mDelimiter; }
-    // The events as read: host-order float32, rawEventSize bytes each. A run read from a file whose shown
-    // events hold every raw value unchanged keeps no copy of them: they are gathered from the shown events.
+    // The events as read: host-order float32, rawEventSize bytes each. A run read from a file keeps no copy
+    // of them: they are gathered from the shown events where those hold every raw value unchanged, else read
+    // from the file again. Empty when the file changed since (the reason goes to the trace).
     QByteArray rawEvents() const;
 
     // One data set at position: the device position after it, or a negative code.
@@ -241,8 +244,12 @@ protected:
     int readRawEvents(QIODevice* device);
     void convertFileEvents(char* events, qint64 count) const;
     int finishEvents(QIODevice* device);
-    int streamShownEvents(QIODevice* device, CZarvoEventTransform2* transform);
-    void gatherRawEvents(qint64 first, qint64 count, char* target) const;
+    int streamShownEvents(int handle, QIODevice* device, CZarvoEventTransform2* transform, bool keepFromShown,
+                          bool fileKept);
+    // count raw events from first into target; false, told in the trace, when their file changed since.
+    bool gatherRawEvents(qint64 first, qint64 count, char* target) const;
+    bool compensateFromFile(CZarvoEventTransform2* transform);
+    void traceRawFileChanged() const;
     int readAnalysis(QIODevice* device);
     qint64 writeDataSet(QIODevice* device, qint64 position, const char* version, const QByteArray& text,
                         const std::function<bool(QIODevice*)>& writeData, const QByteArray& analysis,
@@ -279,6 +286,8 @@ protected:
     // or -1 for the next of mRawColumns, the raw parameters no shown one is made from; else empty.
     QVector<int32_t> mRawFromShown;
     QByteArray mRawColumns;
+    // The file the run was read from, where mRawEvents is not kept: its raw events are read again from it.
+    std::shared_ptr<const TReadOnlyFile> mRawFile;
     bool mRawPending = false; // the events are still to be read, once the run's transform is known
     QByteArray mAnalysisText; // null when the data set has no ANALYSIS segment
     int32_t mEventCount = 0;

@@ -7,6 +7,7 @@
 #include "files/ZarvoFcsFormat.h"
 #include "kit/TParallelSlices.h"
 #include "model/CZarvoEventTransform2.h"
+#include "model/TReadOnlyFile.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethod.h"
 
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,7 +28,6 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace
@@ -290,42 +289,6 @@ QByteArray eventBuffer(qint64 bytes)
     return buffer;
 }
 
-// The descriptor of a file only read through its device, whose bytes can then be read at any offset by
-// several threads; -1 for any other device.
-int readOnlyHandle(QIODevice* device)
-{
-#ifdef Q_OS_UNIX
-    const auto* file = qobject_cast<QFile*>(device);
-    if (file && file->isOpen() && !(file->openMode() & QIODevice::WriteOnly))
-        return file->handle();
-#else
-    Q_UNUSED(device);
-#endif
-    return -1;
-}
-
-bool readAt(int handle, qint64 offset, char* target, qint64 length)
-{
-#ifdef Q_OS_UNIX
-    while (length > 0)
-    {
-        const ssize_t got = ::pread(handle, target, size_t(std::min<qint64>(length, qint64(1) << 30)), off_t(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        target += got;
-        offset += got;
-        length -= got;
-    }
-    return true;
-#else
-    Q_UNUSED(handle);
-    Q_UNUSED(offset);
-    Q_UNUSED(target);
-    return length == 0;
-#endif
-}
 } // namespace
 
 int TRunItem::gainSteps(double gain)
@@ -1102,7 +1065,7 @@ int TRunItem::readRawEvents(QIODevice* device)
         return 0;
     if (!device->seek(mDataSetOffset + mDataBegin))
         return refuse(3, QStringLiteral("cannot seek to the DATA segment"));
-    const int handle = readOnlyHandle(device);
+    const int handle = TReadOnlyFile::handleOf(device);
     const int slices = TParallelSlices::count(mEventCount, kSerialEvents);
     if (handle >= 0 && slices > 1)
     {
@@ -1113,7 +1076,7 @@ int TRunItem::readRawEvents(QIODevice* device)
             char* events = raw + first * mRawEventSize;
             const qint64 count = end - first;
             const qint64 sliceBytes = count * mFileEventSize;
-            if (!readAt(handle, dataStart + first * mFileEventSize, events + count * mRawEventSize - sliceBytes,
+            if (!TReadOnlyFile::readAt(handle, dataStart + first * mFileEventSize, events + count * mRawEventSize - sliceBytes,
                         sliceBytes))
             {
                 complete = false;
@@ -1133,9 +1096,10 @@ int TRunItem::readRawEvents(QIODevice* device)
     return 0;
 }
 
-// The events left to read once the run's transform is known. Where it changes no value, the events go from
-// the file through a small buffer straight into the shown events; the raw copy is read as well only when a
-// raw value is not kept unchanged by a shown parameter (the transform's floor clamps linear values).
+// The events left to read once the run's transform is known. They go from the file through a small buffer
+// straight into the shown events. A run read from a file keeps the file to read its raw events again; where
+// the shown events hold every raw value unchanged, those serve instead. Only a run read from another device
+// whose transform changes a value keeps a raw copy.
 int TRunItem::finishEvents(QIODevice* device)
 {
     if (!mRawPending)
@@ -1144,11 +1108,15 @@ int TRunItem::finishEvents(QIODevice* device)
     CZarvoEventTransform2* transform = eventTransform();
     const bool usable =
         transform && transform->size() == rawParameterCount() && transform->stride() == parameterCount();
-    if (usable && transform->isIdentity())
+    std::shared_ptr<TReadOnlyFile> kept = usable && mSession ? mSession->readOnlyFile(device) : nullptr;
+    const bool identity = usable && transform->isIdentity();
+    if (identity || kept)
     {
-        if (const int code = streamShownEvents(device, transform))
+        const int handle = kept ? kept->handle() : TReadOnlyFile::handleOf(device);
+        if (const int code = streamShownEvents(handle, device, transform, identity, kept != nullptr))
             return code;
-        if (!mRawFromShown.isEmpty())
+        mRawFile = kept;
+        if (!mRawFromShown.isEmpty() || mRawFile)
             return 0;
         return readRawEvents(device);
     }
@@ -1174,7 +1142,8 @@ bool sameBits(const float* a, qsizetype strideA, const float* b, qsizetype strid
 }
 } // namespace
 
-int TRunItem::streamShownEvents(QIODevice* device, CZarvoEventTransform2* transform)
+int TRunItem::streamShownEvents(int handle, QIODevice* device, CZarvoEventTransform2* transform, bool keepFromShown,
+                                bool fileKept)
 {
     const int n = rawParameterCount();
     const int m = parameterCount();
@@ -1189,12 +1158,17 @@ int TRunItem::streamShownEvents(QIODevice* device, CZarvoEventTransform2* transf
             log[size_t(i)] = mRawToLog[i];
     }
     // Raw parameters no shown parameter is made from (a file's own logarithms) are kept in columns of their
-    // own.
+    // own, unless the file they can be read from again is kept.
     std::vector<int> columns;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n && keepFromShown; ++i)
     {
         if (linear[size_t(i)] < 0 && log[size_t(i)] < 0)
             columns.push_back(i);
+    }
+    if (fileKept && !columns.empty())
+    {
+        keepFromShown = false;
+        columns.clear();
     }
     const qsizetype k = qsizetype(columns.size());
     try
@@ -1206,8 +1180,7 @@ int TRunItem::streamShownEvents(QIODevice* device, CZarvoEventTransform2* transf
         return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(qint64(mEventCount) * k * 4));
     }
     float* const kept = reinterpret_cast<float*>(mRawColumns.data());
-    const int handle = readOnlyHandle(device);
-    if (handle < 0 && !device->seek(dataStart))
+    if (handle < 0 && (!device || !device->seek(dataStart)))
         return refuse(3, QStringLiteral("cannot seek to the DATA segment"));
     const int slices = handle >= 0 ? TParallelSlices::count(mEventCount, kSerialEvents) : 1;
     struct SliceResult
@@ -1228,7 +1201,7 @@ int TRunItem::streamShownEvents(QIODevice* device, CZarvoEventTransform2* transf
             const qint64 count = std::min<qint64>(kChunkEvents, end - at);
             const qint64 fileBytes = count * mFileEventSize;
             char* const fileAt = floats + count * mRawEventSize - fileBytes;
-            const bool got = handle >= 0 ? readAt(handle, dataStart + at * mFileEventSize, fileAt, fileBytes)
+            const bool got = handle >= 0 ? TReadOnlyFile::readAt(handle, dataStart + at * mFileEventSize, fileAt, fileBytes)
                                          : device->read(fileAt, fileBytes) == fileBytes;
             if (!got)
             {
@@ -1244,7 +1217,7 @@ int TRunItem::streamShownEvents(QIODevice* device, CZarvoEventTransform2* transf
                 for (qsizetype j = 0; j < k; ++j)
                     into[j] = chunk[size_t(e) * size_t(n) + size_t(columns[size_t(j)])];
             }
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < n && keepFromShown; ++i)
             {
                 const float* in = chunk.data() + i;
                 char& sameLinear = result.linearSame[size_t(i)];
@@ -1268,6 +1241,9 @@ int TRunItem::streamShownEvents(QIODevice* device, CZarvoEventTransform2* transf
             return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
         }
     }
+    mRawEvents = QByteArray();
+    if (!keepFromShown)
+        return 0;
     QVector<int32_t> fromShown(n, -1);
     for (int i = 0; i < n; ++i)
     {
@@ -1283,11 +1259,10 @@ int TRunItem::streamShownEvents(QIODevice* device, CZarvoEventTransform2* transf
             fromShown[i] = log[size_t(i)];
         else if (linear[size_t(i)] >= 0 || log[size_t(i)] >= 0)
         {
-            mRawColumns = QByteArray(); // changed by the transform: the raw events are read as well
+            mRawColumns = QByteArray(); // changed by the transform: the raw events come from elsewhere
             return 0;
         }
     }
-    mRawEvents = QByteArray();
     mRawFromShown = fromShown;
     return 0;
 }

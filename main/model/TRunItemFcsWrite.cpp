@@ -374,7 +374,7 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
         appendKeyword(extraPairs[i], extraPairs[i + 1], text);
 
     const qint64 dataLength = qint64(mRawEventSize) * std::max(mEventCount, 0);
-    const bool gathered = !mRawFromShown.isEmpty();
+    const bool gathered = !mRawFromShown.isEmpty() || mRawFile;
     if (!gathered && mRawEvents.size() < dataLength)
         return -5;
     const qint64 length = text.size();
@@ -391,7 +391,7 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
     patch(text, offsets[NextData], setNext ? next : 0);
 
     const char* events = mRawEvents.constData();
-    // Raw values kept only in the shown events are gathered a block at a time.
+    // Raw values kept only in the shown events or the file are gathered a block at a time.
     auto writeData = [this, gathered, events, dataLength](QIODevice* out) {
         if (!gathered)
             return out->write(events, dataLength) == dataLength;
@@ -400,7 +400,8 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
         for (qint64 first = 0; first < mEventCount; first += kBlockEvents)
         {
             const qint64 count = std::min<qint64>(kBlockEvents, mEventCount - first);
-            gatherRawEvents(first, count, block.data());
+            if (!gatherRawEvents(first, count, block.data()))
+                return false;
             const qint64 bytes = count * mRawEventSize;
             if (out->write(block.constData(), bytes) != bytes)
                 return false;

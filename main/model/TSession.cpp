@@ -4,6 +4,7 @@
 #include "kit/TWellLocation.h"
 #include "model/TAnalysedGroup.h"
 #include "model/CZarvoEventTransform2.h"
+#include "model/TReadOnlyFile.h"
 #include "model/TRunItem.h"
 
 #include <QFileInfo>
@@ -150,6 +151,7 @@ CZarvoEventTransform2* TSession::createTransform(const QString& name, const QStr
 int TSession::failOpen(int code, const QString& trace)
 {
     mFile.close();
+    mReadOnlyFile.reset();
     if (!trace.isEmpty())
         traceLine(trace);
     return code;
@@ -174,6 +176,7 @@ int TSession::openFcsFile(const QString& path)
         return failOpen(3, mLastError);
     }
     const qint64 fileSize = mFile.size();
+    mReadOnlyFile = TReadOnlyFile::keep(&mFile);
 
     QList<qint64> offsets;
     QList<TRunItem*> runs;
@@ -217,6 +220,7 @@ int TSession::openFcsFile(const QString& path)
         appendChild(run);
     }
     mFile.close();
+    mReadOnlyFile.reset(); // the runs hold it as long as they need it
 
     if (mWellErrorCount > 0)
         placeRunsFromLog(path, offsets, runs);
@@ -263,6 +267,12 @@ void TSession::placeRunsFromLog(const QString& path, const QList<qint64>& offset
         traceLine(
             QStringLiteral("Warning: there were errors trying to assign runs to wells on the plate view."));
     }
+}
+
+std::shared_ptr<TReadOnlyFile> TSession::readOnlyFile(const QIODevice* device) const
+{
+    // The session's own file is kept once for all its data sets.
+    return device == &mFile ? mReadOnlyFile : TReadOnlyFile::keep(device);
 }
 
 int TSession::setCurrentAcquisition(const QString& path)

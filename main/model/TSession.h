@@ -11,11 +11,13 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <vector>
 
 class CZarvoEventTransform2;
 class QIODevice;
 class TAnalysedGroup;
+class TReadOnlyFile;
 
 class TSession : public TGroup
 {
@@ -51,6 +53,9 @@ public:
     // Why the last open or append failed, empty after success.
     QString lastError() const { return mLastError; }
     void setLastError(const QString& reason) { mLastError = reason; }
+    // While a file is read through device: the file kept for its runs after the session closes it; null for
+    // a device that is no file open for reading only.
+    std::shared_ptr<TReadOnlyFile> readOnlyFile(const QIODevice* device) const;
 
 private:
     void initSession();
@@ -63,6 +68,7 @@ private:
     QUuid mUuid;
     QString mFilePath;
     QFile mFile;
+    std::shared_ptr<TReadOnlyFile> mReadOnlyFile; // while mFile is read
     QIODevice* mCurrentDevice = nullptr;
     QString mLastError;
 };

@@ -2,4 +2,5 @@
 list(APPEND QUORLA_SOURCES
     model/TRunItemFcsRead.cpp
     model/TRunItemFcsWrite.cpp
+    model/TReadOnlyFile.cpp
 )

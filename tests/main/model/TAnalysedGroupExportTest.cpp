@@ -12,6 +12,7 @@
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegionManager.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -219,3 +220,47 @@ TEST_F(AnalysedGroupExport, AnUnwritableTargetIsReported)
                             "ERROR: Could not create the specified directory."}));
 }
 } // namespace
+
+// The runs read their raw events from the file they were read from: written over that very file, the group
+// still writes its own events, and a second export gives them again.
+TEST_F(AnalysedGroupExport, WrittenOverTheFileTheRunsWereReadFromTheEventsAreTheirOwn)
+{
+    const QString path = mFolder.filePath(QStringLiteral("plate.fcs"));
+    QList<QByteArray> raw;
+    for (TRunItem* run : mRuns)
+        raw.append(run->rawEvents());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(mGroup.exportFcs(path, true, false, 0), 0) << mLines.lines.join('\n').toStdString();
+        TSession back;
+        ASSERT_EQ(back.openFcsFile(path), 0) << qPrintable(back.lastError());
+        ASSERT_EQ(back.runItems().size(), mRuns.size());
+        for (int i = 0; i < mRuns.size(); ++i)
+        {
+            EXPECT_EQ(back.runItems()[i]->rawEvents(), raw[i]) << i;
+            EXPECT_EQ(mRuns[i]->rawEvents(), raw[i]) << i;
+        }
+    }
+}
+
+// A run whose file was rewritten in place by another program cannot give its events: the export says so and
+// leaves the file of that name as it was rather than a partial one.
+TEST_F(AnalysedGroupExport, ARunWhoseFileChangedFailsTheExportAndLeavesTheTargetAsItWas)
+{
+    const QString target = write(mFolder.path(), QStringLiteral("analysed.fcs"), "earlier export");
+    QFile source(mFolder.filePath(QStringLiteral("plate.fcs")));
+    ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+    source.seek(source.size() - 1);
+    source.write("!");
+    source.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+    source.close();
+
+    EXPECT_EQ(mGroup.exportFcs(target, true, false, 0), -1);
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier export");
+    ASSERT_FALSE(mLines.lines.isEmpty());
+    EXPECT_TRUE(mLines.lines.first().contains("changed since it was opened")) << mLines.lines.first().toStdString();
+    EXPECT_EQ(mLines.lines.last(), "ERROR writing file " + target);
+}

@@ -1,12 +1,16 @@
-// A run read from a file holds its events once where it can: the raw values its shown events keep unchanged
-// are gathered from them (for the raw events, for writing and for a later compensation), the file's own
-// logarithms kept beside; a raw value the transform changes keeps the whole raw copy.
+// A run holds its events once where it can. Read from a file, it keeps the file and reads its raw values
+// from it again (for the raw events, for writing and for a later compensation); read from another device,
+// it gathers the raw values its shown events keep unchanged from them, the file's own logarithms kept
+// beside, and keeps a whole raw copy only when the transform changes a value. A file changed in place after
+// reading gives no raw values and says so; one removed or replaced under its path still gives its own.
 #include "FcsTestFiles.h"
 
+#include "support/TTraceRecorder.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -24,13 +28,32 @@ namespace
 {
 const QList<QByteArray> kNames = {"FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin", "GRN-B-HLog", "Time"};
 constexpr int kSpecialEvent = 777;
+const QByteArray kSpillover = "2,GRN-B-HLin,YEL-B-HLin,1,0.2,0.05,1";
 constexpr int kSpecialParameter = 2;
+
+enum class RawSource
+{
+    Copy,
+    Shown,
+    File
+};
 
 struct TInspectedRun : TRunItem
 {
+    RawSource rawSource() const
+    {
+        if (!mRawEvents.isEmpty())
+            return RawSource::Copy;
+        return mRawFromShown.isEmpty() ? RawSource::File : RawSource::Shown;
+    }
     bool keepsRawCopy() const { return !mRawEvents.isEmpty(); }
     const QByteArray& shownEvents() const { return mEvents; }
 };
+
+const char* sourceName(RawSource source)
+{
+    return source == RawSource::Copy ? "a raw copy" : source == RawSource::Shown ? "the shown events" : "the file";
+}
 
 std::vector<float> eventValues(int events, float special)
 {
@@ -103,17 +126,18 @@ TEST_F(RawEventsTest, RawValuesComeBackExactlyWhetherKeptOrGathered)
         float special;
         QByteArray spillover;
         bool throughFile;
-        bool keepsCopy;
+        RawSource source;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {"a few events, read front to back", 1000, 5.0f, {}, false, false},
-        {"many events, read by several threads", 60000, 5.0f, {}, true, false},
-        {"a negative zero and a not-a-number are shown unchanged", 60000, nan, {}, true, false},
-        {"a value below the floor is shown clamped", 60000, -3.0f, {}, true, true},
-        {"the same, read front to back", 1000, -3.0f, {}, false, true},
-        {"compensated by the file's own spill-over", 60000, 5.0f, "2,GRN-B-HLin,YEL-B-HLin,1,0.2,0.05,1", true,
-         true},
+        {"a few events, read front to back", 1000, 5.0f, {}, false, RawSource::Shown},
+        {"a negative zero and a not-a-number are shown unchanged", 1000, nan, {}, false, RawSource::Shown},
+        {"the same, read by several threads", 60000, nan, {}, true, RawSource::File},
+        {"many events, read by several threads", 60000, 5.0f, {}, true, RawSource::File},
+        {"a value below the floor is shown clamped", 60000, -3.0f, {}, true, RawSource::File},
+        {"the same, read front to back", 1000, -3.0f, {}, false, RawSource::Copy},
+        {"compensated by the file's own spill-over", 60000, 5.0f, kSpillover, true, RawSource::File},
+        {"the same, read front to back", 1000, 5.0f, kSpillover, false, RawSource::Copy},
     };
     for (const Case& c : cases)
     {
@@ -124,7 +148,7 @@ TEST_F(RawEventsTest, RawValuesComeBackExactlyWhetherKeptOrGathered)
         if (!c.spillover.isEmpty())
             extra.append(qMakePair(QByteArray("$SPILLOVER"), c.spillover));
         ASSERT_EQ(read(buildFile({dataSet(values, extra)}), c.throughFile), 0) << session->lastError().toStdString();
-        EXPECT_EQ(run->keepsRawCopy(), c.keepsCopy);
+        EXPECT_STREQ(sourceName(run->rawSource()), sourceName(c.source));
         const QByteArray raw = run->rawEvents();
         EXPECT_EQ(raw, hostFloats(values));
         EXPECT_EQ(run->shownEvents(), transformed(*run, raw));
@@ -142,17 +166,67 @@ TEST_F(RawEventsTest, RawValuesComeBackExactlyWhetherKeptOrGathered)
     }
 }
 
-TEST_F(RawEventsTest, ACompensationSetAfterReadingWorksFromTheGatheredRawValues)
+TEST_F(RawEventsTest, ACompensationSetAfterReadingWorksFromTheRawValuesWhereverKept)
 {
     const std::vector<float> values = eventValues(60000, 5.0f);
-    ASSERT_EQ(read(buildFile({dataSet(values)}), true), 0) << session->lastError().toStdString();
-    ASSERT_FALSE(run->keepsRawCopy());
-    const QByteArray uncompensated = run->shownEvents();
+    for (const bool throughFile : {false, true})
+    {
+        SCOPED_TRACE(throughFile ? "read from a file" : "read from a buffer");
+        ASSERT_EQ(read(buildFile({dataSet(values)}), throughFile), 0) << session->lastError().toStdString();
+        const QByteArray uncompensated = run->shownEvents();
 
-    ASSERT_TRUE(run->setSpilloverMatrix(QStringLiteral("2,GRN-B-HLin,YEL-B-HLin,1,0.2,0.05,1")));
+        ASSERT_TRUE(run->setSpilloverMatrix(QString::fromLatin1(kSpillover)));
+        run->applyCompensation(true);
+        // Without the file, the raw values held in the shown events need a copy of their own.
+        EXPECT_STREQ(sourceName(run->rawSource()), sourceName(throughFile ? RawSource::File : RawSource::Copy));
+        EXPECT_EQ(run->rawEvents(), hostFloats(values));
+        EXPECT_NE(run->shownEvents(), uncompensated);
+        EXPECT_EQ(run->shownEvents(), transformed(*run, hostFloats(values)));
+    }
+}
+
+// The raw values come from the file as it was read: a file removed or replaced under its path keeps its bytes
+// for the run; one rewritten in place (as a copy over it does) is no longer believed, and every use of the
+// raw values says so instead of giving another file's events.
+TEST_F(RawEventsTest, TheFileKeptForTheRawValuesIsBelievedOnlyAsItWasRead)
+{
+    const std::vector<float> values = eventValues(60000, 5.0f);
+    const QByteArray bytes = buildFile({dataSet(values, {qMakePair(QByteArray("$SPILLOVER"), kSpillover)})});
+    const QString path = dir.filePath(QStringLiteral("run.fcs"));
+
+    ASSERT_EQ(read(bytes, true), 0) << session->lastError().toStdString();
+    session.reset();
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(run->rawEvents(), hostFloats(values)) << "removed";
+    ASSERT_EQ(read(bytes, true), 0);
+    session.reset();
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".old")));
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write(QByteArray(bytes.size(), 'x')) == bytes.size());
+    other.close();
+    EXPECT_EQ(run->rawEvents(), hostFloats(values)) << "replaced";
+
+    ASSERT_EQ(read(bytes, true), 0); // the session stays: it holds the run's transform
+    const QByteArray shown = run->shownEvents();
+    QFile inPlace(path);
+    ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+    inPlace.seek(bytes.size() - 4);
+    inPlace.write(QByteArray(4, '\x7f'));
+    // A rewrite within the same clock tick is told by the time set on the file.
+    inPlace.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+    inPlace.close();
+
+    TTraceRecorder trace;
+    EXPECT_TRUE(run->rawEvents().isEmpty());
+    QBuffer out;
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    QByteArray text;
+    EXPECT_LT(run->writeFcs3(&out, 0, text, {}, {}, false, false), 0);
+    ASSERT_TRUE(run->setSpilloverMatrix(QStringLiteral("2,GRN-B-HLin,YEL-B-HLin,1,0.3,0.1,1")));
     run->applyCompensation(true);
-    EXPECT_TRUE(run->keepsRawCopy());
-    EXPECT_EQ(run->rawEvents(), hostFloats(values));
-    EXPECT_NE(run->shownEvents(), uncompensated);
-    EXPECT_EQ(run->shownEvents(), transformed(*run, hostFloats(values)));
+    EXPECT_EQ(run->shownEvents(), shown) << "the events stay as they were shown";
+    ASSERT_EQ(trace.lines.size(), 3);
+    for (const QString& line : trace.lines)
+        EXPECT_EQ(line, "ERROR: the events of " + run->sampleId() + " cannot be read again: " + path +
+                            " changed since it was opened. Open it again.");
 }
