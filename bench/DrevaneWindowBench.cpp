@@ -1,7 +1,7 @@
 // The apoptosis-enzyme window over the build's engine holding a data set of 250,000 events of live,
 // apoptotic and dead cells (written into the engine's own data set and read back by the engine), plot 2 gated by plot
 // 1's rectangle: one fill of the results table (target 20 ms) and one full redraw of the three plots of mode
-// 2 (target 60 ms).
+// 2 (target 60 ms), also painted with the window at 1272 x 770 as the operator sees it.
 #include "TDrevaneCore.h"
 #include "UDrevane.h"
 
@@ -102,4 +102,26 @@ void BM_DrevaneRedrawThreePlots(benchmark::State& state)
     state.counters["plot3"] = rig->window->PlotEventCount(3);
 }
 BENCHMARK(BM_DrevaneRedrawThreePlots)->Unit(benchmark::kMillisecond);
+
+void BM_DrevaneRedrawThreePlotsPainted(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    rig->Size(1272, 770);
+    rig->window->OnPAppClientResize(); // the plots placed in the window as its resize places them
+    rig->window->OnDrevaneOptionChanged(nullptr, 2);
+    QImage image;
+    for (auto _ : state)
+    {
+        rig->window->RedrawPlots(true);
+        rig->Paint(image);
+    }
+    state.counters["plot3"] = rig->window->PlotEventCount(3);
+    state.counters["bound_ms"] = 60;
+}
+BENCHMARK(BM_DrevaneRedrawThreePlotsPainted)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QPair>
@@ -13,15 +14,21 @@
 #include "ZarvoCoreExports.h"
 #include "ZarvoCoreLoader.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+// Keywords put into the data set in place of the engine's own, or added: for an engine whose parameters
+// come from the instrument, the parameters of its data sets.
+using TEngineSampleKeywords = QList<QPair<QByteArray, QByteArray>>;
+
 // fill(event, parameter names, row) writes one event's values (floats, the decades on logarithmic
 // parameters); false when the empty data set is not one of floats.
 inline bool WriteEngineSample(const QString& empty, const QString& path, int kEvents,
-                              const std::function<void(int, const std::vector<QByteArray>&, float*)>& fill)
+                              const std::function<void(int, const std::vector<QByteArray>&, float*)>& fill,
+                              const TEngineSampleKeywords& replaced = {})
 {
     QFile in(empty);
     if (!in.open(QIODevice::ReadOnly))
@@ -39,6 +46,14 @@ inline bool WriteEngineSample(const QString& empty, const QString& path, int kEv
     QList<QPair<QByteArray, QByteArray>> keywords;
     for (qsizetype i = 0; i + 1 < words.size(); i += 2)
         keywords.append({words[i], words[i + 1]});
+    for (const auto& [key, v] : replaced)
+    {
+        auto own = std::find_if(keywords.begin(), keywords.end(), [&](const auto& k) { return k.first.toUpper() == key; });
+        if (own != keywords.end())
+            own->second = v;
+        else
+            keywords.append({key, v});
+    }
     auto value = [&](const QByteArray& key) {
         for (const auto& [k, v] : keywords)
             if (k.toUpper() == key)
@@ -104,7 +119,7 @@ inline bool WriteEngineSample(const QString& empty, const QString& path, int kEv
 inline ZarvoHandle ReadEngineSample(ZarvoCoreTable::Functions& t, ZarvoHandle engine, QTemporaryDir& folder,
                                     const QString& extension, int kEvents,
                                     const std::function<void(int, const std::vector<QByteArray>&, float*)>& fill,
-                                    std::string& error)
+                                    std::string& error, const TEngineSampleKeywords& replaced = {})
 {
     const QString empty = folder.filePath(QStringLiteral("empty.") + extension);
     const ZarvoHandle out = t.ZarvoAssayEngine_OpenFCSSession(engine, empty.toLocal8Bit().constData(), 0, false, false);
@@ -115,9 +130,10 @@ inline ZarvoHandle ReadEngineSample(ZarvoCoreTable::Functions& t, ZarvoHandle en
     }
     t.ZarvoAssayEngine_CloseFCSSession(engine, out, nullptr);
     const QString path = folder.filePath(QStringLiteral("cells.") + extension);
-    if (!WriteEngineSample(empty, path, kEvents, fill))
+    if (!WriteEngineSample(empty, path, kEvents, fill, replaced))
     {
-        error = "no sample file";
+        error = "no sample file from " + empty.toStdString() + " (the folder holds: " +
+                QDir(folder.path()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString() + ")";
         return 0;
     }
     const ZarvoHandle session = t.ZarvoAssayEngine_OpenFCSSession(engine, path.toLocal8Bit().constData(), 2, false, false);

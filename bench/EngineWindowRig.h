@@ -10,6 +10,9 @@
 
 #include "EngineSampleFile.h"
 
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -29,6 +32,7 @@ template <class TWindow> struct TEngineWindowRig
         QString Extension;                                       // the data set's file extension
         int Events = 0;
         std::function<void(int, const std::vector<QByteArray>&, float*)> Fill;
+        TEngineSampleKeywords Keywords; // in place of the engine's own in its data set, or added
         // The window's plots and markers as the benchmark wants them: empty, or what is not as wanted.
         std::function<std::string(TWindow&, ZarvoCoreTable::Functions&, ZarvoHandle)> Arrange;
     };
@@ -60,7 +64,7 @@ template <class TWindow> struct TEngineWindowRig
         engine = setup.Create(InstrumentDriver(), &status);
         if (!engine)
             return Fail("no engine");
-        session = ReadEngineSample(t, engine, folder, setup.Extension, setup.Events, setup.Fill, Error);
+        session = ReadEngineSample(t, engine, folder, setup.Extension, setup.Events, setup.Fill, Error, setup.Keywords);
         if (!session)
             return false;
         TVersionInfo info;
@@ -71,6 +75,22 @@ template <class TWindow> struct TEngineWindowRig
         window->EngineHandle = engine;
         const std::string arranged = setup.Arrange(*window, t, engine);
         return arranged.empty() ? true : Fail(arranged);
+    }
+
+    // The window at the size it has on the operator's screen, laid out as when shown.
+    void Size(int width, int height)
+    {
+        window->resize(width, height);
+        if (QLayout* layout = window->layout())
+            layout->activate();
+    }
+    // The window painted as the screen shows it, into an image of its size.
+    void Paint(QImage& image)
+    {
+        if (image.size() != window->size())
+            image = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        window->render(&painter);
     }
 
     // The program's one rig, null (the reason on stderr) when it cannot be set up.

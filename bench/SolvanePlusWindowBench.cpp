@@ -1,7 +1,7 @@
 // The five-parameter window over the build's engine holding a data set of 250,000 events of four
 // populations in the quadrants (written into the engine's own data set and read back by the engine), plot 2
 // with its quadrant marker and plot 3 a histogram with its three markers, gated on plot 1's rectangle: one
-// full redraw of the three plots (target 60 ms), one refresh tick over 5,000 new events (target 5 ms) and
+// full redraw of the three plots (target 60 ms, also painted with the window at 1280 x 800), one refresh tick over 5,000 new events (target 5 ms) and
 // one computation of the results (target 40 ms); one report of the sample to PDF (target 1 s).
 #include "TSolvanePlusCore.h"
 #include "U5ParamSolvanePlus.h"
@@ -93,6 +93,26 @@ void BM_SolvanePlusRedrawThreePlots(benchmark::State& state)
     state.counters["binned3"] = rig->window->Plot(3).Bins.Next;
 }
 BENCHMARK(BM_SolvanePlusRedrawThreePlots)->Unit(benchmark::kMillisecond);
+
+void BM_SolvanePlusRedrawThreePlotsPainted(benchmark::State& state)
+{
+    Rig* rig = TheRig();
+    if (!rig)
+    {
+        state.SkipWithError("the window could not be set up");
+        return;
+    }
+    rig->Size(1280, 800);
+    QImage image;
+    for (auto _ : state)
+    {
+        rig->window->RedrawPlots(true);
+        rig->Paint(image);
+    }
+    state.counters["binned3"] = rig->window->Plot(3).Bins.Next;
+    state.counters["bound_ms"] = 60;
+}
+BENCHMARK(BM_SolvanePlusRedrawThreePlotsPainted)->Unit(benchmark::kMillisecond);
 
 // A tick of a run: the plots drawn on from 245,000 events to all 250,000, without starting over.
 void BM_SolvanePlusTickOf5000Events(benchmark::State& state)

@@ -67,13 +67,15 @@ enum class TKrelBuild
     Older
 };
 
+// Kept in double, finer than any pixel or any event's float value: a dot plot holds hundreds of thousands
+// of points, and a redraw writes and reads them all (in extended precision a point took twice the memory).
 struct TCoupleXY
 {
-    long double X = 0;
-    long double Y = 0;
-    long double RawX = 0; // the exponent, in decades, on a logarithmic x axis
-    long double RawY = 0;
-    int32_t Tag = 0;      // the point's colour; clNone: no fill
+    double X = 0;
+    double Y = 0;
+    double RawX = 0; // the exponent, in decades, on a logarithmic x axis
+    double RawY = 0;
+    int32_t Tag = 0; // the point's colour; clNone: no fill
 };
 
 class TDataXY
@@ -166,10 +168,10 @@ inline void TDataXY::AddPoint(bool logX, bool logY, Vcl::TColor colour, long dou
         keyY = keyY == 0 ? 1.0L : keyY;
     }
     TCoupleXY point;
-    point.X = keyX;
-    point.RawX = logX ? x : 1.0L;
-    point.Y = keyY;
-    point.RawY = logY ? y : 1.0L;
+    point.X = double(keyX);
+    point.RawX = logX ? double(x) : 1.0;
+    point.Y = double(keyY);
+    point.RawY = logY ? double(y) : 1.0;
     point.Tag = colour;
     Insert(point);
 }
@@ -177,8 +179,8 @@ inline void TDataXY::AddPoint(bool logX, bool logY, Vcl::TColor colour, long dou
 inline void TDataXY::AddLogPoint(Vcl::TColor colour, long double x, long double y)
 {
     TCoupleXY point;
-    point.RawX = x < 0 ? 0 : x;
-    point.RawY = y < 0 ? 0 : y;
+    point.RawX = x < 0 ? 0 : double(x);
+    point.RawY = y < 0 ? 0 : double(y);
     // In double, as a power of two: the extended power costs ten times as much and the general power of
     // ten four times, for display values that need no more (the older build's dot plots add every event so).
     constexpr double log2of10 = 3.32192809488736234787;

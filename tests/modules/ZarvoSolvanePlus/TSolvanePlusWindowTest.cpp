@@ -1445,8 +1445,10 @@ TEST_F(SolvanePlusWindow, TheReportCopiesTheWindowAsShown)
             label->Fit();
             const QRectF caption(label->Left, label->Top, label->TextSize().width(), label->TextSize().height());
             for (const auto& control : report.PageHeader->Controls())
+            {
                 if (dynamic_cast<const TQRImage*>(control.get()))
                     EXPECT_FALSE(caption.intersects(control->Geometry())) << name;
+            }
         }
         EXPECT_EQ(report.Caption("LbP2perTotalHeading"), QStringLiteral("% of Gated"));
         EXPECT_EQ(report.Caption("LbP2yMeanHeading"), QStringLiteral("y-Mean"));
