@@ -1447,7 +1447,9 @@ TEST_F(SolvanePlusWindow, TheReportCopiesTheWindowAsShown)
             for (const auto& control : report.PageHeader->Controls())
             {
                 if (dynamic_cast<const TQRImage*>(control.get()))
+                {
                     EXPECT_FALSE(caption.intersects(control->Geometry())) << name;
+                }
             }
         }
         EXPECT_EQ(report.Caption("LbP2perTotalHeading"), QStringLiteral("% of Gated"));
