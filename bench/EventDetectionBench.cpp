@@ -1,5 +1,6 @@
 // Event detection on a generated 14-channel recording: seconds of recording processed per second
-// ("realtime" counter; the target is at least 20 on one core).
+// ("realtime" counter beside "bound", the target of at least 300 on one core; the floor is 1, the
+// recording's own time). The whole process on a long recording is timed with zarvo_detect (docs/testing.md).
 #include "detect/CZarvoChannelEngine.h"
 #include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
@@ -62,6 +63,7 @@ void DetectRecording(benchmark::State& state)
     state.counters["events"] = static_cast<double>(events);
     state.counters["realtime"] = benchmark::Counter(static_cast<double>(frames) / rate * state.iterations(),
                                                     benchmark::Counter::kIsRate);
+    state.counters["bound"] = 300;
     engine.Shutdown();
 }
 } // namespace

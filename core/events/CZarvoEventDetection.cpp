@@ -290,8 +290,10 @@ int CZarvoEventDetection::FindBaseline(short* samples, long n)
         }
         const long span = L / 4 + L / 2 > filled ? filled : L;
         int32_t* middle = m_baselineSorted.data() + span / 4;
-        std::sort(middle, middle + span / 2);
-        int32_t baseline = m_baselineSorted[static_cast<size_t>(span / 2)];
+        // The value the middle half has at span / 2 once in order: selected, not the whole half sorted.
+        int32_t* nth = m_baselineSorted.data() + span / 2;
+        std::nth_element(middle, nth, middle + span / 2);
+        int32_t baseline = *nth;
         if (rate60k)
             baseline = std::min(baseline, static_cast<int32_t>(-501235712));
         else
@@ -432,6 +434,11 @@ int CZarvoEventDetection::SetChannelForAreaWidthCalc(int channel)
     return 0;
 }
 
+// Made twice: for processors with AVX2 the eight phases are one vector multiply-add a sample (the same
+// integer arithmetic, so the same values), else as the baseline instruction set allows.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void CZarvoEventDetection::Upsample8x(const short* in, int32_t* out, long count)
 {
     const int P = m_nFactor;
