@@ -1,5 +1,5 @@
 // Runs as FCS data sets, on tmpfs: opening a 1,000,000 x 20 float data set beside reading its bytes (within
-// 1.3x), writing it as FCS 3.0 beside writing its bytes (within 2x), writing it as FCS 2.0 (under 100 ms) and
+// 1.3x; also compensated by its own spill-over, each printing the byte read as its floor and the bound), writing it as FCS 3.0 beside writing its bytes (within 2x), writing it as FCS 2.0 (under 100 ms) and
 // opening 96 data sets of 10,000 events (under 300 ms).
 #include "model/TRunItem.h"
 #include "model/TSession.h"
@@ -7,11 +7,13 @@
 #include "tests/main/model/FcsTestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -77,17 +79,35 @@ struct LargeFile
     QTemporaryDir dir{folder()};
     QString path = dir.filePath(QStringLiteral("large.fcs"));
     qint64 size = 0;
-    LargeFile()
+    explicit LargeFile(const fcstest::Pairs& extra = {})
     {
-        const QByteArray bytes = fcstest::buildFile({logarithmic(fcstest::floatDataSet(kNames, values(1000000)))});
+        const QByteArray bytes =
+            fcstest::buildFile({logarithmic(fcstest::floatDataSet(kNames, values(1000000), extra))});
         size = bytes.size();
         writeFile(path, bytes);
     }
 };
 
-void BM_ModelFcsOpen1Mx20(benchmark::State& state)
+// The fastest of three reads of the file's bytes, in milliseconds: the floor of opening it.
+double byteReadMs(const QString& path)
 {
-    const LargeFile file;
+    double best = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QByteArray bytes(qsizetype(f.size()), Qt::Uninitialized);
+        benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
+        const double ms = timer.nsecsElapsed() / 1e6;
+        best = i == 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+void OpenLarge(benchmark::State& state, const LargeFile& file)
+{
     for (auto _ : state)
     {
         if (openAll(file.path) != 1)
@@ -97,8 +117,25 @@ void BM_ModelFcsOpen1Mx20(benchmark::State& state)
         }
     }
     state.SetBytesProcessed(state.iterations() * file.size);
+    const double floor = byteReadMs(file.path);
+    state.counters["floor_ms"] = floor;
+    state.counters["bound_ms"] = 1.3 * floor;
+}
+
+void BM_ModelFcsOpen1Mx20(benchmark::State& state)
+{
+    OpenLarge(state, LargeFile());
 }
 BENCHMARK(BM_ModelFcsOpen1Mx20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Compensated: the shown events computed while the file is read, the raw values left in the file.
+void BM_ModelFcsOpenCompensated1Mx20(benchmark::State& state)
+{
+    OpenLarge(state, LargeFile({qMakePair(QByteArray("$SPILLOVER"),
+                                          QByteArray("3,GRN-B-HLin,YEL-B-HLin,RED-B-HLin,1,0.2,0.05,0.1,1,0.15,"
+                                                     "0.02,0.3,1"))}));
+}
+BENCHMARK(BM_ModelFcsOpenCompensated1Mx20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ModelFcsReadBytes1Mx20(benchmark::State& state)
 {
