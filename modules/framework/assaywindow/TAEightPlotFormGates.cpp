@@ -2,6 +2,7 @@
 // definition with the plot mask the window builds, and the gate menus, count gate list and gating labels
 // rebuilt after a change.
 #include "TAEightPlotForm.h"
+#include "TAEightPlotFormShared.h"
 #include "TCSVTemplatePanel.h"
 #include "TGateListPanel.h"
 #include "TMarkerListPanel.h"
@@ -26,11 +27,10 @@
 #include <cmath>
 
 using namespace EightPlot;
+using EightPlotForm::Core;
 
 namespace
 {
-ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
-
 QString GateNameOf(ZarvoHandle engine, int gate)
 {
     char name[256] = {}, definition[256] = {};

@@ -1,6 +1,7 @@
 // The eight-plot window's markers and results boxes: cursors made, loaded and registered with the engine,
 // their changes sent back, histogram ranges chained, and each plot's floating box of statistics.
 #include "TAEightPlotForm.h"
+#include "TAEightPlotFormShared.h"
 #include "TEightPlotMarkers.h"
 #include "TResultsBox.h"
 
@@ -29,11 +30,10 @@
 #include <set>
 
 using namespace EightPlot;
+using EightPlotForm::Core;
 
 namespace
 {
-ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
-
 double ToEngine(bool log, double value) { return log ? EightPlot::SafeLog10(value) : value; }
 double FromEngine(bool log, double value) { return log ? std::pow(10.0, value) : value; }
 // An axis's upper end in the engine's units.

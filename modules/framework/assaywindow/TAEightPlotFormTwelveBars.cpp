@@ -2,6 +2,7 @@
 // started engine's instrument, and the twelve-bar compensation panel whose bars each write one element of
 // the colour-correction matrix, labelled with the pair of channels.
 #include "TAEightPlotForm.h"
+#include "TAEightPlotFormShared.h"
 
 #include "app/TZarvoCore.h"
 #include "vcl/TTrackBar.h"
@@ -17,11 +18,7 @@
 #include <algorithm>
 
 using namespace EightPlot;
-
-namespace
-{
-ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
-} // namespace
+using EightPlotForm::Core;
 
 TInstrumentConfig TAEightPlotForm::ReadInstrumentConfig()
 {

@@ -1,4 +1,5 @@
 #include "TCSVTemplatePanel.h"
+#include "TAEightPlotFormShared.h"
 
 #include "TAEightPlotForm.h"
 #include "TEightPlotMarkers.h"
@@ -22,11 +23,10 @@
 #include <algorithm>
 
 using namespace EightPlot;
+using EightPlotForm::Core;
 
 namespace
 {
-ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
-
 // "Y", "N" and "M" cells as a check box (ticked, empty, third state), "-" cells silver.
 class TCheckCellDelegate : public QStyledItemDelegate
 {

@@ -1,4 +1,5 @@
 #include "TGateListPanel.h"
+#include "TAEightPlotFormShared.h"
 
 #include "TAEightPlotForm.h"
 #include "TEightPlotMarkers.h"
@@ -19,11 +20,10 @@
 #include <QTreeWidget>
 
 using namespace EightPlot;
+using EightPlotForm::Core;
 
 namespace
 {
-ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
-
 bool Marked(const QString& state) { return state == QLatin1String("Del") || state == QLatin1String("*Del"); }
 
 class TGateCellDelegate : public QStyledItemDelegate

@@ -1,4 +1,5 @@
 #include "TMarkerListPanel.h"
+#include "TAEightPlotFormShared.h"
 
 #include "TAEightPlotForm.h"
 #include "TEightPlotMarkers.h"
@@ -24,10 +25,10 @@
 #include <set>
 
 using namespace EightPlot;
+using EightPlotForm::Core;
 
 namespace
 {
-ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
 const char* const kTypeTexts[5] = {"", "Rectangular", "QuadStat", "Elliptical", "Octagonal"};
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "TOverlayPanel.h"
+#include "TAEightPlotFormShared.h"
 
 #include "TAEightPlotForm.h"
 #include "TEightPlotMarkers.h"
@@ -17,10 +18,10 @@
 #include <QTableWidget>
 
 using namespace EightPlot;
+using EightPlotForm::Core;
 
 namespace
 {
-ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
 constexpr int kSampleRole = Qt::UserRole + 1;
 constexpr int kFillRole = Qt::UserRole + 2;
 } // namespace
