@@ -434,11 +434,6 @@ int CZarvoEventDetection::SetChannelForAreaWidthCalc(int channel)
     return 0;
 }
 
-// Made twice: for processors with AVX2 the eight phases are one vector multiply-add a sample (the same
-// integer arithmetic, so the same values), else as the baseline instruction set allows.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
-#endif
 void CZarvoEventDetection::Upsample8x(const short* in, int32_t* out, long count)
 {
     const int P = m_nFactor;

@@ -701,7 +701,9 @@ TEST_F(KeywordTest, AStoredDataSetKeepsTheRateOfItsOwnTimeStep)
             ASSERT_EQ(file.CZarvoFile::Open(path, ZarvoUpdate), 0);
             ASSERT_TRUE(CZarvoAssayEngine::WriteFCSKeywordValuePair(&file, "$P1R", "4096"));
             if (c.timeStep)
+            {
                 ASSERT_TRUE(CZarvoAssayEngine::WriteFCSKeywordValuePair(&file, "$TIMESTEP", c.timeStep));
+            }
         }
         CTestInstrumentDriver driver(3, 20000);
         driver.Run().SetAnalogPLDMajorVersion(5);
