@@ -274,6 +274,11 @@ void CZarvoSimPlateDevice::SetRegister(int reg, quint8 value)
     LogLaserChanges(reg, before, value);
     if (PumpRunning() != wasRunning)
         LogPumpStroke();
+    // A syringe pump turned round while it runs pushes the other way at its old speed: told, since a driver
+    // should stop it first.
+    else if (wasRunning && reg == 0 && ((before ^ value) & kBitDirection))
+        AddLog({ZarvoSimLogEntry::Event, 0, 0,
+                QStringLiteral("pump turned round while running at %1").arg(qRound(m_pumpPosition)).toLatin1()});
 }
 
 void CZarvoSimPlateDevice::SetVersionWord(int index, quint32 value)

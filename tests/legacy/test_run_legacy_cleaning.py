@@ -86,6 +86,9 @@ class RunLegacyCleaningTest(unittest.TestCase):
         # at most that remainder.
         self.assertEqual(sum(CAPILLARY_20 in s for s in strokes), 2 * 3 + 2 * 2)
         self.assertEqual(sum(BACKFLUSH_200 in s for s in strokes), 2 * 3)
+        # The driver stops the syringe before it turns it round: else, on a loaded machine, the pump ran back
+        # up at the waste speed between the two commands.
+        self.assertEqual([s for s in strokes if "turned round" in s], [])
         wastes = [int(s.rsplit(" ", 1)[1]) for s in strokes if WASTE_500 in s]
         self.assertEqual(sum(start > 500 for start in wastes), 2 * 2, wastes)
         self.assertTrue(all(start > 500 or start < 100 for start in wastes), wastes)

@@ -101,6 +101,12 @@ class PlateSequenceTest(unittest.TestCase):
             strokes = [l for l in self.seq.lines[begin:end] if l.startswith("device pump stroke ")]
             self.assertTrue(strokes, self.seq.lines[begin])
 
+    def test_the_pump_is_stopped_before_it_turns_round(self):
+        # Turned while it runs, the syringe would push the other way at its old speed for as long as the host
+        # takes to send the stop.
+        self.assertEqual([e for e in self.seq.device if "turned round" in e], [])
+        self.assertTrue([e for e in self.seq.device if e.startswith("pump stroke stop")])
+
     def test_history_has_its_heading_and_one_complete_line(self):
         rows = self.seq.history_rows()
         self.assertEqual(rows[0], b"User, Date, Time, Status")

@@ -744,6 +744,9 @@ bool CZarvoRunDriverTivan96::MovePump(int speed, bool halfStep, int direction, b
     else
     {
         speed = 0;
+        // Stopped before its step mode, valve and direction change: between those commands it would
+        // otherwise run on at another speed or the other way.
+        m_pUSB->WriteRegisterBit(kRegPump, kBitPumpStop, true);
         if (m_pUSB->ReadStatusBit(kRegControl, kBitIntakeValve))
             m_pUSB->WriteRegisterBit(kRegControl, kBitIntakeValve, false);
         m_bHalfStep = false;

@@ -343,6 +343,10 @@ bool CZarvoRunDriverTivan96::MoveMotor(int speed, int halfStep, int direction, i
     if (!layer)
         return false;
     int s = speed > 0 ? speed : 0;
+    // A stop holds the motor before its direction changes: between the two commands it would otherwise run
+    // the other way at its old speed (a loaded host took the syringe 128 steps back up so).
+    if (s == 0)
+        layer->SetPortBit(kPortMotor, kBitStop, true);
     if (s > 0)
         layer->SetPortBit(kPortMotor, kBitHalfStep, halfStep != 0);
     state.halfStep = halfStep;
