@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QToolButton>
 
-
 using namespace EightPlot;
 using namespace EightPlotForm;
 

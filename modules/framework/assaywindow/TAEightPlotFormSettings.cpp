@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-
 using namespace EightPlot;
 using namespace EightPlotForm;
 
