@@ -88,6 +88,15 @@ struct LargeFile
     }
 };
 
+// One read of the file's bytes into a buffer of their size.
+void readBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QByteArray bytes(qsizetype(f.size()), Qt::Uninitialized);
+    benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
+}
+
 // The fastest of three reads of the file's bytes, in milliseconds: the floor of opening it.
 double byteReadMs(const QString& path)
 {
@@ -96,10 +105,7 @@ double byteReadMs(const QString& path)
     {
         QElapsedTimer timer;
         timer.start();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        QByteArray bytes(qsizetype(f.size()), Qt::Uninitialized);
-        benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
+        readBytes(path);
         const double ms = timer.nsecsElapsed() / 1e6;
         best = i == 0 ? ms : std::min(best, ms);
     }
@@ -141,12 +147,7 @@ void BM_ModelFcsReadBytes1Mx20(benchmark::State& state)
 {
     const LargeFile file;
     for (auto _ : state)
-    {
-        QFile f(file.path);
-        f.open(QIODevice::ReadOnly);
-        QByteArray bytes(qsizetype(f.size()), Qt::Uninitialized);
-        benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
-    }
+        readBytes(file.path);
     state.SetBytesProcessed(state.iterations() * file.size);
 }
 BENCHMARK(BM_ModelFcsReadBytes1Mx20)->Unit(benchmark::kMillisecond)->UseRealTime();

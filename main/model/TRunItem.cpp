@@ -1035,7 +1035,8 @@ bool TRunItem::gatherRawEvents(qint64 first, qint64 count, char* target) const
 }
 
 // The shown events computed again by transform from the file's events; false, told in the trace, when the
-// file changed since it was read (the shown events are then as they were).
+// file changed since it was read (the shown events are then as they were) or is shorter than it was (the
+// reader tells that, and the events are those computed up to there).
 bool TRunItem::compensateFromFile(CZarvoEventTransform2* transform)
 {
     if (!mRawFile->unchanged())
@@ -1044,12 +1045,7 @@ bool TRunItem::compensateFromFile(CZarvoEventTransform2* transform)
         return false;
     }
     transform->isIdentity(); // makes the matrix, so that several threads may transform at once
-    if (streamShownEvents(mRawFile->handle(), nullptr, transform, false, true) != 0)
-    {
-        traceRawFileChanged();
-        return false;
-    }
-    return true;
+    return streamShownEvents(mRawFile->handle(), nullptr, transform, false, true) == 0;
 }
 
 void TRunItem::traceRawFileChanged() const
