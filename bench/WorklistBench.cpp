@@ -3,7 +3,7 @@
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include <QImage>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "TWorkListEditorForm.h"
 
 #include "app/TModuleStart.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TScreenRegistry.h"
 #include "worklist/TSaveAlert.h"

@@ -4,7 +4,7 @@
 #include "TWashAndMixAlert.h"
 
 #include "app/TModuleStart.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "platform/ZarvoSystem.h"
 #include "report/TQuickRep.h"

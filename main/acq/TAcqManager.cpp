@@ -8,7 +8,7 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
 #include "acq/TAcqTrayView.h"
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "acq/TInstrumentSettingsPanel.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TMessageBox.h"
@@ -28,7 +28,7 @@
 #include "regions/TRegionManager.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatRunItemPanel.h"
-#include "worklist/TTrovlaneDialog.h"
+#include "acq/TAcqWorklistEditor.h"
 
 #include "CPlenwickAssayEngine.h"
 #include "base/ZarvoLibrary.h"
@@ -1155,14 +1155,15 @@ TGate* TAcqManager::countGate() const
     return mCountGate;
 }
 
-TTrovlaneDialog* TAcqManager::worklistEditor() const
+TAcqWorklistEditor* TAcqManager::worklistEditor() const
 {
-    return mWorklistEditor;
+    return mWorklistEditor ? mWorklistEditorAccess : nullptr;
 }
 
-void TAcqManager::setWorklistEditor(TTrovlaneDialog* editor)
+void TAcqManager::setWorklistEditor(TAcqWorklistEditor* editor)
 {
-    mWorklistEditor = editor;
+    mWorklistEditorAccess = editor;
+    mWorklistEditor = editor ? editor->editorObject() : nullptr;
 }
 
 // --- small services of the other files ---

@@ -56,7 +56,7 @@ class TAssayManager;
 class TGate;
 class TInputTextDialog;
 class TSession;
-class TTrovlaneDialog;
+class TAcqWorklistEditor;
 
 class TAcqManager : public QObject
 {
@@ -185,8 +185,9 @@ public:
     int scannedEvents() const { return mScannedEvents; }
     int gatedCount() const { return mGatedCount; }
     // The worklist editor the worklist commands read; the main window sets it.
-    TTrovlaneDialog* worklistEditor() const;
-    void setWorklistEditor(TTrovlaneDialog* editor);
+    // Null once the editor was deleted.
+    TAcqWorklistEditor* worklistEditor() const;
+    void setWorklistEditor(TAcqWorklistEditor* editor);
 
     // "An assay is already running. ...": the core library is held by another program (the program's start
     // says it as the manager's set-up does).
@@ -508,7 +509,8 @@ private:
 
     // Not of the Acquire mode itself: the worklist editor, the session file moved aside for an overwrite,
     // and the test seams of the bare manager.
-    QPointer<TTrovlaneDialog> mWorklistEditor;
+    TAcqWorklistEditor* mWorklistEditorAccess = nullptr;
+    QPointer<QObject> mWorklistEditor;
     QString mOverwrittenBackup;
     bool mDemoArgument = false;
     CZarvoAssayEngine* mTestEngine = nullptr;

@@ -9,7 +9,7 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
 #include "acq/TAcqTrayView.h"
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TAccessRights.h"
 #include "kit/TConstants.h"
@@ -22,7 +22,7 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "stats/TStatItemTablePanel.h"
-#include "worklist/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTrayModel.h"
 
 #include "base/ZarvoLibrary.h"
 #include "builds/Quorla/CPlenwickAssayEngine.h"

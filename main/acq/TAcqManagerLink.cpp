@@ -4,9 +4,9 @@
 
 #include "acq/TAcqLinkCommands.h"
 #include "acq/TAcqRunControls.h"
-#include "acq/TEventLog.h"
-#include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TEventLog.h"
+#include "acq/TAcqWorklistEditor.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "base/ZarvoLogType.h"
 #include "drivers/CZarvoLoadDriver.h"
@@ -172,7 +172,7 @@ void TAcqManager::sendLinkBytes(const QByteArray& bytes)
 TAcqLinkState TAcqManager::linkState(int dataLength) const
 {
     TAcqLinkState state;
-    state.editorHasSamples = mWorklistEditor && mWorklistEditor->markedCount() > 0;
+    state.editorHasSamples = worklistEditor() && worklistEditor()->markedCount() > 0;
     state.acquisitionEnabled = mAcquisitionEnabled;
     state.worklistRuns = mSequencer != nullptr;
     state.worklistPaused = mWorklistPaused;
@@ -244,13 +244,13 @@ void TAcqManager::runLinkCommand(const TAcqLinkReader::Packet& packet)
 
 int TAcqManager::linkLoadWorklistFile(const QByteArray& data)
 {
-    TTrovlaneWorklist* document = mWorklistEditor ? mWorklistEditor->worklist() : nullptr;
+    TTrovlaneWorklist* document = worklistEditor() ? worklistEditor()->worklist() : nullptr;
     const QString path = TAcqLink::path(TAcqLink::text(data, 0));
     if (!document || path.isEmpty() || document->readXml(path) != 0)
         return 2;
     document->fileName = path;
-    mWorklistEditor->setCurrentFileName(path);
-    mWorklistEditor->slotUpdateUI();
+    worklistEditor()->setCurrentFileName(path);
+    worklistEditor()->slotUpdateUI();
     return TAcqLink::kReplyDone;
 }
 

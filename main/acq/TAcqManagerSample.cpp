@@ -33,8 +33,7 @@
 #include "stats/TStatItemTableSetupDialog.h"
 #include "stats/TStatRunItemPanel.h"
 #include "worklist/CZarvoSampleContainer.h"
-#include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTrayModel.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "acq/TAcqSession.h"
 #include "acq/TAcqTrayView.h"
 #include "files/ZarvoWorkingCopies.h"
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TAccessRights.h"
 #include "kit/TConstants.h"
 #include "kit/TDialogRunner.h"
@@ -32,8 +32,8 @@
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
-#include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "acq/TAcqWorklistEditor.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "CPlenwickAssayEngine.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -753,8 +753,8 @@ void TAcqManager::refuseSessionFile(int linkReply, const QString& text)
 
 void TAcqManager::saveWorklistBesideSession(const QString& sessionPath)
 {
-    TTrovlaneWorklist* worklist = mWorklistEditor ? mWorklistEditor->worklist() : nullptr;
-    if (!worklist || !mWorklistEditor->currentFileName().isEmpty() || !worklist->fileName.isEmpty())
+    TTrovlaneWorklist* worklist = worklistEditor() ? worklistEditor()->worklist() : nullptr;
+    if (!worklist || !worklistEditor()->currentFileName().isEmpty() || !worklist->fileName.isEmpty())
         return;
     // An XML file already beside the session (an earlier worklist) is kept: the next free name is taken.
     const QString xmlPath = firstFreeName(besideSession(sessionPath, QStringLiteral(".xml")));
@@ -764,7 +764,7 @@ void TAcqManager::saveWorklistBesideSession(const QString& sessionPath)
         return;
     }
     worklist->fileName = xmlPath;
-    mWorklistEditor->setCurrentFileName(xmlPath);
+    worklistEditor()->setCurrentFileName(xmlPath);
     if (CZarvoWorklist* core = engine() ? engine()->GetWorklist() : nullptr)
         core->SetWorklistFileName(xmlPath);
 }

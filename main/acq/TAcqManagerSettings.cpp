@@ -19,8 +19,8 @@
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
-#include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "acq/TAcqWorklistEditor.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "CPlenwickAssayEngine.h"
 #include "engine/CZarvoPersistenceEngine.h"
@@ -229,7 +229,7 @@ void TAcqManager::slotBtnRetrieveSettingsClicked(bool bClick)
     QString fileName;
     if (linked)
     {
-        if (TTrovlaneWorklist* worklist = mWorklistEditor ? mWorklistEditor->worklist() : nullptr)
+        if (TTrovlaneWorklist* worklist = worklistEditor() ? worklistEditor()->worklist() : nullptr)
             worklist->settingsFileName(fileName);
     }
     else

@@ -11,8 +11,8 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethod.h"
-#include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "acq/TAcqWorklistEditor.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "base/CZarvoHandleRegistry.h"
 #include "builds/Quorla/CPlenwickAssayEngine.h"
@@ -83,7 +83,7 @@ QMessageBox* TAcqManager::newWorklistChoiceBox()
 void TAcqManager::slotBtnStartWorklistClicked(bool /*bClick*/)
 {
     // The editor marks the start it asks for from its own "Run Loaded" command.
-    const bool fromRunLoaded = mWorklistEditor && mWorklistEditor->startedFromEditor();
+    const bool fromRunLoaded = worklistEditor() && worklistEditor()->startedFromEditor();
     mRunControls->mStartWorklistAction->setEnabled(false);
     if (mSequencer)
         return;
@@ -158,11 +158,11 @@ void TAcqManager::slotBtnStartWorklistClicked(bool /*bClick*/)
 
 bool TAcqManager::chooseWorklistToRun(bool fromRunLoaded)
 {
-    if (!mWorklistEditor)
+    if (!worklistEditor())
         return false;
     if (!mLinkMode && !fromRunLoaded)
     {
-        if (mWorklistEditor->markedCount() > 0)
+        if (worklistEditor()->markedCount() > 0)
         {
             std::unique_ptr<QMessageBox> box(newWorklistChoiceBox());
             const QList<QAbstractButton*> buttons = box->buttons();
@@ -183,21 +183,21 @@ bool TAcqManager::chooseWorklistToRun(bool fromRunLoaded)
             }
             if (!clicked || box->buttonRole(clicked) != QMessageBox::ActionRole)
                 return false;
-            if (clicked->text() == tr("Open Worklist ") && mWorklistEditor->slotOpenFile() == -1)
+            if (clicked->text() == tr("Open Worklist ") && worklistEditor()->slotOpenFile() == -1)
                 return false;
         }
-        else if (mWorklistEditor->slotOpenFile() == -1)
+        else if (worklistEditor()->slotOpenFile() == -1)
         {
             return false;
         }
     }
-    return mWorklistEditor->markedCount() > 0;
+    return worklistEditor()->markedCount() > 0;
 }
 
 void TAcqManager::buildCoreWorklist()
 {
     CZarvoAssayEngine* assay = engine();
-    TTrovlaneWorklist* document = mWorklistEditor ? mWorklistEditor->worklist() : nullptr;
+    TTrovlaneWorklist* document = worklistEditor() ? worklistEditor()->worklist() : nullptr;
     if (!assay || !document)
         return;
     const TTrovlaneGeneralProperties general = document->generalProperties();
@@ -213,8 +213,8 @@ void TAcqManager::buildCoreWorklist()
     QString assayName;
     assay->GetName(assayName);
     worklist->SetAssayName(assayName);
-    if (!mWorklistEditor->currentFileName().isEmpty())
-        worklist->SetWorklistFileName(mWorklistEditor->currentFileName());
+    if (!worklistEditor()->currentFileName().isEmpty())
+        worklist->SetWorklistFileName(worklistEditor()->currentFileName());
     assay->SetWorklist(worklist);
 
     if (worklist->SetGeneralProperties(general.assayName, general.acquisitionOrder, general.washChoice,
@@ -239,13 +239,13 @@ void TAcqManager::buildCoreWorklist()
                                           sample.mixTime);
             mixSpeeds.push_back(sample.mixSpeed);
         };
-        for (const QModelIndex& well : mWorklistEditor->plateAcquisitionIndexes())
+        for (const QModelIndex& well : worklistEditor()->plateAcquisitionIndexes())
         {
             addSample(well.row(), well.column());
             if (mTrayView)
                 mTrayView->setWellState(well.row(), well.column(), 1);
         }
-        for (const int tube : mWorklistEditor->tubeAcquisitionNumbers())
+        for (const int tube : worklistEditor()->tubeAcquisitionNumbers())
         {
             addSample(-1, tube - 1);
             if (mTrayView)
@@ -281,11 +281,11 @@ void TAcqManager::buildCoreWorklist()
 QStringList TAcqManager::worklistPositions() const
 {
     QStringList positions;
-    if (!mWorklistEditor)
+    if (!worklistEditor())
         return positions;
-    for (const QModelIndex& well : mWorklistEditor->plateAcquisitionIndexes())
+    for (const QModelIndex& well : worklistEditor()->plateAcquisitionIndexes())
         positions << wellName(well.row(), well.column());
-    for (const int tube : mWorklistEditor->tubeAcquisitionNumbers())
+    for (const int tube : worklistEditor()->tubeAcquisitionNumbers())
         positions << QString::asprintf("T%02d", tube);
     return positions;
 }
@@ -392,7 +392,7 @@ void TAcqManager::slotEndOfSequencer(QString& /*strProtocolName*/, QString& strS
     if (mAcqRunItem)
         mAcqRunItem->setEventTransform(nullptr);
 
-    TTrovlaneWorklist* document = mWorklistEditor ? mWorklistEditor->worklist() : nullptr;
+    TTrovlaneWorklist* document = worklistEditor() ? worklistEditor()->worklist() : nullptr;
     if (!mLinkWorklistAborted && document && document->parkCapillary && mTrayView && mLoadDriver &&
         mLoadDriver->CanPerformParking())
         mTrayView->setCurrentTube(mTrayView->tubeIndex(document->parkingTube));
@@ -417,6 +417,6 @@ void TAcqManager::slotEndOfSequencer(QString& /*strProtocolName*/, QString& strS
 
 void TAcqManager::slotBtnEditWorklistClicked()
 {
-    if (mWorklistEditor)
-        mWorklistEditor->toggleVisible();
+    if (worklistEditor())
+        worklistEditor()->toggleVisible();
 }

@@ -2,7 +2,7 @@
 // for an acquired well, a blue ring for the well being acquired, and nothing for a well not on the worklist.
 #pragma once
 
-#include "worklist/TTrovlanePlateDelegate.h"
+#include "acq/TTrovlanePlateDelegate.h"
 
 #include <QPointer>
 

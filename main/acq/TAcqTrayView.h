@@ -6,7 +6,7 @@
 
 #include "acq/TAcqTrayAccess.h"
 #include "kit/TAspectRatioMixIn.h"
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 
 #include <QPersistentModelIndex>
 

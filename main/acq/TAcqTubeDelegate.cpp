@@ -2,7 +2,7 @@
 
 #include "acq/TAcqPlateDelegate.h"
 #include "acq/TAcqTrayView.h"
-#include "worklist/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTrayModel.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 // plate's wells; tube 10 and the special positions as in the worklist editor, tube 10 with its state on top.
 #pragma once
 
-#include "worklist/TTrovlaneTubeDelegate.h"
+#include "acq/TTrovlaneTubeDelegate.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "acq/TEventLogHost.h"
 
-#include "acq/TEventLogger.h"
+#include "model/TEventLogger.h"
 #include "kit/TGeometrySettingsPersisterList.h"
 
 #include <QCoreApplication>

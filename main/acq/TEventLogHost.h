@@ -1,7 +1,7 @@
 // The main window's diagnostic trace: the "Event Log" window, the trace that writes into it, and its shutdown.
 #pragma once
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 
 #include <QPointer>
 

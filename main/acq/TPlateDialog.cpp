@@ -1,8 +1,8 @@
 #include "acq/TPlateDialog.h"
 
-#include "worklist/TTrayView.h"
-#include "worklist/TTrovlanePlateView.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrayView.h"
+#include "acq/TTrovlanePlateView.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

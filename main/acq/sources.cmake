@@ -29,3 +29,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/settings.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/compcontrols.cmake OPTIONAL)
 # The companion link channel lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/link.cmake OPTIONAL)
+# The tray's views list their sources in a file of their own here.
+include(${CMAKE_CURRENT_LIST_DIR}/trayparts.cmake OPTIONAL)

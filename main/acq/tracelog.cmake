@@ -1,6 +1,4 @@
-# The diagnostic trace, its window and the main window's host of both.
+# The main window's host of the diagnostic trace and its window (the trace itself is the model's).
 list(APPEND QUORLA_SOURCES
-    acq/TEventLog.cpp
-    acq/TEventLogger.cpp
     acq/TEventLogHost.cpp
 )

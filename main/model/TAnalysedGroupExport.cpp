@@ -1,7 +1,7 @@
 // Writing an analysed group's runs as FCS files.
 #include "model/TAnalysedGroup.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"

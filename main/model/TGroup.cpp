@@ -1,6 +1,6 @@
 #include "model/TGroup.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TMessageBox.h"
 #include "kit/TWellLocation.h"
 #include "model/TEventListIterator.h"

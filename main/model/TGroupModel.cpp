@@ -1,6 +1,6 @@
 #include "model/TGroupModel.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TMessageBox.h"
 #include "kit/TWellLocation.h"
 #include "model/TAnalysedGroup.h"

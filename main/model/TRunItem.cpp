@@ -1,6 +1,6 @@
 #include "model/TRunItem.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TBackgroundRelease.h"
 
 #include "model/CZarvoEventTransform2.h"

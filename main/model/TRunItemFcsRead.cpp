@@ -3,7 +3,7 @@
 // upper-cased, a later duplicate replaces an earlier one, and the result codes of readDataSet.
 #include "model/TRunItem.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "files/ZarvoFcsFormat.h"
 #include "kit/TParallelSlices.h"
 #include "model/CZarvoEventTransform2.h"

@@ -1,6 +1,6 @@
 #include "model/TSession.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TWellLocation.h"
 #include "model/TAnalysedGroup.h"
 #include "model/CZarvoEventTransform2.h"

@@ -1,6 +1,6 @@
 #include "model/TSessionMethodReader.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TMessageBox.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"

@@ -2,7 +2,7 @@
 // parameters, polygons drawn on the plot, and the stats that come with a marker.
 #include "plots/TAbstractPlotter.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TConstants.h"

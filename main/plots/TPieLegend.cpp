@@ -1,6 +1,6 @@
 #include "plots/TPieLegend.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TMessageBox.h"
 #include "model/TAnalysedGroup.h"

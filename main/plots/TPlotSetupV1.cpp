@@ -1,6 +1,6 @@
 #include "plots/TPlotSetupV1.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "plots/TPlotSettings2.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"

@@ -1,6 +1,6 @@
 #include "regions/TAnalysisMethod.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotSetup.h"
 #include "regions/TAnalysisMethodXMLConverter.h"

@@ -1,6 +1,6 @@
 #include "regions/TAnalysisTreeModel.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TMessageBox.h"
 #include "model/TAnalysisMimeType.h"
 #include "model/TRunItem.h"

@@ -1,6 +1,6 @@
 #include "regions/TGateParser.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TParallelSlices.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"

@@ -1,6 +1,6 @@
 #include "regions/TPolyRegion.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TParallelSlices.h"
 #include "model/TEventListIterator.h"
 

@@ -4,7 +4,7 @@
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegion.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 
 TSubRegionManager::TSubRegionManager(QObject* parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #include "shell/TAnalysedGroupTreeView.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TAccessRights.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TMessageBox.h"

@@ -4,10 +4,10 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TMessageBox.h"
 #include "kit/TUtility.h"
-#include "worklist/TTrayView.h"
-#include "worklist/TTrovlanePlateView.h"
-#include "worklist/TTrovlaneTrayModel.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrayView.h"
+#include "acq/TTrovlanePlateView.h"
+#include "acq/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

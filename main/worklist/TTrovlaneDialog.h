@@ -3,8 +3,9 @@
 // starts the run; the acquisition manager reads the worklist, its acquisition lists and its file name here.
 #pragma once
 
+#include "acq/TAcqWorklistEditor.h"
 #include "kit/TWellLocation.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include <QDialog>
 #include <QDoubleValidator>
@@ -47,7 +48,7 @@ public:
     State validate(QString& input, int& position) const override;
 };
 
-class TTrovlaneDialog : public QDialog
+class TTrovlaneDialog : public QDialog, public TAcqWorklistEditor
 {
     Q_OBJECT
 
@@ -56,21 +57,22 @@ public:
     ~TTrovlaneDialog() override;
 
     // Shows a hidden editor (activated, raised) and hides a visible one.
-    virtual void toggleVisible();
+    void toggleVisible() override;
     virtual void readSettings(QSettings* settings);
     virtual void writeSettings(QSettings* settings);
 
     // What the acquisition manager reads.
-    TTrovlaneWorklist* worklist() const { return mWorklist.get(); }
+    QObject* editorObject() override { return this; }
+    TTrovlaneWorklist* worklist() const override { return mWorklist.get(); }
     // True only while signalStartWorklist is emitted from the Run Worklist command.
-    bool startedFromEditor() const { return mStartedFromEditor; }
+    bool startedFromEditor() const override { return mStartedFromEditor; }
     // The wells and tubes marked for acquisition.
-    int markedCount() const { return mMarkedCount; }
-    QString currentFileName() const { return mCurrentFile; }
-    void setCurrentFileName(const QString& name);
+    int markedCount() const override { return mMarkedCount; }
+    QString currentFileName() const override { return mCurrentFile; }
+    void setCurrentFileName(const QString& name) override;
     // The plate's marked cells and the marked tubes' numbers, each in acquisition order.
-    QModelIndexList plateAcquisitionIndexes() const;
-    QList<int> tubeAcquisitionNumbers() const;
+    QModelIndexList plateAcquisitionIndexes() const override;
+    QList<int> tubeAcquisitionNumbers() const override;
     // Whether marks or settings changed since the worklist was last opened, saved or reset.
     bool hasUnsavedChanges() const { return mUnsaved; }
 
@@ -148,7 +150,7 @@ public slots:
     void slotContextAcquireClicked();
     void slotUpdateWellFields();
     // The whole dialog from its worklist.
-    void slotUpdateUI();
+    void slotUpdateUI() override;
     void slotSampleIdExit();
     void slotEventsExit();
     void slotTimeExit();
@@ -167,7 +169,7 @@ public slots:
     void slotDoParking(bool on);
     void slotParkingTubeChange(int index);
     // Asks for a worklist file and reads it; -1 when nothing was chosen or the file could not be read.
-    int slotOpenFile();
+    int slotOpenFile() override;
     void slotSaveFile();
     void slotExportCSV();
     void slotReset();

@@ -1,17 +1,5 @@
-# The worklist editor and the tray view.
+# The worklist editor. The worklist document it edits is the model's (model/worklist.cmake) and the tray's
+# views it shows are the acquisition's (acq/trayparts.cmake), which the acquisition's tray view shows too.
 list(APPEND QUORLA_SOURCES
-    worklist/TLineWidget.cpp
-    worklist/TTrayView.cpp
-    worklist/TTrovlaneCellDelegate.cpp
     worklist/TTrovlaneDialog.cpp
-    worklist/TTrovlanePlateDelegate.cpp
-    worklist/TTrovlanePlateView.cpp
-    worklist/TTrovlaneTableView.cpp
-    worklist/TTrovlaneTray.cpp
-    worklist/TTrovlaneTrayModel.cpp
-    worklist/TTrovlaneTubeDelegate.cpp
-    worklist/TTrovlaneTubeView.cpp
-    worklist/TTrovlaneWorklist.cpp
-    worklist/TTrovlaneWorklistBinary.cpp
-    worklist/TTrovlaneWorklistCsv.cpp
 )

@@ -10,7 +10,7 @@
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "forms/TADAQFormBase.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TScreenRegistry.h"
 #include "loader/TAutoLoader.h"

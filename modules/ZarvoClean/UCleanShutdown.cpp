@@ -7,7 +7,7 @@
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "loader/TAutoLoader.h"
 #include "loader/TAutoLoaderBase.h"
 #include "vcl/TVclControls.h"

@@ -5,8 +5,8 @@
 
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
-#include "forms/TAZarvoMsg.h"
-#include "loader/ILoaderPanel.h"
+#include "app/TAZarvoMsg.h"
+#include "device/ILoaderPanel.h"
 #include "vcl/TVclFormat.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "app/TZarvoCore.h"
 #include "editor/TPanelTrovlane.h"
 #include "device/TDeviceFormParts.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "older/TOlderFramework.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"

@@ -9,7 +9,7 @@
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "older/TOlderFramework.h"
 #include "older/TOlderHardForm.h"
 #include "plot/KrelSysteme32.h"

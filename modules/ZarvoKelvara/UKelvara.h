@@ -6,7 +6,7 @@
 #include "TAEightPlotForm.h"
 #include "TKelvaraPlate.h"
 #include "TKelvaraWellList.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 
 #include <QStringList>
 

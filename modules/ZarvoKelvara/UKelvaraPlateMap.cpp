@@ -7,7 +7,7 @@
 #include "UKelvara.h"
 
 #include "app/TZarvoCore.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "vcl/TVclFormat.h"
 
 #include <QApplication>

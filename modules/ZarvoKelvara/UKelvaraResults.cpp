@@ -11,7 +11,7 @@
 
 #include "app/TCommonZarvo.h"
 #include "app/TModuleStart.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "platform/ZarvoClock.h"

@@ -8,7 +8,7 @@
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TScreenRegistry.h"
 #include "plot/KrelCursors32.h"

@@ -8,7 +8,7 @@
 
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
 #include "vcl/TVclFormat.h"

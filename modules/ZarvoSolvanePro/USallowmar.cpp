@@ -7,7 +7,7 @@
 #include "app/TZarvoCore.h"
 #include "dialogs/TAParamNamesDlg.h"
 #include "app/THard.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "loader/TAAutoLoaderMsg.h"
 #include "dialogs/TATimeScale.h"
 #include "plot/KrelSysteme32.h"

@@ -2,7 +2,7 @@
 #include "ZarvoFuzz.h"
 #include "ZarvoFuzzWorklistSeeds.h"
 
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include <QFile>
 

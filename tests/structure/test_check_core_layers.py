@@ -52,5 +52,44 @@ class CheckCoreLayersTest(unittest.TestCase):
         self.assertIn("core/legacy/odd/", found[1])
 
 
+class CheckTreeLayersTest(unittest.TestCase):
+    def test_a_tree_keeps_the_order_of_its_list(self):
+        with tempfile.TemporaryDirectory() as parent:
+            root = os.path.join(parent, "main")
+            tree(root, {
+                "CMakeLists.txt": "set(LAYERS model regions\n    shell)\n",
+                "model/M.h": "",
+                "regions/R.h": "",
+                "shell/S.h": "",
+                "model/M.cpp": '#include "model/M.h"\n#include "kit/K.h"\n#include <QObject>\n',
+                "regions/R.cpp": '#include "model/M.h"\n#include "regions/R.h"\n',
+                "shell/S.cpp": '#include "regions/R.h"\n#include "model/M.h"\n',
+                "icons/readme.txt": "no sources, no place needed",
+            })
+            order = check_core_layers.set_list(os.path.join(root, "CMakeLists.txt"), "LAYERS")
+            self.assertEqual(order, ["model", "regions", "shell"])
+            self.assertEqual(check_core_layers.tree_violations(root, order), [])
+            # "shell/Core.h" is not the tree's: a header of the same folder name elsewhere (the core's).
+            tree(root, {"model/Up.cpp": '#include "shell/Core.h"\n#include "shell/S.h"\n', "extra/E.h": ""})
+            found = check_core_layers.tree_violations(root, order)
+            self.assertEqual(found, ["main/extra/: not placed among the layers",
+                                     "main/model/Up.cpp:2: model/ includes shell/, a layer above it"])
+
+    def test_listed_upward_includes_pass_until_they_are_gone(self):
+        with tempfile.TemporaryDirectory() as parent:
+            root = os.path.join(parent, "main")
+            tree(root, {"model/M.h": "", "shell/S.h": "", "model/M.cpp": '#include "shell/S.h"\n'})
+            order = ["model", "shell"]
+            listed = {"main/model/M.cpp includes shell/S.h"}
+            self.assertEqual(check_core_layers.against_pending(root, order, listed), ([], 1))
+            tree(root, {"model/N.cpp": '#include "shell/S.h"\n'})
+            faults, known = check_core_layers.against_pending(root, order, listed)
+            self.assertEqual(faults, ["main/model/N.cpp:1: model/ includes shell/, a layer above it"])
+            tree(root, {"model/M.cpp": '#include "model/M.h"\n', "model/N.cpp": ""})
+            faults, known = check_core_layers.against_pending(root, order, listed)
+            self.assertEqual(faults, ["main/model/M.cpp includes shell/S.h: no longer crosses a layer; remove it "
+                                      "from the list"])
+
+
 if __name__ == "__main__":
     unittest.main()

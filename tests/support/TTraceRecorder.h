@@ -1,7 +1,7 @@
 // Records the lines written to the main program's diagnostic trace while it lives.
 #pragma once
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "TWorkListEditorForm.h"
 
 #include "app/TModuleStart.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "vcl/TVclSets.h"
 

@@ -13,9 +13,9 @@
 #include "regions/TGateManager.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
-#include "worklist/TSampleContainer.h"
+#include "model/TSampleContainer.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "builds/Quorla/CPlenwickAssayEngine.h"
 #include "files/CZarvoFCSSession.h"

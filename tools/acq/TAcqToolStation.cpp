@@ -14,7 +14,7 @@
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
 #include "shell/TShellCommandLine.h"
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
 
 #include "builds/Quorla/CPlenwickAssayEngine.h"

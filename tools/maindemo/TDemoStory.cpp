@@ -42,10 +42,10 @@
 #include "stats/TIC50SetupDialog.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatRunItemPanel.h"
-#include "worklist/TSampleContainer.h"
-#include "worklist/TTrayView.h"
+#include "model/TSampleContainer.h"
+#include "acq/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "builds/Quorla/CPlenwickAssayEngine.h"
 #include "platform/ZarvoClock.h"

@@ -3,7 +3,7 @@
 #include "TScreenRegistry.h"
 
 #include "acq/TPlateDialog.h"
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 
 #include <functional>
 

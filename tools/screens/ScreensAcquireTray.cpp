@@ -4,9 +4,9 @@
 #include "TScreenRegistry.h"
 
 #include "acq/TAcqTrayView.h"
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTrayModel.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "TScreenRegistry.h"
 
 #include "acq/TEventLogHost.h"
-#include "acq/TEventLogger.h"
+#include "model/TEventLogger.h"
 #include "kit/TGeometrySettingsPersisterList.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "stats/TStatTextEdit.h"

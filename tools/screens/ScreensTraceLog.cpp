@@ -1,8 +1,8 @@
 // The trace window as the main window hosts it, after a few diagnostic lines.
 #include "TScreenRegistry.h"
 
-#include "acq/TEventLog.h"
-#include "acq/TEventLogger.h"
+#include "model/TEventLog.h"
+#include "model/TEventLogger.h"
 
 #include <QMainWindow>
 

@@ -4,11 +4,11 @@
 #include "TScreenRegistry.h"
 
 #include "acq/TAcqManager.h"
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlanePlateView.h"
-#include "worklist/TTrovlaneTrayModel.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrovlanePlateView.h"
+#include "acq/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // quorla_stats METHOD.zpk FILE.fcs: the statistics table of the runs of an FCS file analysed with a method
 // document, as tab-separated text.
 #include "platform/ZarvoHelp.h"
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"

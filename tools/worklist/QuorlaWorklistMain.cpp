@@ -5,7 +5,7 @@
 // Exit status 0 on success (a CSV file read with default values says which cells on stderr), 1 when a file
 // could not be read or written, 2 for a wrong command line.
 #include "platform/ZarvoHelp.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "app/TCommonZarvo.h"
 
-#include "forms/TAboutBox.h"
+#include "app/TAboutBox.h"
 #include "platform/ZarvoSystem.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "app/TModuleStart.h"
 #include "platform/ZarvoClock.h"
 #include "plot/KrelGraphs32.h"

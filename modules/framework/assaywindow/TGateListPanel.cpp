@@ -6,7 +6,7 @@
 
 #include "app/TZarvoCore.h"
 #include "dialogs/TAGateError.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "vcl/TVclFormat.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 
 #include "app/TZarvoCore.h"
 #include "dialogs/TAGateError.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"

@@ -5,7 +5,7 @@
 #include "TEightPlotMarkers.h"
 
 #include "app/TZarvoCore.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "vcl/TVclFormat.h"
 
 #include <QCheckBox>

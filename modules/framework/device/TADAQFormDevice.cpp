@@ -5,9 +5,9 @@
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "device/TDeviceFormParts.h"
-#include "forms/TAZarvoMsg.h"
-#include "loader/IAutoLoaderClicks.h"
-#include "loader/ILoaderPanel.h"
+#include "app/TAZarvoMsg.h"
+#include "device/IAutoLoaderClicks.h"
+#include "device/ILoaderPanel.h"
 #include "platform/ZarvoSystem.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 

@@ -9,9 +9,9 @@
 #include "device/TDeviceFormParts.h"
 #include "dialogs/TAFCSLogForm.h"
 #include "dialogs/TAZarvoSettings.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "forms/TFormOwner.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "vcl/TVclFormat.h"
 
 #include <QAction>

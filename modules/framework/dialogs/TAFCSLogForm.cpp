@@ -3,7 +3,7 @@
 #include "app/TZarvoCore.h"
 #include "vcl/TFrameworkLook.h"
 #include "app/TModuleStart.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "platform/ZarvoSystem.h"
 #include "vcl/TModalChoice.h"

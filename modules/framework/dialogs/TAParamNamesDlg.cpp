@@ -3,7 +3,7 @@
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "vcl/TFrameworkLook.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "vcl/TModalChoice.h"
 
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // closes it at the next turn.
 #pragma once
 
-#include "forms/TIdleForm.h"
+#include "app/TIdleForm.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // good, the worklist question: Select (9), Run Loaded (10) or Cancel (2). Made by its caller per question.
 #pragma once
 
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 
 class IAcquisitionOwner;
 

@@ -7,7 +7,7 @@
 #include "editor/TContainerEntry.h"
 #include "editor/TSettingsIni.h"
 #include "editor/TTrovlaneTables.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "platform/ZarvoSystem.h"
 #include "vcl/TVclDialogs.h"

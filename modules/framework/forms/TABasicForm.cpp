@@ -1,7 +1,7 @@
 #include "forms/TABasicForm.h"
 
 #include "app/TCommonZarvo.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
 

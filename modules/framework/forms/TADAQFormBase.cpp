@@ -4,7 +4,7 @@
 #include "app/THard.h"
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
 

@@ -13,7 +13,7 @@
 #include "dialogs/TALogComment.h"
 #include "dialogs/TAProgress.h"
 #include "platform/ZarvoSystem.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclDialogs.h"

@@ -9,7 +9,7 @@
 #include "dialogs/IAcquisitionOwner.h"
 #include "dialogs/TASessionMsg.h"
 #include "dialogs/TAZarvoSettings.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "platform/ZarvoSystem.h"
 #include "vcl/TVclDialogs.h"

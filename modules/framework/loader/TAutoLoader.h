@@ -2,8 +2,8 @@
 // them and a status bar; every button is one command of the owner's IAutoLoaderClicks.
 #pragma once
 
-#include "loader/IAutoLoaderClicks.h"
-#include "loader/ILoaderPanel.h"
+#include "device/IAutoLoaderClicks.h"
+#include "device/ILoaderPanel.h"
 
 #include <QFrame>
 

@@ -1,7 +1,7 @@
 #include "loader/TAutoManager.h"
 
 #include "device/TADAQFormDevice.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 
 TAutoManager::TAutoManager(TADAQFormDevice& form) : QObject(&form), Form(form)
 {

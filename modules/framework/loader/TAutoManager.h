@@ -2,7 +2,7 @@
 // operations, so that an assay form overriding those changes what the frame's buttons do.
 #pragma once
 
-#include "loader/IAutoLoaderClicks.h"
+#include "device/IAutoLoaderClicks.h"
 
 #include <QObject>
 

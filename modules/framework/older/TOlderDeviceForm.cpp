@@ -1,7 +1,7 @@
 #include "older/TOlderDeviceForm.h"
 
 #include "app/TZarvoCore.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 
 #include <QCoreApplication>
 #include <QDir>

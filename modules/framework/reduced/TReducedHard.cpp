@@ -2,7 +2,7 @@
 
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "reduced/TReducedCore.h"
 
 namespace

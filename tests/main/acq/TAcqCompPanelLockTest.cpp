@@ -4,7 +4,7 @@
 #include "acq/TPlateDialog.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "runner/CZarvoProtocol.h"
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 
 #include "../../support/TScopedUserRole.h"
 #include "TAcqManagerFixture.h"

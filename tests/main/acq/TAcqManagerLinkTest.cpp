@@ -5,7 +5,7 @@
 #include "TAcqLinkPackets.h"
 #include "TAcqManagerFixture.h"
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TWellLocation.h"
 #include "worklist/TTrovlaneDialog.h"
 

@@ -16,7 +16,7 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "CPlenwickAssayEngine.h"
 #include "engine/CZarvoPersistenceEngine.h"

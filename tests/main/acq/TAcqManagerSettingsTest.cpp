@@ -17,7 +17,7 @@
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "CPlenwickAssayEngine.h"
 #include "drivers/CZarvoRunDriver.h"

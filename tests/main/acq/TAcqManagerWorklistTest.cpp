@@ -11,8 +11,8 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupModel.h"
 #include "model/TSession.h"
-#include "worklist/TSampleContainer.h"
-#include "worklist/TTrayView.h"
+#include "model/TSampleContainer.h"
+#include "acq/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
 
 #include "builds/Quorla/CPlenwickAssayEngine.h"

@@ -3,9 +3,9 @@
 #include "acq/TAcqTrayView.h"
 #include "acq/TAcqPlateDelegate.h"
 #include "acq/TAcqTubeDelegate.h"
-#include "worklist/TTrovlanePlateView.h"
-#include "worklist/TTrovlaneTrayModel.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrovlanePlateView.h"
+#include "acq/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QItemSelectionModel>
 #include <QPainter>

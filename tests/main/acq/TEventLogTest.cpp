@@ -1,7 +1,7 @@
 // The diagnostic trace: line building, the trace reached before and after the main window's, and the
 // text window with its paragraph limit.
-#include "acq/TEventLog.h"
-#include "acq/TEventLogger.h"
+#include "model/TEventLog.h"
+#include "model/TEventLogger.h"
 
 #include "support/TTraceRecorder.h"
 

@@ -1,6 +1,6 @@
 // The worklist views' acquisition action: first in the menu, text set by the editor, same slot throughout.
-#include "worklist/TTrovlanePlateView.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrovlanePlateView.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QAction>
 #include <QSignalSpy>

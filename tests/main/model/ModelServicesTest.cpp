@@ -1,6 +1,6 @@
 // The diagnostic trace's lines, the conversions of older parameter names, the clamping validator and the
 // threshold region every run carries.
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 #include "kit/TDoubleValidator.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"

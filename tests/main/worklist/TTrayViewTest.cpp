@@ -1,10 +1,10 @@
 // The tray view: the tube rack's numbering, selecting wells and tubes in code and by a click, the location
 // lists, the Enter walk through the marked cells and the reading of location names.
-#include "worklist/TLineWidget.h"
-#include "worklist/TTrayView.h"
-#include "worklist/TTrovlanePlateView.h"
-#include "worklist/TTrovlaneTrayModel.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TLineWidget.h"
+#include "acq/TTrayView.h"
+#include "acq/TTrovlanePlateView.h"
+#include "acq/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QHeaderView>
 #include <QImage>

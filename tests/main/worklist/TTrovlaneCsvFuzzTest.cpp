@@ -2,7 +2,7 @@
 // worklist of one of the two plates whose CSV file reads back as the same worklist, and a failed read
 // leaves the worklist as it was. ZARVO_FUZZ_SECONDS runs it for that long instead of its fixed number of
 // files, ZARVO_FUZZ_SEED changes the seed (the program also runs under the sanitizers).
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 // opening a worklist file through the dialog seam, and Run Worklist with nothing marked.
 #include "worklist/TTrovlaneDialog.h"
 #include "kit/TDialogRunner.h"
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 
 #include <QCheckBox>
 #include <QPushButton>

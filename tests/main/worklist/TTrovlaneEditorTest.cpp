@@ -3,10 +3,10 @@
 // limits and exit corrections; the run-wide and companion settings; the buttons while a protocol runs.
 #include "acq/TAcqManager.h"
 #include "kit/TDialogRunner.h"
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "worklist/TTrovlanePlateView.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrovlanePlateView.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

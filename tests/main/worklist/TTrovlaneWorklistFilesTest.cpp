@@ -1,7 +1,7 @@
 // The worklist's CSV file, its binary files read through the core library, the 384-well plate in every form,
 // and mutated files of all three forms: a failed read leaves the worklist as it was.
 #include "CoreWorklistFixture.h"
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include <QFile>
 #include <QRandomGenerator>

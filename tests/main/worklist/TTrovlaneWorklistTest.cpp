@@ -1,6 +1,6 @@
 // The worklist document: its tray, the properties the acquisition manager hands to the core worklist, and
 // its XML file written and read back, read from damaged and hostile files.
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include <QFile>
 #include <QFileInfo>

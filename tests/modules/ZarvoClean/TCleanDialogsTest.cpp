@@ -5,7 +5,7 @@
 
 #include "app/TCommonZarvo.h"
 #include "forms/TADAQFormBase.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "loader/TAutoLoaderBase.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "app/TWorklistCorePort.h"
 #include "app/TZarvoCore.h"
 #include "editor/TPanelTrovlane.h"

@@ -8,7 +8,7 @@
 #include "app/TModuleStart.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
-#include "forms/TALogo.h"
+#include "app/TALogo.h"
 #include "kit/TDialogRunner.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"

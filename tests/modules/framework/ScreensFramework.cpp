@@ -1,9 +1,9 @@
 // The framework's forms as the operator sees them.
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
-#include "forms/TALogo.h"
-#include "forms/TAZarvoMsg.h"
-#include "forms/TAboutBox.h"
+#include "app/TALogo.h"
+#include "app/TAZarvoMsg.h"
+#include "app/TAboutBox.h"
 #include "kit/TScreenRegistry.h"
 
 #include <QLabel>

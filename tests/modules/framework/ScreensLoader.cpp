@@ -5,7 +5,7 @@
 #include "device/TADAQFormDevice.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TScreenRegistry.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "loader/TAAutoLoaderMsg.h"
 #include "loader/TAutoLoader.h"
 #include "loader/TAutoLoaderBase.h"

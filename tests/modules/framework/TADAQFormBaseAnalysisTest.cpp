@@ -9,7 +9,7 @@
 #include "app/TZarvoCore.h"
 #include "forms/TADAQFormBase.h"
 #include "dialogs/TAProgress.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 
 #include <QFile>

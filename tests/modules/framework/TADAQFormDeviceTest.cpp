@@ -9,7 +9,7 @@
 #include "app/TZarvoCore.h"
 #include "device/TADAQFormDevice.h"
 #include "kit/TDialogRunner.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "loader/TAutoLoader.h"
 #include "loader/TAutoLoaderBase.h"
 #include "device/TDeviceFormParts.h"

@@ -4,7 +4,7 @@
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "dialogs/TAZarvoSettings.h"
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 
 #include <QAction>
 #include <QHBoxLayout>

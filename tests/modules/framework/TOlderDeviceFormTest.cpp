@@ -9,7 +9,7 @@
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
-#include "loader/ILoaderPanel.h"
+#include "device/ILoaderPanel.h"
 #include "loader/TAutoLoader.h"
 #include "older/TOlderDeviceForm.h"
 

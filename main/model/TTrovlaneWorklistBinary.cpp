@@ -1,7 +1,7 @@
 // The suite's binary worklist (".zwl"): the core library reads the file into a worklist of its own, which
 // bounds every count by the file and is left untouched when the file is unsound; what the main program's
 // worklist holds is copied from there.
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"

@@ -1,9 +1,9 @@
-#include "worklist/TTrayView.h"
+#include "acq/TTrayView.h"
 
 #include "kit/TWidgetPicture.h"
-#include "worklist/TTrovlanePlateView.h"
-#include "worklist/TTrovlaneTrayModel.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrovlanePlateView.h"
+#include "acq/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

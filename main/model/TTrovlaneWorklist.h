@@ -3,7 +3,7 @@
 // library's worklist from it, and it reads and writes its XML file.
 #pragma once
 
-#include "worklist/TTrovlaneTray.h"
+#include "model/TTrovlaneTray.h"
 
 #include <QList>
 #include <QPair>

@@ -2,7 +2,7 @@
 // (tubes 1 to 10 are the sample tubes, 11 to 16 the special positions w1 to w6).
 #pragma once
 
-#include "worklist/TSampleContainer.h"
+#include "model/TSampleContainer.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "worklist/TLineWidget.h"
+#include "acq/TLineWidget.h"
 
 #include <QPainter>
 

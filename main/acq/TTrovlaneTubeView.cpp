@@ -1,7 +1,7 @@
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrovlaneTubeView.h"
 
-#include "worklist/TTrovlaneTrayModel.h"
-#include "worklist/TTrovlaneTubeDelegate.h"
+#include "acq/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTubeDelegate.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

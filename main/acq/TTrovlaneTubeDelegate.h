@@ -2,7 +2,7 @@
 // six special positions w1 to w6 with their letters; cells without a tube stay blank.
 #pragma once
 
-#include "worklist/TTrovlaneCellDelegate.h"
+#include "acq/TTrovlaneCellDelegate.h"
 
 class TTrovlaneTubeDelegate : public TTrovlaneCellDelegate
 {

@@ -1,6 +1,6 @@
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
-#include "worklist/TTrovlaneFileText.h"
+#include "model/TTrovlaneFileText.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,9 +1,9 @@
 // The worklist's CSV file: one line per position that a spreadsheet can edit, the general settings as label
 // and value pairs beside the first nine positions. Latin-1 text with CR LF line ends.
-#include "worklist/TTrovlaneWorklist.h"
+#include "model/TTrovlaneWorklist.h"
 
 #include "kit/TUtility.h"
-#include "worklist/TTrovlaneFileText.h"
+#include "model/TTrovlaneFileText.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "worklist/TTrovlaneTableView.h"
+#include "acq/TTrovlaneTableView.h"
 
 #include "kit/TMainWindowServices.h"
-#include "worklist/TTrovlaneCellDelegate.h"
-#include "worklist/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneCellDelegate.h"
+#include "acq/TTrovlaneTrayModel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -3,7 +3,7 @@
 // a time from the event loop.
 #pragma once
 
-#include "forms/TIdleForm.h"
+#include "app/TIdleForm.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "worklist/TTrovlaneTray.h"
+#include "model/TTrovlaneTray.h"
 
 #include "kit/TWellLocation.h"
 

@@ -3,7 +3,7 @@
 // actions, tool tips that ask the owner for their text, and the cell painter's focus colours.
 #pragma once
 
-#include "worklist/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTrayModel.h"
 
 #include <QModelIndexList>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "worklist/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTrayModel.h"
 
 TTrovlaneTrayModel::TTrovlaneTrayModel(int rows, int columns, QObject* parent) : QAbstractTableModel(parent)
 {

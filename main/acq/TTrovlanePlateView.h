@@ -1,7 +1,7 @@
 // The worklist editor's plate table: a grid of round wells, marked wells painted blue.
 #pragma once
 
-#include "worklist/TTrovlaneTableView.h"
+#include "acq/TTrovlaneTableView.h"
 
 class TLineWidget;
 

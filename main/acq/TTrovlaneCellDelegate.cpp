@@ -1,4 +1,4 @@
-#include "worklist/TTrovlaneCellDelegate.h"
+#include "acq/TTrovlaneCellDelegate.h"
 
 #include <QPainter>
 

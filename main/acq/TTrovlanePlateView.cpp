@@ -1,8 +1,8 @@
-#include "worklist/TTrovlanePlateView.h"
+#include "acq/TTrovlanePlateView.h"
 
-#include "worklist/TLineWidget.h"
-#include "worklist/TTrovlanePlateDelegate.h"
-#include "worklist/TTrovlaneTrayModel.h"
+#include "acq/TLineWidget.h"
+#include "acq/TTrovlanePlateDelegate.h"
+#include "acq/TTrovlaneTrayModel.h"
 
 #include <QHeaderView>
 

@@ -1,4 +1,4 @@
-#include "forms/TAZarvoMsg.h"
+#include "app/TAZarvoMsg.h"
 
 #include "kit/TDialogRunner.h"
 

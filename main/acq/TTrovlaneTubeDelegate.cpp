@@ -1,8 +1,8 @@
-#include "worklist/TTrovlaneTubeDelegate.h"
+#include "acq/TTrovlaneTubeDelegate.h"
 
-#include "worklist/TTrovlanePlateDelegate.h"
-#include "worklist/TTrovlaneTrayModel.h"
-#include "worklist/TTrovlaneTubeView.h"
+#include "acq/TTrovlanePlateDelegate.h"
+#include "acq/TTrovlaneTrayModel.h"
+#include "acq/TTrovlaneTubeView.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // The text window that shows the diagnostic trace, one paragraph per line.
 #pragma once
 
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "forms/TALogo.h"
+#include "app/TALogo.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "acq/TEventLog.h"
+#include "model/TEventLog.h"
 
-#include "acq/TEventLogger.h"
+#include "model/TEventLogger.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // and a thin cell frame.
 #pragma once
 
-#include "worklist/TTrovlaneCellDelegate.h"
+#include "acq/TTrovlaneCellDelegate.h"
 
 class TTrovlanePlateDelegate : public TTrovlaneCellDelegate
 {

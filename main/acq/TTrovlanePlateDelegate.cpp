@@ -1,6 +1,6 @@
-#include "worklist/TTrovlanePlateDelegate.h"
+#include "acq/TTrovlanePlateDelegate.h"
 
-#include "worklist/TTrovlaneTableView.h"
+#include "acq/TTrovlaneTableView.h"
 
 #include <QPainter>
 

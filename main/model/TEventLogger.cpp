@@ -1,4 +1,4 @@
-#include "acq/TEventLogger.h"
+#include "model/TEventLogger.h"
 
 #include <QCoreApplication>
 #include <QFont>

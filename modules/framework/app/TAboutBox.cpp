@@ -1,4 +1,4 @@
-#include "forms/TAboutBox.h"
+#include "app/TAboutBox.h"
 
 #include "app/TCommonZarvo.h"
 #include "kit/TDialogRunner.h"

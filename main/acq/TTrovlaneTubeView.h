@@ -2,7 +2,7 @@
 // (tubes 11 to 16); cells without a tube and unselectable tubes never stay selected.
 #pragma once
 
-#include "worklist/TTrovlaneTableView.h"
+#include "acq/TTrovlaneTableView.h"
 
 #include <QList>
 
