@@ -39,64 +39,28 @@ int CZarvoBackFlushProtocol::OnService()
         ReinitializeProtocolState();
         return 1;
     }
-    CZarvoRunDriver& run = *m_pRunDriver;
     using R = CZarvoRunDriver;
+    static const ZarvoFluidicsMove kMoves[] = {
+        {kFlowRate, &R::PrepareForReset, &R::StartReset, R::kReset},
+        {kPushFlowRate, &R::PrepareForBackFlush, &R::StartBackFlush, R::kBackFlush},
+        {kFlowRate, &R::PrepareForWaste, &R::StartWaste, R::kWaste},
+    };
     if (m_nStepIndex == 0)
         m_nStepIndex = 1;
-    int r = 0;
-    switch (m_nStepIndex)
+    if (m_nStepIndex == 1)
     {
-    case 1:
         Log("Backflush Protocol Started");
         ShowPrompt();
-        break;
-    case 2:
-        if (!m_bForcedNextStep)
-            return 0;
-        Enter(2);
-        r = Move(kFlowRate, &R::PrepareForReset, &R::StartReset);
-        break;
-    case 3:
-        if (Waiting(R::kReset))
-            return 0;
-        Enter(3);
-        r = run.Abort();
-        break;
-    case 4:
-        if (Waiting(0))
-            return 0;
-        Enter(4);
-        r = Move(kPushFlowRate, &R::PrepareForBackFlush, &R::StartBackFlush);
-        break;
-    case 5:
-        if (Waiting(R::kBackFlush))
-            return 0;
-        Enter(5);
-        r = run.Abort();
-        break;
-    case 6:
-        if (Waiting(0))
-            return 0;
-        Enter(6);
-        r = Move(kFlowRate, &R::PrepareForWaste, &R::StartWaste);
-        break;
-    case 7:
-        if (Waiting(R::kWaste))
-            return 0;
-        Enter(7);
-        r = run.Abort();
-        break;
-    default:
-        if (Waiting(0))
-            return 0;
-        Enter(8);
-        ReinitializeProtocolState();
-        Log("Backflush Protocol completed");
+        ++m_nStepIndex;
         return 0;
     }
-    if (Failed(r))
+    if (int r = 0; ServiceMoves(2, kMoves, 3, r))
         return r;
-    ++m_nStepIndex;
+    if (Waiting(0))
+        return 0;
+    Enter(8);
+    ReinitializeProtocolState();
+    Log("Backflush Protocol completed");
     return 0;
 }
 } // namespace ZarvoLegacy

@@ -84,4 +84,36 @@ int CZarvoFluidicsProtocol::Move(int rate, int (CZarvoRunDriver::*prepare)(), in
         return r;
     return (m_pRunDriver->*start)();
 }
+
+bool CZarvoFluidicsProtocol::ServiceMoves(int first, const ZarvoFluidicsMove* moves, int count, int& result)
+{
+    const int at = m_nStepIndex - first;
+    if (at < 0 || at >= 2 * count)
+        return false;
+    result = 0;
+    const ZarvoFluidicsMove& move = moves[at / 2];
+    int r = 0;
+    if (at % 2 == 0)
+    {
+        if (at == 0 ? !m_bForcedNextStep : Waiting(0))
+            return true;
+        EnterStep(m_nStepIndex);
+        if (move.laserOn)
+            r = m_pRunDriver->SetLaserLineState(0, true);
+        if (r == 0)
+            r = Move(move.rate, move.prepare, move.start);
+    }
+    else
+    {
+        if (Waiting(move.bit))
+            return true;
+        EnterStep(m_nStepIndex);
+        r = m_pRunDriver->Abort();
+    }
+    if (Failed(r))
+        result = r;
+    else
+        ++m_nStepIndex;
+    return true;
+}
 } // namespace ZarvoLegacy

@@ -9,6 +9,17 @@ namespace ZarvoLegacy
 class CZarvoAssayEngine;
 class CZarvoRunDriver;
 
+// One move of a fluidic sequence: its flow rate, the run driver's commands that start it and the status bit
+// it runs under; laserOn switches the laser line on before it.
+struct ZarvoFluidicsMove
+{
+    int rate;
+    int (CZarvoRunDriver::*prepare)();
+    int (CZarvoRunDriver::*start)();
+    int bit;
+    bool laserOn = false;
+};
+
 class ZARVO_EXPORT CZarvoFluidicsProtocol : public CZarvoProtocol
 {
 public:
@@ -31,6 +42,13 @@ protected:
     bool Failed(int result);
     // SetFlowRate(rate), then the move's Prepare and Start; the first non-zero result.
     int Move(int rate, int (CZarvoRunDriver::*prepare)(), int (CZarvoRunDriver::*start)());
+    // The tick of a sequence of moves from step first on: step first + 2k starts move k (the first once the
+    // operator has gone on, each later one once the step's pause is over), step first + 2k + 1 stops it with
+    // Abort once its bit clears; each step done moves the step index on. False for a step outside the
+    // sequence; otherwise result is the tick's.
+    bool ServiceMoves(int first, const ZarvoFluidicsMove* moves, int count, int& result);
+    // Entering a step of the sequence; the plate cleanings also write it to the worklist log.
+    virtual void EnterStep(int n) { Enter(n); }
 
     CZarvoAssayEngine* m_pEngine = nullptr;
 };

@@ -36,77 +36,33 @@ int CZarvoQuickCleanProtocol::OnService()
         ReinitializeProtocolState();
         return 1;
     }
-    CZarvoRunDriver& run = *m_pRunDriver;
     using R = CZarvoRunDriver;
+    // Step 2 waits for the operator's confirmation, however long it takes.
+    static const ZarvoFluidicsMove kMoves[] = {
+        {kFlowRate, &R::PrepareForReset, &R::StartReset, R::kReset, true},
+        {kFlowRate, &R::PrepareForWaste, &R::StartWaste, R::kWaste},
+        {kCleaningFlowRate, &R::PrepareForCapillaryRun, &R::StartCapillaryRun, R::kCapillaryRun},
+        {kFlowRate, &R::PrepareForWaste, &R::StartWaste, R::kWaste},
+    };
     if (m_nStepIndex == 0)
         m_nStepIndex = 1;
-    int r = 0;
-    switch (m_nStepIndex)
+    if (m_nStepIndex == 1)
     {
-    case 1:
         Log("Quick Clean Protocol Started");
         ShowPrompt();
-        break;
-    case 2:
-        // The operator's confirmation, however long it takes.
-        if (!m_bForcedNextStep)
-            return 0;
-        Enter(2);
-        r = run.SetLaserLineState(0, true);
-        if (r == 0)
-            r = Move(kFlowRate, &R::PrepareForReset, &R::StartReset);
-        break;
-    case 3:
-        if (Waiting(R::kReset))
-            return 0;
-        Enter(3);
-        r = run.Abort();
-        break;
-    case 4:
-        if (Waiting(0))
-            return 0;
-        Enter(4);
-        r = Move(kFlowRate, &R::PrepareForWaste, &R::StartWaste);
-        break;
-    case 5:
-        if (Waiting(R::kWaste))
-            return 0;
-        Enter(5);
-        r = run.Abort();
-        break;
-    case 6:
-        if (Waiting(0))
-            return 0;
-        Enter(6);
-        r = Move(kCleaningFlowRate, &R::PrepareForCapillaryRun, &R::StartCapillaryRun);
-        break;
-    case 7:
-        if (Waiting(R::kCapillaryRun))
-            return 0;
-        Enter(7);
-        r = run.Abort();
-        break;
-    case 8:
-        if (Waiting(0))
-            return 0;
-        Enter(8);
-        r = Move(kFlowRate, &R::PrepareForWaste, &R::StartWaste);
-        break;
-    default:
-    {
-        if (Waiting(R::kWaste))
-            return 0;
-        Log(Step(9)->description);
-        m_nCurrentStep = 9;
-        const int result = run.Abort();
-        ReinitializeProtocolState();
-        Log("Quick Clean Protocol Completed");
-        return result;
+        ++m_nStepIndex;
+        return 0;
     }
-    }
-    if (Failed(r))
+    // Step 9, the last move's end, is the protocol's end.
+    if (int r = 0; m_nStepIndex < 9 && ServiceMoves(2, kMoves, 4, r))
         return r;
-    ++m_nStepIndex;
-    return 0;
+    if (Waiting(R::kWaste))
+        return 0;
+    Log(Step(9)->description);
+    m_nCurrentStep = 9;
+    const int result = m_pRunDriver->Abort();
+    ReinitializeProtocolState();
+    Log("Quick Clean Protocol Completed");
+    return result;
 }
 } // namespace ZarvoLegacy
