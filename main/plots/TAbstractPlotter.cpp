@@ -571,31 +571,47 @@ bool TAbstractPlotter::acceptsRegion(TRegion*)
     return false;
 }
 
-void TAbstractPlotter::setXAxisLabel(const QString& text)
+void TAbstractPlotter::setAxisLabel(QString TPlotBase::*label, QRectF (TPlotBase::*labelRect)() const,
+                                    const QString& text)
 {
     if (!plot)
         return;
-    plot->mXAxisLabelText = text;
-    plot->update(plot->xLabelRect().toAlignedRect());
+    plot->*label = text;
+    plot->update((plot->*labelRect)().toAlignedRect());
     plot->setRepaintPending(true);
+}
+
+void TAbstractPlotter::setAxis(TPlotAxis TPlotBase::*member, const TPlotAxis& axis)
+{
+    if (!plot)
+        return;
+    plot->*member = axis;
+    plot->updateLayout();
+}
+
+void TAbstractPlotter::setParameter(QString TPlotBase::*member, void (TPlotBase::*resetAxis)(), const QString& name)
+{
+    if (!plot || name == plot->*member)
+        return;
+    plot->*member = name;
+    (plot->*resetAxis)();
+    rebuildRegionAdapters();
+    plot->redraw();
+}
+
+void TAbstractPlotter::setXAxisLabel(const QString& text)
+{
+    setAxisLabel(&TPlotBase::mXAxisLabelText, &TPlotBase::xLabelRect, text);
 }
 
 void TAbstractPlotter::setXAxis(const TPlotAxis& axis)
 {
-    if (!plot)
-        return;
-    plot->mXAxis = axis;
-    plot->updateLayout();
+    setAxis(&TPlotBase::mXAxis, axis);
 }
 
 void TAbstractPlotter::setXParameter(const QString& name)
 {
-    if (!plot || name == plot->mXParameter)
-        return;
-    plot->mXParameter = name;
-    plot->resetXAxis();
-    rebuildRegionAdapters();
-    plot->redraw();
+    setParameter(&TPlotBase::mXParameter, &TPlotBase::resetXAxis, name);
 }
 
 namespace
@@ -766,29 +782,17 @@ void TAbstractPlotter::xLabelPressEvent(QMouseEvent* event)
 
 void TAbstractPlotter::setYAxisLabel(const QString& text)
 {
-    if (!plot)
-        return;
-    plot->mYAxisLabelText = text;
-    plot->update(plot->yLabelRect().toAlignedRect());
-    plot->setRepaintPending(true);
+    setAxisLabel(&TPlotBase::mYAxisLabelText, &TPlotBase::yLabelRect, text);
 }
 
 void TAbstractPlotter::setYAxis(const TPlotAxis& axis)
 {
-    if (!plot)
-        return;
-    plot->mYAxis = axis;
-    plot->updateLayout();
+    setAxis(&TPlotBase::mYAxis, axis);
 }
 
 void TAbstractPlotter::setYParameter(const QString& name)
 {
-    if (!plot || name == plot->mYParameter)
-        return;
-    plot->mYParameter = name;
-    plot->resetYAxis();
-    rebuildRegionAdapters();
-    plot->redraw();
+    setParameter(&TPlotBase::mYParameter, &TPlotBase::resetYAxis, name);
 }
 
 void TAbstractPlotter::updateYAxisFromParameter()

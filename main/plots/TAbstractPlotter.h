@@ -357,6 +357,10 @@ private:
     // The X-axis (true) or Y-axis form of updateXAxisFromParameter and popupXParameterSelector.
     void updateAxisFromParameter(bool xAxis);
     void popupParameterSelector(QMouseEvent* event, bool xAxis);
+    // The X and Y setters of the plot's axes, label and parameter: the same steps on the axis's own members.
+    void setAxisLabel(QString TPlotBase::*label, QRectF (TPlotBase::*labelRect)() const, const QString& text);
+    void setAxis(TPlotAxis TPlotBase::*member, const TPlotAxis& axis);
+    void setParameter(QString TPlotBase::*member, void (TPlotBase::*resetAxis)(), const QString& name);
     // The image data the last picture was made in.
     qint64 mShownSerial = -1;
 };
