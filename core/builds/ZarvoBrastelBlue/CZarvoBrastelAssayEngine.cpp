@@ -157,8 +157,8 @@ int CZarvoBrastelAssayEngine::PrepareGates()
 
 int CZarvoBrastelAssayEngine::PrepareProtocols()
 {
-    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoBrastelSteps::TubePair(),
-                                       ZarvoBrastelSteps::BluePair());
+    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoBrastelSteps::Steps().TubePair(),
+                                       ZarvoBrastelSteps::Steps().BluePair());
 }
 
 int CZarvoBrastelAssayEngine::GetApplicationParams()

@@ -1,5 +1,6 @@
 #include "ZarvoBrastelSteps.h"
 
+#include "generations/blue/ZarvoBlueStepTables.h"
 #include "generations/blue/ZarvoBlueStepXml.h"
 
 using namespace ZarvoBlueProtocols;
@@ -47,83 +48,23 @@ namespace
 #define FIRST_SAMPLING_STEP(description) {description, 1000, false, "<Step>" LOG STOP RATE "</Step>"}
 } // namespace
 
-const ProtocolTable& BlueAdjustSettings()
+const CBlueStepTables& Steps()
 {
-    // Speed 2 settles for 10 s, 5 for 6 s; any other speed becomes 5. A change during the capillary
-    // steps restarts the capillary at once.
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {"", 0, false, "<Step>" STARTED "<Dialog text='" PROMPT "'/>" HALT STOP RATE "</Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {4, {{2, 10000}, {5, 6000}}, 5, 6000, {4, 6, 7, 8, 13}, true},
-        false,
-        COMPLETED,
-    };
-    return table;
-}
-
-const ProtocolTable& TubeAdjustSettings()
-{
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {PROMPT, 0, false, "<Step>" STARTED HALT STOP RATE "</Step>"},
-            {"", 0, false, "<Step><ChildProtocol name='Pump Reset Protocol' /></Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {},
-        false,
-        COMPLETED,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueSampling()
-{
-    // Speed 1 settles for 12 s, 2 for 10 s, 5 for 6 s; any other speed becomes 5.
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            FIRST_SAMPLING_STEP("Start of Experiment"),
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {3, {{1, 12000}, {2, 10000}, {5, 6000}}, 5, 6000, {}, false},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& TubeSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            FIRST_SAMPLING_STEP("Loading Sample..."),
-            SAMPLING_STEPS,
-        },
-        StartLog::CounterPlusOne,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolPair& TubePair()
-{
-    return PairOf<TubeAdjustSettings, TubeSampling>();
-}
-
-const ProtocolPair& BluePair()
-{
-    return PairOf<BlueAdjustSettings, BlueSampling>();
+    static const CBlueStepTables tables(
+        AdjustTable({{PROMPT, 0, false, "<Step>" STARTED HALT STOP RATE "</Step>"},
+                     {"", 0, false, "<Step><ChildProtocol name='Pump Reset Protocol' /></Step>"},
+                     ADJUST_STEPS},
+                    {}, COMPLETED),
+        SamplingTable({FIRST_SAMPLING_STEP("Loading Sample..."), SAMPLING_STEPS}, {},
+                      StartLog::CounterPlusOne),
+        // Speed 2 settles for 10 s, 5 for 6 s; any other speed becomes 5. A change during the capillary
+        // steps restarts the capillary at once.
+        AdjustTable({{"", 0, false, "<Step>" STARTED "<Dialog text='" PROMPT "'/>" HALT STOP RATE "</Step>"},
+                     ADJUST_STEPS},
+                    {4, {{2, 10000}, {5, 6000}}, 5, 6000, {4, 6, 7, 8, 13}, true}, COMPLETED),
+        // Speed 1 settles for 12 s, 2 for 10 s, 5 for 6 s; any other speed becomes 5.
+        SamplingTable({FIRST_SAMPLING_STEP("Start of Experiment"), SAMPLING_STEPS},
+                      {3, {{1, 12000}, {2, 10000}, {5, 6000}}, 5, 6000, {}, false}));
+    return tables;
 }
 } // namespace ZarvoBrastelSteps

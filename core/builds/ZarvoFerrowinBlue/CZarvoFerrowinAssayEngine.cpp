@@ -61,7 +61,7 @@ void CZarvoFerrowinAssayEngine::GetNumErrorWarnings(bool& hasErrors, long& count
 
 int CZarvoFerrowinAssayEngine::PrepareProtocols()
 {
-    ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoFerrowinSteps::TubePair(), ZarvoFerrowinSteps::BluePair());
+    ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoFerrowinSteps::Steps().TubePair(), ZarvoFerrowinSteps::Steps().BluePair());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "ZarvoFerrowinSteps.h"
 
+#include "generations/blue/ZarvoBlueStepTables.h"
 #include "generations/blue/ZarvoBlueStepXml.h"
 
 using namespace ZarvoBlueProtocols;
@@ -42,83 +43,25 @@ namespace
     {"Ready for Next Sample", 0, false, "<Step>" LOG "<AssayLog str='Sampling Protocol completed' /></Step>"}
 } // namespace
 
-const ProtocolTable& TubeAdjustSettings()
+const CBlueStepTables& Steps()
 {
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            // The tube prompt keeps its trailing blank.
-            {"", 0, false, "<Step><Dialog text='" PROMPT " ' />" STOP "<RawDataRate freq='20000' /></Step>"},
-            {"", 0, false,
-             "<Step><AssayLog str='AdjustSettings Protocol Started' />"
-             "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueAdjustSettings()
-{
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {"", 0, false, "<Step>" STOP "<Dialog text='" PROMPT "' /><RawDataRate freq='20000' /></Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& TubeSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            START_OF_EXPERIMENT,
-            {"", 0, false,
-             "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            START_OF_EXPERIMENT,
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolPair& TubePair()
-{
-    return PairOf<TubeAdjustSettings, TubeSampling>();
-}
-
-const ProtocolPair& BluePair()
-{
-    return PairOf<BlueAdjustSettings, BlueSampling>();
+    static const CBlueStepTables tables(
+        AdjustTable(
+            {// The tube prompt keeps its trailing blank.
+             {"", 0, false, "<Step><Dialog text='" PROMPT " ' />" STOP "<RawDataRate freq='20000' /></Step>"},
+             {"", 0, false,
+              "<Step><AssayLog str='AdjustSettings Protocol Started' />"
+              "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
+             ADJUST_STEPS}),
+        SamplingTable(
+            {START_OF_EXPERIMENT,
+             {"", 0, false,
+              "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
+             SAMPLING_STEPS}),
+        AdjustTable(
+            {{"", 0, false, "<Step>" STOP "<Dialog text='" PROMPT "' /><RawDataRate freq='20000' /></Step>"},
+             ADJUST_STEPS}),
+        SamplingTable({START_OF_EXPERIMENT, SAMPLING_STEPS}));
+    return tables;
 }
 } // namespace ZarvoFerrowinSteps

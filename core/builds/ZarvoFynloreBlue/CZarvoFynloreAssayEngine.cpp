@@ -117,8 +117,8 @@ int CZarvoFynloreAssayEngine::PrepareGates()
 
 int CZarvoFynloreAssayEngine::PrepareProtocols()
 {
-    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoFynloreSteps::TubePair(),
-                                       ZarvoFynloreSteps::BluePair());
+    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoFynloreSteps::Steps().TubePair(),
+                                       ZarvoFynloreSteps::Steps().BluePair());
 }
 
 int CZarvoFynloreAssayEngine::BeginReadFCS(CZarvoFCSFile* file)

@@ -71,7 +71,7 @@ int CZarvoMarloAssayEngine::SetCapillaryRunSpeed(int speed)
 
 int CZarvoMarloAssayEngine::PrepareProtocols()
 {
-    ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoMarloSteps::TubePair(), ZarvoMarloSteps::BluePair());
+    ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoMarloSteps::Steps().TubePair(), ZarvoMarloSteps::Steps().BluePair());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "ZarvoMarloSteps.h"
 
+#include "generations/blue/ZarvoBlueStepTables.h"
 #include "generations/blue/ZarvoBlueStepXml.h"
 
 using namespace ZarvoBlueProtocols;
@@ -51,85 +52,29 @@ namespace
 const std::vector<SpeedTime> kSettling{{2, 10000}, {5, 5000}};
 } // namespace
 
-const ProtocolTable& TubeAdjustSettings()
+const CBlueStepTables& Steps()
 {
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {PROMPT, 0, false, "<Step>" STARTED HALT STOP "<RawDataRate freq='3000' /></Step>"},
-            {"", 0, false, "<Step><ChildProtocol name='Pump Reset Protocol' /></Step>"},
-            ADJUST_FIRST_PASS,
-            {"Setting Thresholds...", 1000, false, "<Step>" LOG "<RawDataRate freq='3000' />" CAPILLARY "</Step>"},
-            ADJUST_END,
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueAdjustSettings()
-{
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {"", 0, false,
-             "<Step>" STARTED "<Dialog text='" PROMPT "'/>" HALT STOP "<RawDataRate freq='20000' /></Step>"},
-            ADJUST_FIRST_PASS,
-            {"Setting Thresholds...", 1000, false, "<Step>" LOG "<RawDataRate freq='20000' />" CAPILLARY "</Step>"},
-            ADJUST_END,
-        },
-        StartLog::None,
-        {4, kSettling, 5, 5000, {4, 6, 7, 8, 13}, true},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& TubeSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            START_OF_EXPERIMENT,
-            {"", 0, false,
-             "<Step><AssayLog str='Pump Reset protocol to start' /><ChildProtocol name='Pump Reset Protocol' /></Step>"},
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            START_OF_EXPERIMENT,
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {3, kSettling, 5, 5000, {}, false},
-        false,
-    };
-    return table;
-}
-
-const ProtocolPair& TubePair()
-{
-    return PairOf<TubeAdjustSettings, TubeSampling>();
-}
-
-const ProtocolPair& BluePair()
-{
-    return PairOf<BlueAdjustSettings, BlueSampling>();
+    static const CBlueStepTables tables(
+        AdjustTable({{PROMPT, 0, false, "<Step>" STARTED HALT STOP "<RawDataRate freq='3000' /></Step>"},
+                     {"", 0, false, "<Step><ChildProtocol name='Pump Reset Protocol' /></Step>"},
+                     ADJUST_FIRST_PASS,
+                     {"Setting Thresholds...", 1000, false,
+                      "<Step>" LOG "<RawDataRate freq='3000' />" CAPILLARY "</Step>"},
+                     ADJUST_END}),
+        SamplingTable({START_OF_EXPERIMENT,
+                       {"", 0, false,
+                        "<Step><AssayLog str='Pump Reset protocol to start' /><ChildProtocol name='Pump "
+                        "Reset Protocol' /></Step>"},
+                       SAMPLING_STEPS}),
+        AdjustTable(
+            {{"", 0, false,
+              "<Step>" STARTED "<Dialog text='" PROMPT "'/>" HALT STOP "<RawDataRate freq='20000' /></Step>"},
+             ADJUST_FIRST_PASS,
+             {"Setting Thresholds...", 1000, false,
+              "<Step>" LOG "<RawDataRate freq='20000' />" CAPILLARY "</Step>"},
+             ADJUST_END},
+            {4, kSettling, 5, 5000, {4, 6, 7, 8, 13}, true}),
+        SamplingTable({START_OF_EXPERIMENT, SAMPLING_STEPS}, {3, kSettling, 5, 5000, {}, false}));
+    return tables;
 }
 } // namespace ZarvoMarloSteps

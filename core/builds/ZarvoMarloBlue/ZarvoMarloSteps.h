@@ -1,14 +1,9 @@
 // The DNA-fragmentation protocols as step tables: the single-tube pair and the blue-laser pair.
 #pragma once
 
-#include "generations/blue/CZarvoBlueStepProtocol.h"
+#include "generations/blue/ZarvoBlueStepTables.h"
 
 namespace ZarvoMarloSteps
 {
-const ZarvoBlueProtocols::ProtocolTable& TubeAdjustSettings();
-const ZarvoBlueProtocols::ProtocolTable& TubeSampling();
-const ZarvoBlueProtocols::ProtocolTable& BlueAdjustSettings();
-const ZarvoBlueProtocols::ProtocolTable& BlueSampling();
-const ZarvoBlueProtocols::ProtocolPair& TubePair();
-const ZarvoBlueProtocols::ProtocolPair& BluePair();
+const ZarvoBlueProtocols::CBlueStepTables& Steps();
 } // namespace ZarvoMarloSteps

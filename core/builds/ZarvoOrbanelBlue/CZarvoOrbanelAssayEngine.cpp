@@ -69,8 +69,8 @@ int CZarvoOrbanelAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 
 int CZarvoOrbanelAssayEngine::PrepareProtocols()
 {
-    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoOrbanelSteps::TubePair(),
-                                       ZarvoOrbanelSteps::BluePair());
+    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoOrbanelSteps::Steps().TubePair(),
+                                       ZarvoOrbanelSteps::Steps().BluePair());
 }
 
 int CZarvoOrbanelAssayEngine::PrepareEventDetection()

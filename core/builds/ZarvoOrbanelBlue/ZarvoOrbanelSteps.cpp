@@ -1,5 +1,6 @@
 #include "ZarvoOrbanelSteps.h"
 
+#include "generations/blue/ZarvoBlueStepTables.h"
 #include "generations/blue/ZarvoBlueStepXml.h"
 
 using namespace ZarvoBlueProtocols;
@@ -46,85 +47,28 @@ namespace
 const std::vector<SpeedTime> kAcquiring{{1, 600000}, {2, 300000}};
 } // namespace
 
-const ProtocolTable& TubeAdjustSettings()
+const CBlueStepTables& Steps()
 {
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {"", 0, false, "<Step><Dialog text='" PROMPT " ' />" STOP RATE "</Step>"},
-            {"", 0, false, "<Step>" STARTED "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueAdjustSettings()
-{
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {"", 0, false, "<Step>" STARTED "<Dialog text='" PROMPT "' />" STOP RATE "</Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& TubeSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            START_OF_EXPERIMENT,
-            {"", 0, false,
-             "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            START_OF_EXPERIMENT,
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {4, kAcquiring, 1, 600000, {}, false},
-        true,
-    };
-    return table;
-}
-
-const ProtocolPair& TubePair()
-{
-    return PairOf<TubeAdjustSettings, TubeSampling>();
-}
-
-const ProtocolPair& BluePair()
-{
-    return PairOf<BlueAdjustSettings, BlueSampling>();
+    static const CBlueStepTables tables(
+        AdjustTable(
+            {{"", 0, false, "<Step><Dialog text='" PROMPT " ' />" STOP RATE "</Step>"},
+             {"", 0, false,
+              "<Step>" STARTED "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
+             ADJUST_STEPS}),
+        SamplingTable(
+            {START_OF_EXPERIMENT,
+             {"", 0, false,
+              "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
+             SAMPLING_STEPS}),
+        AdjustTable({{"", 0, false, "<Step>" STARTED "<Dialog text='" PROMPT "' />" STOP RATE "</Step>"},
+                     ADJUST_STEPS}),
+        SamplingTable({START_OF_EXPERIMENT, SAMPLING_STEPS}, {4, kAcquiring, 1, 600000, {}, false},
+                      StartLog::Counter, "1.3", true));
+    return tables;
 }
 
 bool IsAdjustSettings(const ProtocolTable& table)
 {
-    return &table == &TubeAdjustSettings() || &table == &BlueAdjustSettings();
+    return &table == &Steps().TubeAdjustSettings() || &table == &Steps().BlueAdjustSettings();
 }
 } // namespace ZarvoOrbanelSteps

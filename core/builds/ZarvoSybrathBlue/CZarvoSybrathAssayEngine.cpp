@@ -88,8 +88,8 @@ int CZarvoSybrathAssayEngine::SetCapillaryRunSpeed(int speed)
 
 int CZarvoSybrathAssayEngine::PrepareProtocols()
 {
-    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoSybrathSteps::TubePair(),
-                                       ZarvoSybrathSteps::BluePair());
+    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoSybrathSteps::Steps().TubePair(),
+                                       ZarvoSybrathSteps::Steps().BluePair());
 }
 
 int CZarvoSybrathAssayEngine::PrepareEventDetection()

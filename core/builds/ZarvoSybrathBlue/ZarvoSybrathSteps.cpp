@@ -1,5 +1,6 @@
 #include "ZarvoSybrathSteps.h"
 
+#include "generations/blue/ZarvoBlueStepTables.h"
 #include "generations/blue/ZarvoBlueStepXml.h"
 
 using namespace ZarvoBlueProtocols;
@@ -45,83 +46,28 @@ namespace
 const std::vector<SpeedTime> kSettling{{2, 10000}, {5, 6000}};
 } // namespace
 
-const ProtocolTable& TubeAdjustSettings()
+const CBlueStepTables& Steps()
 {
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {PROMPT, 0, false, "<Step>" STOP "<RawDataRate freq='20000' /></Step>"},
-            {"", 0, false,
-             "<Step><AssayLog str='AdjustSettings Protocol Started' /><ChildProtocol name='Pump Reset Protocol' "
-             "onFirstRun='yes' /></Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueAdjustSettings()
-{
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {"", 0, false,
-             "<Step><AssayLog str='AdjustSettings Protocol Started' /><Dialog text='" PROMPT "'/>" STOP
-             "<RawDataRate freq='20000' /></Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {4, kSettling, 5, 6000, {4, 6, 7, 11}, true},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& TubeSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "2.5",
-        {
-            START_OF_EXPERIMENT,
-            {"", 0, false, "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "2.5",
-        {
-            START_OF_EXPERIMENT,
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {3, kSettling, 5, 6000, {}, false},
-        false,
-    };
-    return table;
-}
-
-const ProtocolPair& TubePair()
-{
-    return PairOf<TubeAdjustSettings, TubeSampling>();
-}
-
-const ProtocolPair& BluePair()
-{
-    return PairOf<BlueAdjustSettings, BlueSampling>();
+    static const CBlueStepTables tables(
+        AdjustTable({{PROMPT, 0, false, "<Step>" STOP "<RawDataRate freq='20000' /></Step>"},
+                     {"", 0, false,
+                      "<Step><AssayLog str='AdjustSettings Protocol Started' /><ChildProtocol name='Pump "
+                      "Reset Protocol' "
+                      "onFirstRun='yes' /></Step>"},
+                     ADJUST_STEPS}),
+        SamplingTable(
+            {START_OF_EXPERIMENT,
+             {"", 0, false,
+              "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
+             SAMPLING_STEPS},
+            {}, StartLog::Counter, "2.5"),
+        AdjustTable({{"", 0, false,
+                      "<Step><AssayLog str='AdjustSettings Protocol Started' /><Dialog text='" PROMPT
+                      "'/>" STOP "<RawDataRate freq='20000' /></Step>"},
+                     ADJUST_STEPS},
+                    {4, kSettling, 5, 6000, {4, 6, 7, 11}, true}),
+        SamplingTable({START_OF_EXPERIMENT, SAMPLING_STEPS}, {3, kSettling, 5, 6000, {}, false},
+                      StartLog::Counter, "2.5"));
+    return tables;
 }
 } // namespace ZarvoSybrathSteps

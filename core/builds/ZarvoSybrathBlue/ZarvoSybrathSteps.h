@@ -2,14 +2,9 @@
 // pair.
 #pragma once
 
-#include "generations/blue/CZarvoBlueStepProtocol.h"
+#include "generations/blue/ZarvoBlueStepTables.h"
 
 namespace ZarvoSybrathSteps
 {
-const ZarvoBlueProtocols::ProtocolTable& TubeAdjustSettings();
-const ZarvoBlueProtocols::ProtocolTable& TubeSampling();
-const ZarvoBlueProtocols::ProtocolTable& BlueAdjustSettings();
-const ZarvoBlueProtocols::ProtocolTable& BlueSampling();
-const ZarvoBlueProtocols::ProtocolPair& TubePair();
-const ZarvoBlueProtocols::ProtocolPair& BluePair();
+const ZarvoBlueProtocols::CBlueStepTables& Steps();
 } // namespace ZarvoSybrathSteps

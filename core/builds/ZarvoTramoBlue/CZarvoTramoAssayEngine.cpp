@@ -64,7 +64,7 @@ int CZarvoTramoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 
 int CZarvoTramoAssayEngine::PrepareProtocols()
 {
-    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoTramoSteps::TubePair(), ZarvoTramoSteps::BluePair());
+    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoTramoSteps::Steps().TubePair(), ZarvoTramoSteps::Steps().BluePair());
 }
 
 int CZarvoTramoAssayEngine::PrepareEventDetection()

@@ -1,5 +1,6 @@
 #include "ZarvoTramoSteps.h"
 
+#include "generations/blue/ZarvoBlueStepTables.h"
 #include "generations/blue/ZarvoBlueStepXml.h"
 
 using namespace ZarvoBlueProtocols;
@@ -45,80 +46,21 @@ namespace
     {"Current Sample Acquired", 0, false, "<Step><AssayLog str='Sampling Protocol Completed' /></Step>"}
 } // namespace
 
-const ProtocolTable& TubeAdjustSettings()
+const CBlueStepTables& Steps()
 {
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {"", 0, false, "<Step>" PROMPT STOP RATE "</Step>"},
-            {"", 0, false, "<Step>" STARTED "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueAdjustSettings()
-{
-    static const ProtocolTable table{
-        "Adjust Settings Protocol",
-        "1.3",
-        {
-            {"", 0, false, "<Step>" STARTED PROMPT STOP RATE "</Step>"},
-            ADJUST_STEPS,
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& TubeSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            START_OF_EXPERIMENT,
-            {"", 0, false,
-             "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolTable& BlueSampling()
-{
-    static const ProtocolTable table{
-        "Sampling Protocol",
-        "1.3",
-        {
-            START_OF_EXPERIMENT,
-            SAMPLING_STEPS,
-        },
-        StartLog::Counter,
-        {},
-        false,
-    };
-    return table;
-}
-
-const ProtocolPair& TubePair()
-{
-    return PairOf<TubeAdjustSettings, TubeSampling>();
-}
-
-const ProtocolPair& BluePair()
-{
-    return PairOf<BlueAdjustSettings, BlueSampling>();
+    static const CBlueStepTables tables(
+        AdjustTable(
+            {{"", 0, false, "<Step>" PROMPT STOP RATE "</Step>"},
+             {"", 0, false,
+              "<Step>" STARTED "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
+             ADJUST_STEPS}),
+        SamplingTable(
+            {START_OF_EXPERIMENT,
+             {"", 0, false,
+              "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
+             SAMPLING_STEPS}),
+        AdjustTable({{"", 0, false, "<Step>" STARTED PROMPT STOP RATE "</Step>"}, ADJUST_STEPS}),
+        SamplingTable({START_OF_EXPERIMENT, SAMPLING_STEPS}));
+    return tables;
 }
 } // namespace ZarvoTramoSteps

@@ -68,13 +68,6 @@ struct ProtocolPair
     const ProtocolTable* sampling;
 };
 
-// A build's pair over two of its tables, made once.
-template <const ProtocolTable& (*Adjust)(), const ProtocolTable& (*Sampling)()> const ProtocolPair& PairOf()
-{
-    static const ProtocolPair pair{&Adjust(), &Sampling()};
-    return pair;
-}
-
 // The engine's protocol list: with the single-tube driver the tube pair and the pump reset, else the blue
 // pair; then quick clean and back flush. 0.
 ZARVO_EXPORT int Prepare(CZarvoAssayEngine& engine, std::vector<CZarvoProtocol*>& list, const ProtocolPair& tube,

@@ -66,35 +66,18 @@ std::vector<StepRow> Sampling(bool tube, long acquireMs, bool timeoutLine)
 } // namespace
 
 CDyeSteps::CDyeSteps(const DyeStepsForm& form)
-    : m_tubeAdjust{"Adjust Settings Protocol",
-                   "1.3",
-                   Joined({{PROMPT, 0, false, "<Step>" STARTED HALT STOP RATE "</Step>"},
-                           {"", 0, false, "<Step><ChildProtocol name='Pump Reset Protocol' /></Step>"}},
-                          kAdjustSteps),
-                   StartLog::None,
-                   {},
-                   false,
-                   form.tubeAdjustCompleteLog ? "AdjustSettings Protocol Completed" : nullptr},
-      m_tubeSampling{"Sampling Protocol", "1.3", Sampling(true, form.acquireMs, true), StartLog::Counter, {}, false,
-                     nullptr},
-      // The prompt comes from the Dialog element; the description stays empty.
-      m_blueAdjust{"Adjust Settings Protocol",
-                   "1.3",
-                   Joined({{"", 0, false, "<Step>" STARTED "<Dialog text='" PROMPT "'/>" HALT STOP RATE "</Step>"}},
-                          kAdjustSteps),
-                   StartLog::None,
-                   {4, form.settling, 5, form.fallbackMs, {4, 6, 7, 8, 13}, true},
-                   false,
-                   nullptr},
-      m_blueSampling{"Sampling Protocol",
-                     "1.3",
-                     Sampling(false, form.acquireMs, form.blueTimeoutLine),
-                     StartLog::Counter,
-                     {3, form.settling, 5, form.fallbackMs, {}, false},
-                     false,
-                     nullptr},
-      m_tube{&m_tubeAdjust, &m_tubeSampling},
-      m_blue{&m_blueAdjust, &m_blueSampling}
+    : CBlueStepTables(
+          AdjustTable(Joined({{PROMPT, 0, false, "<Step>" STARTED HALT STOP RATE "</Step>"},
+                              {"", 0, false, "<Step><ChildProtocol name='Pump Reset Protocol' /></Step>"}},
+                             kAdjustSteps),
+                      {}, form.tubeAdjustCompleteLog ? "AdjustSettings Protocol Completed" : nullptr),
+          SamplingTable(Sampling(true, form.acquireMs, true)),
+          // The prompt comes from the Dialog element; the description stays empty.
+          AdjustTable(Joined({{"", 0, false, "<Step>" STARTED "<Dialog text='" PROMPT "'/>" HALT STOP RATE "</Step>"}},
+                             kAdjustSteps),
+                      {4, form.settling, 5, form.fallbackMs, {4, 6, 7, 8, 13}, true}),
+          SamplingTable(Sampling(false, form.acquireMs, form.blueTimeoutLine),
+                        {3, form.settling, 5, form.fallbackMs, {}, false}))
 {
 }
 } // namespace ZarvoBlueProtocols

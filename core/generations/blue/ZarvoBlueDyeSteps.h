@@ -4,7 +4,7 @@
 // logs its end.
 #pragma once
 
-#include "generations/blue/CZarvoBlueStepProtocol.h"
+#include "generations/blue/ZarvoBlueStepTables.h"
 
 namespace ZarvoBlueProtocols
 {
@@ -20,26 +20,10 @@ struct DyeStepsForm
     bool tubeAdjustCompleteLog;
 };
 
-class ZARVO_EXPORT CDyeSteps
+// The two-dye engines' tables from their form.
+class ZARVO_EXPORT CDyeSteps : public CBlueStepTables
 {
 public:
     explicit CDyeSteps(const DyeStepsForm& form);
-    CDyeSteps(const CDyeSteps&) = delete;
-    CDyeSteps& operator=(const CDyeSteps&) = delete;
-
-    const ProtocolTable& TubeAdjustSettings() const { return m_tubeAdjust; }
-    const ProtocolTable& TubeSampling() const { return m_tubeSampling; }
-    const ProtocolTable& BlueAdjustSettings() const { return m_blueAdjust; }
-    const ProtocolTable& BlueSampling() const { return m_blueSampling; }
-    const ProtocolPair& TubePair() const { return m_tube; }
-    const ProtocolPair& BluePair() const { return m_blue; }
-
-private:
-    ProtocolTable m_tubeAdjust;
-    ProtocolTable m_tubeSampling;
-    ProtocolTable m_blueAdjust;
-    ProtocolTable m_blueSampling;
-    ProtocolPair m_tube;
-    ProtocolPair m_blue;
 };
 } // namespace ZarvoBlueProtocols

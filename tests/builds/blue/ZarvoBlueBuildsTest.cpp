@@ -44,14 +44,14 @@ struct Fynlore : CZarvoFynloreAssayEngine
 const Tables& AllTables()
 {
     static const Tables tables = {
-        {"Fynlore tube adjust settings", &ZarvoFynloreSteps::TubeAdjustSettings()},
-        {"Fynlore tube sampling", &ZarvoFynloreSteps::TubeSampling()},
-        {"Fynlore blue adjust settings", &ZarvoFynloreSteps::BlueAdjustSettings()},
-        {"Fynlore blue sampling", &ZarvoFynloreSteps::BlueSampling()},
-        {"Marlo tube adjust settings", &ZarvoMarloSteps::TubeAdjustSettings()},
-        {"Marlo tube sampling", &ZarvoMarloSteps::TubeSampling()},
-        {"Marlo blue adjust settings", &ZarvoMarloSteps::BlueAdjustSettings()},
-        {"Marlo blue sampling", &ZarvoMarloSteps::BlueSampling()},
+        {"Fynlore tube adjust settings", &ZarvoFynloreSteps::Steps().TubeAdjustSettings()},
+        {"Fynlore tube sampling", &ZarvoFynloreSteps::Steps().TubeSampling()},
+        {"Fynlore blue adjust settings", &ZarvoFynloreSteps::Steps().BlueAdjustSettings()},
+        {"Fynlore blue sampling", &ZarvoFynloreSteps::Steps().BlueSampling()},
+        {"Marlo tube adjust settings", &ZarvoMarloSteps::Steps().TubeAdjustSettings()},
+        {"Marlo tube sampling", &ZarvoMarloSteps::Steps().TubeSampling()},
+        {"Marlo blue adjust settings", &ZarvoMarloSteps::Steps().BlueAdjustSettings()},
+        {"Marlo blue sampling", &ZarvoMarloSteps::Steps().BlueSampling()},
     };
     return tables;
 }
@@ -70,7 +70,7 @@ TEST(BlueBuildSteps, ThePlateAndBlueDriversGetTheBluePairWithoutPumpReset)
     EXPECT_EQ(rig.Protocol(QStringLiteral("Pump Reset Protocol")), nullptr);
     auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kAdjustSettings));
     ASSERT_NE(adjust, nullptr);
-    EXPECT_EQ(&adjust->Table(), &ZarvoFynloreSteps::BlueAdjustSettings());
+    EXPECT_EQ(&adjust->Table(), &ZarvoFynloreSteps::Steps().BlueAdjustSettings());
     EXPECT_EQ(adjust->GetStepCount(), 17);
     // The prompt comes from the Dialog element, not the description.
     EXPECT_TRUE(adjust->Steps()[0].strDescription.isEmpty());
@@ -180,7 +180,7 @@ TEST(BlueBuildSteps, TheTubeSamplingRunsThePumpResetAsItsChild)
     {
         Rig<Marlo> rig;
         // The single-tube pair on a driver that needs no card: the tables and the child are what matter.
-        auto* sampling = new CZarvoBlueStepProtocol(ZarvoMarloSteps::TubeSampling());
+        auto* sampling = new CZarvoBlueStepProtocol(ZarvoMarloSteps::Steps().TubeSampling());
         auto* pumpReset = new CZarvoPumpResetProtocol();
         ASSERT_EQ(sampling->Create(&rig.engine), 0);
         ASSERT_EQ(pumpReset->Create(&rig.engine), 0);
@@ -222,7 +222,7 @@ TEST(BlueBuildSteps, TheTubeSamplingRunsThePumpResetAsItsChild)
 
 TEST(BlueBuildSteps, TheTubeAdjustSettingsPromptsOnlyThroughItsFirstDescription)
 {
-    for (const ProtocolTable* table : {&ZarvoFynloreSteps::TubeAdjustSettings(), &ZarvoMarloSteps::TubeAdjustSettings()})
+    for (const ProtocolTable* table : {&ZarvoFynloreSteps::Steps().TubeAdjustSettings(), &ZarvoMarloSteps::Steps().TubeAdjustSettings()})
     {
         EXPECT_EQ(QLatin1String(table->steps[0].description).left(5), QStringLiteral("MSG::"));
         for (const StepRow& row : table->steps)

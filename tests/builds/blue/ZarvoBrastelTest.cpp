@@ -106,10 +106,10 @@ TEST(BrastelEngine, ForwardScatterIsChannelFourOnlyOnFiveChannels)
 
 TEST(BrastelSteps, EveryTableEqualsItsTranscriptionAndEachStepIsWellFormedXml)
 {
-    BlueBuildTestKit::ExpectTranscription({{"Brastel tube adjust settings", &ZarvoBrastelSteps::TubeAdjustSettings()},
-                                             {"Brastel tube sampling", &ZarvoBrastelSteps::TubeSampling()},
-                                             {"Brastel blue adjust settings", &ZarvoBrastelSteps::BlueAdjustSettings()},
-                                             {"Brastel blue sampling", &ZarvoBrastelSteps::BlueSampling()}},
+    BlueBuildTestKit::ExpectTranscription({{"Brastel tube adjust settings", &ZarvoBrastelSteps::Steps().TubeAdjustSettings()},
+                                             {"Brastel tube sampling", &ZarvoBrastelSteps::Steps().TubeSampling()},
+                                             {"Brastel blue adjust settings", &ZarvoBrastelSteps::Steps().BlueAdjustSettings()},
+                                             {"Brastel blue sampling", &ZarvoBrastelSteps::Steps().BlueSampling()}},
                                             QStringLiteral(ZARVO_BRASTEL_STEPS));
 }
 
@@ -119,15 +119,15 @@ TEST(BrastelSteps, ThePlateDriverGetsTheBluePairAndThePromptComesFromTheDialog)
     auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kAdjustSettings));
     auto* sampling = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kSampling));
     ASSERT_TRUE(adjust && sampling);
-    EXPECT_EQ(&adjust->Table(), &ZarvoBrastelSteps::BlueAdjustSettings());
+    EXPECT_EQ(&adjust->Table(), &ZarvoBrastelSteps::Steps().BlueAdjustSettings());
     EXPECT_EQ(adjust->GetStepCount(), 17);
     EXPECT_EQ(sampling->GetStepCount(), 10);
     EXPECT_TRUE(adjust->Steps()[0].strDescription.isEmpty());
     EXPECT_NE(rig.Protocol(ZarvoProtocolNames::kQuickClean), nullptr);
     EXPECT_NE(rig.Protocol(ZarvoProtocolNames::kBackFlush), nullptr);
     EXPECT_EQ(rig.Protocol(QStringLiteral("Pump Reset Protocol")), nullptr);
-    for (const ProtocolTable* table : {&ZarvoBrastelSteps::TubeAdjustSettings(), &ZarvoBrastelSteps::TubeSampling(),
-                                       &ZarvoBrastelSteps::BlueAdjustSettings(), &ZarvoBrastelSteps::BlueSampling()})
+    for (const ProtocolTable* table : {&ZarvoBrastelSteps::Steps().TubeAdjustSettings(), &ZarvoBrastelSteps::Steps().TubeSampling(),
+                                       &ZarvoBrastelSteps::Steps().BlueAdjustSettings(), &ZarvoBrastelSteps::Steps().BlueSampling()})
         for (const StepRow& row : table->steps)
             if (QLatin1String(row.xml).contains(QLatin1String("RawDataRate"))) {
                 EXPECT_TRUE(QLatin1String(row.xml).contains(QLatin1String("freq='20000'")));
@@ -216,7 +216,7 @@ TEST(BrastelSteps, StartAndCompleteLogLines)
     ASSERT_EQ(rig.engine.ResetLogFile(), 0);
     rig.engine.SetSampleCounter(7);
     rig.Protocol(ZarvoProtocolNames::kSampling)->OnStart();
-    CZarvoBlueStepProtocol tube(ZarvoBrastelSteps::TubeSampling());
+    CZarvoBlueStepProtocol tube(ZarvoBrastelSteps::Steps().TubeSampling());
     ASSERT_EQ(tube.Create(&rig.engine), 0);
     tube.OnStart();
     EXPECT_EQ(rig.Protocol(ZarvoProtocolNames::kAdjustSettings)->OnComplete(), 0);

@@ -113,10 +113,10 @@ int Errors(CZarvoAssayEngine& engine, const QString& text)
 
 TEST(FerrowinSteps, TheFourTablesEqualTheirTranscriptionAndAreWellFormedXml)
 {
-    BlueBuildTestKit::ExpectTranscription({{"Ferrowin tube adjust settings", &ZarvoFerrowinSteps::TubeAdjustSettings()},
-                                           {"Ferrowin tube sampling", &ZarvoFerrowinSteps::TubeSampling()},
-                                           {"Ferrowin blue adjust settings", &ZarvoFerrowinSteps::BlueAdjustSettings()},
-                                           {"Ferrowin blue sampling", &ZarvoFerrowinSteps::BlueSampling()}},
+    BlueBuildTestKit::ExpectTranscription({{"Ferrowin tube adjust settings", &ZarvoFerrowinSteps::Steps().TubeAdjustSettings()},
+                                           {"Ferrowin tube sampling", &ZarvoFerrowinSteps::Steps().TubeSampling()},
+                                           {"Ferrowin blue adjust settings", &ZarvoFerrowinSteps::Steps().BlueAdjustSettings()},
+                                           {"Ferrowin blue sampling", &ZarvoFerrowinSteps::Steps().BlueSampling()}},
                                           QStringLiteral(ZARVO_FERROWIN_STEPS));
 }
 
@@ -155,7 +155,7 @@ TEST(FerrowinEngine, SettingsMarkersProtocolsAndOneStatusLineAtSamplingStart)
     rig.engine.FindProtocol(ZarvoProtocolNames::kSampling, sampling);
     auto* blue = dynamic_cast<CZarvoBlueStepProtocol*>(sampling);
     ASSERT_NE(blue, nullptr);
-    EXPECT_EQ(&blue->Table(), &ZarvoFerrowinSteps::BlueSampling());
+    EXPECT_EQ(&blue->Table(), &ZarvoFerrowinSteps::Steps().BlueSampling());
     BlueBuildTestKit::AdjustSettings(rig.engine);
     rig.engine.SetSampleCounter(7);
     const int before = rig.engine.GetNumLogEntries();

@@ -58,10 +58,10 @@ TEST(OrbanelEngine, ABaseKeywordThatCannotBeWrittenFailsTheDataSet)
 
 TEST(OrbanelSteps, TheFourTablesEqualTheirTranscriptionAndAreWellFormedXml)
 {
-    BlueBuildTestKit::ExpectTranscription({{"Orbanel tube adjust settings", &ZarvoOrbanelSteps::TubeAdjustSettings()},
-                                             {"Orbanel tube sampling", &ZarvoOrbanelSteps::TubeSampling()},
-                                             {"Orbanel blue adjust settings", &ZarvoOrbanelSteps::BlueAdjustSettings()},
-                                             {"Orbanel blue sampling", &ZarvoOrbanelSteps::BlueSampling()}},
+    BlueBuildTestKit::ExpectTranscription({{"Orbanel tube adjust settings", &ZarvoOrbanelSteps::Steps().TubeAdjustSettings()},
+                                             {"Orbanel tube sampling", &ZarvoOrbanelSteps::Steps().TubeSampling()},
+                                             {"Orbanel blue adjust settings", &ZarvoOrbanelSteps::Steps().BlueAdjustSettings()},
+                                             {"Orbanel blue sampling", &ZarvoOrbanelSteps::Steps().BlueSampling()}},
                                             QStringLiteral(ZARVO_ORBANEL_STEPS));
 }
 
@@ -79,14 +79,14 @@ TEST(OrbanelSteps, PairsByDriverClass)
     const QStringList blue{ZarvoProtocolNames::kAdjustSettings, ZarvoProtocolNames::kSampling,
                            QStringLiteral("Quick Clean Protocol"), QStringLiteral("Back Flush Protocol")};
     EXPECT_EQ(names(), blue);
-    EXPECT_EQ(&rig.Protocol(ZarvoProtocolNames::kSampling)->Table(), &ZarvoOrbanelSteps::BlueSampling());
+    EXPECT_EQ(&rig.Protocol(ZarvoProtocolNames::kSampling)->Table(), &ZarvoOrbanelSteps::Steps().BlueSampling());
     std::vector<CZarvoProtocol*> prepared;
     prepared.swap(rig.engine.m_vecProtocols);
     CZarvoInstrumentDriverTivan tube;
     rig.engine.SetInstrumentDriver(&tube);
     rig.engine.PrepareProtocols();
     EXPECT_EQ(names(), (QStringList{blue[0], blue[1], QStringLiteral("Pump Reset Protocol"), blue[2], blue[3]}));
-    EXPECT_EQ(&rig.Protocol(ZarvoProtocolNames::kAdjustSettings)->Table(), &ZarvoOrbanelSteps::TubeAdjustSettings());
+    EXPECT_EQ(&rig.Protocol(ZarvoProtocolNames::kAdjustSettings)->Table(), &ZarvoOrbanelSteps::Steps().TubeAdjustSettings());
     for (CZarvoProtocol* protocol : rig.engine.m_vecProtocols)
         delete protocol;
     rig.engine.m_vecProtocols.swap(prepared);

@@ -59,10 +59,10 @@ TEST(TramoEngine, ABaseKeywordThatCannotBeWrittenFailsTheDataSet)
 
 TEST(TramoSteps, TheFourTablesEqualTheirTranscriptionAndAreWellFormedXml)
 {
-    BlueBuildTestKit::ExpectTranscription({{"Tramo tube adjust settings", &ZarvoTramoSteps::TubeAdjustSettings()},
-                                             {"Tramo tube sampling", &ZarvoTramoSteps::TubeSampling()},
-                                             {"Tramo blue adjust settings", &ZarvoTramoSteps::BlueAdjustSettings()},
-                                             {"Tramo blue sampling", &ZarvoTramoSteps::BlueSampling()}},
+    BlueBuildTestKit::ExpectTranscription({{"Tramo tube adjust settings", &ZarvoTramoSteps::Steps().TubeAdjustSettings()},
+                                             {"Tramo tube sampling", &ZarvoTramoSteps::Steps().TubeSampling()},
+                                             {"Tramo blue adjust settings", &ZarvoTramoSteps::Steps().BlueAdjustSettings()},
+                                             {"Tramo blue sampling", &ZarvoTramoSteps::Steps().BlueSampling()}},
                                             QStringLiteral(ZARVO_TRAMO_STEPS));
 }
 
@@ -83,7 +83,7 @@ TEST(TramoSteps, TheTubeDriverGetsTheTubePairWithPumpResetAndAnyOtherDriverTheBl
     EXPECT_EQ(ProtocolNames(rig.engine), blue);
     auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(rig.engine.m_vecProtocols[0]);
     ASSERT_NE(adjust, nullptr);
-    EXPECT_EQ(&adjust->Table(), &ZarvoTramoSteps::BlueAdjustSettings());
+    EXPECT_EQ(&adjust->Table(), &ZarvoTramoSteps::Steps().BlueAdjustSettings());
     EXPECT_EQ(adjust->GetStepCount(), 17);
 
     // The protocol list again on the single-tube driver, and on the simulated one.
@@ -97,7 +97,7 @@ TEST(TramoSteps, TheTubeDriverGetsTheTubePairWithPumpResetAndAnyOtherDriverTheBl
                            QStringLiteral("Pump Reset Protocol"), blue[2], blue[3]}));
     auto* tubeSampling = dynamic_cast<CZarvoBlueStepProtocol*>(rig.engine.m_vecProtocols[1]);
     ASSERT_NE(tubeSampling, nullptr);
-    EXPECT_EQ(&tubeSampling->Table(), &ZarvoTramoSteps::TubeSampling());
+    EXPECT_EQ(&tubeSampling->Table(), &ZarvoTramoSteps::Steps().TubeSampling());
     for (CZarvoProtocol* protocol : rig.engine.m_vecProtocols)
         delete protocol;
     rig.engine.m_vecProtocols.clear();
@@ -127,8 +127,8 @@ TEST(TramoSteps, SamplingLogsItsSampleAtTheStartAndNoTableCarriesASpeedRule)
     int speed = 0;
     rig.engine.GetCapillaryRunSpeed(speed);
     EXPECT_EQ(speed, 3);
-    for (const ProtocolTable* table : {&ZarvoTramoSteps::TubeAdjustSettings(), &ZarvoTramoSteps::TubeSampling(),
-                                       &ZarvoTramoSteps::BlueAdjustSettings(), &ZarvoTramoSteps::BlueSampling()})
+    for (const ProtocolTable* table : {&ZarvoTramoSteps::Steps().TubeAdjustSettings(), &ZarvoTramoSteps::Steps().TubeSampling(),
+                                       &ZarvoTramoSteps::Steps().BlueAdjustSettings(), &ZarvoTramoSteps::Steps().BlueSampling()})
     {
         EXPECT_EQ(table->rule.step, 0);
         EXPECT_EQ(table->steps.back().ms, 0);

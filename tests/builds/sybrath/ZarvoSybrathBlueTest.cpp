@@ -57,10 +57,10 @@ struct Rig
 TEST(SybrathBlue, StepTablesEqualTheirTranscriptionAndEachStepIsWellFormedXml)
 {
     const std::pair<const char*, const ProtocolTable*> tables[] = {
-        {"Sybrath tube adjust settings", &ZarvoSybrathSteps::TubeAdjustSettings()},
-        {"Sybrath tube sampling", &ZarvoSybrathSteps::TubeSampling()},
-        {"Sybrath blue adjust settings", &ZarvoSybrathSteps::BlueAdjustSettings()},
-        {"Sybrath blue sampling", &ZarvoSybrathSteps::BlueSampling()},
+        {"Sybrath tube adjust settings", &ZarvoSybrathSteps::Steps().TubeAdjustSettings()},
+        {"Sybrath tube sampling", &ZarvoSybrathSteps::Steps().TubeSampling()},
+        {"Sybrath blue adjust settings", &ZarvoSybrathSteps::Steps().BlueAdjustSettings()},
+        {"Sybrath blue sampling", &ZarvoSybrathSteps::Steps().BlueSampling()},
     };
     QString dump;
     QTemporaryDir dir;
@@ -124,8 +124,8 @@ TEST(SybrathBlue, ParametersDetectorMapsVoltagesAndTheBluePair)
     EXPECT_EQ(name.toStdString(), "Time");
     EXPECT_EQ(shortName.toStdString(), "TIME");
     ASSERT_NE(rig.Find(ZarvoProtocolNames::kAdjustSettings), nullptr);
-    EXPECT_EQ(&rig.Find(ZarvoProtocolNames::kAdjustSettings)->Table(), &ZarvoSybrathSteps::BlueAdjustSettings());
-    EXPECT_EQ(&rig.Find(ZarvoProtocolNames::kSampling)->Table(), &ZarvoSybrathSteps::BlueSampling());
+    EXPECT_EQ(&rig.Find(ZarvoProtocolNames::kAdjustSettings)->Table(), &ZarvoSybrathSteps::Steps().BlueAdjustSettings());
+    EXPECT_EQ(&rig.Find(ZarvoProtocolNames::kSampling)->Table(), &ZarvoSybrathSteps::Steps().BlueSampling());
     CZarvoProtocol* pump = nullptr;
     rig.engine.FindProtocol(QStringLiteral("Pump Reset Protocol"), pump);
     EXPECT_EQ(pump, nullptr);
