@@ -135,6 +135,30 @@ ZarvoHandle ExportedEngineRig::Open(const QString& path) const
     return ZarvoAssayEngine_OpenFCSSession(engine, QFile::encodeName(path).constData(), ZarvoUpdate, false, false);
 }
 
+void ExpectRefusedAndUnchanged(const ExportedEngineRig& rig, const QString& path)
+{
+    const QByteArray before = FileBytes(path);
+    ASSERT_FALSE(before.isEmpty()) << path.toStdString();
+    EXPECT_LE(rig.Open(path), 0);
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+int RunPython(const QString& script, const QStringList& arguments, QString* output)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+    python.waitForFinished(60000);
+    if (output)
+        *output = QString::fromLocal8Bit(python.readAllStandardOutput() + python.readAllStandardError());
+    return python.exitStatus() == QProcess::NormalExit ? python.exitCode() : -1;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray OwnDataSet(CZarvoAssayEngine& engine, const QString& path)
 {
     return WrittenInto(path, [&engine](CZarvoFCSFile& file) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -59,5 +60,14 @@ struct ExportedEngineRig
     ZarvoHandle driver = 0;
     ZarvoHandle engine = 0;
 };
+// The file at path, one whose conversion fails part-way, is refused by the rig's engine and left byte for
+// byte as it was.
+void ExpectRefusedAndUnchanged(const ExportedEngineRig& rig, const QString& path);
+// /usr/bin/python3 on script with arguments: its exit code (-1 when it did not end normally), its output and
+// errors in output.
+int RunPython(const QString& script, const QStringList& arguments, QString* output = nullptr);
+// A file's bytes, empty when it cannot be read.
+QByteArray FileBytes(const QString& path);
+
 // The bytes of a file at path holding one data set of the engine's keywords and its repository's parameters.
 QByteArray OwnDataSet(CZarvoAssayEngine& engine, const QString& path);

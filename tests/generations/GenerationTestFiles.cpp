@@ -128,7 +128,8 @@ int CFuzzEdits::Pick(int n)
     return std::uniform_int_distribution<int>(0, n - 1)(m_random);
 }
 
-QByteArray CFuzzEdits::Mutated(QByteArray bytes, int maxEdits, const char* typed, const char* inserted)
+QByteArray CFuzzEdits::Mutated(QByteArray bytes, int maxEdits, const char* typed, const char* inserted,
+                               bool hugeNumbers)
 {
     const int edits = 1 + Pick(maxEdits);
     const int typedCount = static_cast<int>(std::strlen(typed));
@@ -136,7 +137,7 @@ QByteArray CFuzzEdits::Mutated(QByteArray bytes, int maxEdits, const char* typed
     for (int e = 0; e < edits && !bytes.isEmpty(); ++e)
     {
         const int at = Pick(int(bytes.size()));
-        switch (Pick(4))
+        switch (Pick(hugeNumbers ? 5 : 4))
         {
         case 0:
             bytes[at] = char(Pick(256));
@@ -147,8 +148,13 @@ QByteArray CFuzzEdits::Mutated(QByteArray bytes, int maxEdits, const char* typed
         case 2:
             bytes.remove(at, 1 + Pick(4));
             break;
-        default:
+        case 3:
             bytes.insert(at, QByteArray(1 + Pick(3), inserted[Pick(insertedCount)]));
+            break;
+        default:
+            // A huge number where a number stands.
+            if (bytes[at] >= '0' && bytes[at] <= '9')
+                bytes.insert(at, "99999999");
             break;
         }
     }

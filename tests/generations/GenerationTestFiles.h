@@ -63,14 +63,14 @@ struct TestPulse
 std::vector<short> PulseSignal(long frames, const std::vector<TestPulse>& pulses, const double (&level)[4]);
 
 // The random edits of the fuzz tests, repeatable from their seed: a few bytes changed to any value or to one
-// of typed, removed, or runs of one of inserted put in.
+// of typed, removed, or runs of one of inserted put in; with hugeNumbers also "99999999" put before a digit.
 class CFuzzEdits
 {
 public:
     explicit CFuzzEdits(unsigned seed) : m_random(seed) {}
     // 0 to n - 1.
     int Pick(int n);
-    QByteArray Mutated(QByteArray bytes, int maxEdits, const char* typed, const char* inserted);
+    QByteArray Mutated(QByteArray bytes, int maxEdits, const char* typed, const char* inserted, bool hugeNumbers = false);
 
 private:
     std::mt19937 m_random;

@@ -45,12 +45,7 @@ QString Names(CZarvoEventRepository& repository, bool longNames = false)
 
 int Python(const QStringList& arguments, QString* output = nullptr)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(ZARVO_OLD_DREVANE_SCRIPT)} + arguments);
-    python.waitForFinished(60000);
-    if (output)
-        *output = QString::fromLocal8Bit(python.readAllStandardOutput() + python.readAllStandardError());
-    return python.exitStatus() == QProcess::NormalExit ? python.exitCode() : -1;
+    return RunPython(QStringLiteral(ZARVO_OLD_DREVANE_SCRIPT), arguments, output);
 }
 
 bool Has(CZarvoAssayEngine& engine, const char* name)
@@ -59,11 +54,6 @@ bool Has(CZarvoAssayEngine& engine, const char* name)
     return engine.FindProtocol(name, protocol) == 0 && protocol;
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 // Every configuration's layout with and without the area/width channel, the reagents in the long names;
@@ -444,12 +434,7 @@ TEST(DrevaneConversion, AFileFailingMidwayStaysAsItWas)
     QTemporaryDir dir;
     QString output;
     ASSERT_EQ(Python({QStringLiteral("write"), dir.path()}, &output), 0) << output.toStdString();
-    const QString path = dir.filePath("broken.fcs");
-    const QByteArray before = Bytes(path);
-    ASSERT_FALSE(before.isEmpty());
-    ConversionRig rig;
-    EXPECT_LE(rig.Open(path), 0);
-    EXPECT_EQ(Bytes(path), before);
+    ExpectRefusedAndUnchanged(ConversionRig(), dir.filePath("broken.fcs"));
 }
 
 // ---- protocols ---------------------------------------------------------------------------------------------

@@ -13,51 +13,23 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "GenerationTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 namespace
 {
-std::mt19937& Random()
+CFuzzEdits& Edits()
 {
-    static std::mt19937 random(0xea71u);
-    return random;
+    static CFuzzEdits edits(0xea71u);
+    return edits;
 }
 
-int Pick(int n)
+QByteArray Mutated(const QByteArray& bytes)
 {
-    return std::uniform_int_distribution<int>(0, n - 1)(Random());
-}
-
-QByteArray Mutated(QByteArray bytes)
-{
-    const int edits = 1 + Pick(6);
-    for (int e = 0; e < edits && !bytes.isEmpty(); ++e)
-    {
-        const int at = Pick(int(bytes.size()));
-        switch (Pick(5))
-        {
-        case 0:
-            bytes[at] = char(Pick(256));
-            break;
-        case 1:
-            bytes[at] = "/0123456789 -,x"[Pick(15)];
-            break;
-        case 2:
-            bytes.remove(at, 1 + Pick(4));
-            break;
-        case 3:
-            bytes.insert(at, QByteArray(1 + Pick(3), "/9 "[Pick(3)]));
-            break;
-        default:
-            // A huge number where a number stands.
-            if (bytes[at] >= '0' && bytes[at] <= '9')
-                bytes.insert(at, "99999999");
-            break;
-        }
-    }
-    return bytes;
+    return Edits().Mutated(bytes, 6, "/0123456789 -,x", "/9 ", true);
 }
 
 bool Save(const QString& path, const QByteArray& bytes)

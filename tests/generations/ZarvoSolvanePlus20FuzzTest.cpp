@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "GenerationTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,40 +28,20 @@ namespace
 {
 using Engine = CZarvo5ParamSolvanePlusAssayEngine;
 
-std::mt19937& Random()
+CFuzzEdits& Edits()
 {
-    static std::mt19937 random(0x5a20u);
-    return random;
+    static CFuzzEdits edits(0x5a20u);
+    return edits;
 }
 
 int Pick(int n)
 {
-    return std::uniform_int_distribution<int>(0, n - 1)(Random());
+    return Edits().Pick(n);
 }
 
-QByteArray Mutated(QByteArray bytes)
+QByteArray Mutated(const QByteArray& bytes)
 {
-    const int edits = 1 + Pick(6);
-    for (int e = 0; e < edits && !bytes.isEmpty(); ++e)
-    {
-        const int at = Pick(int(bytes.size()));
-        switch (Pick(4))
-        {
-        case 0:
-            bytes[at] = char(Pick(256));
-            break;
-        case 1:
-            bytes[at] = "/0123456789 -,x"[Pick(15)];
-            break;
-        case 2:
-            bytes.remove(at, 1 + Pick(4));
-            break;
-        default:
-            bytes.insert(at, QByteArray(1 + Pick(3), "/9 "[Pick(3)]));
-            break;
-        }
-    }
-    return bytes;
+    return Edits().Mutated(bytes, 6, "/0123456789 -,x", "/9 ");
 }
 
 QByteArray OldFile(const QString& path, int configuration, const QString& marker)

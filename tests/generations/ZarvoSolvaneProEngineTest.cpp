@@ -431,19 +431,7 @@ namespace
 {
 int OldFiles(const char* command, const QString& folder, QString* output = nullptr)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(ZARVO_OLD_FILES_SCRIPT), QString::fromLatin1(command), folder});
-    python.waitForFinished(60000);
-    if (output)
-        *output = QString::fromLocal8Bit(python.readAllStandardOutput() + python.readAllStandardError());
-    return python.exitStatus() == QProcess::NormalExit ? python.exitCode() : -1;
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return RunPython(QStringLiteral(ZARVO_OLD_FILES_SCRIPT), {QString::fromLatin1(command), folder}, output);
 }
 
 struct ConversionRig : ExportedEngineRig
@@ -593,12 +581,7 @@ TEST(SolvaneProConversion, AFileFailingMidwayStaysAsItWas)
     QTemporaryDir dir;
     QString output;
     ASSERT_EQ(OldFiles("write", dir.path(), &output), 0) << output.toStdString();
-    const QString path = dir.filePath("broken.fcs");
-    const QByteArray before = Bytes(path);
-    ASSERT_FALSE(before.isEmpty());
-    ConversionRig rig;
-    EXPECT_LE(rig.Open(path), 0);
-    EXPECT_EQ(Bytes(path), before);
+    ExpectRefusedAndUnchanged(ConversionRig(), dir.filePath("broken.fcs"));
 }
 
 // ---- protocols ---------------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@ find_package(Python3 COMPONENTS Interpreter)
 zarvo_add_test(test_generation_early_forms
     SOURCES ZarvoEarlyRepositoryTest.cpp ZarvoEarlyFcs20Test.cpp ZarvoEarlyFuzzTest.cpp ZarvoEarlyDriversTest.cpp
         ZarvoEarlyDetectionTest.cpp
-    LIBS zarvo_fixtures zarvo_core_early_static)
+    LIBS zarvo_generation_test_files zarvo_fixtures zarvo_core_early_static)
 if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_early_forms PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
         ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")

@@ -15,7 +15,7 @@ endif()
 # Mutated version-1.0 files and hostile CSV input; runs under the sanitizers as well.
 zarvo_add_test(test_generation_older_solvaneplus20_fuzz
     SOURCES ZarvoSolvanePlus20FuzzTest.cpp
-    LIBS zarvo_fixtures zarvo_build_ZarvoSolvanePlus20_static)
+    LIBS zarvo_generation_test_files zarvo_fixtures zarvo_build_ZarvoSolvanePlus20_static)
 target_compile_definitions(test_generation_older_solvaneplus20_fuzz PRIVATE
     ZARVO_PLUS10_FILES_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/solvaneplus10_files.py")
 

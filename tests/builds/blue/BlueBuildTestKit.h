@@ -4,6 +4,7 @@
 // result row appended to a file.
 #pragma once
 
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventRepository.h"
@@ -23,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -168,6 +172,126 @@ template <class Engine> QString DataSetAs(const QDir& dir, const QString& assayT
 }
 
 // Runs the protocol on the test clock to the given step, forcing each step on.
+// A build reads a data set of another assay never, and one of its own from another instrument only when it is
+// not asked to check the instrument; the simulated driver, a driver without serial number and no driver at all
+// pass the check. own and other are the two assay types; the data sets are written into dir, own's from
+// instrument "S-1", other's from "S-2". GatingRig: the build's rig (engine, driver).
+template <class GatingRig, class Engine>
+void ExpectAssayTypeThenSerialNumber(const QDir& dir, const QString& own, const QString& other, int channels)
+{
+    CZarvoFCSFile ownFile, otherFile;
+    ASSERT_EQ(ownFile.Open(DataSetAs<Engine>(dir, own, QStringLiteral("S-1"), channels), ZarvoRead), 0);
+    ASSERT_EQ(ownFile.ParseDataset(0), 0);
+    ASSERT_EQ(otherFile.Open(DataSetAs<Engine>(dir, other, QStringLiteral("S-2"), channels), ZarvoRead), 0);
+    ASSERT_EQ(otherFile.ParseDataset(0), 0);
+    GatingRig rig;
+    CZarvoInstrumentDriverDetached detached;
+    struct Case
+    {
+        const char* what;
+        CZarvoFCSFile* file;
+        CZarvoInstrumentDriver* driver;
+        const char* serial;
+        bool check;
+        int compatible;
+    };
+    const Case cases[] = {
+        {"another assay, even on its own instrument", &otherFile, &rig.driver, "S-2", true, 0},
+        {"another assay without the check", &otherFile, &rig.driver, "S-2", false, 0},
+        {"another instrument without the check", &ownFile, &rig.driver, "S-2", false, 1},
+        {"another instrument with the check", &ownFile, &rig.driver, "S-2", true, 0},
+        {"its own instrument", &ownFile, &rig.driver, "S-1", true, 1},
+        {"an instrument without serial number", &ownFile, &rig.driver, "", true, 1},
+        {"the simulated driver", &ownFile, &detached, "S-2", true, 1},
+        {"no driver at all", &ownFile, nullptr, "", true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rig.driver.SetSerialNumber(QLatin1String(c.serial));
+        detached.SetSerialNumber(QLatin1String(c.serial));
+        rig.engine.SetInstrumentDriver(c.driver);
+        EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(c.file, false, c.check), c.compatible);
+    }
+    rig.engine.SetInstrumentDriver(&rig.driver);
+}
+
+// Cells of two dyes in the four quadrants, in decades: each population's events around (first, second) at a
+// forward scatter of 2.5 decades, then debris below the cells' forward scatter (0.6), outside the gating
+// rectangles. The ten parameters of a row: forward scatter, first and second dye as peaks (each with its
+// width), the time 0, and the three peaks in decades.
+struct QuadrantPopulation
+{
+    double first;
+    double second;
+    int count;
+};
+inline void GenerateQuadrants(CZarvoEventRepository& repository, const QuadrantPopulation* populations, int count,
+                              int debris, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> spread(0.0, 0.15);
+    auto add = [&](double fsc, double first, double second) {
+        float* row = nullptr;
+        ASSERT_EQ(repository.CreateEventA(row), 0);
+        const double values[10] = {std::pow(10.0, fsc), 6, std::pow(10.0, first), 5, std::pow(10.0, second), 5,
+                                   0, fsc, first, second};
+        for (int p = 0; p < 10; ++p)
+            row[p] = static_cast<float>(values[p]);
+    };
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < populations[k].count; ++i)
+            add(2.5 + spread(random), populations[k].first + spread(random), populations[k].second + spread(random));
+    for (int i = 0; i < debris; ++i)
+        add(0.6 + spread(random), 1.0 + spread(random), 1.0 + spread(random));
+}
+
+// Samples of an engine as data sets of the session at sessionPath and rows of the result CSV at csvPath, one
+// after the other: the sample counter, the sample ID "<id>, <n>" (none when id is empty), the repository
+// cleared and filled by fill, the readings processed, the gating evaluated, then what the sample needs
+// before it is written (analyse; may be empty).
+inline void WriteSamples(CZarvoAssayEngine& engine, const QString& sessionPath, const QString& csvPath,
+                         const QString& id, long readings,
+                         const std::function<void(CZarvoEventRepository&, int sample)>& fill,
+                         const std::function<void()>& analyse = {}, int samples = 2)
+{
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+    CZarvoFCSSession* open = nullptr;
+    CZarvoCSVFile* csv = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(sessionPath.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
+    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
+    for (int sample = 1; sample <= samples; ++sample)
+    {
+        engine.SetSampleCounter(sample);
+        if (!id.isEmpty())
+            engine.SetSampleID(QStringLiteral("%1, %2").arg(id).arg(sample));
+        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+        repository->ClearAllEvents();
+        fill(*repository, sample);
+        repository->SetNumReadingsProcessed(readings);
+        gating->EvaluateAllEvents();
+        gating->EvaluateAllActiveGates();
+        if (analyse)
+            analyse();
+        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
+        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
+    }
+    ASSERT_EQ(files->CloseCSVFile(csv), 0);
+    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+}
+
+// The independent check (the script and its arguments) finds both samples' rows right.
+inline void ExpectCheckPasses(const QStringList& scriptAndArguments, int timeoutMs = 60000)
+{
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"), scriptAndArguments);
+    ASSERT_TRUE(check.waitForFinished(timeoutMs));
+    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
+    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
+}
+
 inline void RunTo(CZarvoProtocol& protocol, int step)
 {
     protocol.OnStart();

@@ -572,28 +572,12 @@ TEST_P(FerrowinEndToEnd, RowsAgreeWithAnIndependentRecountAndTheClusteringRefere
     if (apoptotic >= 0.0)
         static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(static_cast<float>(apoptotic));
 
-    CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
     const QString session = dir.filePath(QStringLiteral("v.fcs"));
     const QString csvPath = dir.filePath(QStringLiteral("v.csv"));
-    CZarvoFCSSession* open = nullptr;
-    CZarvoCSVFile* csv = nullptr;
-    ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
-    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
-    for (int sample = 1; sample <= 2; ++sample)
-    {
-        rig.engine.SetSampleCounter(sample);
-        CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
-        repository->ClearAllEvents();
-        Generate(*repository);
-        repository->SetNumReadingsProcessed(200000);
-        gating->EvaluateAllEvents();
-        gating->EvaluateAllActiveGates();
-        ASSERT_EQ(rig.engine.PerformClustering(), 0);
-        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
-        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
-    }
-    ASSERT_EQ(files->CloseCSVFile(csv), 0);
-    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    BlueBuildTestKit::WriteSamples(rig.engine, session, csvPath, QString(), 200000,
+                                   [&](CZarvoEventRepository& repository, int) { Generate(repository); }, [&] { ASSERT_EQ(rig.engine.PerformClustering(), 0); });
+    if (HasFatalFailure())
+        return;
 
     QStringList truth;
     for (const Population& population : kPopulations)
@@ -605,12 +589,7 @@ TEST_P(FerrowinEndToEnd, RowsAgreeWithAnIndependentRecountAndTheClusteringRefere
                           QStringLiteral("--lot"), QStringLiteral("L1,2"), QStringLiteral("--failed"), QStringLiteral("0,0")};
     if (apoptotic >= 0.0)
         arguments << QStringLiteral("--apoptotic") << QString::number(static_cast<double>(static_cast<float>(apoptotic)), 'g', 9);
-    QProcess check;
-    check.start(QStringLiteral("/usr/bin/python3"), arguments);
-    ASSERT_TRUE(check.waitForFinished(120000));
-    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
-    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
+    BlueBuildTestKit::ExpectCheckPasses(arguments, 120000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, FerrowinEndToEnd, testing::Values(-1.0, 2.5));

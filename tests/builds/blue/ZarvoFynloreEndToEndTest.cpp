@@ -4,6 +4,8 @@
 #include "CZarvoFynloreAssayEngine.h"
 #include "CZarvoMarloAssayEngine.h"
 
+#include "BlueBuildTestKit.h"
+
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
@@ -25,12 +27,7 @@
 
 namespace
 {
-struct Population
-{
-    double label;
-    double pm2;
-    int count;
-};
+using Population = BlueBuildTestKit::QuadrantPopulation;
 // Live effectors (LL), live targets (LR), dead targets (UR), dead effectors (UL), in decades.
 const Population kPopulations[] = {{1.0, 1.0, 1200}, {3.0, 1.0, 800}, {3.0, 3.0, 300}, {1.0, 3.0, 200}};
 
@@ -52,23 +49,7 @@ struct CytoRun
 
 void Generate(CZarvoEventRepository& repository)
 {
-    std::mt19937 random(46);
-    std::normal_distribution<double> spread(0.0, 0.15);
-    auto add = [&](double fsc, double label, double pm2)
-    {
-        float* row = nullptr;
-        ASSERT_EQ(repository.CreateEventA(row), 0);
-        const double values[10] = {std::pow(10.0, fsc), 6, std::pow(10.0, label), 5, std::pow(10.0, pm2), 5,
-                                   0, fsc, label, pm2};
-        for (int p = 0; p < 10; ++p)
-            row[p] = static_cast<float>(values[p]);
-    };
-    for (const Population& population : kPopulations)
-        for (int i = 0; i < population.count; ++i)
-            add(2.5 + spread(random), population.label + spread(random), population.pm2 + spread(random));
-    // Debris below the cells' forward scatter, outside both gating rectangles.
-    for (int i = 0; i < kDebris; ++i)
-        add(0.6 + spread(random), 1.0 + spread(random), 1.0 + spread(random));
+    BlueBuildTestKit::GenerateQuadrants(repository, kPopulations, 4, kDebris, 46);
 }
 
 class FynloreEndToEnd : public testing::TestWithParam<CytoRun>
@@ -115,28 +96,12 @@ TEST_P(FynloreEndToEnd, RowsAgreeWithAnIndependentRecount)
         gate->SetState(on);
     }
 
-    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
     const QString session = dir.filePath(QStringLiteral("f.fcs"));
     const QString csvPath = dir.filePath(QStringLiteral("f.csv"));
-    CZarvoFCSSession* open = nullptr;
-    CZarvoCSVFile* csv = nullptr;
-    ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
-    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
-    for (int sample = 1; sample <= 2; ++sample)
-    {
-        engine.SetSampleCounter(sample);
-        engine.SetSampleID(QStringLiteral("Cyto, %1").arg(sample));
-        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
-        repository->ClearAllEvents();
-        Generate(*repository);
-        repository->SetNumReadingsProcessed(200000);
-        gating->EvaluateAllEvents();
-        gating->EvaluateAllActiveGates();
-        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
-        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
-    }
-    ASSERT_EQ(files->CloseCSVFile(csv), 0);
-    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    BlueBuildTestKit::WriteSamples(engine, session, csvPath, QStringLiteral("Cyto"), 200000,
+                                   [&](CZarvoEventRepository& repository, int) { Generate(repository); });
+    if (HasFatalFailure())
+        return;
     engine.Shutdown();
 
     auto list = [](const float* v, int n)
@@ -151,9 +116,7 @@ TEST_P(FynloreEndToEnd, RowsAgreeWithAnIndependentRecount)
     QStringList truth;
     for (const Population& population : kPopulations)
         truth << QString::number(population.count + (&population == kPopulations ? kDebris : 0));
-    QProcess check;
-    check.start(QStringLiteral("/usr/bin/python3"),
-                QStringList{QStringLiteral(ZARVO_CYTO_CHECK), session, csvPath, QStringLiteral("--label"), QString::fromLatin1(label),
+    BlueBuildTestKit::ExpectCheckPasses(QStringList{QStringLiteral(ZARVO_CYTO_CHECK), session, csvPath, QStringLiteral("--label"), QString::fromLatin1(label),
                  QStringLiteral("--marker1"), list(marker, 2), QStringLiteral("--marker2"), list(marker, 2),
                  QStringLiteral("--rect0"), list(rect0, 4), QStringLiteral("--rect3"), list(rect3, 4),
                  QStringLiteral("--gating"),
@@ -162,10 +125,6 @@ TEST_P(FynloreEndToEnd, RowsAgreeWithAnIndependentRecount)
                                              : QStringLiteral("none"),
                  QStringLiteral("--truth"), truth.join(QLatin1Char(',')), QStringLiteral("--debris"),
                             QString::number(kDebris)});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
-    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FynloreEndToEnd,

@@ -3,6 +3,8 @@
 // recounts FL1-P inside the markers, ungated or inside the events-of-interest rectangle.
 #include "CZarvoMarloAssayEngine.h"
 
+#include "BlueBuildTestKit.h"
+
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
@@ -80,26 +82,16 @@ TEST_P(MarloEndToEnd, RowsAgreeWithAnIndependentRecount)
         gate->SetState(state);
     }
 
-    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
     const QString session = dir.filePath(QStringLiteral("m.fcs"));
     const QString csvPath = dir.filePath(QStringLiteral("m.csv"));
-    CZarvoFCSSession* open = nullptr;
-    CZarvoCSVFile* csv = nullptr;
-    ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
-    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
     std::mt19937 random(47);
     std::normal_distribution<double> unit(0.0, 1.0);
-    for (int sample = 1; sample <= 2; ++sample)
-    {
-        engine.SetSampleCounter(sample);
-        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
-        repository->ClearAllEvents();
-        auto add = [&](const Population& p)
-        {
+    const auto fill = [&](CZarvoEventRepository& repository, int) {
+        auto add = [&](const Population& p) {
             for (int i = 0; i < p.count; ++i)
             {
                 float* row = nullptr;
-                ASSERT_EQ(repository->CreateEventA(row), 0);
+                ASSERT_EQ(repository.CreateEventA(row), 0);
                 const double fsc = p.fsc + 0.08 * p.fsc * unit(random);
                 const double fl1 = p.fl1 + p.fl1Spread * unit(random);
                 const double values[10] = {fsc, 6, fl1, 5, 100, 5, 0, std::log10(fsc), std::log10(fl1), 2};
@@ -110,14 +102,10 @@ TEST_P(MarloEndToEnd, RowsAgreeWithAnIndependentRecount)
         for (const Population& p : kCells)
             add(p);
         add(kDebris);
-        repository->SetNumReadingsProcessed(200000);
-        gating->EvaluateAllEvents();
-        gating->EvaluateAllActiveGates();
-        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
-        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
-    }
-    ASSERT_EQ(files->CloseCSVFile(csv), 0);
-    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    };
+    BlueBuildTestKit::WriteSamples(engine, session, csvPath, QString(), 200000, fill);
+    if (HasFatalFailure())
+        return;
     engine.Shutdown();
 
     QStringList markers;
@@ -128,19 +116,13 @@ TEST_P(MarloEndToEnd, RowsAgreeWithAnIndependentRecount)
         rectText << QString::number(static_cast<double>(v), 'g', 9);
     // The debris lies in M3 but outside the rectangle.
     const int m3 = kCells[2].count + (run.gated ? 0 : kDebris.count);
-    QProcess check;
-    check.start(QStringLiteral("/usr/bin/python3"),
-                QStringList{QStringLiteral(ZARVO_MARLO_CHECK), session, csvPath, QStringLiteral("--markers"),
+    BlueBuildTestKit::ExpectCheckPasses(QStringList{QStringLiteral(ZARVO_MARLO_CHECK), session, csvPath, QStringLiteral("--markers"),
                             markers.join(QLatin1Char(',')), QStringLiteral("--on"),
                             QStringLiteral("%1,%2,%3").arg(int(run.m1)).arg(int(run.m2)).arg(int(run.m3)),
                             QStringLiteral("--gated"), QString::number(int(run.gated)), QStringLiteral("--rect"),
                             rectText.join(QLatin1Char(',')), QStringLiteral("--seconds"), QStringLiteral("10"),
                             QStringLiteral("--truth"),
                             QStringLiteral("%1,%2,%3").arg(kCells[0].count).arg(kCells[1].count).arg(m3)});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
-    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, MarloEndToEnd,

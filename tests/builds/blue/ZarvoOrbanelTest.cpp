@@ -252,48 +252,11 @@ TEST(OrbanelEngine, HeightsFollowTheChannelMapOnFiveChannels)
     }
 }
 
-QString DataSet(const QDir& dir, const QString& assayType, const QString& serial)
-{
-    return BlueBuildTestKit::DataSetAs<Orbanel>(dir, assayType, serial, 5);
-}
-
 TEST(OrbanelReading, AssayTypeFirstThenTheSerialNumberOfTheConnectedInstrument)
 {
     QTemporaryDir dir;
-    CZarvoFCSFile own, other;
-    ASSERT_EQ(own.Open(DataSet(QDir(dir.path()), QStringLiteral("ORBANEL"), QStringLiteral("S-1")), ZarvoRead), 0);
-    ASSERT_EQ(own.ParseDataset(0), 0);
-    ASSERT_EQ(other.Open(DataSet(QDir(dir.path()), QStringLiteral("TRAMO"), QStringLiteral("S-2")), ZarvoRead), 0);
-    ASSERT_EQ(other.ParseDataset(0), 0);
-    Rig rig;
-    CZarvoInstrumentDriverDetached detached;
-    struct Case
-    {
-        const char* what;
-        CZarvoFCSFile* file;
-        CZarvoInstrumentDriver* driver;
-        const char* serial;
-        bool check;
-        int compatible;
-    };
-    const Case cases[] = {
-        {"another assay", &other, &rig.driver, "S-2", true, 0},
-        {"another instrument without the check", &own, &rig.driver, "S-2", false, 1},
-        {"another instrument with the check", &own, &rig.driver, "S-2", true, 0},
-        {"its own instrument", &own, &rig.driver, "S-1", true, 1},
-        {"no serial number", &own, &rig.driver, "", true, 1},
-        {"the simulated driver", &own, &detached, "S-2", true, 1},
-        {"no driver", &own, nullptr, "", true, 1},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        rig.driver.SetSerialNumber(QLatin1String(c.serial));
-        detached.SetSerialNumber(QLatin1String(c.serial));
-        rig.engine.SetInstrumentDriver(c.driver);
-        EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(c.file, false, c.check), c.compatible);
-    }
-    rig.engine.SetInstrumentDriver(&rig.driver);
+    BlueBuildTestKit::ExpectAssayTypeThenSerialNumber<Rig, Orbanel>(QDir(dir.path()), QStringLiteral("ORBANEL"),
+                                                                    QStringLiteral("TRAMO"), 5);
 }
 
 // ---- result row ---------------------------------------------------------------------------------------
@@ -356,42 +319,20 @@ TEST_P(OrbanelEndToEnd, RowsAgreeWithAnIndependentRecount)
     Rig rig;
     ASSERT_EQ(rig.status, 0);
     Place(rig, states);
-    CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
     const QString session = dir.filePath(QStringLiteral("o.fcs"));
     const QString csvPath = dir.filePath(QStringLiteral("o.csv"));
-    CZarvoFCSSession* open = nullptr;
-    CZarvoCSVFile* csv = nullptr;
-    ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
-    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
-    for (int sample = 1; sample <= 2; ++sample)
-    {
-        rig.engine.SetSampleCounter(sample);
-        rig.engine.SetSampleID(QStringLiteral("DNA, %1").arg(sample));
-        CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
-        repository->ClearAllEvents();
-        Generate(*repository, 1, 147 + sample);
-        repository->SetNumReadingsProcessed(300000);
-        rig.Gating().EvaluateAllEvents();
-        rig.Gating().EvaluateAllActiveGates();
-        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
-        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
-    }
-    ASSERT_EQ(files->CloseCSVFile(csv), 0);
-    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    BlueBuildTestKit::WriteSamples(rig.engine, session, csvPath, QStringLiteral("DNA"), 300000,
+                                   [&](CZarvoEventRepository& repository, int sample) { Generate(repository, 1, 147 + sample); });
+    if (HasFatalFailure())
+        return;
 
     QStringList markers;
     for (const auto& m : kMarkers)
         markers << QStringLiteral("%1,%2").arg(m[0]).arg(m[1]);
-    QProcess check;
-    check.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(ZARVO_ORBANEL_CHECK), session, csvPath, QStringLiteral("--rect"),
+    BlueBuildTestKit::ExpectCheckPasses({QStringLiteral(ZARVO_ORBANEL_CHECK), session, csvPath, QStringLiteral("--rect"),
                  QStringLiteral("%1,%2,%3,%4").arg(kRect[0]).arg(kRect[1]).arg(kRect[2]).arg(kRect[3]),
                  QStringLiteral("--markers"), markers.join(QLatin1Char('/')), QStringLiteral("--states"), states,
                  QStringLiteral("--truth"), QStringLiteral("%1,%2,%3,%4").arg(kG1).arg(kS).arg(kG2).arg(kG1 + kS + kG2)});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
-    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
 }
 
 // All on; "Marker 1" off (block 1 the ungated markers); "Ungated Marker 2" off but worked out on the spot;

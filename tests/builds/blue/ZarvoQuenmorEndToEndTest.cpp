@@ -3,6 +3,8 @@
 // figure of the rows from the events, the compensation keywords included.
 #include "CZarvoQuenmorAssayEngine.h"
 
+#include "BlueBuildTestKit.h"
+
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
@@ -23,12 +25,7 @@
 
 namespace
 {
-struct Population
-{
-    double first;
-    double second;
-    int count;
-};
+using Population = BlueBuildTestKit::QuadrantPopulation;
 // Double negative (LL), first dye (LR), both (UR), second dye (UL), in decades.
 const Population kPopulations[] = {{1.0, 1.0, 900}, {3.0, 1.0, 700}, {3.0, 3.0, 400}, {1.0, 3.0, 300}};
 constexpr int kDebris = 120;
@@ -50,23 +47,7 @@ struct DyeRun
 
 void Generate(CZarvoEventRepository& repository, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> spread(0.0, 0.15);
-    auto add = [&](double fsc, double first, double second)
-    {
-        float* row = nullptr;
-        ASSERT_EQ(repository.CreateEventA(row), 0);
-        const double values[10] = {std::pow(10.0, fsc), 6, std::pow(10.0, first), 5, std::pow(10.0, second), 5,
-                                   0, fsc, first, second};
-        for (int p = 0; p < 10; ++p)
-            row[p] = static_cast<float>(values[p]);
-    };
-    for (const Population& population : kPopulations)
-        for (int i = 0; i < population.count; ++i)
-            add(2.5 + spread(random), population.first + spread(random), population.second + spread(random));
-    // Debris below the cells' forward scatter, outside both gating rectangles.
-    for (int i = 0; i < kDebris; ++i)
-        add(0.6 + spread(random), 1.0 + spread(random), 1.0 + spread(random));
+    BlueBuildTestKit::GenerateQuadrants(repository, kPopulations, 4, kDebris, seed);
 }
 
 QString List(const float* v, int n)
@@ -123,37 +104,19 @@ TEST_P(QuenmorEndToEnd, RowsAgreeWithAnIndependentRecount)
                        (run.gating == Gating::Second && g >= 13));
     }
 
-    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
     const QString session = dir.filePath(QStringLiteral("q.fcs"));
     const QString csvPath = dir.filePath(QStringLiteral("q.csv"));
-    CZarvoFCSSession* open = nullptr;
-    CZarvoCSVFile* csv = nullptr;
-    ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
-    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
-    for (int sample = 1; sample <= 2; ++sample)
-    {
-        engine.SetSampleCounter(sample);
-        engine.SetSampleID(QStringLiteral("Dyes, %1").arg(sample));
-        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
-        repository->ClearAllEvents();
-        Generate(*repository, 46u + static_cast<unsigned>(sample));
-        repository->SetNumReadingsProcessed(200000);
-        gating->EvaluateAllEvents();
-        gating->EvaluateAllActiveGates();
-        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
-        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
-    }
-    ASSERT_EQ(files->CloseCSVFile(csv), 0);
-    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    BlueBuildTestKit::WriteSamples(engine, session, csvPath, QStringLiteral("Dyes"), 200000,
+                                   [&](CZarvoEventRepository& repository, int sample) { Generate(repository, 46u + static_cast<unsigned>(sample)); });
+    if (HasFatalFailure())
+        return;
     engine.Shutdown();
 
     // The debris falls in the double-negative quadrant and outside the gating rectangles.
     QStringList truth;
     for (const Population& population : kPopulations)
         truth << QString::number(population.count + (&population == kPopulations ? kDebris : 0));
-    QProcess check;
-    check.start(QStringLiteral("/usr/bin/python3"),
-                QStringList{QStringLiteral(ZARVO_QUENMOR_CHECK), session, csvPath, QStringLiteral("--marker1"),
+    BlueBuildTestKit::ExpectCheckPasses(QStringList{QStringLiteral(ZARVO_QUENMOR_CHECK), session, csvPath, QStringLiteral("--marker1"),
                             List(marker1, 2), QStringLiteral("--marker2"), List(marker2, 2), QStringLiteral("--rect0"),
                             List(rect, 4), QStringLiteral("--rect3"), List(rect, 4), QStringLiteral("--gating"),
                             run.gating == Gating::First    ? QStringLiteral("first")
@@ -161,10 +124,6 @@ TEST_P(QuenmorEndToEnd, RowsAgreeWithAnIndependentRecount)
                                                            : QStringLiteral("none"),
                             QStringLiteral("--truth"), truth.join(QLatin1Char(',')), QStringLiteral("--debris"),
                             QString::number(kDebris)});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
-    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, QuenmorEndToEnd,

@@ -239,53 +239,12 @@ TEST(TramoEngine, ForwardScatterChannelByTheDriversChannelCountAndFourWithoutDri
 
 // ---- compatibility --------------------------------------------------------------------------------------
 
-// A data set with that assay type, written on an instrument of that serial number.
-QString DataSet(const QDir& dir, const QString& assayType, const QString& serial)
-{
-    return BlueBuildTestKit::DataSetAs<Tramo>(dir, assayType, serial, 3);
-}
-
 TEST(TramoReading, AssayTypeFirstThenTheSerialNumberOfTheConnectedInstrument)
 {
     QTemporaryDir dir;
-    const QString own = DataSet(QDir(dir.path()), QStringLiteral("TRAMO"), QStringLiteral("S-1"));
-    const QString other = DataSet(QDir(dir.path()), QStringLiteral("ORBANEL"), QStringLiteral("S-2"));
-    CZarvoFCSFile ownFile, otherFile;
-    ASSERT_EQ(ownFile.Open(own, ZarvoRead), 0);
-    ASSERT_EQ(ownFile.ParseDataset(0), 0);
-    ASSERT_EQ(otherFile.Open(other, ZarvoRead), 0);
-    ASSERT_EQ(otherFile.ParseDataset(0), 0);
-    Rig rig;
-    CZarvoInstrumentDriverDetached detached;
-    struct Case
-    {
-        const char* what;
-        CZarvoFCSFile* file;
-        CZarvoInstrumentDriver* driver;
-        const char* serial;
-        bool check;
-        int compatible;
-    };
-    const Case cases[] = {
-        {"another assay, even on its own instrument", &otherFile, &rig.driver, "S-2", true, 0},
-        {"another assay without the check", &otherFile, &rig.driver, "S-2", false, 0},
-        {"another instrument without the check", &ownFile, &rig.driver, "S-2", false, 1},
-        {"another instrument with the check", &ownFile, &rig.driver, "S-2", true, 0},
-        {"its own instrument", &ownFile, &rig.driver, "S-1", true, 1},
-        {"an instrument without serial number", &ownFile, &rig.driver, "", true, 1},
-        {"the simulated driver", &ownFile, &detached, "S-2", true, 1},
-        {"no driver at all", &ownFile, nullptr, "", true, 1},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        rig.driver.SetSerialNumber(QLatin1String(c.serial));
-        detached.SetSerialNumber(QLatin1String(c.serial));
-        rig.engine.SetInstrumentDriver(c.driver);
-        EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(c.file, false, c.check), c.compatible);
-    }
-    rig.engine.SetInstrumentDriver(&rig.driver);
-    QFile raw(own);
+    BlueBuildTestKit::ExpectAssayTypeThenSerialNumber<Rig, Tramo>(QDir(dir.path()), QStringLiteral("TRAMO"),
+                                                                  QStringLiteral("ORBANEL"), 3);
+    QFile raw(QDir(dir.path()).filePath(QStringLiteral("TRAMO-S-1.fcs")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_NE(raw.readAll().indexOf("ZRV$ASSAYTYPE/TRAMO/"), -1);
 }
@@ -370,46 +329,24 @@ TEST_P(TramoEndToEnd, RowsAgreeWithAnIndependentRecount)
     ASSERT_EQ(rig.status, 0);
     Apply(rig, s);
     rig.engine.m_strUserName = QStringLiteral("lab, bench 2");
-    CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
     const QString session = dir.filePath(QStringLiteral("t.fcs"));
     const QString csvPath = dir.filePath(QStringLiteral("t.csv"));
-    CZarvoFCSSession* open = nullptr;
-    CZarvoCSVFile* csv = nullptr;
-    ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
-    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
-    for (int sample = 1; sample <= 2; ++sample)
-    {
-        rig.engine.SetSampleCounter(sample);
-        rig.engine.SetSampleID(QStringLiteral("Apop, %1").arg(sample));
-        CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
-        repository->ClearAllEvents();
-        Generate(*repository, 1, 48 + sample);
-        repository->SetNumReadingsProcessed(200000);
-        rig.Gating().EvaluateAllEvents();
-        rig.Gating().EvaluateAllActiveGates();
-        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
-        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
-    }
-    ASSERT_EQ(files->CloseCSVFile(csv), 0);
-    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    BlueBuildTestKit::WriteSamples(rig.engine, session, csvPath, QStringLiteral("Apop"), 200000,
+                                   [&](CZarvoEventRepository& repository, int sample) { Generate(repository, 1, 48 + sample); });
+    if (HasFatalFailure())
+        return;
 
     QStringList truth;
     for (const Population& population : kPopulations)
         truth << QString::number(population.count);
     auto pair = [](const float* v) { return QStringLiteral("%1,%2").arg(v[0]).arg(v[1]); };
-    QProcess check;
-    check.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(ZARVO_TRAMO_CHECK), session, csvPath, QStringLiteral("--annexin"), pair(s.annexin),
+    BlueBuildTestKit::ExpectCheckPasses({QStringLiteral(ZARVO_TRAMO_CHECK), session, csvPath, QStringLiteral("--annexin"), pair(s.annexin),
                  QStringLiteral("--aad"), pair(s.aad), QStringLiteral("--rect"),
                  QStringLiteral("%1,%2,%3,%4").arg(kRect[0]).arg(kRect[1]).arg(kRect[2]).arg(kRect[3]),
                  QStringLiteral("--quadrants"), s.twins ? QStringLiteral("twin") : QStringLiteral("plain"),
                  QStringLiteral("--nonexcess"), s.nonExcess ? QStringLiteral("on") : QStringLiteral("off"),
                  QStringLiteral("--truth"), truth.join(QLatin1Char(',')), QStringLiteral("--debris"),
                  QString::number(kExcessDebris)});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
-    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cursors, TramoEndToEnd,
