@@ -1,16 +1,21 @@
 #!/usr/bin/python3
-"""Runs the example commands of manual pages against a built tree and checks that each prints what the page
+"""Runs the command blocks of manual pages against a built tree and checks that each prints what the page
 says it prints.
 
-A page marks an example as runnable with a fence opened by "```sh runnable"; the next "```text expect" fence
-after it (before any other runnable example) lists lines the example must print, in that order, each matched
-against one whole output line ("*" stands for any text). An example runs with bash -e from a scratch folder
-that holds links "build" (the built tree) and "tests" (the source tree's tests), with ZARVO_ROOT and
-ZARVO_IPC_NAMESPACE of its own, so that a command written for the top of the tree runs as written there.
+Every block opened by a "```sh" fence runs, in page order, each with bash -e, all of a page in one scratch
+folder of its own: a block may use the files an earlier block of the page made. The folder holds links
+"build" (the built tree) and "tests", "tools" and "bench" (the source tree's), and the page gets a
+ZARVO_ROOT and ZARVO_IPC_NAMESPACE of its own, so that a command written for the top of the tree runs as
+written there. A "```text expect" fence after a block (before the next block) lists lines the block must
+print, in that order, each matched against one whole output line ("*" stands for any text).
+
+Two kinds of block do not run, and the fence says which: "```sh placeholder" holds names the reader puts in
+(IN.zwl), and "```sh suite" builds or runs the suite itself (a build folder, the tests, the benchmarks, the
+fuzzers), which a test of the suite cannot do again. "```sh runnable" is the same as "```sh".
 
     check_doc_examples.py --build DIR --source DIR PAGE.md...
 
-Exit status 0 when every example ran and printed its lines, 1 otherwise (each failure on standard error).
+Exit status 0 when every block ran and printed its lines, 1 otherwise (each failure on standard error).
 """
 
 import argparse
@@ -24,8 +29,13 @@ import tempfile
 FENCE = re.compile(r"^```(.*)$")
 
 
+RUNS = ("", "runnable")
+KEPT = ("placeholder", "suite")
+
+
 def examples(text):
-    """(line number, commands, expected lines or None) of each runnable example of a page."""
+    """(line number, commands, expected lines or None, kind) of each sh block of a page; kind is "run" or the
+    fence's word for a block that does not run."""
     found = []
     lines = text.splitlines()
     i = 0
@@ -40,8 +50,9 @@ def examples(text):
         while end < len(lines) and not lines[end].startswith("```"):
             end += 1
         body = lines[start:end]
-        if info == ["sh", "runnable"]:
-            found.append([start, "\n".join(body), None])
+        if info[0] == "sh":
+            word = " ".join(info[1:])
+            found.append([start, "\n".join(body), None, "run" if word in RUNS else word])
         elif info == ["text", "expect"] and found and found[-1][2] is None:
             found[-1][2] = body
         i = end + 1
@@ -64,56 +75,69 @@ def unmatched(expected, output):
     return missing
 
 
-def run(commands, build, source, number, timeout):
-    """(exit status, stdout and stderr) of one example in a scratch folder of its own."""
-    with tempfile.TemporaryDirectory(prefix="zarvo_doc_") as folder:
-        os.symlink(os.path.abspath(build), os.path.join(folder, "build"))
-        os.symlink(os.path.join(os.path.abspath(source), "tests"), os.path.join(folder, "tests"))
-        root = os.path.join(folder, "root")
-        os.mkdir(root)
-        env = dict(os.environ, ZARVO_ROOT=root, TMPDIR=folder, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
-                   ZARVO_IPC_NAMESPACE="doc%d_%d_" % (os.getpid(), number))
-        try:
-            done = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", commands], cwd=folder, env=env,
-                                  capture_output=True, text=True, errors="replace", timeout=timeout)
-        except subprocess.TimeoutExpired as expired:
-            return None, "timed out after %d s\n%s" % (timeout, expired.stdout or "")
-        return done.returncode, done.stdout + done.stderr
+def scratch(folder, build, source, page_number):
+    """The environment of a page's scratch folder, its links made."""
+    os.symlink(os.path.abspath(build), os.path.join(folder, "build"))
+    for name in ("tests", "tools", "bench"):
+        os.symlink(os.path.join(os.path.abspath(source), name), os.path.join(folder, name))
+    root = os.path.join(folder, "root")
+    os.mkdir(root)
+    return dict(os.environ, ZARVO_ROOT=root, TMPDIR=folder, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
+                ZARVO_IPC_NAMESPACE="doc%d_%d_" % (os.getpid(), page_number))
 
 
-def check_page(path, build, source, timeout):
+def run(commands, folder, env, timeout):
+    """(exit status, stdout and stderr) of one block in the page's folder."""
+    try:
+        done = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", commands], cwd=folder, env=env,
+                              capture_output=True, text=True, errors="replace", timeout=timeout)
+    except subprocess.TimeoutExpired as expired:
+        out = expired.stdout or ""
+        if isinstance(out, bytes):
+            out = out.decode(errors="replace")
+        return None, "timed out after %d s\n%s" % (timeout, out)
+    return done.returncode, done.stdout + done.stderr
+
+
+def check_page(path, build, source, timeout, page_number=0):
+    """(blocks run, blocks kept, failures) of a page."""
     with open(path, encoding="utf-8") as handle:
         found = examples(handle.read())
     failures = []
-    if not found:
-        failures.append("%s: no runnable example" % path)
-    for number, (line, commands, expected) in enumerate(found):
-        where = "%s:%d" % (path, line)
-        if not expected:
-            failures.append("%s: a runnable example without a \"text expect\" block" % where)
-            continue
-        status, output = run(commands, build, source, number, timeout)
-        if status != 0:
-            failures.append("%s: exit status %s\n%s" % (where, status, output[-3000:]))
-            continue
-        missing = unmatched(expected, output)
-        if missing:
-            failures.append("%s: not printed:\n  %s\n--- it printed:\n%s" % (where, "\n  ".join(missing),
-                                                                          output[-3000:]))
-    return len(found), failures
+    ran = kept = 0
+    with tempfile.TemporaryDirectory(prefix="zarvo_doc_") as folder:
+        env = scratch(folder, build, source, page_number)
+        for line, commands, expected, kind in found:
+            where = "%s:%d" % (path, line)
+            if kind != "run":
+                if kind not in KEPT:
+                    failures.append("%s: a block of the unknown kind \"sh %s\"" % (where, kind))
+                kept += 1
+                continue
+            ran += 1
+            status, output = run(commands, folder, env, timeout)
+            if status != 0:
+                failures.append("%s: exit status %s\n%s" % (where, status, output[-3000:]))
+                continue
+            missing = unmatched(expected or [], output)
+            if missing:
+                failures.append("%s: not printed:\n  %s\n--- it printed:\n%s" % (where, "\n  ".join(missing),
+                                                                              output[-3000:]))
+    return ran, kept, failures
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True, help="the built tree")
     parser.add_argument("--source", required=True, help="the source tree")
-    parser.add_argument("--timeout", type=int, default=120, help="seconds one example may take")
+    parser.add_argument("--timeout", type=int, default=300, help="seconds one block may take")
     parser.add_argument("pages", nargs="+")
     arguments = parser.parse_args()
     failures = []
-    for page in arguments.pages:
-        count, page_failures = check_page(page, arguments.build, arguments.source, arguments.timeout)
-        print("%s: %d examples, %d failed" % (page, count, len(page_failures)))
+    for number, page in enumerate(arguments.pages):
+        ran, kept, page_failures = check_page(page, arguments.build, arguments.source, arguments.timeout, number)
+        print("%s: %d blocks run, %d not run (placeholder or suite), %d failed" % (page, ran, kept,
+                                                                                   len(page_failures)))
         failures += page_failures
     for failure in failures:
         print(failure, file=sys.stderr)

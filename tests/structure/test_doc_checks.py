@@ -13,12 +13,8 @@ PAGE = textwrap.dedent("""\
     Intro.
 
     ```sh
-    echo not runnable
-    ```
-
-    ```sh runnable
     echo one
-    echo two
+    echo two > two.txt
     ```
 
     It prints:
@@ -27,24 +23,33 @@ PAGE = textwrap.dedent("""\
     one
     ```
 
-    ```sh runnable
-    echo lonely
+    ```sh placeholder
+    tool IN.zwl OUT.zwl
     ```
 
     ```sh runnable
-    echo three
+    cat two.txt
     ```
     ```text expect
-    th*
+    tw*
+    ```
+
+    ```sh suite
+    ninja -C build
+    ```
+
+    ```cmake
+    not a command
     ```
     """)
 
 
 class Examples(unittest.TestCase):
-    def test_only_runnable_fences_count_and_each_takes_the_expect_block_after_it(self):
+    def test_every_sh_fence_counts_and_each_takes_the_expect_block_after_it(self):
         found = check_doc_examples.examples(PAGE)
-        self.assertEqual([(commands, expected) for _, commands, expected in found],
-                         [("echo one\necho two", ["one"]), ("echo lonely", None), ("echo three", ["th*"])])
+        self.assertEqual([(commands, expected, kind) for _, commands, expected, kind in found],
+                         [("echo one\necho two > two.txt", ["one"], "run"), ("tool IN.zwl OUT.zwl", None, "placeholder"),
+                          ("cat two.txt", ["tw*"], "run"), ("ninja -C build", None, "suite")])
 
     def test_expected_lines_match_whole_lines_in_order(self):
         output = "library libA.so version 1.2\nsession /tmp/x/s.fcs data sets 2\ndone\n"
@@ -62,29 +67,28 @@ class Examples(unittest.TestCase):
 class Pages(unittest.TestCase):
     def check(self, text):
         with tempfile.TemporaryDirectory() as folder:
-            os.mkdir(os.path.join(folder, "build"))
-            os.mkdir(os.path.join(folder, "tests"))
+            for name in ("build", "tests", "tools", "bench"):
+                os.mkdir(os.path.join(folder, name))
             page = os.path.join(folder, "page.md")
             with open(page, "w", encoding="utf-8") as handle:
                 handle.write(text)
             return check_doc_examples.check_page(page, os.path.join(folder, "build"), folder, 30)
 
-    def test_a_page_reports_missing_lines_failed_commands_and_examples_without_expectations(self):
-        count, failures = self.check(PAGE + "```sh runnable\nfalse\n```\n```text expect\nx\n```\n")
-        self.assertEqual(count, 4)
-        self.assertEqual(len(failures), 2, failures)
-        self.assertIn('without a "text expect" block', failures[0])
-        self.assertIn("exit status 1", failures[1])
+    def test_a_page_runs_its_blocks_in_order_in_one_folder_and_keeps_the_placeholders_and_suite(self):
+        self.assertEqual(self.check(PAGE), (2, 2, []))
 
-    def test_an_example_runs_in_a_scratch_folder_with_its_own_root(self):
-        count, failures = self.check("```sh runnable\ntest -d build && test -d tests && test -d \"$ZARVO_ROOT\"\n"
-                                     "echo \"root $ZARVO_ROOT\"\n```\n```text expect\nroot */root\n```\n")
-        self.assertEqual((count, failures), (1, []))
+    def test_a_failed_block_a_missing_line_and_an_unknown_kind_are_reported_and_the_page_goes_on(self):
+        ran, kept, failures = self.check("```sh\nfalse\n```\n```sh\necho 1.3.1.3\n```\n```text expect\n1.3.1.4\n```\n"
+                                         "```sh later\necho x\n```\n")
+        self.assertEqual((ran, kept, len(failures)), (2, 1, 3), failures)
+        self.assertIn("exit status 1", failures[0])
+        self.assertIn("not printed:\n  1.3.1.4", failures[1])
+        self.assertIn('unknown kind "sh later"', failures[2])
 
-    def test_a_line_not_printed_fails(self):
-        _, failures = self.check("```sh runnable\necho 1.3.1.3\n```\n```text expect\n1.3.1.4\n```\n")
-        self.assertEqual(len(failures), 1)
-        self.assertIn("not printed:\n  1.3.1.4", failures[0])
+    def test_a_page_has_its_links_and_its_own_root(self):
+        ran, kept, failures = self.check("```sh\ntest -d build && test -d tests && test -d tools && test -d bench\n"
+                                         "echo \"root $ZARVO_ROOT\"\n```\n```text expect\nroot */root\n```\n")
+        self.assertEqual((ran, kept, failures), (1, 0, []))
 
 
 class Names(unittest.TestCase):
