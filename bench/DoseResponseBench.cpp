@@ -7,7 +7,7 @@
 #include "model/TRunItem.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
-#include "stats/TIC50Frame.h"
+#include "plots/TIC50Frame.h"
 
 #include <QApplication>
 #include <QImage>

@@ -21,7 +21,7 @@
 #include "model/TSession.h"
 #include "model/TStatIterator.h"
 #include "plots/TAssayManager.h"
-#include "regions/TAcqThresholdRegion.h"
+#include "acq/TAcqThresholdRegion.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"

@@ -7,7 +7,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TSession.h"
-#include "regions/TAcqThresholdRegion.h"
+#include "acq/TAcqThresholdRegion.h"
 
 #include <QUuid>
 

@@ -31,3 +31,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/compcontrols.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/link.cmake OPTIONAL)
 # The tray's views list their sources in a file of their own here.
 include(${CMAKE_CURRENT_LIST_DIR}/trayparts.cmake OPTIONAL)
+# The acquisition's threshold region lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/thresholdregion.cmake OPTIONAL)

@@ -5,6 +5,6 @@ list(APPEND QUORLA_SOURCES
     model/TSession.cpp
     model/TRunItem.cpp
 )
-foreach(group trace transform run fcsio session common analysed worklist)
+foreach(group trace transform run fcsio session common analysed worklist templates)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
 endforeach()

@@ -11,7 +11,7 @@
 #include "model/TRegionMimeType.h"
 #include "model/TRunItem.h"
 #include "plots/TAssayManager.h"
-#include "plots/TParameterSelector.h"
+#include "stats/TParameterSelector.h"
 #include "plots/TPlotBase.h"
 #include "plots/TPlotPictures.h"
 #include "regions/TAbstractRegionAdapter.h"

@@ -23,7 +23,7 @@
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGateListDialog.h"
 #include "regions/TRegionListDialog.h"
-#include "stats/TIC50Frame.h"
+#include "plots/TIC50Frame.h"
 #include "acq/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TTableProxyModel.h"

@@ -7,7 +7,7 @@
 #include "model/THeatMapGroupList.h"
 #include "plots/TPieLegend.h"
 #include "plots/TPlotPictures.h"
-#include "stats/TIC50Frame.h"
+#include "plots/TIC50Frame.h"
 #include "stats/TThresholdPanel.h"
 
 #include <QAction>

@@ -16,7 +16,7 @@
 #include "model/TRunItem.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TOverlayModel.h"
-#include "plots/TParameterSelector.h"
+#include "stats/TParameterSelector.h"
 #include "plots/TPlotSettings2.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"

@@ -12,7 +12,7 @@
 #include "regions/TRegionListItem.h"
 #include "regions/TRegionManager.h"
 #include "regions/TStatsItem.h"
-#include "report/TTemplateXml.h"
+#include "model/TTemplateXml.h"
 #include "stats/TStatTemplate.h"
 
 #include <QDomDocument>

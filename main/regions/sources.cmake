@@ -9,7 +9,6 @@ list(APPEND QUORLA_SOURCES
     regions/THistRegion.cpp
     regions/TAbstractRegionAdapter.cpp
     regions/TThresholdRegionAdapter.cpp
-    regions/TAcqThresholdRegion.cpp
     regions/TRectRegionAdapter.cpp
     regions/TEllipticRegionAdapter.cpp
     regions/TLocalGlobalRegionDialog.cpp
@@ -25,6 +24,6 @@ foreach(group gates expressions method)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake)
 endforeach()
 # The dialogs of gates, regions, stats and expressions.
-foreach(group expressiondialog statdialog lists)
+foreach(group lists)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
 endforeach()

@@ -1,7 +1,7 @@
 #include "report/TItemPropertyDelegate.h"
 
 #include "kit/TDialogRunner.h"
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 #include "report/TTemplateLayoutItem.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "stats/TStatItemModel.h"

@@ -1,7 +1,4 @@
-# Report templates and printing.
-list(APPEND QUORLA_SOURCES
-    report/TTemplateXml.cpp
-)
+# Report templates and printing (the templates' XML, which an analysis method holds, is the model's).
 # Printing lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/printing.cmake OPTIONAL)
 # The template workspace, its layout, items and kinds lists its sources in a file of its own here.

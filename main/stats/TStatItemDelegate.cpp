@@ -10,7 +10,7 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 #include "regions/TRegion.h"
 #include "regions/TRegionManager.h"
 #include "stats/TStatItem.h"

@@ -1,6 +1,5 @@
 #include "stats/TStatItemModel.h"
 
-#include "acq/TAcqSession.h"
 #include "kit/TConstants.h"
 #include "kit/TEventLoopPass.h"
 #include "kit/TWellLocation.h"
@@ -201,7 +200,8 @@ void TStatItemModel::setGroup(TGroup* group)
     if (mAnalysedGroup)
     {
         const QList<TAnalysedGroupItem*> items = mAnalysedGroup->analysedItems();
-        if (qobject_cast<TAcqSession*>(group))
+        // The acquisition's own session, known by its class: the statistics sit below the acquisition.
+        if (group && group->inherits("TAcqSession"))
         {
             setVerticalHeaderItem(1, new QStandardItem(QStringLiteral("1")));
             setRowItem(1, items.value(0));

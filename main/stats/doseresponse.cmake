@@ -1,9 +1,8 @@
-# The heat-map threshold panel, the dose-response set-up dialog and the dose-response tab.
+# The heat-map threshold panel and the dose-response set-up dialog; the dose-response tab and its plot are the
+# plots' (plots/doseresponse.cmake).
 list(APPEND QUORLA_SOURCES
     stats/TThresholdPanel.cpp
     stats/TQtyDelegate.cpp
     stats/TIC50SetupDialog.cpp
     stats/TIC50Validator.cpp
-    stats/TIC50Plotter.cpp
-    stats/TIC50Frame.cpp
 )

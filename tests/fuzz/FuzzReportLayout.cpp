@@ -5,7 +5,7 @@
 
 #include "ReportItemsFixture.h"
 #include "kit/TDialogRunner.h"
-#include "report/TTemplateXml.h"
+#include "model/TTemplateXml.h"
 
 #include <QCoreApplication>
 

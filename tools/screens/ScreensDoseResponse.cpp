@@ -9,7 +9,7 @@
 #include "model/TGroupModel.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
-#include "stats/TIC50Frame.h"
+#include "plots/TIC50Frame.h"
 #include "stats/TIC50SetupDialog.h"
 #include "stats/TThresholdPanel.h"
 

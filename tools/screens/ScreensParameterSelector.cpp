@@ -4,7 +4,7 @@
 #include "TScreenRegistry.h"
 
 #include "model/TRunItem.h"
-#include "plots/TParameterSelector.h"
+#include "stats/TParameterSelector.h"
 
 namespace
 {

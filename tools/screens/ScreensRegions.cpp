@@ -9,7 +9,7 @@
 #include "plots/TAbstractPlotter.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAbstractRegionAdapter.h"
-#include "regions/TAcqThresholdRegion.h"
+#include "acq/TAcqThresholdRegion.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TEllipticRegion.h"
 #include "regions/THistRegion.h"

@@ -2,7 +2,7 @@
 // Inspector opens for a text property.
 #include "TScreenRegistry.h"
 
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 #include "report/TTemplatePropertiesDlg.h"
 #include "report/TTemplateTextboxLayoutDialog.h"
 

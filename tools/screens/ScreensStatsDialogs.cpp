@@ -9,7 +9,7 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
-#include "regions/TNewStatDialog.h"
+#include "stats/TNewStatDialog.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"

@@ -2,7 +2,7 @@
 // its coloured fields.
 #include "TScreenRegistry.h"
 
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 #include "stats/TStatTemplate.h"
 #include "stats/TStatTextEdit.h"
 

@@ -4,7 +4,7 @@
 #include "acq/TAcqSession.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TEventListIterator.h"
-#include "regions/TAcqThresholdRegion.h"
+#include "acq/TAcqThresholdRegion.h"
 
 #include "acq/CAcqBuffMgr.h"
 #include "base/ZarvoLibrary.h"

@@ -8,7 +8,7 @@
 #include "plots/TAssayManager.h"
 #include "plots/TDisplayManager.h"
 #include "plots/TPieLegend.h"
-#include "stats/TIC50Frame.h"
+#include "plots/TIC50Frame.h"
 #include "stats/TThresholdPanel.h"
 
 #include <QCoreApplication>

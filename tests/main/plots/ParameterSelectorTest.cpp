@@ -1,5 +1,5 @@
 #include "kit/TDialogRunner.h"
-#include "plots/TParameterSelector.h"
+#include "stats/TParameterSelector.h"
 
 #include <QCoreApplication>
 #include <QLabel>

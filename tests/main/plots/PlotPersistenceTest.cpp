@@ -9,7 +9,7 @@
 #include "plots/TAbstractPlotter.h"
 #include "plots/TDotPlotter.h"
 #include "plots/TOverlayModel.h"
-#include "plots/TParameterSelector.h"
+#include "stats/TParameterSelector.h"
 #include "plots/TPlotSettings2.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // The new-expression dialog: the name it proposes, the name checks with their pink field and tool tip,
 // Return and Enter accepting, a blank expression keeping it open, and the names offered to the editor.
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 
 #include "stats/TStatTemplate.h"
 #include "stats/TStatTextEdit.h"

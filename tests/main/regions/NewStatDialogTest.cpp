@@ -4,8 +4,8 @@
 #include "../stats/StatGroupItem.h"
 
 #include "kit/TDialogRunner.h"
-#include "plots/TParameterSelector.h"
-#include "regions/TNewStatDialog.h"
+#include "stats/TParameterSelector.h"
+#include "stats/TNewStatDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

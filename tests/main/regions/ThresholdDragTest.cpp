@@ -6,7 +6,7 @@
 #include "platform/ZarvoClock.h"
 #include "PlotTestSupport.h"
 #include "support/TScopedUserRole.h"
-#include "regions/TAcqThresholdRegion.h"
+#include "acq/TAcqThresholdRegion.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // changes nothing, and switches are edited in place.
 #include "BoundGroupFixture.h"
 
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 #include "report/TItemPropertyDelegate.h"
 #include "report/TTemplateItemInspector.h"
 #include "stats/TStatTextEdit.h"

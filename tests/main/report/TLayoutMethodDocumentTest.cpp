@@ -8,7 +8,7 @@
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
-#include "report/TTemplateXml.h"
+#include "model/TTemplateXml.h"
 
 #include <QApplication>
 #include <QDomDocument>

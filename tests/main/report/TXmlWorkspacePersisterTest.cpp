@@ -6,7 +6,7 @@
 #include "kit/TDialogRunner.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
-#include "report/TTemplateXml.h"
+#include "model/TTemplateXml.h"
 #include "report/TXmlWorkspacePersister.h"
 
 #include <QDomDocument>

@@ -12,7 +12,7 @@
 #include "plots/TAssayManager.h"
 #include "plots/TDisplayManager.h"
 #include "plots/TPieLegend.h"
-#include "stats/TIC50Frame.h"
+#include "plots/TIC50Frame.h"
 #include "kit/TFloatingPanel.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"

@@ -9,8 +9,8 @@
 #include "model/TGroupModel.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
-#include "stats/TIC50Frame.h"
-#include "stats/TIC50Plotter.h"
+#include "plots/TIC50Frame.h"
+#include "plots/TIC50Plotter.h"
 #include "stats/TIC50SetupDialog.h"
 #include "stats/TIC50Validator.h"
 

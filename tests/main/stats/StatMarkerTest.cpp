@@ -5,7 +5,7 @@
 #include "StatGroupItem.h"
 
 #include "kit/TDialogRunner.h"
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 #include "stats/TStatInfoInputDialog.h"
 #include "stats/TStatItemDelegate.h"
 

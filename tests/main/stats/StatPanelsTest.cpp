@@ -5,7 +5,7 @@
 #include "../../support/TScopedUserRole.h"
 
 #include "kit/TUtility.h"
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 #include "stats/TStatItemDelegate.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatItemTableSetupDialog.h"

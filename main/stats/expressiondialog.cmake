@@ -1,4 +1,4 @@
 # The dialog that names and writes a user expression.
 list(APPEND QUORLA_SOURCES
-    regions/TNewExpressionDialog.cpp
+    stats/TNewExpressionDialog.cpp
 )

@@ -1,4 +1,4 @@
-#include "regions/TAcqThresholdRegion.h"
+#include "acq/TAcqThresholdRegion.h"
 
 #include "acq/TAcqManager.h"
 #include "plots/TPlotBase.h"

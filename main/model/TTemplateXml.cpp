@@ -1,4 +1,4 @@
-#include "report/TTemplateXml.h"
+#include "model/TTemplateXml.h"
 
 #include "model/TSessionMethodReader.h"
 

@@ -1,4 +1,4 @@
 # The dialog that creates several stats of one marker in one step.
 list(APPEND QUORLA_SOURCES
-    regions/TNewStatDialog.cpp
+    stats/TNewStatDialog.cpp
 )

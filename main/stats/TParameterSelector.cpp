@@ -1,4 +1,4 @@
-#include "plots/TParameterSelector.h"
+#include "stats/TParameterSelector.h"
 
 #include "kit/TDialogRunner.h"
 

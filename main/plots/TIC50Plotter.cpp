@@ -1,4 +1,4 @@
-#include "stats/TIC50Plotter.h"
+#include "plots/TIC50Plotter.h"
 
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupModel.h"

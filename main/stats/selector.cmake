@@ -1,4 +1,4 @@
 # The parameter selector.
 list(APPEND QUORLA_SOURCES
-    plots/TParameterSelector.cpp
+    stats/TParameterSelector.cpp
 )

@@ -1,9 +1,9 @@
-#include "regions/TNewStatDialog.h"
+#include "stats/TNewStatDialog.h"
 
 #include "kit/TDialogRunner.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
-#include "plots/TParameterSelector.h"
+#include "stats/TParameterSelector.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"

@@ -1,4 +1,4 @@
-#include "regions/TNewExpressionDialog.h"
+#include "stats/TNewExpressionDialog.h"
 
 #include "stats/TStatItem.h"
 #include "stats/TStatTemplate.h"

@@ -1,10 +1,10 @@
-#include "stats/TIC50Frame.h"
+#include "plots/TIC50Frame.h"
 
 #include "kit/TDialogRunner.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupModel.h"
 #include "plots/TPlotBase.h"
-#include "stats/TIC50Plotter.h"
+#include "plots/TIC50Plotter.h"
 #include "stats/TIC50SetupDialog.h"
 #include "stats/TIC50Validator.h"
 
