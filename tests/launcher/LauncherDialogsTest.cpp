@@ -4,11 +4,15 @@
 #include "CQuorlaLauncher.h"
 #include "CZarvoSetupDlg.h"
 #include "LauncherResources.h"
+#include "ProxyAuthenticationDlg.h"
 #include "TAccessRightsDialog.h"
 #include "kit/TAccessRights.h"
+#include "kit/TGeometryCheck.h"
 #include "platform/ZarvoSystem.h"
+#include "updateDlg.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -278,3 +282,47 @@ TEST_F(launcher_dialogs, WithoutTheRightsFolderTheEditorOnlyShows)
     EXPECT_FALSE(QFile::exists(root.file("config/machine.ini")));
 }
 } // namespace
+
+namespace
+{
+// What the geometry check finds in a dialog as it opens, each fault named with the dialog's title.
+QStringList Faults(QWidget* dialog)
+{
+    dialog->show();
+    QApplication::processEvents();
+    QStringList faults = GeometryCheck::Check(dialog);
+    for (QString& fault : faults)
+        fault.prepend(dialog->windowTitle() + QStringLiteral(": "));
+    return faults;
+}
+} // namespace
+
+// Each of the launcher's dialogs as it opens: nothing covered, clipped or cut by its edge.
+TEST_F(launcher_dialogs, EveryDialogShowsNothingCoveredOrClipped)
+{
+    QStringList faults;
+    {
+        auto launcher = std::make_unique<CQuorlaLauncher>();
+        TScopedDialogHandler handler(
+            [&](TDialogRunner::Request& request)
+            {
+                EXPECT_NE(qobject_cast<CZarvoSetupDlg*>(request.dialog), nullptr);
+                faults += Faults(request.dialog);
+                return 0;
+            });
+        launcher->slotBtnSetupClicked();
+    }
+    actAs(true, {});
+    startRights(true);
+    edit(
+        [&](TAccessRightsDialog& dialog)
+        {
+            faults += Faults(&dialog);
+            return 0;
+        });
+    ProxyAuthenticationDlg proxy;
+    faults += Faults(&proxy);
+    updateDlg update(QStringLiteral("3.1.0.5"));
+    faults += Faults(&update);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
