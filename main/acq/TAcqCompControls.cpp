@@ -673,6 +673,7 @@ void TAcqCompControls::slotCompSliderReleased()
     if (!mTransform)
         return;
     mTransform->slotCompensationChanged();
+    tellRecomputeFailure();
     emit signalUpdatePlots(false);
     if (TAnalysedGroup* group = currentAnalysedGroup())
         group->slotMethodChanged();
@@ -877,6 +878,7 @@ void TAcqCompControls::slotBtnSetupClicked()
     transform->resetToIdentity();
     transform->slotCompensationChanging();
     transform->slotCompensationChanged();
+    tellRecomputeFailure();
     refreshSliders();
     refreshWells(transform);
     updateButtons();
@@ -917,9 +919,17 @@ void TAcqCompControls::slotBtnFinishClicked()
     }
 }
 
+void TAcqCompControls::tellRecomputeFailure()
+{
+    const QString failure = mRunItem ? mRunItem->takeRecomputeFailure() : QString();
+    if (!failure.isEmpty())
+        TMessageBox::warning(this, tr("Compensation Controls"), failure);
+}
+
 void TAcqCompControls::announceChange()
 {
     mTransform->slotCompensationChanged();
+    tellRecomputeFailure();
     emit signalUpdatePlots(false);
     if (TAnalysedGroup* group = currentAnalysedGroup())
         group->slotMethodChanged();

@@ -177,6 +177,8 @@ private:
     // The channel's index in the transform's well channels; -1 when it has none.
     int dyeIndexOfChannel(int channel) const;
     void announceChange();
+    // The current run's events could not be computed again (its file changed): the user hears why.
+    void tellRecomputeFailure();
 
     QPointer<TAssayManager> mAssayManager;
     QStringList mChannelNames;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1042,10 +1043,18 @@ bool TRunItem::compensateFromFile(CZarvoEventTransform2* transform)
     if (!mRawFile->unchanged())
     {
         traceRawFileChanged();
+        mRecomputeFailure = tr("The events of %1 cannot be read again: %2 changed since it was opened. Open it "
+                               "again.")
+                                .arg(mSampleId, mRawFile->path());
         return false;
     }
     transform->isIdentity(); // makes the matrix, so that several threads may transform at once
     return streamShownEvents(mRawFile->handle(), nullptr, transform, false, true) == 0;
+}
+
+QString TRunItem::takeRecomputeFailure()
+{
+    return std::exchange(mRecomputeFailure, QString());
 }
 
 void TRunItem::traceRawFileChanged() const

@@ -138,6 +138,9 @@ public:
     // Compensation by a transform of the session, possibly shared with other runs.
     void setEventTransform(CZarvoEventTransform2* transform);
     void applyCompensation(bool force);
+    // Why the last compensation could not be computed for the run's events, once, then empty: its file
+    // changed since it was read. The compensation panel tells it.
+    QString takeRecomputeFailure();
     // False when nothing was loaded: no transform, a malformed text or a singular matrix.
     bool setSpilloverMatrix(const QString& text);
     // The run's spill-over matrix text: "$SPILLOVER", else the "SPILL" of other cytometers' files.
@@ -288,6 +291,7 @@ protected:
     QByteArray mRawColumns;
     // The file the run was read from, where mRawEvents is not kept: its raw events are read again from it.
     std::shared_ptr<const TReadOnlyFile> mRawFile;
+    QString mRecomputeFailure;
     bool mRawPending = false; // the events are still to be read, once the run's transform is known
     QByteArray mAnalysisText; // null when the data set has no ANALYSIS segment
     int32_t mEventCount = 0;

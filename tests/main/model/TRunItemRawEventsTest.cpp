@@ -6,11 +6,17 @@
 #include "FcsTestFiles.h"
 
 #include "support/TTraceRecorder.h"
+#include "acq/TAcqCompControls.h"
+#include "plots/TAssayManager.h"
+#include "kit/TDialogRunner.h"
 #include "model/CZarvoEventTransform2.h"
+#include "model/TGroupItem.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 
 #include <QDateTime>
+#include <QRadioButton>
+#include <QSlider>
 #include <QFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -229,4 +235,23 @@ TEST_F(RawEventsTest, TheFileKeptForTheRawValuesIsBelievedOnlyAsItWasRead)
     for (const QString& line : trace.lines)
         EXPECT_EQ(line, "ERROR: the events of " + run->sampleId() + " cannot be read again: " + path +
                             " changed since it was opened. Open it again.");
+    const QString told = "The events of " + run->sampleId() + " cannot be read again: " + path +
+                         " changed since it was opened. Open it again.";
+    EXPECT_EQ(run->takeRecomputeFailure(), told);
+    EXPECT_TRUE(run->takeRecomputeFailure().isEmpty()) << "told once";
+
+    // Moving a slider of the compensation panel on this run: the user hears why nothing changed.
+    QStringList messages;
+    TScopedDialogHandler seam([&](TDialogRunner::Request& request) {
+        messages.append(request.text);
+        return 1;
+    });
+    TAcqCompControls panel(nullptr, nullptr);
+    TGroupItem item(run.get());
+    panel.slotCurrentGroupItemChanged(&item);
+    ASSERT_EQ(panel.transform(), run->eventTransform());
+    panel.radioButton(0)->click();
+    panel.slider(1)->setValue(50);
+    EXPECT_EQ(messages, QStringList({told}));
+    EXPECT_EQ(run->shownEvents(), shown) << "the events stay as they were shown";
 }
