@@ -1,6 +1,8 @@
 # Sources of core/engine, relative to core/.
 list(APPEND ZARVO_CORE_SOURCES
     engine/CZarvoAssayEngine.cpp
+    engine/CZarvoAssayEngineLog.cpp
+    engine/CZarvoAssayEngineSettings.cpp
     engine/CZarvoAssayEngineKeywords.cpp
     engine/CZarvoAssayEngineCSV.cpp
     engine/CZarvoAssayEngineTraits.cpp
