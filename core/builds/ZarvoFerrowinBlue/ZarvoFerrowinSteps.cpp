@@ -51,12 +51,12 @@ const CBlueStepTables& Steps()
              {"", 0, false, "<Step><Dialog text='" PROMPT " ' />" STOP "<RawDataRate freq='20000' /></Step>"},
              {"", 0, false,
               "<Step><AssayLog str='AdjustSettings Protocol Started' />"
-              "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
+              PUMP_RESET "</Step>"},
              ADJUST_STEPS}),
         SamplingTable(
             {START_OF_EXPERIMENT,
              {"", 0, false,
-              "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
+              "<Step>" PUMP_RESET_EVERY_20 "</Step>"},
              SAMPLING_STEPS}),
         AdjustTable(
             {{"", 0, false, "<Step>" STOP "<Dialog text='" PROMPT "' /><RawDataRate freq='20000' /></Step>"},

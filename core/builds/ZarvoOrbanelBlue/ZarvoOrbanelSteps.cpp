@@ -53,12 +53,12 @@ const CBlueStepTables& Steps()
         AdjustTable(
             {{"", 0, false, "<Step><Dialog text='" PROMPT " ' />" STOP RATE "</Step>"},
              {"", 0, false,
-              "<Step>" STARTED "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
+              "<Step>" STARTED PUMP_RESET "</Step>"},
              ADJUST_STEPS}),
         SamplingTable(
             {START_OF_EXPERIMENT,
              {"", 0, false,
-              "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
+              "<Step>" PUMP_RESET_EVERY_20 "</Step>"},
              SAMPLING_STEPS}),
         AdjustTable({{"", 0, false, "<Step>" STARTED "<Dialog text='" PROMPT "' />" STOP RATE "</Step>"},
                      ADJUST_STEPS}),

@@ -58,7 +58,7 @@ const CBlueStepTables& Steps()
         SamplingTable(
             {START_OF_EXPERIMENT,
              {"", 0, false,
-              "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
+              "<Step>" PUMP_RESET_EVERY_20 "</Step>"},
              SAMPLING_STEPS},
             {}, StartLog::Counter, "2.5"),
         AdjustTable({{"", 0, false,

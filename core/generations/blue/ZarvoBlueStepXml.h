@@ -7,3 +7,6 @@
 #define WASTE "<Motor speed='250' action='Waste' />"
 #define CAPILLARY "<Motor speed='5' action='Capillary' capSpeed='yes' />"
 #define RATE "<RawDataRate freq='20000' />"
+// The pump reset as a child protocol on the first run, and on every 20th run too.
+#define PUMP_RESET "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' />"
+#define PUMP_RESET_EVERY_20 "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' />"
