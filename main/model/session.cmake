@@ -1,5 +1,4 @@
-# Sessions: the runs of one FCS file, the methods stored with them and the sample information panel.
+# Sessions: the runs of one FCS file and the methods stored with them.
 list(APPEND QUORLA_SOURCES
     model/TSessionMethodReader.cpp
-    model/TSampleInfoPanel.cpp
 )

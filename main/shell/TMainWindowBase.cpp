@@ -23,7 +23,7 @@
 #include "model/TGroupItem.h"
 #include "model/TGroupModel.h"
 #include "model/TRunItem.h"
-#include "model/TSampleInfoPanel.h"
+#include "shell/TSampleInfoPanel.h"
 #include "plots/TAssayManager.h"
 #include "plots/TDisplayManager.h"
 #include "plots/TPlotBase.h"

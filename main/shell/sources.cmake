@@ -1,10 +1,12 @@
-# The main program's shell: the trees of the analysis workspace, the main window and the program.
+# The main program's shell: the trees of the analysis workspace, the sample information panel, the main
+# window and the program.
 list(APPEND QUORLA_SOURCES
     shell/TAnalysedGroupTreeView.cpp
     shell/TAnalysisTreeView.cpp
     shell/TGroupDelegate.cpp
     shell/TGroupTreeView.cpp
     shell/TTreeToolPanel.cpp
+    shell/TSampleInfoPanel.cpp
 )
 # The main window lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/window.cmake OPTIONAL)

@@ -3,7 +3,7 @@
 
 #include "model/TGroup.h"
 #include "model/TRunItem.h"
-#include "model/TSampleInfoPanel.h"
+#include "shell/TSampleInfoPanel.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
-#include "model/TSampleInfoPanel.h"
+#include "shell/TSampleInfoPanel.h"
 #include "model/TSession.h"
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethod.h"

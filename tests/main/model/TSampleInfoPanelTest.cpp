@@ -1,5 +1,5 @@
 // The sample information panel: what it shows of the current item's run and how its edits reach the run.
-#include "model/TSampleInfoPanel.h"
+#include "shell/TSampleInfoPanel.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"

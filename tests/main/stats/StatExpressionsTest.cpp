@@ -2,7 +2,7 @@
 // Unicode and very long names; evaluated after every full calculation and on request.
 #include "StatTableFixture.h"
 
-#include "model/TSampleInfoPanel.h"
+#include "shell/TSampleInfoPanel.h"
 
 #include <QDomDocument>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "model/TSampleInfoPanel.h"
+#include "shell/TSampleInfoPanel.h"
 
 #include "kit/TDoubleValidator.h"
 #include "model/TAnalysedGroup.h"
