@@ -136,8 +136,9 @@ def against_pending(root, order, pending):
     crossings = []
     found = tree_violations(root, order, crossings)
     known = {line for line, _ in crossings if line in pending}
+    crossing_texts = {text for _, text in crossings}
     faults = [text for line, text in crossings if line not in pending]
-    faults += [text for text in found if not any(text == fault for _, fault in crossings)]
+    faults += [text for text in found if text not in crossing_texts]
     faults += [f"{line}: no longer crosses a layer; remove it from the list" for line in sorted(pending - known)]
     return faults, len(known)
 
