@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,12 +33,35 @@ bool Matches(const char* pattern, const QString& name)
     return wildcard.match(name).hasMatch();
 }
 
-bool Allowed(const QString& what, const QString& where)
+const TAllowance* AllowanceFor(const QString& what, const QString& where)
 {
     for (const TAllowance& a : Allowances())
         if (Matches(a.what, what) && Matches(a.where, where))
-            return true;
-    return false;
+            return &a;
+    return nullptr;
+}
+
+bool Allowed(const QString& what, const QString& where)
+{
+    return AllowanceFor(what, where) != nullptr;
+}
+
+// The share of a widget's face inside `area` (its own coordinates) that it leaves unpainted: drawn with
+// its children over a colour no window uses, without the background Qt would lay under it.
+double SeeThrough(QWidget* w, const QRect& area)
+{
+    const QRect face = area.intersected(w->rect());
+    if (face.isEmpty())
+        return 0;
+    const QRgb marker = qRgb(255, 0, 254);
+    QImage image(w->size(), QImage::Format_RGB32);
+    image.fill(marker);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    qsizetype clear = 0;
+    for (int y = face.top(); y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x)
+            clear += image.pixel(x, y) == marker;
+    return double(clear) / double(face.width() * face.height());
 }
 
 QString ShownText(const QWidget* w)
@@ -283,8 +307,11 @@ void CheckChildren(const QWidget* parent, QStringList& faults)
             if (both.width() < kLeastOverlap || both.height() < kLeastOverlap)
                 continue;
             const QString overName = Name(over);
-            if (!Allowed(overName, name) && !Allowed(name, overName))
+            const TAllowance* allowed = AllowanceFor(overName, name);
+            if (!allowed && !Allowed(name, overName))
                 faults << QStringLiteral("%1 covers %2").arg(overName, name);
+            else if (allowed && allowed->hides && SeeThrough(over, both.translated(-over->pos())) > 0.02)
+                faults << QStringLiteral("%1 lets %2 show through it").arg(overName, name);
         }
         if (const QString text = TextFault(w); !text.isEmpty())
             faults << text;
@@ -300,30 +327,30 @@ const QList<TAllowance>& Allowances()
     static const QList<TAllowance> table{
         {"GBButtonGroup", "*",
          "the sliding group stands at the window's right edge: slid out but for its slide button, slid in over "
-         "the plots when the operator asks for it"},
+         "the plots when the operator asks for it", true},
         {"*", "GBButtonGroup", "the sliding group stands at the window's right edge"},
         {"ResultsBox*", "*",
-         "a plot's statistics box opens beside its plot, over its neighbour, and is dragged away by its title"},
+         "a plot's statistics box opens beside its plot, over its neighbour, and is dragged away by its title", true},
         {"AutoLoader", "GBPlot*",
          "the eight-plot window has no free corner: while acquiring, the loader frame stands over the corner of "
-         "the last plots"},
+         "the last plots", true},
         {"GBAdjust", "GBPlot*",
          "while the settings are adjusted their group stands over the last plots, as the loader frame does while "
-         "acquiring"},
+         "acquiring", true},
         {"lbShieldAnalysisButtons", "*", "the transparent cover of the analysis buttons stands aside until it shields them"},
         {"LLetter*", "Tube*", "a tray place's letter is drawn on its tube"},
         {"LbResultsBox*", "Shape*", "a statistics box's caption stands on its title strip"},
         {"Button*", "Shape*", "a statistics box's close button stands on its title strip"},
         {"LbAnd", "Label59", "the small \"and\" fills the gap the third reagent line leaves for it"},
-        {"GBHideP*Stats", "lbP*", "the cover hides the rows a region's statistics do not have"},
-        {"PanelTrovlane", "*", "the worklist page takes the whole client while it is up"},
+        {"GBHideP*Stats", "lbP*", "the cover hides the rows a region's statistics do not have", true},
+        {"PanelTrovlane", "*", "the worklist page takes the whole client while it is up", true},
         {"lbDP*Axis", "*", "an axis title's click area lies over the title the plot draws"},
         {"lbHisto*Axis", "*", "an axis title's click area lies over the title the plot draws"},
         {"PCover", "BtUnder", "the framework's stand-in window covers a button on purpose, for the runner's refusal"},
-        {"PCSVTemplate", "*", "the tool panels float over the window and are dragged by their body"},
-        {"PGateList", "*", "the tool panels float over the window and are dragged by their body"},
-        {"PMarkerList", "*", "the tool panels float over the window and are dragged by their body"},
-        {"POverlaySettings", "*", "the tool panels float over the window and are dragged by their body"},
+        {"PCSVTemplate", "*", "the tool panels float over the window and are dragged by their body", true},
+        {"PGateList", "*", "the tool panels float over the window and are dragged by their body", true},
+        {"PMarkerList", "*", "the tool panels float over the window and are dragged by their body", true},
+        {"POverlaySettings", "*", "the tool panels float over the window and are dragged by their body", true},
     };
     return table;
 }

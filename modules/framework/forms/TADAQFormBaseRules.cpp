@@ -179,6 +179,8 @@ void TADAQFormBase::BuildRuleControls()
     // The sliding group stands over the window's right edge: out, only its slide button shows.
     GBButtonGroup = new QGroupBox(this);
     GBButtonGroup->setObjectName(QStringLiteral("GBButtonGroup"));
+    // Slid in, it stands over the plots: its face must hide them.
+    GBButtonGroup->setAutoFillBackground(true);
     GBButtonGroup->setGeometry(width() - 20, 381, 397, 300);
     BtnShowButtonGroup = new TUprightButton(QStringLiteral("Show "), GBButtonGroup);
     BtnShowButtonGroup->setObjectName(QStringLiteral("BtnShowButtonGroup"));

@@ -14,6 +14,8 @@ TAutoLoader::TAutoLoader(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("AutoLoader"));
     setFixedSize(355, 260);
+    // The frame may stand over the corner of the plots: its face hides them.
+    setAutoFillBackground(true);
     struct ButtonEntry
     {
         QPushButton** button;

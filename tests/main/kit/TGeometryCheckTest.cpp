@@ -110,8 +110,12 @@ TEST(GeometryCheck, TheAllowanceTableExcusesDeliberateOverlapsOnly)
 {
     Window w;
     w.Add<QWidget>(QStringLiteral("GBPlot8"), QRect(0, 0, 300, 300));
-    // The loader frame over the last plot while acquiring is listed; over a result it is not.
-    w.Add<QWidget>(QStringLiteral("AutoLoader"), QRect(200, 200, 200, 150));
+    // The loader frame over the last plot while acquiring is listed, once it hides what it covers (a panel
+    // painting only its buttons lets the plot show between them); over a result it is not.
+    auto* loader = w.Add<QWidget>(QStringLiteral("AutoLoader"), QRect(200, 200, 200, 150));
+    w.Add<QPushButton>(QStringLiteral("BtStartStop"), QRect(10, 10, 180, 25), loader);
+    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("AutoLoader lets GBPlot8 show through it")});
+    loader->setAutoFillBackground(true);
     EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
     w.Add<QWidget>(QStringLiteral("gbAnalysisResults"), QRect(350, 250, 200, 100))->lower();
     EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("AutoLoader covers gbAnalysisResults")});
