@@ -8,7 +8,10 @@
 # - <Program>_demo: the same window under the runner (modules/framework/run/TModuleRunner.h).
 # - <Program>_screens: its screens (files Screens*.cpp beside the call, registered in the area named
 #   <Program>, or SCREENS_FOLDER) into build/screenshots/<area>/ (the framework's test program: framework/),
-#   and their CTest --check.
+#   and their CTest --check. SCREENS_SCRIPT <file> beside the call: the window's live states, which
+#   <Program>_demo reaches by that script with the environment SCREENS_ENV NAME=VALUE ... (the simulated
+#   instrument) and the files SCREENS_FILES (beside the call, or absolute) in its root; its pictures join
+#   the area.
 # - The structure tests (of <Program> and <Program>_demo): the program needs one core build, its own, and
 #   holds no exported name of it and no core class. Without BUILD: no core build at all.
 # - With SCRIPT (a file in tests/modules/<Program>/): the runner's CTest, with a machine folder and IPC
@@ -18,7 +21,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/ZarvoVersionInfo.cmake)
 
 function(zarvo_module_program program)
-    cmake_parse_arguments(ARG "" "BUILD;VERSION;TITLE;SCRIPT;SCREENS_FOLDER;PROGRAM_TARGET" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "BUILD;VERSION;TITLE;SCRIPT;SCREENS_FOLDER;SCREENS_SCRIPT;PROGRAM_TARGET" "SOURCES;SCREENS_ENV;SCREENS_FILES"
+        ${ARGN})
     if(NOT ARG_VERSION OR NOT ARG_TITLE OR NOT ARG_SOURCES)
         message(FATAL_ERROR "zarvo_module_program(${program}) needs VERSION, TITLE and SOURCES")
     endif()
@@ -73,14 +77,18 @@ int main(int argc, char** argv)
     # Each screen's area is the folder it goes to: the program's registrations use ${ARG_SCREENS_FOLDER}.
     set(screens_dir ${PROJECT_BINARY_DIR}/screenshots)
     file(CONFIGURE OUTPUT ${gen}/${program}Screens.cpp CONTENT
-"// Generated: the program's screens into build/screenshots/${ARG_SCREENS_FOLDER}/.
-#include \"kit/TScreenRender.h\"
+"// Generated: the program's screens into build/screenshots/${ARG_SCREENS_FOLDER}/, its live states last.
+#include \"run/TModuleScreens.h\"
 #include \"vcl/TVclFormat.h\"
 
 int main(int argc, char** argv)
 {
     Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
-    return RenderRegisteredScreens(argc, argv, QStringLiteral(\"${screens_dir}\"), \"${program}_screens\");
+    const TLiveScreens live{QStringLiteral(\"${ARG_SCREENS_FOLDER}\"), QStringLiteral(ZARVO_SCREENS_DEMO),
+                            QStringLiteral(ZARVO_SCREENS_SCRIPT),
+                            QStringLiteral(ZARVO_SCREENS_ENV).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                            QStringLiteral(ZARVO_SCREENS_FILES).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+    return RenderModuleScreens(argc, argv, QStringLiteral(\"${screens_dir}\"), \"${program}_screens\", live);
 }
 ")
     set(version_keys PRODUCT_NAME "${ARG_TITLE}" PRODUCT_VERSION "${product_version}" FILE_VERSION "${ARG_VERSION}"
@@ -114,6 +122,23 @@ int main(int argc, char** argv)
     file(GLOB screens CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Screens*.cpp)
     add_executable(${program}_screens ${gen}/${program}Screens.cpp ${screens})
     target_link_libraries(${program}_screens PRIVATE ${program}_window)
+    # The live states: the program's runner on its screens script (none: the registered screens only).
+    set(live_script "")
+    if(ARG_SCREENS_SCRIPT)
+        set(live_script ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCREENS_SCRIPT})
+        add_dependencies(${program}_screens ${program}_demo)
+    endif()
+    string(JOIN " " live_env ${ARG_SCREENS_ENV})
+    set(live_files "")
+    foreach(file ${ARG_SCREENS_FILES})
+        if(NOT IS_ABSOLUTE ${file})
+            set(file ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+        endif()
+        string(APPEND live_files " ${file}")
+    endforeach()
+    target_compile_definitions(${program}_screens PRIVATE "ZARVO_SCREENS_DEMO=\"$<TARGET_FILE:${program}_demo>\""
+        "ZARVO_SCREENS_SCRIPT=\"${live_script}\"" "ZARVO_SCREENS_ENV=\"${live_env}\""
+        "ZARVO_SCREENS_FILES=\"${live_files}\"")
     zarvo_add_version_info(${program}_screens ${version_keys})
     add_test(NAME ${program}_screens_render
         COMMAND ${program}_screens --check --out ${CMAKE_CURRENT_BINARY_DIR}/${program}_screens-check)

@@ -33,17 +33,18 @@ bool Matches(const char* pattern, const QString& name)
     return wildcard.match(name).hasMatch();
 }
 
-const TAllowance* AllowanceFor(const QString& what, const QString& where)
+// The allowance for `what` over `where`; `cover` is the widget named `what`, when it is one.
+const TAllowance* AllowanceFor(const QString& what, const QString& where, const QWidget* cover = nullptr)
 {
     for (const TAllowance& a : Allowances())
-        if (Matches(a.what, what) && Matches(a.where, where))
+        if (Matches(a.what, what) && Matches(a.where, where) && (!a.when || (cover && cover->property(a.when).toBool())))
             return &a;
     return nullptr;
 }
 
-bool Allowed(const QString& what, const QString& where)
+bool Allowed(const QString& what, const QString& where, const QWidget* cover = nullptr)
 {
-    return AllowanceFor(what, where) != nullptr;
+    return AllowanceFor(what, where, cover) != nullptr;
 }
 
 // The share of a widget's face inside `area` (its own coordinates) that it leaves unpainted: drawn with
@@ -251,7 +252,7 @@ QList<QWidget*> DrawnOver(const QWidget* w)
     {
         const QList<QWidget*> siblings = ShownChildren(level->parentWidget());
         for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(level)) + 1; i > 0 && i < siblings.size(); ++i)
-            if (!Allowed(Name(siblings[i]), Name(level)) && !Allowed(Name(level), Name(siblings[i])))
+            if (!Allowed(Name(siblings[i]), Name(level), siblings[i]) && !Allowed(Name(level), Name(siblings[i]), level))
                 over << siblings[i];
     }
     return over;
@@ -307,8 +308,8 @@ void CheckChildren(const QWidget* parent, QStringList& faults)
             if (both.width() < kLeastOverlap || both.height() < kLeastOverlap)
                 continue;
             const QString overName = Name(over);
-            const TAllowance* allowed = AllowanceFor(overName, name);
-            if (!allowed && !Allowed(name, overName))
+            const TAllowance* allowed = AllowanceFor(overName, name, over);
+            if (!allowed && !Allowed(name, overName, w))
                 faults << QStringLiteral("%1 covers %2").arg(overName, name);
             else if (allowed && allowed->hides && SeeThrough(over, both.translated(-over->pos())) > 0.02)
                 faults << QStringLiteral("%1 lets %2 show through it").arg(overName, name);
@@ -334,6 +335,8 @@ const QList<TAllowance>& Allowances()
         {"AutoLoader", "GBPlot*",
          "the eight-plot window has no free corner: while acquiring, the loader frame stands over the corner of "
          "the last plots", true},
+        {"GBPlot*", "GBPlot*", "a zoomed plot stands in front of its neighbours, two columns wide and both rows high",
+         true, "zoomed"},
         {"GBAdjust", "GBPlot*",
          "while the settings are adjusted their group stands over the last plots, as the loader frame does while "
          "acquiring", true},

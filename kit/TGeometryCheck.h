@@ -16,13 +16,15 @@ namespace GeometryCheck
 // A deliberate overlap or cut: the widget (or painted text) named `what` may overlap or leave `where`.
 // Names are object names (or a class and its caption for a widget without one); "*" stands for any text.
 // A cover that `hides` stands over what it covers as a panel of its own: it must paint its whole face, or
-// the plots under it show through its buttons.
+// the plots under it show through its buttons. With `when`, the allowance holds only while the widget `what`
+// has that property true (a plot while it is zoomed).
 struct TAllowance
 {
     const char* what;
     const char* where;
     const char* reason;
     bool hides = false;
+    const char* when = nullptr;
 };
 
 // The overlaps and cuts the suite's windows have on purpose, each with its reason.

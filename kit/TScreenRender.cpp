@@ -29,7 +29,7 @@ bool isFlat(const QImage& image)
 } // namespace
 
 int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, const char* toolName,
-                            QStyle* (*makeStyle)())
+                            QStyle* (*makeStyle)(), const TMoreScreens& more)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -95,5 +95,6 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
         }
     }
     std::printf("%d screen(s) written to %s\n", written, qPrintable(out));
-    return flat == 0 ? 0 : 1;
+    const int moreResult = more ? more(out, area, check) : 0;
+    return flat == 0 && moreResult == 0 ? 0 : 1;
 }

@@ -339,7 +339,8 @@ void TAFynlore::BuildControls()
     }
 
     // The adjust panel over the cell count while the adjust-settings protocol runs.
-    BuildAdjustPanel({QStringLiteral("Adjust Settings"), QRect(676, 80, 318, 300), 80, 110, 88, 112});
+    // Done and Abort under the gain label (as wide as "FSC Gain: x 128" needs), not over its end.
+    BuildAdjustPanel({QStringLiteral("Adjust Settings"), QRect(676, 80, 318, 308), 80, 110, 88, 112});
     GBAdjust->setAutoFillBackground(true);
     auto track = [this](const QString& name, int left, QLabel*& caption, const QString& captionText,
                         QLabel*& shown, const QString& shownName) {
@@ -360,7 +361,7 @@ void TAFynlore::BuildControls()
     PM1Track = track(QStringLiteral("PM1Track"), 206, LAdjPM1, Label.pmShort, LbPM1Ad, QStringLiteral("LbPM1Ad"));
     PM2Track = track(QStringLiteral("PM2Track"), 262, LAdjPM2, QStringLiteral("PM2"), LbPM2Ad,
                      QStringLiteral("LbPM2Ad"));
-    FinishAdjustPanel(88, 250);
+    FinishAdjustPanel(88, 260);
 
     connect(BtApoptosis, &QPushButton::clicked, this, [this] { ActionStart->trigger(); });
     // A choice runs its handler however it was made (a click, or the runner's set); the window's own

@@ -1,6 +1,6 @@
 // The quantitation window's plate map menu and well tips as the operator sees them: the well-types menu
 // and its standards with B01-B03 selected, the tips of a standard and a diluted unknown, and the results
-// file's template in this program's terms.
+// file's template in this program's terms. The window itself is pictured live (screens.txt).
 #include "TKelvaraPlate.h"
 #include "UKelvara.h"
 #include "UKelvaraPlateMap.h"
@@ -72,18 +72,4 @@ static TScreenRegistry::Add csvTemplate("ZarvoKelvara", "csv-template", [] {
     TAKelvara& window = Window();
     window.ShowCSVTemplate(1);
     return static_cast<QWidget*>(window.CSVTemplatePanel);
-});
-static TScreenRegistry::Add acquisitionButtons("ZarvoKelvara", "acquisition-buttons", [] {
-    TAKelvara& window = Window();
-    window.InstrumentAvailable = true;
-    window.UpdateLoaderButtons();
-    window.MirrorLoaderButtons();
-    window.GBKVAcquisition->show();
-    return static_cast<QWidget*>(window.GBKVAcquisition);
-});
-static TScreenRegistry::Add titleBar("ZarvoKelvara", "title-bar-analysis", [] {
-    TAKelvara& window = Window();
-    window.SetAnalysisMode(true);
-    window.PTitle->resize(1016, window.PTitle->height());
-    return static_cast<QWidget*>(window.PTitle);
 });

@@ -193,6 +193,9 @@ public:
     QLabel* lbRecalculateWarning = nullptr;
     QLabel* lbMFIError = nullptr;
     QPushButton* BtnExpandWellGrid = nullptr;
+    // How far the expanded well list reaches left: over plot 2's place, never over plot 1.
+    int WellGridShift = 280;
+    int ExpandButtonGrowth = 0;
     QPushButton* BtnShowStdCurve = nullptr;
     QPushButton* BtnRecalculate = nullptr;
     QPushButton* BtnExportStdCurveCSV = nullptr;

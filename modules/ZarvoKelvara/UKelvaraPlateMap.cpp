@@ -609,18 +609,27 @@ void TAKelvara::OnBtnExpandGridClicked()
 {
     if (listWellDetails->width() >= 270)
     {
-        gbWellList->setGeometry(gbWellList->x() + 280, gbWellList->y(), gbWellList->width() - 280, gbWellList->height());
-        listWellDetails->resize(listWellDetails->width() - 280, listWellDetails->height());
+        const int shift = WellGridShift;
+        gbWellList->setGeometry(gbWellList->x() + shift, gbWellList->y(), gbWellList->width() - shift, gbWellList->height());
+        listWellDetails->resize(listWellDetails->width() - shift, listWellDetails->height());
         BtnExpandWellGrid->setText(QStringLiteral("Expand"));
+        BtnExpandWellGrid->resize(BtnExpandWellGrid->width() - ExpandButtonGrowth, BtnExpandWellGrid->height());
         Plots[2].GroupBox->show();
     }
     else
     {
+        // The list takes plot 2's place (280 pixels where the plots stand as wide as their design), never
+        // plot 1's, whose right edge and top tick it would cover.
+        WellGridShift = std::clamp(gbWellList->x() - Plots[2].GroupBox->x(), 0, 280);
+        const int shift = WellGridShift;
         Plots[2].GroupBox->hide();
         gbWellList->raise();
-        gbWellList->setGeometry(gbWellList->x() - 280, gbWellList->y(), gbWellList->width() + 280, gbWellList->height());
-        listWellDetails->resize(listWellDetails->width() + 280, listWellDetails->height());
+        gbWellList->setGeometry(gbWellList->x() - shift, gbWellList->y(), gbWellList->width() + shift, gbWellList->height());
+        listWellDetails->resize(listWellDetails->width() + shift, listWellDetails->height());
         BtnExpandWellGrid->setText(QStringLiteral("Show Plot 2"));
+        // The longer caption needs a wider button; the group grew by more than it takes.
+        ExpandButtonGrowth = std::max(0, BtnExpandWellGrid->sizeHint().width() - BtnExpandWellGrid->width());
+        BtnExpandWellGrid->resize(BtnExpandWellGrid->width() + ExpandButtonGrowth, BtnExpandWellGrid->height());
         gbPlateMap->raise();
     }
 }

@@ -839,6 +839,8 @@ void TAEightPlotForm::LayoutPlot(int n)
     const TPlotLayout& layout = CurrentLayout();
     TPlotStructure& p = Plots[n];
     p.GroupBox->raise();
+    // Zoomed, the plot stands in front of its neighbours on purpose (the window checks read this).
+    p.GroupBox->setProperty("zoomed", true);
     p.GroupBox->setGeometry(ZoomLeft(layout, n, WideScreen()), kZoomTop, layout.zoomWidth, kZoomHeight);
     p.BasePlot->setGeometry(0, 0, layout.zoomWidth, kZoomHeight);
     OnPlotResize(n);
@@ -858,6 +860,7 @@ void TAEightPlotForm::RestorePlot(int n)
         return;
     const TPlotLayout& layout = CurrentLayout();
     TPlotStructure& p = Plots[n];
+    p.GroupBox->setProperty("zoomed", false);
     p.GroupBox->setGeometry(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 295, layout.width, kPlotHeight);
     p.BasePlot->setGeometry(0, 0, layout.width, kPlotHeight);
     OnPlotResize(n);

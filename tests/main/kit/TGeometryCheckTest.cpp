@@ -119,6 +119,14 @@ TEST(GeometryCheck, TheAllowanceTableExcusesDeliberateOverlapsOnly)
     EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
     w.Add<QWidget>(QStringLiteral("gbAnalysisResults"), QRect(350, 250, 200, 100))->lower();
     EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("AutoLoader covers gbAnalysisResults")});
+    // A plot over its neighbour is a fault, but while it is zoomed.
+    Window grid;
+    grid.Add<QWidget>(QStringLiteral("GBPlot4"), QRect(300, 0, 290, 290));
+    auto* zoomed = grid.Add<QWidget>(QStringLiteral("GBPlot3"), QRect(0, 0, 500, 390));
+    zoomed->setAutoFillBackground(true);
+    EXPECT_EQ(grid.Faults(), QStringList{QStringLiteral("GBPlot3 covers GBPlot4")});
+    zoomed->setProperty("zoomed", true);
+    EXPECT_TRUE(grid.Faults().isEmpty()) << grid.Faults().join('\n').toStdString();
     for (const GeometryCheck::TAllowance& a : GeometryCheck::Allowances())
         EXPECT_GT(std::strlen(a.reason), 20u) << a.what << " over " << a.where << " says why";
 }

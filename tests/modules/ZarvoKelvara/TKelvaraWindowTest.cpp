@@ -679,6 +679,31 @@ TEST_F(KelvaraWindow, TheRegionBoxAndTheSortBoxKeepClearOfTheirNeighbours)
     form->hide();
 }
 
+TEST_F(KelvaraWindow, TheExpandedWellListTakesPlotTwosPlaceAndGivesItBack)
+{
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    const QRect group = form->gbWellList->geometry();
+    const QRect list = form->listWellDetails->geometry();
+    const QRect button = form->BtnExpandWellGrid->geometry();
+    const QRect plot1 = form->Plots[1].GroupBox->geometry();
+    form->BtnExpandWellGrid->click();
+    EXPECT_TRUE(form->Plots[2].GroupBox->isHidden());
+    EXPECT_GT(form->listWellDetails->width(), list.width());
+    // Clear of plot 1 (its right edge and top tick), the longer caption with room on its button.
+    EXPECT_FALSE(form->gbWellList->geometry().intersects(plot1));
+    EXPECT_EQ(form->BtnExpandWellGrid->text(), QStringLiteral("Show Plot 2"));
+    EXPECT_GE(form->BtnExpandWellGrid->width(), form->BtnExpandWellGrid->sizeHint().width());
+    EXPECT_TRUE(form->gbWellList->rect().contains(form->BtnExpandWellGrid->geometry()));
+    form->BtnExpandWellGrid->click();
+    EXPECT_FALSE(form->Plots[2].GroupBox->isHidden());
+    EXPECT_EQ(form->gbWellList->geometry(), group);
+    EXPECT_EQ(form->listWellDetails->geometry(), list);
+    EXPECT_EQ(form->BtnExpandWellGrid->geometry(), button);
+    form->hide();
+}
+
 // ---- the standard set-up, the plate settings file, a well without data, the rectangle's switch ----------
 
 namespace
