@@ -261,7 +261,9 @@ QList<QWidget*> DrawnOver(const QWidget* w)
 void CheckPaintedTexts(const QWidget* w, QStringList& faults)
 {
     const QList<TPaintedText> texts = PaintedTexts(w);
-    if (texts.isEmpty())
+    // A widget wholly under another (a plot behind the worklist page) shows no text, and has not painted
+    // since it moved.
+    if (texts.isEmpty() || w->visibleRegion().isEmpty())
         return;
     const QString owner = Name(w);
     for (int i = 0; i < texts.size(); ++i)
@@ -346,6 +348,8 @@ const QList<TAllowance>& Allowances()
         {"Button*", "Shape*", "a statistics box's close button stands on its title strip"},
         {"LbAnd", "Label59", "the small \"and\" fills the gap the third reagent line leaves for it"},
         {"GBHideP*Stats", "lbP*", "the cover hides the rows a region's statistics do not have", true},
+        {"PAppLeftPanel", "PApplications",
+         "slid out, the left panel leaves only the strip of its slide button on screen"},
         {"PanelTrovlane", "*", "the worklist page takes the whole client while it is up", true},
         {"lbDP*Axis", "*", "an axis title's click area lies over the title the plot draws"},
         {"lbHisto*Axis", "*", "an axis title's click area lies over the title the plot draws"},

@@ -297,12 +297,12 @@ void TACleanShutdown::ArrangeWindow()
     setMaximumWidth(1024);
     if (width() > 1024)
         resize(1024, height());
-    for (const char* name : {"BtnShowLeftPanel", "BtnShowButtonGroup"})
-        if (auto* button = findChild<QWidget*>(QLatin1String(name)))
-        {
-            button->hide();
-            button->setFixedSize(0, 0);
-        }
+    HideLeftPanelSlide();
+    if (auto* button = findChild<QWidget*>(QStringLiteral("BtnShowButtonGroup")))
+    {
+        button->hide();
+        button->setFixedSize(0, 0);
+    }
     if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
     {
         THard* hard = THard::Instance();

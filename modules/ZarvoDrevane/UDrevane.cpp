@@ -414,8 +414,7 @@ void TADrevane::FormShow()
     // The left panel stays in place beside the plot area: slid out and back as the older form did, it would
     // lie over the reagent, axis and marker groups, and the slid-in analysis buttons over the results
     // table. Its toggle goes; the analysis buttons keep theirs, so that the results stay in sight.
-    BtnShowLeftPanel->hide();
-    BtnShowLeftPanel->resize(0, 0);
+    HideLeftPanelSlide();
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     AdjustOnFirstWell();
     OnDrevaneOptionChanged(nullptr, 0);

@@ -90,6 +90,8 @@ TAEightPlotForm::TAEightPlotForm(QWidget* parent) : TADAQFormDevice(parent)
     BuildPlots();
     BuildMenus();
     ClearDotBuffers();
+    // The plot area is laid out again whenever it is resized (the left panel slid out or in).
+    PAppClient->installEventFilter(this);
 }
 
 TAEightPlotForm::~TAEightPlotForm()
@@ -239,6 +241,8 @@ void TAEightPlotForm::ShowSampleInFull(const std::function<void()>& prepare)
 
 bool TAEightPlotForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PAppClient && event->type() == QEvent::Resize && ClientLaidOut)
+        OnPAppClientResize();
     if (watched == FSCFineCtrlTrack)
     {
         if (event->type() == QEvent::MouseButtonPress)

@@ -236,6 +236,8 @@ public:
     virtual void LayoutPlot(int plot);
     void RestorePlot(int plot);
     virtual void OnPAppClientResize();
+    // Set by the first layout of the plot area (the window's show): later resizes lay it out again.
+    bool ClientLaidOut = false;
     void OnPlotResize(int plot);
     virtual void SetPlotCursorsActive(bool active);
     void SetPlotOff(int plot);

@@ -801,6 +801,7 @@ void TAEightPlotForm::SetupPlots()
 
 void TAEightPlotForm::OnPAppClientResize()
 {
+    ClientLaidOut = true;
     const TPlotLayout& layout = CurrentLayout();
     for (int n = 1; n <= kPlotCount; ++n)
     {

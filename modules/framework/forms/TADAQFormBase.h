@@ -188,6 +188,11 @@ public:
     // Where the slides left the group and the panel, put back after every layout of the window: the group at
     // w - 397 in or w - 20 out of the current width, the panel's and the client's slid geometry.
     void KeepSlidePositions();
+    // What the slid-out left panel leaves on screen: its slide button's strip (the client starts there).
+    static constexpr int kLeftPanelStrip = 24;
+    void PlaceLeftPanelSlideButton();
+    // A window whose left panel stays in place: no slide button, and its strip given back to the panel.
+    void HideLeftPanelSlide();
     bool ButtonGroupIn = false;
     bool LeftPanelSlid = false;
     bool LeftPanelHidden = false;

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -81,6 +82,8 @@ void TADAQFormBase::BuildAnalysisControls()
     connect(BtnShowButtonGroup, &QPushButton::clicked, this, [this] { OnShowButtonGroupClicked(); });
     connect(BtnShowLeftPanel, &QPushButton::clicked, this, [this] { OnShowLeftPanelClicked(); });
     PApplications->installEventFilter(new TSlideKeeper(this));
+    // The panel's own resize too: its slide button runs its whole height.
+    PAppLeftPanel->installEventFilter(new TSlideKeeper(this));
     SlidePause = [](int ms)
     {
         QCoreApplication::processEvents();
@@ -801,15 +804,41 @@ void TADAQFormBase::OnShowLeftPanelClicked()
 
 void TADAQFormBase::KeepSlidePositions()
 {
+    PlaceLeftPanelSlideButton();
     const int w = width();
     GBButtonGroup->move(ButtonGroupIn ? w - 397 : w - 20, GBButtonGroup->y());
     // Until the first slide the panels stand where the window's layout puts them.
     if (!LeftPanelSlid)
         return;
+    // Slid out, the panel leaves its slide strip on screen and the client starts beside it, 30 pixels short of
+    // the right edge (the sliding group's button); slid in, the client stands beside the panel as the
+    // window's layout puts it before any slide.
     const int width = PApplications->width();
-    PAppLeftPanel->move(LeftPanelHidden ? -185 : 0, PAppLeftPanel->y());
-    PAppClient->setGeometry(LeftPanelHidden ? 24 : 208, PAppClient->y(), LeftPanelHidden ? width - 54 : width - 238,
-                            PAppClient->height());
+    const int panel = PAppLeftPanel->width();
+    PAppLeftPanel->move(LeftPanelHidden ? kLeftPanelStrip - panel : 0, PAppLeftPanel->y());
+    if (LeftPanelHidden)
+        PAppClient->setGeometry(kLeftPanelStrip, PAppClient->y(), width - kLeftPanelStrip - 30, PAppClient->height());
+    else
+        PAppClient->setGeometry(panel, PAppClient->y(), width - panel, PAppClient->height());
+}
+
+void TADAQFormBase::PlaceLeftPanelSlideButton()
+{
+    if (BtnShowLeftPanel && !BtnShowLeftPanel->isHidden())
+        BtnShowLeftPanel->setGeometry(PAppLeftPanel->width() - kLeftPanelStrip + 2, 2, kLeftPanelStrip - 4,
+                                      PAppLeftPanel->height() - 4);
+}
+
+void TADAQFormBase::HideLeftPanelSlide()
+{
+    BtnShowLeftPanel->hide();
+    BtnShowLeftPanel->resize(0, 0);
+    if (QLayout* left = PAppLeftPanel->layout())
+    {
+        QMargins margins = left->contentsMargins();
+        margins.setRight(margins.left());
+        left->setContentsMargins(margins);
+    }
 }
 
 

@@ -208,10 +208,18 @@ void TADAQFormBase::BuildRuleControls()
     for (QPushButton* b : {BtnOpenDataSet, BtnApplyChanges, BtnExportFCS2, BtnExportSpreadsheet, BtnPrint,
                            BtnPrintPreview, BtnViewEventLog, BtnLogComment})
         analysis->addWidget(b);
-    BtnShowLeftPanel = Button(QStringLiteral("BtnShowLeftPanel"), QStringLiteral("Hide Left Panel"), PAppLeftPanel);
+    // The left panel's slide button stands upright along the panel's right edge, in the strip the panel
+    // leaves on screen when it is slid out, so that the operator can always bring it back.
+    BtnShowLeftPanel = new TUprightButton(QStringLiteral("Hide Left Panel"), PAppLeftPanel);
+    BtnShowLeftPanel->setObjectName(QStringLiteral("BtnShowLeftPanel"));
     BtnShowLeftPanel->setToolTip(BtnShowLeftPanel->text());
-    if (auto* left = qobject_cast<QBoxLayout*>(PAppLeftPanel->layout()))
-        left->addWidget(BtnShowLeftPanel, 0, Qt::AlignRight);
+    if (QLayout* left = PAppLeftPanel->layout())
+    {
+        QMargins margins = left->contentsMargins();
+        margins.setRight(kLeftPanelStrip);
+        left->setContentsMargins(margins);
+    }
+    PlaceLeftPanelSlideButton();
     lbShieldAnalysisButtons = new QLabel(AnalysisButtonGroup);
     lbShieldAnalysisButtons->setObjectName(QStringLiteral("lbShieldAnalysisButtons"));
     lbShieldAnalysisButtons->setAttribute(Qt::WA_TranslucentBackground);

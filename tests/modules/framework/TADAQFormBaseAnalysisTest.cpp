@@ -718,7 +718,8 @@ TEST_F(AnalysisTest, TheButtonGroupAndTheLeftPanelSlideByTheirSquares)
     ASSERT_EQ(panel.size(), 14u);
     EXPECT_EQ(panel[1], -1);
     EXPECT_EQ(panel.back(), -169);
-    EXPECT_EQ(form.PAppLeftPanel->x(), -185);
+    // Out, only the slide button's strip of the panel stays on screen.
+    EXPECT_EQ(form.PAppLeftPanel->x(), 24 - form.PAppLeftPanel->width());
     EXPECT_EQ(form.PAppClient->x(), 24);
     EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - 54);
     panel.clear();
@@ -726,8 +727,8 @@ TEST_F(AnalysisTest, TheButtonGroupAndTheLeftPanelSlideByTheirSquares)
     ASSERT_EQ(panel.size(), 14u);
     EXPECT_EQ(panel.front(), -169);
     EXPECT_EQ(form.PAppLeftPanel->x(), 0);
-    EXPECT_EQ(form.PAppClient->x(), 208);
-    EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - 238);
+    EXPECT_EQ(form.PAppClient->x(), form.PAppLeftPanel->width());
+    EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - form.PAppLeftPanel->width());
 }
 
 namespace

@@ -979,13 +979,21 @@ TEST_F(DAQFormTest, TheSlidPositionsOutlastTheWindowsLayouts)
             form.PAppBottom->show();
             QCoreApplication::processEvents();
         };
+        // Slid out, the panel leaves the 24-pixel strip of its upright slide button on screen, the client
+        // beside it; slid in, the client stands beside the whole panel and nothing covers the button.
         auto expectSlid = [&](bool in, bool hidden)
         {
             const int inner = form.PApplications->width();
+            const int panel = form.PAppLeftPanel->width();
             EXPECT_EQ(form.GBButtonGroup->x(), in ? w - 397 : w - 20);
-            EXPECT_EQ(form.PAppLeftPanel->x(), hidden ? -185 : 0);
-            EXPECT_EQ(form.PAppClient->x(), hidden ? 24 : 208);
-            EXPECT_EQ(form.PAppClient->width(), hidden ? inner - 54 : inner - 238);
+            EXPECT_EQ(form.PAppLeftPanel->x(), hidden ? 24 - panel : 0);
+            EXPECT_EQ(form.PAppClient->x(), hidden ? 24 : panel);
+            EXPECT_EQ(form.PAppClient->width(), hidden ? inner - 54 : inner - panel);
+            const QRect button(form.BtnShowLeftPanel->mapTo(form.PApplications, QPoint(0, 0)),
+                               form.BtnShowLeftPanel->size());
+            EXPECT_GE(button.left(), 0);
+            EXPECT_LE(button.right(), form.PAppClient->x());
+            EXPECT_GE(button.height(), form.fontMetrics().horizontalAdvance(form.BtnShowLeftPanel->text()));
         };
         form.BtnShowButtonGroup->click();
         form.BtnShowLeftPanel->click();
@@ -1006,7 +1014,7 @@ TEST_F(DAQFormTest, TheSlidPositionsOutlastTheWindowsLayouts)
         form.resize(w == 1280 ? 1024 : 1280, 770);
         QCoreApplication::processEvents();
         EXPECT_EQ(form.GBButtonGroup->x(), form.width() - 397);
-        EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - 238);
+        EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - form.PAppLeftPanel->width());
         form.hide();
     }
     Vcl::SetWorkArea(QRect());
