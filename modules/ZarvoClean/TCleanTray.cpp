@@ -4,6 +4,8 @@
 #include "vcl/TModalChoice.h"
 #include "vcl/TVclFormat.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -61,7 +63,9 @@ int TCleanTrayMessage::ShowTrayMessage(const QString& message, bool tubeSelectio
     const QString hint = Label1->text();
     Label1->setText(tubeSelection ? QStringLiteral("Click on a tube to select it.") : QString());
     setFixedHeight(350);
-    LMsg->resize(LMsg->width(), 158);
+    // 158 pixels high, but ending above OK and Cancel at 278: from its top at 125 the label would reach under
+    // them.
+    LMsg->resize(LMsg->width(), std::min(158, 278 - 4 - LMsg->y()));
     // The texts break their lines with a line feed and a carriage return; the label breaks at the first.
     LMsg->setText(QString(message).replace(QLatin1String("\n\r"), QLatin1String("\n")));
     BtOK->move(BtOK->x(), 278);

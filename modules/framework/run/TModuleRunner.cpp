@@ -773,9 +773,9 @@ private:
         {
             // The window as the operator sees it once its layouts have followed the last step.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            // A picture outside a dialog is a state the operator sees: the window is checked as it stands.
-            if (!gScope)
-                CheckGeometry(line, w[0]);
+            // A picture is a state the operator sees: the window, or inside a "within" step the dialog, is
+            // checked as it stands.
+            CheckGeometry(line, w[0], gScope ? gScope.data() : nullptr);
             // Inside a "within" step: the dialog itself, as the operator would see it.
             QWidget* window = gScope ? gScope.data() : QApplication::activeModalWidget();
             if (!window)
@@ -837,13 +837,22 @@ private:
 
     // The window's faults an operator would see (covered, cut or clipped widgets and texts), as the state named;
     // any ends the run. ZARVO_GEOMETRY=report prints them and goes on.
-    void CheckGeometry(const Line& line, const QString& state)
+    void CheckGeometry(const Line& line, const QString& state, QWidget* dialog = nullptr)
     {
-        QWidget* window = ModuleMainWindow();
+        QWidget* window = dialog ? dialog : ModuleMainWindow();
         if (!window)
             Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
+        // A dialog the seam answers is laid out as the operator would meet it, for the check only.
+        const bool shownHere = dialog && !dialog->isVisible();
+        if (shownHere)
+        {
+            dialog->setAttribute(Qt::WA_DontShowOnScreen);
+            dialog->show();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QStringList faults = GeometryCheck::Check(window);
+        if (shownHere)
+            dialog->hide();
         if (faults.isEmpty())
             return;
         const bool report = qEnvironmentVariable("ZARVO_GEOMETRY") == QLatin1String("report");

@@ -137,7 +137,8 @@ TEST_F(DialogsTest, TheTrayMessageSizesItselfForTheQuestionAndPutsItsSizesBack)
         SCOPED_TRACE(selection);
         dialog.ShowTrayMessage(QStringLiteral("first line \n\rsecond line"), selection, column, row);
         EXPECT_EQ(shown.height, 350);
-        EXPECT_EQ(shown.labelHeight, 158);
+        // The message ends above the buttons (158 pixels from its top at 125 would reach under them).
+        EXPECT_EQ(shown.labelHeight, 278 - 4 - dialog.LMsg->y());
         EXPECT_EQ(shown.okTop, 278);
         EXPECT_EQ(shown.cancelTop, 278);
         EXPECT_EQ(shown.hint, selection ? QStringLiteral("Click on a tube to select it.") : QString());
