@@ -64,6 +64,9 @@ void TEditSlider::createControls(const QString& title, QWidget* parent)
     connect(slider, &QSlider::sliderMoved, this, &TEditSlider::slotSliderMoved);
     vbox->addWidget(slider);
     vbox->setAlignment(slider, Qt::AlignHCenter);
+    // The frame itself shows nothing and is laid out nowhere: shown, it would lie over the parent's top
+    // corner (the caption) and take its clicks.
+    hide();
 }
 
 void TEditSlider::startSlider()

@@ -358,6 +358,8 @@ const QList<TAllowance>& Allowances()
         {"PGateList", "*", "the tool panels float over the window and are dragged by their body", true},
         {"PMarkerList", "*", "the tool panels float over the window and are dragged by their body", true},
         {"POverlaySettings", "*", "the tool panels float over the window and are dragged by their body", true},
+        {"PQuadStatColors", "gridMarkerList", "the quadrant colours open over the marker list whose colour cell opened them",
+         true},
     };
     return table;
 }

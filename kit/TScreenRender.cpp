@@ -2,6 +2,7 @@
 
 #include "kit/TDialogRunner.h"
 #include "kit/TFontSubstitutes.h"
+#include "kit/TGeometryCheck.h"
 #include "kit/TScreenRegistry.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
         {
             std::printf("usage: %s [--area A] [--out FOLDER] [--check]\nRenders the program's windows, panels "
                         "and dialogs off screen to PNG files under FOLDER (else %s), those of area A only "
-                        "with --area; --check fails on a picture of one flat colour.\n",
+                        "with --area; --check fails on a picture of one flat colour or with a geometry fault.\n",
                         toolName, qPrintable(defaultOut));
             return 0;
         }
@@ -68,6 +69,10 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
 
     int written = 0;
     int flat = 0;
+    int faulty = 0;
+    // ZARVO_GEOMETRY=report prints the geometry faults of every screen and fails on none.
+    const bool survey = qEnvironmentVariable("ZARVO_GEOMETRY") == QLatin1String("report");
+    GeometryCheck::WantPaintedTexts(survey || check);
     for (const TScreen& screen : TScreenRegistry::screens())
     {
         if (!area.isEmpty() && screen.area != area)
@@ -78,6 +83,15 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
         widget->setAttribute(Qt::WA_DontShowOnScreen);
         widget->show();
         QApplication::processEvents();
+        // What an operator would find covered, cut or clipped: a fault with --check, printed in a survey.
+        if (survey || check)
+            for (const QString& fault : GeometryCheck::Check(widget.get()))
+            {
+                std::fprintf(survey ? stdout : stderr, "geometry %s/%s: %s\n", qPrintable(screen.area),
+                             qPrintable(screen.name), qPrintable(fault));
+                if (check && !survey)
+                    ++faulty;
+            }
         const QImage image = widget->grab().toImage();
         const QString folder = out + QLatin1Char('/') + screen.area;
         QDir().mkpath(folder);
@@ -96,5 +110,5 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
     }
     std::printf("%d screen(s) written to %s\n", written, qPrintable(out));
     const int moreResult = more ? more(out, area, check) : 0;
-    return flat == 0 && moreResult == 0 ? 0 : 1;
+    return flat == 0 && faulty == 0 && moreResult == 0 ? 0 : 1;
 }

@@ -755,7 +755,13 @@ void TMainWindowBase::slotApplyPlotLayoutTemplateXML(const QString& xml)
 QWidget* TMainWindowBase::classicView()
 {
     if (!mClassicView)
+    {
         mClassicView = createClassicView();
+        // The plot area is the classic view's from now on: the stand-in frame, placed nowhere, would lie
+        // over the menu bar and take its clicks.
+        if (mWorkspaceFrame && mClassicView)
+            mWorkspaceFrame->hide();
+    }
     return mClassicView;
 }
 

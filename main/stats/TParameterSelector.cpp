@@ -94,7 +94,8 @@ void TParameterSelector::fitToTable()
     for (int r = 0; r < mTable->rowCount(); ++r)
         height += mTable->rowHeight(r);
     mTable->resize(width, height);
-    resize(width, height);
+    // The table stands 2 pixels in from the corner: the selector holds it with that margin all round.
+    resize(mTable->x() * 2 + width, mTable->y() * 2 + height);
 }
 
 void TParameterSelector::slotButtonClicked(bool)

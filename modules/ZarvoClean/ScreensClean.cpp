@@ -123,11 +123,15 @@ QWidget* TrayQuestion(const QString& message, bool selection, int tube)
     auto* dialog = new TCleanTrayMessage;
     dialog->SetCleaningLayout();
     QSize shown;
+    int labelHeight = 0;
+    int buttonsTop = 0;
     TScopedDialogHandler answer([&](TDialogRunner::Request&)
                                 {
                                     if (tube)
                                         dialog->AutoLoaderBase->WellTMouseUp(dialog->AutoLoaderBase->GetTubeShape(tube));
                                     shown = dialog->size();
+                                    labelHeight = dialog->LMsg->height();
+                                    buttonsTop = dialog->BtOK->y();
                                     return 2;
                                 });
     int column = 0;
@@ -135,10 +139,10 @@ QWidget* TrayQuestion(const QString& message, bool selection, int tube)
     dialog->ShowTrayMessage(message, selection, column, row);
     // Back as it stood during the question.
     dialog->setFixedSize(shown);
-    dialog->LMsg->resize(dialog->LMsg->width(), 158);
+    dialog->LMsg->resize(dialog->LMsg->width(), labelHeight);
     dialog->LMsg->setText(QString(message).replace(QLatin1String("\n\r"), QLatin1String("\n")));
-    dialog->BtOK->move(dialog->BtOK->x(), 278);
-    dialog->BtCancel->move(dialog->BtCancel->x(), 278);
+    dialog->BtOK->move(dialog->BtOK->x(), buttonsTop);
+    dialog->BtCancel->move(dialog->BtCancel->x(), buttonsTop);
     dialog->BtOK->setEnabled(!selection || tube != 0);
     if (selection)
         dialog->Label1->setText(QStringLiteral("Click on a tube to select it."));

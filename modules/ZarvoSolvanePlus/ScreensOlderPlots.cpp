@@ -55,18 +55,6 @@ struct TSample
     }
 };
 
-// The plot's panel shown as the dot plot or the histogram, as its Show button leaves it.
-void ShowHistogram(TA5ParamSolvanePlus::TPlot& p, bool histogram)
-{
-    p.Dot.Panel->setVisible(!histogram);
-    p.Histo.Panel->setVisible(histogram);
-    p.CountScale->setVisible(histogram);
-    p.RegionOption->setVisible(!histogram);
-    if (p.AllowOverlap)
-        p.AllowOverlap->setVisible(histogram);
-    p.Show->setText(histogram ? QStringLiteral("Show DotPlot") : QStringLiteral("Show Histogram"));
-}
-
 // Bars of the sample's x, coloured by the first range in `ranges` (display units) that holds the bin.
 void FillHistogram(TA5ParamSolvanePlus::TPlot& p, int events, const std::vector<std::pair<double, double>>& ranges,
                    const std::vector<uint32_t>& colours)
@@ -171,7 +159,7 @@ const TScreenRegistry::Add dragging("ZarvoSolvanePlus", "older-plots-markers-dra
     // Plot 2: a histogram with its three markers, M2 being dragged.
     TA5ParamSolvanePlus::TPlot& p2 = window->Plot(2);
     Titles(p2, QStringLiteral("GRN-H Log"), QStringLiteral("RED-H Log"));
-    ShowHistogram(p2, true);
+    window->ShowMode(p2, true);
     p2.CountScale->setText(QStringLiteral("200"));
     window->OnCountScaleChanged(2);
     const std::vector<std::pair<double, double>> ranges = {{2, 60}, {60, 1000}, {1000, 4096}};
@@ -199,7 +187,7 @@ const TScreenRegistry::Add histogram("ZarvoSolvanePlus", "older-plot1-histogram-
     auto* window = Window();
     TA5ParamSolvanePlus::TPlot& p1 = window->Plot(1);
     Titles(p1, QStringLiteral("YLW-H Log"), QStringLiteral("RED-H Log"));
-    ShowHistogram(p1, true);
+    window->ShowMode(p1, true);
     p1.CountScale->setText(QStringLiteral("200"));
     window->OnCountScaleChanged(1);
     FillHistogram(p1, 9000, {{150, 1200}}, {Colours::Red});

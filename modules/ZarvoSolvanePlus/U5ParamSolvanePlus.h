@@ -287,6 +287,8 @@ public:
     std::array<QLabel*, 2> ResultsCaption{};
     std::array<QLabel*, 2> ResultsTable{};
     QMenu* pmChannelSelector = nullptr;
+    // The plot shown as its dot plot or its histogram, its controls placed for it (the Show button's work).
+    void ShowMode(TPlot& plot, bool histogram);
     // The axis the channel menu was opened on: plot and axis, or none.
     int PendingPlot = 0;
     int PendingAxis = -1;
@@ -300,7 +302,6 @@ private:
     void BuildControls();
     void BuildSampleControls();
     void SetupHistogramCurve(TPlot& plot);
-    void ShowMode(TPlot& plot, bool histogram);
     void ShowMarkersOfOption(TPlot& plot);
     void SetHistogramMarker(TKrelLineCursorEx& marker, double lower, double upper);
     void ApplyAxis(TPlot& plot, int axis, int parameter);

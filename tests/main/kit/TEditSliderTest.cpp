@@ -59,6 +59,13 @@ TEST(EditSlider, RangesAndStartingPositions)
         ASSERT_EQ(c.slider->sliderLayout()->count(), 3);
         EXPECT_EQ(c.slider->sliderLayout()->itemAt(1)->widget(), c.slider->lineEdit);
     }
+    // Shown, the parent shows the controls, never the empty frame over its corner.
+    parent.show();
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(c.slider->isVisible()) << c.name;
+        EXPECT_TRUE(c.slider->label->isVisible()) << c.name;
+    }
 }
 
 TEST(EditSlider, SetValueShowsSixDigitsMovesTheSliderAndNeverEmits)

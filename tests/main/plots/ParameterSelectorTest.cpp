@@ -118,8 +118,10 @@ TEST(ParameterSelector, ThePopUpFitsItsTable)
         width += table->columnWidth(c);
     for (int r = 0; r < 2; ++r)
         height += table->rowHeight(r);
-    EXPECT_EQ(selector.size(), QSize(width, height));
+    EXPECT_EQ(table->size(), QSize(width, height));
     EXPECT_EQ(table->pos(), QPoint(2, 2));
+    // The frameless pop-up holds the whole table, its 2-pixel margin all round.
+    EXPECT_EQ(selector.size(), QSize(width + 4, height + 4));
     EXPECT_GT(table->columnWidth(0), table->columnWidth(2));
 }
 
