@@ -14,9 +14,9 @@ EKrelAxis::EKrelAxis(const QString& message)
 
 namespace
 {
-// A label written along a vertical axis, centred on its tick but kept above the axis' bottom end: below it,
-// it would reach past the plot's corner into the labels of the axis along the bottom. (Above the top the
-// plot leaves room for it.)
+// A label written along a right-hand axis, centred on its tick but kept above the axis' bottom end: below it,
+// it would reach past the plot's corner into the end label of the axis along the bottom, which stands out
+// to the right there. (Above the top the plot leaves room for it; at the left the two ends stand apart.)
 int AlongSpan(int position, int length, int top, int bottom)
 {
     return bottom - top < length ? position : std::min(position, bottom - length / 2);
@@ -428,7 +428,7 @@ void TKrelAxes32::DrawAxis(TCanvas& canvas, const TRect& zone, TColor panelColou
             break;
         case Gauche:
             if (mRotate)
-                canvas.TextOut(R - tick - cy - 1, AlongSpan(p, cx, T, B) + cx / 2, text, 900);
+                canvas.TextOut(R - tick - cy - 1, p + cx / 2, text, 900);
             else
                 canvas.TextOut(R - tick - cx - 1, p - cy / 2, text);
             break;
