@@ -334,14 +334,11 @@ const QList<TAllowance>& Allowances()
         {"*", "GBButtonGroup", "the sliding group stands at the window's right edge"},
         {"ResultsBox*", "*",
          "a plot's statistics box opens beside its plot, over its neighbour, and is dragged away by its title", true},
-        {"AutoLoader", "GBPlot*",
-         "the eight-plot window has no free corner: while acquiring, the loader frame stands over the corner of "
-         "the last plots", true},
         {"GBPlot*", "GBPlot*", "a zoomed plot stands in front of its neighbours, two columns wide and both rows high",
          true, "zoomed"},
         {"GBAdjust", "GBPlot*",
-         "while the settings are adjusted their group stands over the last plots, as the loader frame does while "
-         "acquiring", true},
+         "while the settings are adjusted their group stands over the last plots of the eight-plot grid (the "
+         "loader frame is hidden then)", true},
         {"lbShieldAnalysisButtons", "*", "the transparent cover of the analysis buttons stands aside until it shields them"},
         {"LLetter*", "Tube*", "a tray place's letter is drawn on its tube"},
         {"LbResultsBox*", "Shape*", "a statistics box's caption stands on its title strip"},

@@ -1,7 +1,9 @@
 // The eight-plot window: made and taken down, shown, the steps of a run and the states of its controls.
 #include "TAEightPlotForm.h"
+
 #include "TAEightPlotFormShared.h"
 #include "app/THard.h"
+#include "device/ILoaderPanel.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
@@ -90,8 +92,11 @@ TAEightPlotForm::TAEightPlotForm(QWidget* parent) : TADAQFormDevice(parent)
     BuildPlots();
     BuildMenus();
     ClearDotBuffers();
-    // The plot area is laid out again whenever it is resized (the left panel slid out or in).
+    // The plot area is laid out again whenever it is resized (the left panel slid out or in) and whenever the
+    // loader frame comes or goes (acquisition, Adjust Settings, analysis).
     PAppClient->installEventFilter(this);
+    if (AutoLoader)
+        AutoLoader->PanelWidget()->installEventFilter(this);
 }
 
 TAEightPlotForm::~TAEightPlotForm()
@@ -241,7 +246,9 @@ void TAEightPlotForm::ShowSampleInFull(const std::function<void()>& prepare)
 
 bool TAEightPlotForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PAppClient && event->type() == QEvent::Resize && ClientLaidOut)
+    if (ClientLaidOut && ((watched == PAppClient && event->type() == QEvent::Resize) ||
+                          (AutoLoader && watched == AutoLoader->PanelWidget() &&
+                           (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Move))))
         OnPAppClientResize();
     if (watched == FSCFineCtrlTrack)
     {

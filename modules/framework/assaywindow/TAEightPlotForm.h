@@ -236,6 +236,12 @@ public:
     virtual void LayoutPlot(int plot);
     void RestorePlot(int plot);
     virtual void OnPAppClientResize();
+    // The loader frame when it shows in the plot area, else null.
+    QWidget* ShownLoaderFrame() const;
+    // The grid's row height: the standard 290, or less while the shown loader frame would cover a plot.
+    int PlotRowHeight() const;
+    // Plot n at its column and row of the grid.
+    void PlaceInGrid(int n, const EightPlot::TPlotLayout& layout);
     // Set by the first layout of the plot area (the window's show): later resizes lay it out again.
     bool ClientLaidOut = false;
     void OnPlotResize(int plot);

@@ -1,8 +1,10 @@
 // The eight-plot window's plots: parameters and channel names, each plot set up as a dot plot or
 // histogram, its events drawn, the plots laid out, their menus and the runner's dump of them.
 #include "TAEightPlotForm.h"
+
 #include "TAEightPlotFormShared.h"
 #include "TEventBlock.h"
+#include "device/ILoaderPanel.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
@@ -799,15 +801,44 @@ void TAEightPlotForm::SetupPlots()
         Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, LPeakNb ? LPeakNb->value() : 0, "");
 }
 
+QWidget* TAEightPlotForm::ShownLoaderFrame() const
+{
+    QWidget* frame = AutoLoader ? AutoLoader->PanelWidget() : nullptr;
+    return frame && frame->parentWidget() == PAppClient && frame->isVisibleTo(PAppClient) ? frame : nullptr;
+}
+
+int TAEightPlotForm::PlotRowHeight() const
+{
+    // While the loader frame shows and a plot of the standard grid would lie under it, both rows end above
+    // the frame: the operator sees every plot while the worklist runs.
+    const QWidget* frame = ShownLoaderFrame();
+    if (!frame)
+        return kPlotHeight;
+    const TPlotLayout layout = CurrentLayout();
+    bool covered = false;
+    for (int n = 1; n <= kPlotCount; ++n)
+        if (!Plots[n].GroupBox->isHidden() &&
+            QRect(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 5 + kPlotHeight, layout.width, kPlotHeight)
+                .intersects(frame->geometry()))
+            covered = true;
+    return covered ? std::clamp((frame->y() - 5 - 5) / 2, kLeastPlotHeight, kPlotHeight) : kPlotHeight;
+}
+
+void TAEightPlotForm::PlaceInGrid(int n, const TPlotLayout& layout)
+{
+    const int height = PlotRowHeight();
+    TPlotStructure& p = Plots[n];
+    p.GroupBox->setGeometry(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 5 + height, layout.width, height);
+    p.BasePlot->setGeometry(0, 0, layout.width, height);
+}
+
 void TAEightPlotForm::OnPAppClientResize()
 {
     ClientLaidOut = true;
     const TPlotLayout& layout = CurrentLayout();
     for (int n = 1; n <= kPlotCount; ++n)
     {
-        TPlotStructure& p = Plots[n];
-        p.GroupBox->setGeometry(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 295, layout.width, kPlotHeight);
-        p.BasePlot->setGeometry(0, 0, layout.width, kPlotHeight);
+        PlaceInGrid(n, layout);
         OnPlotResize(n);
     }
     if (ZoomedPlot > 0)
@@ -830,6 +861,16 @@ void TAEightPlotForm::OnPlotResize(int n)
     // (a longer gate name wraps).
     constexpr int kCaptionBottom = 16;
     const int room = p.BasePlot->width() / 2 - 10 - p.GatedByLabel->x();
+    const int needed = p.GatedByLabel->fontMetrics().horizontalAdvance(p.GatedByLabel->text()) + 2;
+    if (p.IsHistogram && p.GatedByLabel->y() < kCaptionBottom && room < std::min(needed, 87))
+    {
+        // A low plot's histogram leaves no room between its count box and its number: the label stands right
+        // of the number, before the menu button.
+        const int left = p.BasePlot->width() / 2 + 10;
+        p.GatedByLabel->move(left, p.GatedByLabel->y());
+        p.GatedByLabel->setFixedWidth(std::clamp(p.ButtonPanel->x() - 4 - left, 40, 87));
+        return;
+    }
     p.GatedByLabel->setFixedWidth(p.GatedByLabel->y() < kCaptionBottom ? std::clamp(room, 40, 87) : 87);
 }
 
@@ -842,8 +883,10 @@ void TAEightPlotForm::LayoutPlot(int n)
     p.GroupBox->raise();
     // Zoomed, the plot stands in front of its neighbours on purpose (the window checks read this).
     p.GroupBox->setProperty("zoomed", true);
-    p.GroupBox->setGeometry(ZoomLeft(layout, n, WideScreen()), kZoomTop, layout.zoomWidth, kZoomHeight);
-    p.BasePlot->setGeometry(0, 0, layout.zoomWidth, kZoomHeight);
+    // Zoomed while the loader frame shows, the plot ends above it too.
+    const int zoomHeight = PlotRowHeight() < kPlotHeight ? 2 * PlotRowHeight() - kZoomTop + 5 : kZoomHeight;
+    p.GroupBox->setGeometry(ZoomLeft(layout, n, WideScreen()), kZoomTop, layout.zoomWidth, zoomHeight);
+    p.BasePlot->setGeometry(0, 0, layout.zoomWidth, zoomHeight);
     OnPlotResize(n);
     p.BasePlot->RedrawAll();
     for (int k = 1; k <= kPlotCount; ++k)
@@ -862,8 +905,7 @@ void TAEightPlotForm::RestorePlot(int n)
     const TPlotLayout& layout = CurrentLayout();
     TPlotStructure& p = Plots[n];
     p.GroupBox->setProperty("zoomed", false);
-    p.GroupBox->setGeometry(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 295, layout.width, kPlotHeight);
-    p.BasePlot->setGeometry(0, 0, layout.width, kPlotHeight);
+    PlaceInGrid(n, layout);
     OnPlotResize(n);
     p.BasePlot->RedrawAll();
     if (EngineHandle)

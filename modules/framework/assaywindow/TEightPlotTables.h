@@ -126,6 +126,8 @@ TPlotLayout FittedLayout(const TPlotLayout& standard, int room);
 inline constexpr int kPlotHeight = 290;
 inline constexpr int kZoomHeight = 575;
 inline constexpr int kZoomTop = 10;
+// The least row height the grid gives its plots to keep them clear of the loader frame.
+inline constexpr int kLeastPlotHeight = 150;
 // The zoomed left of plot n (1..8).
 int ZoomLeft(const TPlotLayout& layout, int plot, bool wideScreen);
 

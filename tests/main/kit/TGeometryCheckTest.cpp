@@ -110,15 +110,18 @@ TEST(GeometryCheck, TheAllowanceTableExcusesDeliberateOverlapsOnly)
 {
     Window w;
     w.Add<QWidget>(QStringLiteral("GBPlot8"), QRect(0, 0, 300, 300));
-    // The loader frame over the last plot while acquiring is listed, once it hides what it covers (a panel
-    // painting only its buttons lets the plot show between them); over a result it is not.
-    auto* loader = w.Add<QWidget>(QStringLiteral("AutoLoader"), QRect(200, 200, 200, 150));
-    w.Add<QPushButton>(QStringLiteral("BtStartStop"), QRect(10, 10, 180, 25), loader);
-    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("AutoLoader lets GBPlot8 show through it")});
-    loader->setAutoFillBackground(true);
+    // The adjust group over the last plot while the settings are adjusted is listed, once it hides what it
+    // covers (a panel painting only its controls lets the plot show between them); over a result it is not.
+    auto* adjust = w.Add<QWidget>(QStringLiteral("GBAdjust"), QRect(200, 200, 200, 150));
+    w.Add<QPushButton>(QStringLiteral("BtnNextStep"), QRect(10, 10, 180, 25), adjust);
+    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("GBAdjust lets GBPlot8 show through it")});
+    adjust->setAutoFillBackground(true);
     EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
     w.Add<QWidget>(QStringLiteral("gbAnalysisResults"), QRect(350, 250, 200, 100))->lower();
-    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("AutoLoader covers gbAnalysisResults")});
+    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("GBAdjust covers gbAnalysisResults")});
+    // The loader frame over a plot is no allowance at all: it stands beside or under the plots.
+    w.Add<QWidget>(QStringLiteral("AutoLoader"), QRect(0, 250, 100, 100))->setAutoFillBackground(true);
+    EXPECT_TRUE(w.Faults().contains(QStringLiteral("AutoLoader covers GBPlot8")));
     // A plot over its neighbour is a fault, but while it is zoomed.
     Window grid;
     grid.Add<QWidget>(QStringLiteral("GBPlot4"), QRect(300, 0, 290, 290));

@@ -2,6 +2,7 @@
 // refresh, the instrument settings and their refused values, compensation, the sample fields, the parameter
 // table and the layout.
 #include "TAEightPlotForm.h"
+#include "device/ILoaderPanel.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -937,6 +938,37 @@ TEST_F(EightPlotFormTest, NarrowAndWideLayoutsAndZoom)
     form->PAppClient->setGeometry(0, 0, 1272 - 54, 666);
     form->OnPAppClientResize();
     EXPECT_EQ(form->Plots[6].GroupBox->geometry(), QRect(1, 10, 598, 575));
+}
+
+TEST_F(EightPlotFormTest, WhileTheLoaderFrameShowsItCoversNoPlot)
+{
+    ASSERT_NE(form->AutoLoader, nullptr);
+    QWidget* frame = form->AutoLoader->PanelWidget();
+    form->SetWide(true);
+    form->PApplications->resize(1272, 700);
+    form->PAppClient->setGeometry(0, 0, 1272 - 250, 666);
+    // Where the device form keeps it: the client's lower right corner, clear of the sliding group's button.
+    frame->move(form->PAppClient->width() - frame->width() - 8 - 20, form->PAppClient->height() - frame->height() - 8);
+    frame->show();
+    form->OnPAppClientResize();
+    ASSERT_TRUE(frame->isVisibleTo(form->PAppClient));
+    int shown = 0;
+    for (int n = 1; n <= 8; ++n)
+        if (!form->Plots[n].GroupBox->isHidden())
+        {
+            ++shown;
+            EXPECT_FALSE(form->Plots[n].GroupBox->geometry().intersects(frame->geometry())) << n;
+        }
+    EXPECT_EQ(shown, 8);
+    // Zoomed, a plot ends above the frame too.
+    form->LayoutPlot(7);
+    EXPECT_FALSE(form->Plots[7].GroupBox->geometry().intersects(frame->geometry()));
+    form->RestorePlot(7);
+    // Without the frame (analysis, Adjust Settings) the rows are the standard 290 pixels again.
+    frame->hide();
+    form->OnPAppClientResize();
+    EXPECT_EQ(form->Plots[8].GroupBox->geometry().top(), 295);
+    EXPECT_EQ(form->Plots[8].GroupBox->height(), 290);
 }
 
 TEST_F(EightPlotFormTest, RefreshRateSetsBuffersAndPointLimits)
