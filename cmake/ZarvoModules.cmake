@@ -143,6 +143,14 @@ int main(int argc, char** argv)
     add_test(NAME ${program}_screens_render
         COMMAND ${program}_screens --check --out ${CMAKE_CURRENT_BINARY_DIR}/${program}_screens-check)
     set_tests_properties(${program}_screens_render PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
+    # The live states once more on a real X display (Xvfb, the xcb platform), as the live programs run.
+    find_program(ZARVO_XVFB Xvfb)
+    if(ARG_SCREENS_SCRIPT AND ZARVO_XVFB)
+        add_test(NAME ${program}_screens_xvfb
+            COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/with_xvfb.sh $<TARGET_FILE:${program}_screens> --area
+                ${ARG_SCREENS_FOLDER} --check --out ${CMAKE_CURRENT_BINARY_DIR}/${program}_screens-xvfb)
+        set_tests_properties(${program}_screens_xvfb PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+    endif()
 
     zarvo_add_module_structure_test(${program}_structure ${program_target} "${ARG_BUILD}")
     zarvo_add_module_structure_test(${program}_demo_structure ${program}_demo "${ARG_BUILD}")

@@ -35,7 +35,8 @@ int RenderLiveScreens(const TLiveScreens& live, const QString& out, const QStrin
             return 1;
         }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       live.platform.isEmpty() ? QStringLiteral("offscreen") : live.platform);
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     // Its own instrument names, so that a run of the tests beside it never shares the simulated device.
@@ -94,8 +95,11 @@ int RenderLiveScreens(const TLiveScreens& live, const QString& out, const QStrin
 
 int RenderModuleScreens(int argc, char** argv, const QString& defaultOut, const char* toolName, const TLiveScreens& live)
 {
+    // The registered screens render off screen; the live run keeps the platform the tool was started on.
+    TLiveScreens started = live;
+    started.platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     return RenderRegisteredScreens(argc, argv, defaultOut, toolName, nullptr,
-                                   [&live](const QString& out, const QString& area, bool) {
-                                       return RenderLiveScreens(live, out, area);
+                                   [&started](const QString& out, const QString& area, bool) {
+                                       return RenderLiveScreens(started, out, area);
                                    });
 }

@@ -14,6 +14,8 @@ struct TLiveScreens
     QString script;           // the screens script; empty: the program has no live screens
     QStringList environment;  // NAME=VALUE words the simulated instrument takes (ZARVO_SIM_PLATE=plate ...)
     QStringList files;        // copied into the run's root first: what the script opens there (a worklist)
+    QString platform;         // the Qt platform the live run takes: "offscreen" unless the tool was started on
+                              // another (xcb under Xvfb, as the live programs run)
 };
 
 // The program's live screens into OUT/<area>/ (area: only when it is the one asked for, or none is); 0 done,
