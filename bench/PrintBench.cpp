@@ -1,7 +1,7 @@
 // Printing: a statistics-sized table of 96 rows by 40 columns printed page by page to a 300-dpi PDF (under
 // 300 ms).
-#include "report/TPrintHelper.h"
-#include "report/TPrintPageLayoutHelper.h"
+#include "stats/TPrintHelper.h"
+#include "stats/TPrintPageLayoutHelper.h"
 
 #include <QPrinter>
 #include <QStandardItemModel>

@@ -1,7 +1,5 @@
-# Page header and footer of printouts, tables printed page by page, the print preview and the plot item.
+# The print preview and the plot item (the page header, footer and paged tables are the statistics' printing).
 list(APPEND QUORLA_SOURCES
-    report/TPrintPageLayoutHelper.cpp
-    report/TPrintHelper.cpp
     report/TPrintPreviewDialog.cpp
     report/TWidgetCreatorPlot.cpp
     report/TPrintItemKinds.cpp

@@ -8,8 +8,8 @@
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
-#include "report/TPrintHelper.h"
-#include "report/TPrintPageLayoutHelper.h"
+#include "stats/TPrintHelper.h"
+#include "stats/TPrintPageLayoutHelper.h"
 
 #include <QApplication>
 #include <QClipboard>

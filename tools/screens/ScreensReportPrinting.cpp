@@ -3,8 +3,8 @@
 #include "TScreenRegistry.h"
 
 #include "report/TEditPrintLayoutDialog.h"
-#include "report/TPrintHelper.h"
-#include "report/TPrintPageLayoutHelper.h"
+#include "stats/TPrintHelper.h"
+#include "stats/TPrintPageLayoutHelper.h"
 #include "report/TPrintPreviewDialog.h"
 
 #include <QCoreApplication>

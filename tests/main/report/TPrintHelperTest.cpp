@@ -1,8 +1,8 @@
 // The print helpers on a PDF printer: page bands and grid cells, the header height of header text lines,
 // caption space, table blocks across pages (also a row taller than the page) and the preview's PDF output.
 #include "kit/TDialogRunner.h"
-#include "report/TPrintHelper.h"
-#include "report/TPrintPageLayoutHelper.h"
+#include "stats/TPrintHelper.h"
+#include "stats/TPrintPageLayoutHelper.h"
 #include "report/TPrintPreviewDialog.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
-#include "report/TPrintHelper.h"
-#include "report/TPrintPageLayoutHelper.h"
+#include "stats/TPrintHelper.h"
+#include "stats/TPrintPageLayoutHelper.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "report/TPrintPageLayoutHelper.h"
+#include "stats/TPrintPageLayoutHelper.h"
 
-#include "report/TPrintHelper.h"
+#include "stats/TPrintHelper.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

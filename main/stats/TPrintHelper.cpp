@@ -1,7 +1,7 @@
-#include "report/TPrintHelper.h"
+#include "stats/TPrintHelper.h"
 
 #include "kit/TUtility.h"
-#include "report/TPrintPageLayoutHelper.h"
+#include "stats/TPrintPageLayoutHelper.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
