@@ -87,7 +87,8 @@ int main(int argc, char** argv)
     const TLiveScreens live{QStringLiteral(\"${ARG_SCREENS_FOLDER}\"), QStringLiteral(ZARVO_SCREENS_DEMO),
                             QStringLiteral(ZARVO_SCREENS_SCRIPT),
                             QStringLiteral(ZARVO_SCREENS_ENV).split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                            QStringLiteral(ZARVO_SCREENS_FILES).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+                            QStringLiteral(ZARVO_SCREENS_FILES).split(QLatin1Char('|'), Qt::SkipEmptyParts),
+                            QString()};
     return RenderModuleScreens(argc, argv, QStringLiteral(\"${screens_dir}\"), \"${program}_screens\", live);
 }
 ")
@@ -134,7 +135,8 @@ int main(int argc, char** argv)
         if(NOT IS_ABSOLUTE ${file})
             set(file ${CMAKE_CURRENT_SOURCE_DIR}/${file})
         endif()
-        string(APPEND live_files " ${file}")
+        # Apart by "|": a folder's name may hold a space.
+        string(APPEND live_files "|${file}")
     endforeach()
     target_compile_definitions(${program}_screens PRIVATE "ZARVO_SCREENS_DEMO=\"$<TARGET_FILE:${program}_demo>\""
         "ZARVO_SCREENS_SCRIPT=\"${live_script}\"" "ZARVO_SCREENS_ENV=\"${live_env}\""

@@ -12,9 +12,7 @@
 #include "kit/TScreenRegistry.h"
 #include "vcl/TVclFormat.h"
 
-#include <QGroupBox>
 #include <QMenu>
-#include <QPushButton>
 
 namespace
 {

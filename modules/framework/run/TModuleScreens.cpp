@@ -54,6 +54,12 @@ int RenderLiveScreens(const TLiveScreens& live, const QString& out, const QStrin
     run.start(live.demo, {QStringLiteral("--prepare"), QStringLiteral("--root"), root.path(), QStringLiteral("--script"),
                           live.script, QStringLiteral("--time-scale"), QStringLiteral("200"), QStringLiteral("--timeout"),
                           QString::number(kRunSeconds)});
+    if (!run.waitForStarted())
+    {
+        std::fprintf(stderr, "the live screens of %s: cannot start %s: %s\n", qPrintable(live.area),
+                     qPrintable(live.demo), qPrintable(run.errorString()));
+        return 1;
+    }
     const bool ended = run.waitForFinished((kRunSeconds + 60) * 1000);
     const QString said = QString::fromLocal8Bit(run.readAll());
     if (!ended || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
