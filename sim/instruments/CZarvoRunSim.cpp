@@ -35,7 +35,11 @@ class CZarvoSimAsideClock : public IZarvoClockSource
 {
 public:
     static constexpr double kLongestGapInstrumentMs = 1000.0;
-    CZarvoSimAsideClock() : m_startMs(ZarvoClock::MonotonicMs()) { m_timer.start(); }
+    // capGaps off: a gap between readings counts in full (the ceiling alone holds the clock back).
+    explicit CZarvoSimAsideClock(bool capGaps = true) : m_startMs(ZarvoClock::MonotonicMs()), m_capGaps(capGaps)
+    {
+        m_timer.start();
+    }
     qint64 MonotonicMs() override
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -44,7 +48,7 @@ public:
         const qint64 elapsed = m_timer.elapsed();
         const qint64 longest =
             std::max<qint64>(1, static_cast<qint64>(kLongestGapInstrumentMs / ZarvoClock::TimeScale()));
-        if (elapsed - m_lastMs > longest)
+        if (m_capGaps && elapsed - m_lastMs > longest)
             m_asideMs += elapsed - m_lastMs - longest;
         m_lastMs = elapsed;
         qint64 now = m_startMs + elapsed - m_asideMs;
@@ -95,6 +99,7 @@ private:
     std::mutex m_lock;
     QElapsedTimer m_timer;
     qint64 m_startMs;
+    bool m_capGaps;
     qint64 m_asideMs = 0;
     qint64 m_beganMs = 0;
     qint64 m_frozenMs = 0;
@@ -393,6 +398,16 @@ QString CZarvoRunSim::Plug()
     m_pStream->SetFollowTimeScale(true);
     // The early instrument's recordings and cells are in its converter's counts.
     m_pStream->SetTwelveBitSource(HasFourDetectors());
+    // The plate's pump and steps keep to the data its stream has made: a host held off the processor, whose
+    // FIFO is full, delays the instrument rather than ending a sample's volume before its events came.
+    if (!m_pClock)
+    {
+        m_pClock = std::make_unique<CZarvoSimAsideClock>(false);
+        CZarvoSimRawStream* stream = m_pStream.get();
+        m_pClock->SetCeiling([stream] { return stream->DataCeilingMs(); });
+        m_pStream->SetHoldsClock(true);
+        ZarvoClock::SetSource(m_pClock.get());
+    }
     m_pDevice->AddExtension(m_pStream.get());
     if (!m_pDevice->Plug())
         return QStringLiteral("the simulated %1 instrument cannot be plugged in").arg(m_config.kind);

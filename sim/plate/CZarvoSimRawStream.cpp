@@ -97,6 +97,8 @@ int CZarvoSimRawStream::ChannelsForMask(quint8 mask, int instrumentType, int dsp
 // The stream starts over with every new set of acquisition parameters; the device handles the command.
 bool CZarvoSimRawStream::HandleCommand(CZarvoSimPlateDevice& device, quint16 code, const QByteArray&, QByteArray&)
 {
+    if (code == kSetAcquisitionParameters || code == kStopAcquisition)
+        m_ceilingMs = -1.0;
     if (code == kSetAcquisitionParameters)
     {
         m_restart = true;
@@ -279,6 +281,7 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
 {
     if (!device.IsAcquisitionRunning())
     {
+        m_ceilingMs = -1.0;
         if (m_running)
             NotePlayed(device, false);
         m_running = false;
@@ -290,6 +293,8 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
             m_startMs = nowMs;
         Begin(device);
     }
+    if (device.IsLegacyFirmware() || m_channels <= 0 || m_rate <= 0 || !m_followTimeScale)
+        m_ceilingMs = -1.0; // data comes on request, or none: nothing for the clock to wait for
     if (device.IsLegacyFirmware())
     {
         // Each data request arms one transfer; the instrument's FIFO bounds what waits unread.
@@ -322,6 +327,8 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
     {
         if (++made > kMaxBlocksPerService || device.BulkInQueued() >= qint64(kMaxQueuedBlocks) * kBlockBytes)
         {
+            if (m_followTimeScale && m_holdsClock)
+                break; // the clock waits at the ceiling until the host has room for the block
             if (m_followTimeScale)
             {
                 // Scaled time waits for the host: the stream's time goes back to the blocks it made.
@@ -335,5 +342,13 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
         device.QueueBulkIn(NextBlock(device, twelveBits));
         ++m_blocksDue;
         ++m_blocksQueued;
+    }
+    if (m_followTimeScale)
+    {
+        // At the clock's last reading the stream stood at m_streamMs: the clock may go on until the block
+        // after the ones made is due.
+        const double blockMs = kBlockBytes * 1000.0 / static_cast<double>(bytesPerSecond);
+        m_ceilingMs = static_cast<double>(m_lastMs) * ZarvoClock::TimeScale() +
+                      (static_cast<double>(m_blocksDue) + 1.0) * blockMs - m_streamMs;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     // instrument waits do, and a host slower than that holds the stream back instead of losing blocks.
     void SetFollowTimeScale(bool follow) { m_followTimeScale = follow; }
     bool FollowsTimeScale() const { return m_followTimeScale; }
+    // While an acquisition runs at the clock's time scale: the instrument ms (the clock's readings times the
+    // time scale) that the blocks made so far, and the next one, reach; below 0 at other times. A clock that
+    // keeps to it (SetHoldsClock) never runs the instrument (its pump, its steps) ahead of the data a slow host
+    // has not taken yet, and a full FIFO then keeps the next block due instead of moving the stream's time back.
+    double DataCeilingMs() const { return m_ceilingMs.load(); }
+    void SetHoldsClock(bool on) { m_holdsClock = on; }
     // On: the source's samples are 12-bit counts already (the early instrument's recordings and cells),
     // sent as the converter's codes; off: 16-bit signals whose upper 12 bits a 12-bit DSP keeps.
     void SetTwelveBitSource(bool on) { m_twelveBitSource = on; }
@@ -68,6 +75,8 @@ private:
     bool m_restart = false;
     qint64 m_startMs = 0;
     bool m_followTimeScale = false;
+    bool m_holdsClock = false;
+    std::atomic<double> m_ceilingMs{-1.0};
     bool m_twelveBitSource = false;
     qint64 m_lastMs = 0;     // when the scaled stream time last moved
     double m_streamMs = 0.0; // the stream's own time, scaled

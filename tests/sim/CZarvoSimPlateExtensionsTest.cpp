@@ -385,6 +385,45 @@ TEST_F(SimExtensionTest, AStreamFollowingTheTimeScaleRunsAtItAndWaitsForTheHost)
     EXPECT_EQ(stream.Overruns(), 0);
 }
 
+// A clock kept to the stream's ceiling (as the harness and the module programs keep theirs) lets the FIFO
+// fill while the host reads nothing, then stands: the pump and the steps wait with it, and nothing is lost.
+// Each block the host takes lets the clock on by one block's time.
+TEST_F(SimExtensionTest, AStreamHoldingTheClockLetsItOnlyAsFarAsTheDataItMade)
+{
+    config.settings.instrumentType = 15;
+    Plug();
+    stream.SetFollowTimeScale(true);
+    stream.SetHoldsClock(true);
+    StartAcquisition(0xFF, 40000); // 8 channels: 640,000 bytes a second, a block every 51.2 ms
+    const double blockMs = 32768 * 1000.0 / 640000.0;
+    EXPECT_LT(stream.DataCeilingMs(), 0.0);
+    sim->Service();
+    const double start = stream.DataCeilingMs() - blockMs; // the clock's reading at the stream's time 0
+    EXPECT_NEAR(start, double(clock.MonotonicMs()), 1e-6);
+    auto toCeiling = [&] {
+        clock.Advance(std::max<qint64>(0, qint64(std::ceil(stream.DataCeilingMs())) - clock.MonotonicMs()));
+        sim->Service();
+    };
+    for (int i = 0; i < 2 * CZarvoSimRawStream::kMaxQueuedBlocks; ++i)
+        toCeiling();
+    EXPECT_EQ(stream.BlocksQueued(), CZarvoSimRawStream::kMaxQueuedBlocks);
+    EXPECT_NEAR(stream.DataCeilingMs(), start + (CZarvoSimRawStream::kMaxQueuedBlocks + 1) * blockMs, 1.0);
+    const qint64 held = clock.MonotonicMs();
+    toCeiling();
+    EXPECT_EQ(clock.MonotonicMs(), held);
+    // The host takes three blocks: three more come, each at its own time.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(ReadBlock().size(), 32768);
+    for (int i = 0; i < 6; ++i)
+        toCeiling();
+    EXPECT_EQ(stream.BlocksQueued(), CZarvoSimRawStream::kMaxQueuedBlocks + 3);
+    EXPECT_NEAR(stream.DataCeilingMs(), start + (CZarvoSimRawStream::kMaxQueuedBlocks + 4) * blockMs, 1.0);
+    EXPECT_EQ(stream.Overruns(), 0);
+    // Stopped, the stream holds nothing back.
+    Command(20);
+    EXPECT_LT(stream.DataCeilingMs(), 0.0);
+}
+
 TEST_F(SimExtensionTest, RecordingIsPlayedWithoutTheUnusedChannelOnThreeChannelInstruments)
 {
     QTemporaryDir folder;

@@ -190,7 +190,8 @@ class CytoRun(unittest.TestCase):
             lines = out.splitlines()
             # The tube prompt is step 1's text, answered as the operator would; thresholds are read at the card's
             # nearest rate to 3000 per second, events at 20000.
-            adjust = lines[lines.index('started "Adjust Settings Protocol"'):lines.index('started "Sampling Protocol"')]
+            # The rate the adjustment starts from is shown just before it starts.
+            adjust = lines[lines.index('started "Adjust Settings Protocol"') - 1:lines.index('started "Sampling Protocol"')]
             self.assertIn("step 1 MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample ",
                           adjust)
             rates = [line for line in adjust if line.startswith(("raw data rate", "step 1 ", "step 9 ", "step 14 "))]

@@ -749,6 +749,18 @@ void CZarvoRun::ShowDeviceEvents()
     m_nDeviceEventsShown = events.size();
 }
 
+// The card's sampling rate, whenever it differs from the last one shown.
+void CZarvoRun::ShowRawDataRate()
+{
+    if (!m_driver)
+        return;
+    if (const int rate = m_api.ZarvoRunDriverDriverTivan_GetRawDataRate(m_driver); rate != m_nLastRawDataRate)
+    {
+        m_nLastRawDataRate = rate;
+        Line(QStringLiteral("raw data rate %1").arg(rate));
+    }
+}
+
 void CZarvoRun::Poll()
 {
     if (m_bFinished)
@@ -768,12 +780,7 @@ void CZarvoRun::Poll()
         m_strStepCallError = RunCalls(CZarvoRunCalls::Phase::Step, m_nLastStep);
         ShowDeviceEvents();
     }
-    if (m_driver)
-        if (const int rate = m_api.ZarvoRunDriverDriverTivan_GetRawDataRate(m_driver); rate != m_nLastRawDataRate)
-        {
-            m_nLastRawDataRate = rate;
-            Line(QStringLiteral("raw data rate %1").arg(rate));
-        }
+    ShowRawDataRate();
     WatchSteps(m_child, m_nLastChildStep, "child step ");
     if (m_bNextStepPending)
     {
@@ -869,6 +876,8 @@ int CZarvoRun::Run()
             Line(QStringLiteral("no protocol \"%1\"").arg(name));
             return 2;
         }
+        // The rate the protocol starts from, before a step of it can change it between two looks.
+        ShowRawDataRate();
         if (const int result = m_api.ZarvoProtocolEngine_StartProtocol(m_engine, m_protocol, 0); result != 0)
         {
             Line(QStringLiteral("\"%1\" did not start (%2)").arg(name).arg(result));

@@ -105,6 +105,7 @@ public:
 
 private:
     void Poll();
+    void ShowRawDataRate();
     void ShowDeviceEvents();
     // Prints a step the protocol has come to; gives its description (empty when the step is the same).
     QString WatchSteps(intptr_t protocol, int& lastStep, const char* prefix);

@@ -92,26 +92,26 @@ int CZarvoTimerService::Service()
 {
     int calls = 0;
     const qint64 now = InstrumentMs();
-    // Ids in order of start; a callback may start or kill timers, so each is looked up again.
-    std::vector<unsigned> ids;
-    for (const auto& [id, timer] : m_timers)
-        ids.push_back(id);
-    for (unsigned id : ids)
+    // The due calls in the order of their times (a tie: the timer started first), as they would have come
+    // on time: a late service (a loaded machine) must not run one timer's backlog, a protocol's steps to
+    // their end, before another's earlier ticks, the data those steps wait for. A callback may start or
+    // kill timers, so the next one is looked for again after each call.
+    for (;;)
     {
-        for (;;)
-        {
-            auto found = m_timers.find(id);
-            if (found == m_timers.end() || found->second.dueMs > now)
-                break;
-            Timer& timer = found->second;
-            // Far behind (the clock's source was changed): one call, not a burst of thousands.
-            if (now - timer.dueMs > kMaxCatchUp * timer.periodMs)
-                timer.dueMs = now;
-            timer.dueMs += timer.periodMs;
-            Callback callback = timer.callback; // the timer may be killed inside
-            callback();
-            ++calls;
-        }
+        auto next = m_timers.end();
+        for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
+            if (it->second.dueMs <= now && (next == m_timers.end() || it->second.dueMs < next->second.dueMs))
+                next = it;
+        if (next == m_timers.end())
+            break;
+        Timer& timer = next->second;
+        // Far behind (the clock's source was changed): one call, not a burst of thousands.
+        if (now - timer.dueMs > kMaxCatchUp * timer.periodMs)
+            timer.dueMs = now;
+        timer.dueMs += timer.periodMs;
+        Callback callback = timer.callback; // the timer may be killed inside
+        callback();
+        ++calls;
     }
     Reschedule();
     return calls;

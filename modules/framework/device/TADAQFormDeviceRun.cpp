@@ -915,7 +915,7 @@ void TADAQFormDevice::SamplingStarted(ZarvoHandle protocol)
     SetReadyForNextSample(true);
     Core().ZarvoAssayEngine_ClearEventRepository(EngineHandle);
     PhaseAfterRun = QStringLiteral("Ready for Next Sample");
-    SampleRunning = SamplePending = true;
+    SampleRunning = SamplePending = SampleDrawDue = true;
     TimedOut = Aborted = false;
     AutoSaveFCS20 = CBFCS->isChecked();
     ActionStartExecute();
@@ -927,8 +927,9 @@ void TADAQFormDevice::SamplingStarted(ZarvoHandle protocol)
 
 void TADAQFormDevice::SamplingEnded()
 {
-    // The sample may end before a status tick sees its step end: what it acquired is drawn all the same.
-    FinishRefresh(false);
+    // The sample may end before a status tick sees it acquire, or its step end (a loaded machine): what it
+    // acquired is drawn and counted all the same.
+    FinishRefresh(false, true);
     ProtocolFinished(this);
     UpdateLoaderButtons();
 }

@@ -508,9 +508,9 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
     const int32_t status = Core().ZarvoProtocol_GetStatus(protocol);
     if (status == 0 || status == 3)
     {
-        // The run may end between two ticks of its step: what it acquired is drawn all the same, but only a
-        // step seen past acquisition counts as shown results.
-        FinishRefresh(false);
+        // The run may end between two ticks of its step, or before a tick saw it acquire: what it acquired is
+        // drawn all the same, but only a step seen past acquisition counts as shown results.
+        FinishRefresh(false, true);
         ProtocolFinished(sender);
         ShowPumpStatus();
         return;
@@ -615,10 +615,11 @@ void TADAQFormBase::RefreshDuringRun()
     ShowFlowInfo();
 }
 
-void TADAQFormBase::FinishRefresh(bool resultsShown)
+void TADAQFormBase::FinishRefresh(bool resultsShown, bool sampleEnded)
 {
-    if (!RefreshTimer->isActive())
+    if (!RefreshTimer->isActive() && !(sampleEnded && SampleDrawDue))
         return;
+    SampleDrawDue = false;
     RefreshTimer->stop();
     if (resultsShown)
         ResultsShown = true;
@@ -834,7 +835,7 @@ void TADAQFormBase::ActionStartExecute()
     Core().ZarvoAssayEngine_SetSampleID(EngineHandle, EditSampleID->text().toLatin1().constData());
     ResultsShown = Aborted = false;
     PhaseAfterRun = QStringLiteral("Current Sample Acquired");
-    SampleRunning = SamplePending = true;
+    SampleRunning = SamplePending = SampleDrawDue = true;
     TimedOut = false;
     AutoSaveFCS20 = CBFCS->isChecked();
     ClearResults();

@@ -89,8 +89,9 @@ public:
     // The refresh timer's interval while a sample runs.
     virtual int RefreshInterval() const { return Adjusting ? 70 : 50; }
     // A run's refresh ends: the events it has not drawn yet are drawn and the displays show the result;
-    // resultsShown marks them as the sample's shown results (the step was seen past acquisition).
-    void FinishRefresh(bool resultsShown);
+    // resultsShown marks them as the sample's shown results (the step was seen past acquisition). A sample
+    // that ended (sampleEnded) before any status tick saw it acquire is drawn and counted all the same.
+    void FinishRefresh(bool resultsShown, bool sampleEnded = false);
     virtual bool SaveCurrentSample();
     virtual void ApplyTerminationCount();
     virtual void EnableSampleControls(bool enable);
@@ -310,6 +311,7 @@ public:
     ZarvoHandle WorklistProtocol = 0;
     QTimer* StatusTimer = nullptr;
     QTimer* RefreshTimer = nullptr;
+    bool SampleDrawDue = false; // a sample started whose events are not drawn yet
     QString BaseCaption;
     QString PhaseAfterRun;
     bool InstrumentAvailable = true;

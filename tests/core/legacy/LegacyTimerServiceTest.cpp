@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using ZarvoLegacy::CZarvoTimerService;
 
 namespace
@@ -82,6 +85,19 @@ TEST_F(LegacyTimerServiceTest, AKilledTimerIsNotCalledAgainAndBadStartsGiveNoId)
     EXPECT_FALSE(service.IsRunning(id));
     EXPECT_FALSE(service.Kill(id));
     EXPECT_TRUE(service.IsRunning(other));
+}
+
+// A late service runs the due calls in the order of their times: a step timer started first does not run
+// its whole backlog (the step's end) before the data timer's earlier ticks.
+TEST_F(LegacyTimerServiceTest, ALateServiceCallsTheTimersInTheOrderOfTheirTimes)
+{
+    std::vector<std::string> calls;
+    Start(300, [&calls] { calls.push_back("step"); });
+    Start(100, [&calls] { calls.push_back("data"); });
+    m_clock.Advance(650);
+    EXPECT_EQ(CZarvoTimerService::ForThisThread().Service(), 8);
+    const std::vector<std::string> expected = {"data", "data", "step", "data", "data", "data", "step", "data"};
+    EXPECT_EQ(calls, expected); // 100, 200, 300 (the step first at a tie), 300, 400, 500, 600, 600
 }
 
 // Real time: a 25 s wait at time scale 500 ends after about 50 ms on the event loop. Reported, not timed.

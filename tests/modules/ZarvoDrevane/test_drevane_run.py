@@ -142,7 +142,12 @@ class DrevaneRun(unittest.TestCase):
             with self.subTest(row=got[0]):
                 expected = drevane_results.formatted(want, volume)
                 self.assertEqual(got[1], expected[0])
-                self.assertEqual(got[3:], expected[2:])
+                self.assertEqual(got[3], expected[2])
+                # The means as the window rounds them: the engine's sums and this recomputation's, summed in
+                # another order and precision, may fall either side of a rounding boundary.
+                for shown, mean in zip(got[4:6], want[2:4]):
+                    self.assertLessEqual(abs(float(shown) - mean), 0.005 + 1e-6 * abs(mean), (shown, mean))
+                self.assertEqual(len(got), len(expected) + 1)
                 self.assertLessEqual(abs(float(got[2]) - drevane_results.cells_per_ml(want[0], volume)),
                                      0.006 * max(1.0, float(got[2])))
 

@@ -285,6 +285,27 @@ TEST_F(DAQFormTest, TheRefreshRunsOnlyWhileAcquiringAndAShortStepTimesOut)
     EXPECT_EQ(form.LCDTime->text(), QStringLiteral("00:00"));
 }
 
+// On a loaded machine the whole sample can run between two status ticks: what it acquired is still drawn and
+// its flow shown, though no tick saw it acquire.
+TEST_F(DAQFormTest, ASampleEndedBetweenTwoTicksIsStillShown)
+{
+    Form form;
+    engine.steps = {{"Loading Sample...", 40}, {"Acquiring...", 40}};
+    engine.volume = 0.0f;
+    form.ActionStartExecute();
+    ASSERT_EQ(form.CurrentProtocol, 12);
+    EXPECT_EQ(form.LVolume->text(), QStringLiteral("    0.00"));
+    engine.volume = 2.5f; // acquired meanwhile
+    Tick(form);
+    EXPECT_FALSE(form.IsProtocolRunning());
+    EXPECT_FALSE(form.RefreshTimer->isActive());
+    EXPECT_EQ(form.LVolume->text(), QStringLiteral("    2.50"));
+    // Shown once: a later end of another protocol draws nothing again.
+    engine.volume = 4.0f;
+    form.FinishRefresh(false, true);
+    EXPECT_EQ(form.LVolume->text(), QStringLiteral("    2.50"));
+}
+
 TEST_F(DAQFormTest, AdjustingRefreshesAtSeventyMilliseconds)
 {
     Form form;

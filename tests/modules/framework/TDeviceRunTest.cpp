@@ -934,3 +934,20 @@ TEST_F(DeviceRunTest, APauseTheLibraryRefusesChangesNothingAndTheEjectedTrayWarn
               QStringList{QStringLiteral("Warning: The tray will now be loaded. Please make sure it is "
                                          "unobstructed.")});
 }
+
+// The library may call the sample's start and end back before any status tick sees it acquire (a loaded
+// machine, a short sample): the end still draws and counts what was acquired.
+TEST_F(DeviceRunTest, ASampleThatEndsBeforeAStatusTickIsStillDrawnAndCounted)
+{
+    static float volume = 0.0f;
+    volume = 0.0f;
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_CalculateFlowVolume = [](ZarvoHandle) { return volume; };
+    StartRun();
+    reg.startSampling(Host(), 41);
+    EXPECT_EQ(form->LVolume->text(), QStringLiteral("    0.00"));
+    volume = 1.75f;
+    reg.samplingComplete(Host());
+    EXPECT_FALSE(form->RefreshTimer->isActive());
+    EXPECT_EQ(form->LVolume->text(), QStringLiteral("    1.75"));
+}

@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -39,6 +40,13 @@ constexpr const char* kParameters[] = {"FSCMax",  "FSCWidth",  "PM1Max",    "PM1
 // A protocol still running after this much instrument time has hung.
 constexpr qint64 kProtocolLimitMs = 3600 * 1000;
 constexpr qint64 kPollMs = 50;
+// The operator's OK on the tray link's message: three of the link's 100 ms ticks.
+constexpr qint64 kOperatorOkMs = 300;
+// Clock ms for instrument ms, at least one.
+qint64 OperatorMs(qint64 instrumentMs)
+{
+    return std::max<qint64>(1, static_cast<qint64>(std::ceil(static_cast<double>(instrumentMs) / ZarvoClock::TimeScale())));
+}
 // The operator ends a live adjustment ("Adjust Settings..." that allows the next step) after this long.
 constexpr qint64 kOperatorAdjustMs = 3000;
 
@@ -507,6 +515,7 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
     bool answered = false;
     qint64 stepSince = 0;
     std::vector<Child> children = FindChildren(api, engine, name);
+    qint64 abortSeenMs = -1; // the clock when the tray link gave the worklist up
     for (qint64 waited = 0;; waited += kPollMs)
     {
         FollowChildren(api, children);
@@ -520,9 +529,15 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
             g_host.resumePending = false;
             Print(QStringLiteral("resume sequencer %1").arg(api.ZarvoAssayEngine_PauseSequencerProtocol(engine)));
         }
-        if (g_host.abortPending)
+        // The operator reads the tray link's message before the click that halts the worklist: the link's next
+        // ticks (the home after an opened door) come first, as they do in the program, however late a loaded
+        // machine services the timers.
+        if (g_host.abortPending && abortSeenMs < 0)
+            abortSeenMs = ZarvoClock::MonotonicMs();
+        if (g_host.abortPending && ZarvoClock::MonotonicMs() >= abortSeenMs + OperatorMs(kOperatorOkMs))
         {
             g_host.abortPending = false;
+            abortSeenMs = -1;
             Print(QStringLiteral("abort sequencer %1").arg(api.ZarvoAssayEngine_AbortSequencerProtocol(engine)));
         }
         const int status = api.ZarvoProtocol_GetStatus(protocol);
