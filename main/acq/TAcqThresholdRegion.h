@@ -3,7 +3,7 @@
 #pragma once
 
 #include "regions/TThresholdRegion.h"
-#include "regions/TThresholdRegionAdapter.h"
+#include "plots/TThresholdRegionAdapter.h"
 
 #include <QPointer>
 

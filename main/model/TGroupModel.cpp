@@ -14,7 +14,7 @@
 #include "model/TGroupPlaceholder.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
-#include "model/TRegionMimeType.h"
+#include "regions/TRegionMimeType.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "model/TSessionMethodReader.h"

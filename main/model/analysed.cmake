@@ -16,7 +16,6 @@ list(APPEND QUORLA_SOURCES
     model/TGroupMimeData.cpp
     model/TAnalysedGroupMimeData.cpp
     model/TGroupItemListMimeData.cpp
-    model/TRegionMimeType.cpp
     model/TAnalysisMimeType.cpp
     model/TStatMimeType.cpp
     model/THeatMapGroup.cpp

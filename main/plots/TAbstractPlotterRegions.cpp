@@ -11,7 +11,7 @@
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
 #include "plots/TPlotBase.h"
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TEllipticRegion.h"
 #include "regions/TGateManager.h"

@@ -13,7 +13,7 @@
 #include "model/TGroupModel.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
-#include "model/TRegionMimeType.h"
+#include "regions/TRegionMimeType.h"
 #include "model/TStatMimeType.h"
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethod.h"

@@ -9,7 +9,7 @@
 #include "plots/THistPlotter.h"
 #include "plots/TOverlayModel.h"
 #include "plots/TPlotAxisPainter.h"
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 #include "regions/TGate.h"
 #include "regions/TRegion.h"
 

@@ -12,7 +12,7 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
 #include "model/TGroupItemListMimeData.h"
-#include "model/TRegionMimeType.h"
+#include "regions/TRegionMimeType.h"
 #include "model/TRunItem.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TOverlayModel.h"

@@ -1,7 +1,6 @@
 #include "regions/TThresholdRegion.h"
 
 #include "model/TGroupItem.h"
-#include "regions/TThresholdRegionAdapter.h"
 
 // The plots never forward a press to a run's stored threshold.
 TThresholdRegion::TThresholdRegion(TGroupItem* item)
@@ -36,9 +35,4 @@ void TThresholdRegion::setGeometry(const TRegionGeometry& geometry)
 void TThresholdRegion::setIndex(int index)
 {
     mIndex = index;
-}
-
-TAbstractRegionAdapter* TThresholdRegion::createAdapter(TPlotBase* plot)
-{
-    return new TThresholdRegionAdapter(this, plot);
 }

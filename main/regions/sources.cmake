@@ -7,18 +7,12 @@ list(APPEND QUORLA_SOURCES
     regions/TEllipticRegion.cpp
     regions/TPolyRegion.cpp
     regions/THistRegion.cpp
-    regions/TAbstractRegionAdapter.cpp
-    regions/TThresholdRegionAdapter.cpp
-    regions/TRectRegionAdapter.cpp
-    regions/TEllipticRegionAdapter.cpp
     regions/TLocalGlobalRegionDialog.cpp
-    regions/TPolyRegionAdapter.cpp
-    regions/THistRegionAdapter.cpp
     regions/TQuadRegion.cpp
-    regions/TQuadRegionAdapter.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp
     regions/TSubRegionManager.cpp
+    regions/TRegionMimeType.cpp
 )
 foreach(group gates expressions method)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake)

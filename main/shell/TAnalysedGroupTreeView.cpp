@@ -15,7 +15,7 @@
 #include "model/TGroupMimeData.h"
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
-#include "model/TRegionMimeType.h"
+#include "regions/TRegionMimeType.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TRegion.h"
 #include "shell/TTreeToolPanel.h"

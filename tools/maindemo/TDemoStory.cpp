@@ -25,7 +25,7 @@
 #include "regions/TGateManager.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TRectRegion.h"
-#include "regions/TRectRegionAdapter.h"
+#include "plots/TRectRegionAdapter.h"
 #include "regions/TStatsItem.h"
 #include "regions/TGateListDialog.h"
 #include "regions/TRegionListDialog.h"

@@ -16,7 +16,7 @@
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TRegion.h"
-#include "regions/TThresholdRegionAdapter.h"
+#include "plots/TThresholdRegionAdapter.h"
 
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"

@@ -8,7 +8,7 @@
 #include "model/TRunItem.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TPlotBase.h"
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 #include "acq/TAcqThresholdRegion.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TEllipticRegion.h"
@@ -16,7 +16,7 @@
 #include "regions/TPolyRegion.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRectRegion.h"
-#include "regions/TRectRegionAdapter.h"
+#include "plots/TRectRegionAdapter.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegionManager.h"
 

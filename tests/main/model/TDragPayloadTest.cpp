@@ -9,7 +9,7 @@
 #include "model/TGroupMimeData.h"
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
-#include "model/TRegionMimeType.h"
+#include "regions/TRegionMimeType.h"
 #include "model/TStatMimeType.h"
 #include "regions/TAnalysisMethod.h"
 

@@ -22,7 +22,7 @@
 #include "regions/TPolyRegion.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRectRegion.h"
-#include "regions/TRectRegionAdapter.h"
+#include "plots/TRectRegionAdapter.h"
 #include "regions/TRegionListItem.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegionManager.h"

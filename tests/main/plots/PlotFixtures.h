@@ -6,7 +6,7 @@
 
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
-#include "model/TRegionMimeType.h"
+#include "regions/TRegionMimeType.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"

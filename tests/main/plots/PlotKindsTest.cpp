@@ -19,7 +19,7 @@
 #include "regions/TRegionListItem.h"
 #include "regions/TRegionManager.h"
 #include "regions/TThresholdRegion.h"
-#include "regions/TThresholdRegionAdapter.h"
+#include "plots/TThresholdRegionAdapter.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -4,7 +4,7 @@
 #include "PlotTestSupport.h"
 #include "support/TScopedUserRole.h"
 #include "regions/TEllipticRegion.h"
-#include "regions/TEllipticRegionAdapter.h"
+#include "plots/TEllipticRegionAdapter.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "PlotTestSupport.h"
 #include "support/TScopedUserRole.h"
 #include "regions/THistRegion.h"
-#include "regions/THistRegionAdapter.h"
+#include "plots/THistRegionAdapter.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 
 #include "plots/TAbstractPlotter.h"
 #include "plots/TPlotBase.h"
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 #include "regions/TRegion.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "PlotTestSupport.h"
 #include "support/TScopedUserRole.h"
 #include "regions/TPolyRegion.h"
-#include "regions/TPolyRegionAdapter.h"
+#include "plots/TPolyRegionAdapter.h"
 
 #include <QAction>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "PlotTestSupport.h"
 #include "support/TScopedUserRole.h"
 #include "regions/TQuadRegion.h"
-#include "regions/TQuadRegionAdapter.h"
+#include "plots/TQuadRegionAdapter.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "PlotTestSupport.h"
 #include "support/TScopedUserRole.h"
 #include "regions/TRectRegion.h"
-#include "regions/TRectRegionAdapter.h"
+#include "plots/TRectRegionAdapter.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "kit/TDialogRunner.h"
 #include "PlotTestSupport.h"
 #include "regions/TPolyRegion.h"
-#include "regions/TPolyRegionAdapter.h"
+#include "plots/TPolyRegionAdapter.h"
 #include "regions/TRectRegion.h"
 #include "support/TScopedUserRole.h"
 

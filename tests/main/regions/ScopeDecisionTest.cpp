@@ -9,7 +9,7 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TLocalGlobalRegionDialog.h"
 #include "regions/TRectRegion.h"
-#include "regions/TRectRegionAdapter.h"
+#include "plots/TRectRegionAdapter.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegionManager.h"
 

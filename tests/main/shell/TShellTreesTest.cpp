@@ -18,7 +18,7 @@
 #include "model/TSession.h"
 #include "plots/TAssayManager.h"
 #include "model/TGroupPlaceholder.h"
-#include "model/TRegionMimeType.h"
+#include "regions/TRegionMimeType.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"

@@ -107,9 +107,10 @@ protected:
                 QStringLiteral("Donor 4"),         QStringLiteral("\u03b1-Donor 5"), QStringLiteral("Donor 6"),
                 QStringLiteral("Donor 7"),         QStringLiteral("Donor 8")};
     }
-    static void settle()
+    // The queued requests, and a pass split into slices to its end (a loaded machine splits it into more).
+    void settle()
     {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3 || (table && table->isRecalculatingInSlices()); ++i)
             QCoreApplication::processEvents();
     }
     TStatTemplate& stats() { return *m.statTemplate(); }

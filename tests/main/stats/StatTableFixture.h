@@ -61,8 +61,14 @@ protected:
     {
         stats().addStat(name, region, gate, parameter, metric, {}, false, expression, -1);
     }
-    // Serves every queued request.
-    static void settle() { QCoreApplication::processEvents(); }
+    // Serves every queued request, and a pass split into slices to its end: its slices have a time budget,
+    // so a loaded machine splits it into more of them.
+    void settle()
+    {
+        do
+            QCoreApplication::processEvents();
+        while (table && table->isRecalculatingInSlices());
+    }
     QVariant value(int run, const QString& stat) const { return table->valueAt(items.value(run), stat); }
 
     TStatMethod m;

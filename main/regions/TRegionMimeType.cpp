@@ -1,4 +1,4 @@
-#include "model/TRegionMimeType.h"
+#include "regions/TRegionMimeType.h"
 
 #include "model/TDragToken.h"
 #include "regions/TAnalysisMethod.h"

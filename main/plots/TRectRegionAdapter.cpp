@@ -1,4 +1,4 @@
-#include "regions/TRectRegionAdapter.h"
+#include "plots/TRectRegionAdapter.h"
 
 #include "model/TGroupItem.h"
 #include "plots/TPlotBase.h"

@@ -2,7 +2,7 @@
 // narrowed or widened by the end of its second.
 #pragma once
 
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 #include "regions/TEllipticRegion.h"
 
 #include <QPolygonF>

@@ -1,4 +1,4 @@
-#include "regions/TThresholdRegionAdapter.h"
+#include "plots/TThresholdRegionAdapter.h"
 
 #include "model/TRunItem.h"
 #include "plots/TPlotBase.h"
@@ -7,6 +7,11 @@
 #include <QPainter>
 
 #include <cmath>
+
+TAbstractRegionAdapter* TThresholdRegion::createAdapter(TPlotBase* plot)
+{
+    return new TThresholdRegionAdapter(this, plot);
+}
 
 TThresholdRegionAdapter::TThresholdRegionAdapter(TThresholdRegion* region, TPlotBase* plot)
     : TAbstractRegionAdapter(region, plot)

@@ -1,7 +1,7 @@
 // The quadrant's editor: the crossing is dragged by its centre handle, each axis line turned by its handle.
 #pragma once
 
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 #include "regions/TQuadRegion.h"
 
 #include <QLineF>

@@ -1,4 +1,4 @@
-#include "regions/TEllipticRegionAdapter.h"
+#include "plots/TEllipticRegionAdapter.h"
 
 #include "model/TGroupItem.h"
 #include "plots/TPlotBase.h"

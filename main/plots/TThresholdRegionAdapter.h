@@ -2,7 +2,7 @@
 // never hit.
 #pragma once
 
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 
 #include <QLineF>
 

@@ -1,4 +1,4 @@
-#include "regions/THistRegionAdapter.h"
+#include "plots/THistRegionAdapter.h"
 
 #include "model/TGroupItem.h"
 #include "plots/TPlotBase.h"

@@ -1,7 +1,7 @@
 // The rectangle's editor: moved by its outline, resized by its corners, turned and scaled by its top centre.
 #pragma once
 
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 #include "regions/TRectRegion.h"
 
 #include <QPolygonF>

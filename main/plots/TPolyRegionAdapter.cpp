@@ -1,4 +1,4 @@
-#include "regions/TPolyRegionAdapter.h"
+#include "plots/TPolyRegionAdapter.h"
 
 #include "kit/TMessageBox.h"
 #include "kit/TUtility.h"

@@ -1,7 +1,7 @@
 // The polygon's editor: corners dragged one by one, the whole shape moved, or zoomed and turned with Shift.
 #pragma once
 
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 #include "regions/TPolyRegion.h"
 
 class QAction;

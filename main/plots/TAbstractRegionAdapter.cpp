@@ -1,4 +1,4 @@
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "regions/THistRegion.h"
-#include "regions/TAbstractRegionAdapter.h"
+#include "plots/TAbstractRegionAdapter.h"
 
 class THistRegionAdapter : public TAbstractRegionAdapter
 {

@@ -1,4 +1,4 @@
-#include "regions/TQuadRegionAdapter.h"
+#include "plots/TQuadRegionAdapter.h"
 
 #include "model/TGroupItem.h"
 #include "plots/TPlotBase.h"
