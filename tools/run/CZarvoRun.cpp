@@ -749,7 +749,7 @@ void CZarvoRun::ShowDeviceEvents()
     m_nDeviceEventsShown = events.size();
 }
 
-// The card's sampling rate, whenever it differs from the last one shown.
+// The instrument's raw-data rate, whenever it differs from the last one shown.
 void CZarvoRun::ShowRawDataRate()
 {
     if (!m_driver)
