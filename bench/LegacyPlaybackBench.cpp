@@ -59,8 +59,9 @@ void BM_LegacyPlaybackSecond(benchmark::State& state)
         file.open(QIODevice::WriteOnly);
         file.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * 2));
     }
-    CZarvoRunDriverDetached::SetPlaybackFileName(name.toStdString());
     CZarvoInstrumentDriverDetached instrument;
+    // After the driver: its construction empties the shared file name (before, no block was ever played).
+    CZarvoRunDriverDetached::SetPlaybackFileName(name.toStdString());
     CBenchEngine engine;
     engine.Initialize(&instrument);
     engine.GetEventDetectionEngine()->SetMasterChannel(3);
