@@ -22,6 +22,20 @@ QPen linePen()
 {
     return QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
+
+// A header or footer band drawn on the printer's page with the printout's line pen; nothing without a printer.
+template <class Draw>
+void PrintBand(TPrintHelper& helper, Draw draw)
+{
+    const QRect page = printerPage(helper);
+    if (page.isNull())
+        return;
+    QPainter& painter = *helper.painter();
+    painter.save();
+    painter.setPen(linePen());
+    draw(painter, page);
+    painter.restore();
+}
 } // namespace
 
 TPrintPageLayoutHelper::TPrintPageLayoutHelper()
@@ -59,26 +73,21 @@ void TPrintPageLayoutHelper::printHeader(TPrintHelper& helper)
         emit signalPrintHeader(helper);
         return;
     }
-    const QRect page = printerPage(helper);
-    if (page.isNull())
-        return;
-    QPainter& painter = *helper.painter();
-    painter.save();
-    painter.setPen(linePen());
-    painter.setFont(QFont(QStringLiteral("Verdana"), 7));
-    painter.drawText(QPoint(0, 20), printDate);
-    painter.setFont(QFont(QStringLiteral("Verdana"), 9));
-    painter.drawText(QRect(0, 2, page.width(), 20), Qt::AlignRight | Qt::AlignBottom, title);
-    painter.drawLine(0, 25, page.width(), 25);
-    if (headerHeight >= 26)
-    {
+    PrintBand(helper, [this](QPainter& painter, const QRect& page) {
         painter.setFont(QFont(QStringLiteral("Verdana"), 7));
-        const QStringList lines = headerText.split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(QPoint(10, 45 + 12 * i), lines.at(i));
-        painter.drawLine(0, headerHeight, page.width(), headerHeight);
-    }
-    painter.restore();
+        painter.drawText(QPoint(0, 20), printDate);
+        painter.setFont(QFont(QStringLiteral("Verdana"), 9));
+        painter.drawText(QRect(0, 2, page.width(), 20), Qt::AlignRight | Qt::AlignBottom, title);
+        painter.drawLine(0, 25, page.width(), 25);
+        if (headerHeight >= 26)
+        {
+            painter.setFont(QFont(QStringLiteral("Verdana"), 7));
+            const QStringList lines = headerText.split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(QPoint(10, 45 + 12 * i), lines.at(i));
+            painter.drawLine(0, headerHeight, page.width(), headerHeight);
+        }
+    });
 }
 
 void TPrintPageLayoutHelper::printFooter(TPrintHelper& helper)
@@ -88,17 +97,12 @@ void TPrintPageLayoutHelper::printFooter(TPrintHelper& helper)
         emit signalPrintFooter(helper);
         return;
     }
-    const QRect page = printerPage(helper);
-    if (page.isNull())
-        return;
-    QPainter& painter = *helper.painter();
-    painter.save();
-    painter.setPen(linePen());
-    const QRect band(0, page.height() - footerHeight, page.width(), footerHeight);
-    painter.drawLine(band.left(), band.top(), band.left() + band.width(), band.top());
-    painter.setFont(QFont(QStringLiteral("Verdana"), 5));
-    painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, footerText());
-    painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter,
-                     QCoreApplication::translate("TPrintPageLayoutHelper", "Page %1").arg(helper.pageNumber()));
-    painter.restore();
+    PrintBand(helper, [this, &helper](QPainter& painter, const QRect& page) {
+        const QRect band(0, page.height() - footerHeight, page.width(), footerHeight);
+        painter.drawLine(band.left(), band.top(), band.left() + band.width(), band.top());
+        painter.setFont(QFont(QStringLiteral("Verdana"), 5));
+        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, footerText());
+        painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter,
+                         QCoreApplication::translate("TPrintPageLayoutHelper", "Page %1").arg(helper.pageNumber()));
+    });
 }
