@@ -127,7 +127,8 @@ class RunLegacyInstrumentTest(unittest.TestCase):
             (["--sim", "plate", "--tray-fault", "no such fault"], "no tray fault no such fault"),
             (["--sim", "plate", "--tray-fault", "split line:x"], "no tray fault split line:x"),
             (["--sim", "plate", "--tray-error", "E05"], "no tray error E05"),
-            (["--sim", "plate", "--time-scale", "0"], "a number option is not a number"),
+            (["--sim", "plate", "--time-scale", "0"], "--time-scale needs a number above 0"),
+            (["--sim", "plate", "--channels", "six"], "--channels needs a number"),
         ]
         for arguments, text in cases:
             with self.subTest(arguments=arguments):

@@ -133,20 +133,24 @@ QString CInstrumentOptions::Read(const QCommandLineParser& parser, Instrument& i
     sim.kind = parser.value(m_options[kSim]);
     if (!m_kinds.contains(sim.kind))
         return QStringLiteral("--sim is one of ") + m_kinds.join(QStringLiteral(", "));
-    bool ok = true;
+    // The first option that is not a number is named.
+    QString bad;
     auto number = [&](EOption option)
     {
         bool good = false;
         const double value = parser.value(m_options[option]).toDouble(&good);
-        ok = ok && good;
+        if (!good && bad.isEmpty())
+            bad = m_options[option].names().constFirst();
         return value;
     };
     sim.channels = static_cast<int>(number(kChannels));
     sim.dspFirmware = static_cast<int>(number(kDsp));
     sim.trayMotionMs = static_cast<int>(number(kMotion));
     instrument.timeScale = number(kScale);
-    if (!ok || instrument.timeScale <= 0)
-        return QStringLiteral("a number option is not a number");
+    if (!bad.isEmpty())
+        return QStringLiteral("--%1 needs a number").arg(bad);
+    if (instrument.timeScale <= 0)
+        return QStringLiteral("--%1 needs a number above 0").arg(m_options[kScale].names().constFirst());
     sim.trayFirmware = parser.value(m_options[kTrayFw]).toLatin1();
     sim.trayLocation = parser.value(m_options[kTrayAt]).toLatin1();
     sim.recording = parser.value(m_options[kRecording]);

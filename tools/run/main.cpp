@@ -151,17 +151,19 @@ int main(int argc, char** argv)
         return Fail(error);
     if (const QString error = options.settings.Read(parser); !error.isEmpty())
         return Fail(error);
-    bool ok = true;
+    QString bad;
     auto number = [&](const QCommandLineOption& option) {
         bool good = false;
         const double value = parser.value(option).toDouble(&good);
-        ok = ok && good;
+        if (!good && bad.isEmpty())
+            bad = option.names().constFirst();
         return value;
     };
     options.pauseMs = static_cast<int>(number(pauseMs));
     options.limitMinutes = number(limit);
-    if (!ok)
-        return Fail(QStringLiteral("a number option is not a number"));
+    if (!bad.isEmpty())
+        return Fail(QStringLiteral("--%1 needs a number").arg(bad));
+    bool ok = true;
     // Several --start options run their protocols one after the other.
     options.start = parser.values(start).join(QLatin1Char('\n'));
     options.stopAt = CZarvoRun::Trigger::Parse(parser.value(stopAt));
