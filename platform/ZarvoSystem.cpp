@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -99,6 +100,13 @@ QString CommonFolder()
     const QString root = qEnvironmentVariable("ZARVO_ROOT");
     const QString base = root.isEmpty() ? QFileInfo(ProgramFolder()).absolutePath() : root;
     return base + QStringLiteral("/Common");
+}
+
+bool CommitWhole(QSaveFile& file)
+{
+    if (!file.flush())
+        file.cancelWriting();
+    return file.commit();
 }
 
 QFileDevice::Permissions NewFilePermissions()

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QSaveFile;
 class QSettings;
 
 namespace ZarvoSystem
@@ -34,6 +35,12 @@ ZARVO_EXPORT QString ConfigFolder();
 // when ZARVO_ROOT is set, else "/etc/xdg/Zarvo", which only administrators may write. Never made here:
 // reading needs no rights, and a writer without them must fail rather than fall back to its own folder.
 ZARVO_EXPORT QString MachineConfigFolder();
+
+// Puts a file written through QSaveFile in place of the old one, only when every byte reached the disk. Qt's
+// commit does not see a short write at its final flush (a disk that fills part-way through the last
+// buffer): the old file would be replaced by a truncated one and the save reported done. False, and the
+// old file as it was, when a write, the flush or the rename failed.
+ZARVO_EXPORT bool CommitWhole(QSaveFile& file);
 
 // The permissions a new file of this user gets (read and write for all, less the process's umask), for
 // files that are made through a private temporary one first.

@@ -1,4 +1,5 @@
 #include "TEditorWorklist.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -380,6 +381,6 @@ void TEditorWorklist::SaveToFile(const QString& fileName)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
     const QByteArray& data = bytes->data();
-    if (file.write(data) != data.size() || !file.commit())
+    if (file.write(data) != data.size() || !ZarvoSystem::CommitWhole(file))
         throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
 }

@@ -1,5 +1,6 @@
 #include "TTrovlaneCsv.h"
 
+#include "platform/ZarvoSystem.h"
 #include "vcl/TVclFormat.h"
 
 #include <QFile>
@@ -731,7 +732,7 @@ QString TTrovlaneCsv::ExportToFile(const QString& fileName, const TEditorWorklis
 {
     QSaveFile file(fileName);
     const QByteArray bytes = Export(worklist, window);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !ZarvoSystem::CommitWhole(file))
         return QStringLiteral("Error!!! File may be opened by other application or it is Read-Only.\r\n"
                               "Close the file or save as different file name.");
     return QString();

@@ -5,6 +5,7 @@
 #include "base/CZarvoUtility.h"
 #include "base/ZarvoAccessRights.h"
 #include "platform/ZarvoClock.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -199,7 +200,7 @@ int CZarvoAssayEngine::ExportLog(const QString& fileName)
             out += '\r';
         out += bytes[i];
     }
-    if (target.write(out) != out.size() || !target.commit())
+    if (target.write(out) != out.size() || !ZarvoSystem::CommitWhole(target))
         return 1;
     return 0;
 }

@@ -140,7 +140,7 @@ void writeNoteAt(const QString& note, const QString& target, const QString& more
                     .arg(processStart(pid), QFileInfo(target).absoluteFilePath()) +
                 more)
                    .toUtf8());
-    file.commit();
+    ZarvoSystem::CommitWhole(file);
 }
 
 void writeNote(const QString& workingCopy, const QString& target, const QString& more)
@@ -198,7 +198,7 @@ bool copyHead(const QString& source, const QString& target, qint64 end, QString&
         }
         done += chunk.size();
     }
-    if (!out.commit())
+    if (!ZarvoSystem::CommitWhole(out))
     {
         why = out.errorString();
         return false;

@@ -583,7 +583,7 @@ int CZarvoWorklistFile::Write(const QString& path, CZarvoWorklist& worklist)
         file.cancelWriting();
         return 1;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !ZarvoSystem::CommitWhole(file))
         return 1;
 
     worklist.m_eCapillaryWashTime = CZarvoWorklist::ZarvoCapillaryWashTime(washTime);

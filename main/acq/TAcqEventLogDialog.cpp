@@ -9,6 +9,7 @@
 #include "plots/TAssayManager.h"
 
 #include "engine/CZarvoAssayEngine.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -77,7 +78,7 @@ void TAcqEventLogDialog::slotExportButtonClicked()
     // Written as it comes: the lines end in CR LF already, so no line-feed translation.
     QSaveFile file(fileName);
     const QByteArray bytes = text.toLatin1();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !ZarvoSystem::CommitWhole(file))
         TMessageBox::warning(this, windowTitle(),
                              tr("Cannot export event log to %1.").arg(QDir::toNativeSeparators(fileName)));
 }

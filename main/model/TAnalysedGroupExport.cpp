@@ -1,9 +1,10 @@
 // Writing an analysed group's runs as FCS files.
 #include "model/TAnalysedGroup.h"
 
-#include "model/TEventLog.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/TEventLog.h"
 #include "model/TRunItem.h"
+#include "platform/ZarvoSystem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TSubRegionManager.h"
 
@@ -91,7 +92,7 @@ int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, in
                 }
                 written = fcs3 ? run->writeFcs3(&one, 0, header, methodBuffer, pairs, false, spilloverAsOwnKeyword)
                                : run->writeFcs2(&one, header, pairs, spilloverAsOwnKeyword);
-                if (written > 0 && !one.commit())
+                if (written > 0 && !ZarvoSystem::CommitWhole(one))
                     written = -1;
             }
             else
@@ -107,7 +108,7 @@ int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, in
             return -1; // an unfinished file is discarded
         }
     }
-    if (!onePerRun && !file.commit())
+    if (!onePerRun && !ZarvoSystem::CommitWhole(file))
     {
         traceLine(tr("ERROR writing file %1").arg(path));
         return -1;

@@ -1,10 +1,11 @@
 #include "model/TGroup.h"
 
-#include "model/TEventLog.h"
 #include "kit/TMessageBox.h"
 #include "kit/TWellLocation.h"
 #include "model/TEventListIterator.h"
+#include "model/TEventLog.h"
 #include "model/TRunItem.h"
+#include "platform/ZarvoSystem.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 
@@ -285,7 +286,7 @@ int TGroup::exportListModeData(const QString& path, const QList<QObject*>& items
         }
         // The flush is checked on its own: a commit after a failed flush would still put the file in place.
         const bool written = file.write(out) == out.size() && file.flush();
-        if (!written || !file.commit())
+        if (!written || !ZarvoSystem::CommitWhole(file))
         {
             const QString reason = file.errorString();
             file.cancelWriting();

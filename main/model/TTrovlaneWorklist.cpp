@@ -1,6 +1,7 @@
 #include "model/TTrovlaneWorklist.h"
 
 #include "model/TTrovlaneFileText.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -383,7 +384,7 @@ int TTrovlaneWorklist::writeXml(const QString& path)
     QSaveFile file(path);
     const QByteArray contents = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n" + text.trimmed() + '\n';
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(contents) != contents.size() ||
-        !file.commit())
+        !ZarvoSystem::CommitWhole(file))
     {
         errorText = QStringLiteral("Could not write xml.");
         return -1;

@@ -4,6 +4,7 @@
 
 #include "kit/TUtility.h"
 #include "model/TTrovlaneFileText.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -242,7 +243,7 @@ int TTrovlaneWorklist::writeCsv(const QString& path)
 
     // Into a temporary file that takes the old one's place only when all of it was written.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !ZarvoSystem::CommitWhole(file))
     {
         errorText = QStringLiteral("Could not write csv.");
         return -1;

@@ -1,6 +1,7 @@
 #include "report/TXmlWorkspacePersister.h"
 
 #include "kit/TUtility.h"
+#include "platform/ZarvoSystem.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
 
@@ -194,7 +195,7 @@ bool TXmlWorkspacePersister::readLayoutFile(const QString& path, QString& text, 
 bool TXmlWorkspacePersister::writeLayoutFile(const QString& path, const QString& text, QString& error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !ZarvoSystem::CommitWhole(file))
     {
         error = QObject::tr("\"%1\" cannot be written: %2").arg(path, file.errorString());
         return false;

@@ -5,6 +5,7 @@
 #include "kit/TUtility.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupModel.h"
+#include "platform/ZarvoSystem.h"
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisItemDelegate.h"
 #include "regions/TAnalysisMethod.h"
@@ -168,7 +169,7 @@ bool TAnalysisTreeView::slotSaveAnalysis(bool)
     stream.flush();
     // The flush is checked on its own: a commit after a failed flush would still put the file in place.
     const bool written = stream.status() == QTextStream::Ok && file.flush();
-    if (!written || !file.commit())
+    if (!written || !ZarvoSystem::CommitWhole(file))
     {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -8,6 +8,7 @@
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
+#include "platform/ZarvoSystem.h"
 #include "stats/TPrintHelper.h"
 #include "stats/TPrintPageLayoutHelper.h"
 
@@ -138,11 +139,10 @@ void exportCsv(QWidget* parent, bool makeWritable, const std::function<QByteArra
         TMessageBox::warning(parent, title, tr("Selected CSV file could not be opened."));
         return;
     }
-    // A short write at the final flush leaves no error for commit to see: flush and check here.
     const QByteArray data = bytes();
-    if (file.write(data) != data.size() || !file.flush())
+    if (file.write(data) != data.size())
         file.cancelWriting();
-    if (!file.commit())
+    if (!ZarvoSystem::CommitWhole(file))
         TMessageBox::warning(parent, title, tr("Selected CSV file could not be written."));
 }
 } // namespace TStatPanelPrinting

@@ -1,18 +1,19 @@
 #include "stats/TTableProxyView.h"
 
-#include "model/TEventLog.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TMessageBox.h"
 #include "kit/TUtility.h"
 #include "kit/TWidgetPicture.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/TEventLog.h"
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
+#include "platform/ZarvoSystem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "stats/TStatItemModel.h"
@@ -895,7 +896,7 @@ void TTableProxyView::writeHeatmapCsv(const QString& fileName)
     // Written whole or not at all: a failed write leaves the file as it was.
     QSaveFile file(fileName);
     const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !ZarvoSystem::CommitWhole(file))
     {
         traceLine(QStringLiteral("*** ERROR: export CSV had errors."));
         TMessageBox::warning(TMainWindowServices::instance() ? TMainWindowServices::instance()->window() : nullptr,

@@ -9,12 +9,13 @@
 #include "UStdCurveDlg.h"
 #include "UStdSetupDlg.h"
 
-#include "app/TCommonZarvo.h"
-#include "app/TModuleStart.h"
 #include "app/TAZarvoMsg.h"
+#include "app/TCommonZarvo.h"
 #include "app/THard.h"
+#include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "platform/ZarvoClock.h"
+#include "platform/ZarvoSystem.h"
 #include "run/TModuleRunner.h"
 #include "vcl/TVclFormat.h"
 
@@ -63,7 +64,7 @@ const bool kPositionsCommand =
             path = root + QLatin1Char('/') + path;
         QSaveFile file(path);
         const QByteArray text = window->PositionLines().join(QLatin1Char('\n')).toLatin1() + '\n';
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !ZarvoSystem::CommitWhole(file))
             return QStringLiteral("cannot write ") + path;
         return QString();
     });
@@ -149,7 +150,7 @@ bool TAKelvara::WriteStdCurveCSV(const QString& path, QString& error)
     // Written beside the file and renamed over it: the file is there whole or not at all.
     QSaveFile file(path);
     const QByteArray bytes = StdCurveCsvBytes(csv);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !ZarvoSystem::CommitWhole(file))
     {
         error = file.errorString();
         file.cancelWriting();

@@ -1,13 +1,18 @@
 // Where the settings stores live: the machine-wide keys in one folder for every user, the per-user keys in
-// the user's own configuration folder.
+// the user's own configuration folder; and a save that replaces a file only when it is whole.
 #include "platform/ZarvoSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <optional>
 
 namespace
@@ -102,4 +107,47 @@ TEST(ZarvoSystemFolders, AccessRightsLieBesideTheInstallationOrInTheRoot)
         EXPECT_EQ(ZarvoSystem::AccessRightsFolder(), c.folder);
     }
     EXPECT_FALSE(QFileInfo::exists(root.filePath("AccessRights"))); // never made by asking
+}
+
+// A save whose last buffer reaches the disk only in part (files may grow to 16 bytes only, for root too) is
+// not put in place: the old file stays as it was, with no copy beside it. A whole save replaces it.
+TEST(ZarvoSystemSave, ACommitPutsTheFileInPlaceOnlyWhenEveryByteWasWritten)
+{
+    struct Case
+    {
+        const char* name;
+        rlim_t limit;
+        bool committed;
+    };
+    for (const Case& c : {Case{"room for all", RLIM_INFINITY, true}, Case{"room for 16 bytes", 16, false}})
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("results.csv"));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old\n");
+        }
+        const QByteArray rows = QByteArray("Well,Count\r\n") + QByteArray("A1,2345\r\n").repeated(10);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        rlimit limit = was;
+        limit.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QSaveFile file(path);
+        const bool opened = file.open(QIODevice::WriteOnly);
+        // The write lands in Qt's buffer whole: only the final flush meets the limit.
+        const bool buffered = file.write(rows) == rows.size();
+        const bool committed = ZarvoSystem::CommitWhole(file);
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_TRUE(opened && buffered) << c.name;
+        EXPECT_EQ(committed, c.committed) << c.name;
+        QFile result(path);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(result.readAll(), c.committed ? rows : QByteArray("old\n")) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("results.csv")}) << c.name;
+    }
 }

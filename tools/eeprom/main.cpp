@@ -1,6 +1,7 @@
 // zarvo_eeprom: writes the simulated instrument's "EEPROM.txt" from its built-in settings image, with the
 // few fields the simulation reads changed on request, sealed with a fresh CRC.
 #include "drivers/playback/ZarvoDetachedSettings.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     // Written whole or not at all: a half-written file would silently give the built-in instrument.
     QSaveFile file(parser.value(out));
     const QByteArray text = ZarvoDetachedSettings::FormatText(image);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !ZarvoSystem::CommitWhole(file))
         return Usage(QStringLiteral("cannot write %1: %2").arg(parser.value(out), file.errorString()));
     return 0;
 }

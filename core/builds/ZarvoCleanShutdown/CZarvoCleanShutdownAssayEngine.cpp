@@ -176,7 +176,7 @@ int CZarvoCleanShutdownAssayEngine::ExportHistoryLog(const QString& fileName)
     QSaveFile copy(fileName);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(content) != content.size())
         return 1;
-    return copy.commit() ? 0 : 1;
+    return ZarvoSystem::CommitWhole(copy) ? 0 : 1;
 }
 
 bool CZarvoCleanShutdownAssayEngine::GetHistoryContent(QByteArray& content) const

@@ -4,10 +4,12 @@
 #include "base/ZarvoLibrary.h"
 #include "legacy/base/CZarvoLegacyInstance.h"
 #include "platform/ZarvoClock.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -170,9 +172,6 @@ int CZarvoAssayEngine::ExportLog(const std::string& path)
 {
     if (!m_pLogFile && m_strPendingLog.empty())
         return 0;
-    QFile target(QString::fromStdString(path));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 1;
     const std::string log = ReadLog();
     std::string out;
     out.reserve(log.size() + log.size() / 16);
@@ -182,16 +181,26 @@ int CZarvoAssayEngine::ExportLog(const std::string& path)
             out += '\r';
         out += log[i];
     }
+    const QString name = QString::fromStdString(path);
+    const auto size = static_cast<qint64>(out.size());
+    // A file is written through a copy that replaces it only when whole, so that a failed export leaves an
+    // earlier log of that name as it was. A device (a full disk's stand-in) is written in place: it is no
+    // file to replace.
+    if (const QFileInfo info(name); !info.exists() || info.isFile())
+    {
+        QSaveFile target(name);
+        return target.open(QIODevice::WriteOnly) && target.write(out.data(), size) == size && ZarvoSystem::CommitWhole(target) ? 0
+                                                                                                               : 1;
+    }
+    QFile target(name);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
     // Written means on disk: the buffered write, its flush and the close all succeeded (a full disk fails
     // only at the flush).
-    bool written = target.write(out.data(), static_cast<qint64>(out.size())) == qint64(out.size());
+    bool written = target.write(out.data(), size) == size;
     written = target.flush() && written;
     target.close();
-    written = written && target.error() == QFileDevice::NoError;
-    // A half-written file is not left behind; a device (a full disk's stand-in) is no file to remove.
-    if (!written && QFileInfo(target).isFile())
-        target.remove();
-    return written ? 0 : 1;
+    return written && target.error() == QFileDevice::NoError ? 0 : 1;
 }
 
 int CZarvoAssayEngine::GetNumLogEntries() const

@@ -1,4 +1,5 @@
 #include "editor/TSettingsIni.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,5 +105,5 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
     for (const QString& line : lines)
         bytes += line.toLatin1() + "\r\n";
     file.write(bytes);
-    return file.commit();
+    return ZarvoSystem::CommitWhole(file);
 }

@@ -22,11 +22,16 @@
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <vector>
 
@@ -489,6 +494,27 @@ TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
     if (QFileInfo::exists(QStringLiteral("/dev/full")))
     {
         EXPECT_EQ(m_engine.ExportLog("/dev/full"), 1);
+    }
+    // An export that fails part-way (files may grow to 16 bytes only, for root too) leaves the earlier log
+    // of that name as it was, and no half-written copy beside it.
+    {
+        QFile earlier(QString::fromStdString(exported));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        earlier.write("the earlier log\n");
+        earlier.close();
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = m_engine.ExportLog(exported);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(result, 1);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("the earlier log\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("log.txt")});
     }
 
     EXPECT_EQ(m_engine.ResetLogFile(), 0);
