@@ -1,6 +1,7 @@
 // Where the settings stores live: the machine-wide keys in one folder for every user, the per-user keys in
 // the user's own configuration folder; and a save that replaces a file only when it is whole.
 #include "platform/ZarvoSystem.h"
+#include "support/TFileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <optional>
 
 namespace
@@ -129,19 +127,18 @@ TEST(ZarvoSystemSave, ACommitPutsTheFileInPlaceOnlyWhenEveryByteWasWritten)
             old.write("old\n");
         }
         const QByteArray rows = QByteArray("Well,Count\r\n") + QByteArray("A1,2345\r\n").repeated(10);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit was{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-        rlimit limit = was;
-        limit.rlim_cur = c.limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        QSaveFile file(path);
-        const bool opened = file.open(QIODevice::WriteOnly);
-        // The write lands in Qt's buffer whole: only the final flush meets the limit.
-        const bool buffered = file.write(rows) == rows.size();
-        const bool committed = ZarvoSystem::CommitWhole(file);
-        setrlimit(RLIMIT_FSIZE, &was);
-        std::signal(SIGXFSZ, previous);
+        bool opened = false;
+        bool buffered = false;
+        bool committed = false;
+        {
+            const TFileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.isSet());
+            QSaveFile file(path);
+            opened = file.open(QIODevice::WriteOnly);
+            // The write lands in Qt's buffer whole: only the final flush meets the limit.
+            buffered = file.write(rows) == rows.size();
+            committed = ZarvoSystem::CommitWhole(file);
+        }
 
         EXPECT_TRUE(opened && buffered) << c.name;
         EXPECT_EQ(committed, c.committed) << c.name;

@@ -21,6 +21,7 @@
 #include "acq/CAcqBuffMgr.h"
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
+#include "support/TFileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,10 +29,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <vector>
 
@@ -502,15 +499,12 @@ TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
         earlier.write("the earlier log\n");
         earlier.close();
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit small = old;
-        small.rlim_cur = 16;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int result = m_engine.ExportLog(exported);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
+        int result = 0;
+        {
+            const TFileSizeLimit small(16);
+            ASSERT_TRUE(small.isSet());
+            result = m_engine.ExportLog(exported);
+        }
         EXPECT_EQ(result, 1);
         ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
         EXPECT_EQ(earlier.readAll(), QByteArray("the earlier log\n"));

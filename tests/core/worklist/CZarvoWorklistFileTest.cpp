@@ -1,5 +1,7 @@
 #include "worklist/CZarvoWorklist.h"
 
+#include "support/TFileSizeLimit.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <optional>
-#include <sys/resource.h>
 
 namespace
 {
@@ -744,16 +744,13 @@ TEST_F(WorklistFile, FailedWriteIsReportedAndTheOldFileSurvives)
     CZarvoWorklist w = RichWorklist("Ferrowin");
     w.SetCapillaryWashTime(CZarvoWorklist::ZarvoCapillaryWashTime(8));
 
-    // Writes beyond 1 KiB fail with EFBIG instead of a signal.
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = w.SaveToFile(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    // Writes beyond 1 KiB fail.
+    int result = 0;
+    {
+        const TFileSizeLimit small(1024);
+        ASSERT_TRUE(small.isSet());
+        result = w.SaveToFile(path);
+    }
 
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Get(path), "the previous worklist");

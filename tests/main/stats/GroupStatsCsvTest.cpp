@@ -1,6 +1,7 @@
 // The group statistics CSV export: read back by Python's csv module, with the runs in the set-up order,
 // the shown columns only, Latin-1 bytes and CR LF line ends; read-only and unwritable targets.
 #include "PanelFixtures.h"
+#include "support/TFileSizeLimit.h"
 
 #include "stats/TStatRunItemPanel.h"
 #include "stats/TStatRunItemSetupDialog.h"
@@ -14,8 +15,6 @@
 #include <QJsonObject>
 #include <QProcess>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -182,16 +181,13 @@ TEST_F(GroupStatsCsv, AReadOnlyTargetIsMadeWritableAndOverwritten)
 TEST_F(GroupStatsCsv, ATargetThatCannotBeWrittenKeepsTheOldFileAndWarns)
 {
     writeFile(target, "old contents\r\n");
-    // Files may grow to 64 bytes only, for root too: the export's writes fail.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    // Files may grow to 64 bytes only: the export's writes fail.
     TDialogLog log;
-    exportTo(target, log);
-    setrlimit(RLIMIT_FSIZE, &previous);
+    {
+        const TFileSizeLimit small(64);
+        ASSERT_TRUE(small.isSet());
+        exportTo(target, log);
+    }
 
     EXPECT_EQ(readAll(target), QByteArray("old contents\r\n"));
     ASSERT_EQ(log.requests.size(), 2);
