@@ -3,6 +3,7 @@
 #include "files/ZarvoWorkingCopies.h"
 
 #include "FcsTestFiles.h"
+#include "support/TFileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +88,37 @@ TEST_F(WorkingCopiesTest, ASessionAndItsResultsFinishWithWholeDataSetsAndWholeRo
     EXPECT_EQ(ReadFile(Sample(QStringLiteral("run1.PRO.CSV"))), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n"));
     EXPECT_EQ(QDir(samples).entryList({QStringLiteral("Fennoxar*")}, QDir::Files), QStringList());
     EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+}
+
+// A finish on a disk that fills part-way through the copy (files may grow only to 100 bytes short of the
+// whole data sets) puts nothing in place: the file the session appended to stays as it was, the error is
+// told, and the copy is offered again.
+TEST_F(WorkingCopiesTest, AFinishThatCannotWriteEverythingKeepsTheTargetAndTheCopy)
+{
+    qint64 whole = 0;
+    const QString copy = Sample(QStringLiteral("Fennoxar7_YzAbCd.PRO.FCS"));
+    const QString target = Sample(QStringLiteral("run7.PRO.FCS"));
+    Put(copy, TwoAndATornDataset(whole));
+    Put(target, "earlier samples");
+    Note(copy, kEndedProcess, target);
+    const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(left.size(), 1);
+
+    QString error;
+    bool finished = true;
+    {
+        const TFileSizeLimit disk(rlim_t(whole - 100));
+        ASSERT_TRUE(disk.isSet());
+        finished = ZarvoWorkingCopies::Finish(left[0], &error);
+    }
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadFile(target), QByteArray("earlier samples"));
+    EXPECT_EQ(QDir(samples).entryList({QStringLiteral("run7*")}, QDir::Files), QStringList{QStringLiteral("run7.PRO.FCS")});
+    const QList<ZarvoWorkingCopies::LeftCopy> again = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].workingCopy, copy);
+    EXPECT_EQ(again[0].samples, (QStringList{"A01", "A02"}));
 }
 
 TEST_F(WorkingCopiesTest, AResultFileLeftWithoutItsSessionIsOfferedAlone)
