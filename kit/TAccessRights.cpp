@@ -189,7 +189,8 @@ bool TAccessRights::saveToFile(const QString& path)
     if (!storeWritable(store))
         return false;
     writeSettings(store);
-    return true;
+    // A store that could not be written to disk (a full disk, a folder in its place) saved nothing.
+    return store.status() == QSettings::NoError;
 }
 
 bool TAccessRights::loadFromFile(const QString& path)

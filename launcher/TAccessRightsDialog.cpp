@@ -3,6 +3,7 @@
 #include "kit/TAccessRights.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TDropStyle.h"
+#include "kit/TMessageBox.h"
 #include "platform/ZarvoSystem.h"
 
 #include <QCheckBox>
@@ -254,5 +255,10 @@ void editAccessRights(QWidget* parent)
     dialog.storeRights(rights);
     QSettings store(rightsFile, QSettings::IniFormat);
     rights.writeSettings(store);
+    // The administrator is told when the rights did not reach their file: they stay as they were.
+    if (store.status() != QSettings::NoError)
+        TMessageBox::warning(parent, TAccessRightsDialog::tr("zarvoSoft"),
+                             TAccessRightsDialog::tr("The access rights could not be saved to %1.")
+                                 .arg(QDir::toNativeSeparators(rightsFile)));
     rights.writeRegistry();
 }

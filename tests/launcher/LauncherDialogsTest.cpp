@@ -197,6 +197,33 @@ TEST_F(launcher_dialogs, AnAdministratorUnticksOperatorOverwriteAndBothFilesFoll
     EXPECT_NE(supervisor.toUInt() & 0x02u, 0u);
 }
 
+// Rights that cannot reach their file (a folder stands where it should be) are not taken for saved: the
+// administrator is told.
+TEST_F(launcher_dialogs, RightsThatCannotBeSavedAreTold)
+{
+    actAs(true, {});
+    QDir().mkpath(rightsFolder() + "/AccessRights.ini");
+    startRights(true);
+    QStringList messages;
+    {
+        TScopedDialogHandler handler(
+            [&](TDialogRunner::Request& request)
+            {
+                if (auto* dialog = qobject_cast<TAccessRightsDialog*>(request.dialog))
+                {
+                    if (QCheckBox* overwrite = box(*dialog, "Disable Overwrite Files", 0))
+                        overwrite->setChecked(!overwrite->isChecked());
+                    return 1;
+                }
+                messages << request.title + ": " + request.text;
+                return 0;
+            });
+        editAccessRights(nullptr);
+    }
+    EXPECT_EQ(messages, QStringList{"zarvoSoft: The access rights could not be saved to " + rightsFolder() +
+                                    "/AccessRights.ini."});
+}
+
 // The machine settings may be changed by the machine's administrators only: root and the members of the
 // configured group (by default the first of "Administrators", "sudo", "wheel" that exists), even where the
 // file itself is writable to all.

@@ -389,6 +389,11 @@ TEST(AccessRights, FilesRoundTripAndUnreadableOrUnwritableOnesChangeNothing)
     root.writeRegistry(5, 5);
     EXPECT_FALSE(untouched.writeRegistry());
     EXPECT_EQ(root.registryMask("User"), 5u);
+    // A store that the user may write but that cannot be written (a folder stands in its place) saved nothing.
+    TAccessRights::setFileAccess({[](const QString&) { return true; }, [](const QString&) { return true; }});
+    ASSERT_TRUE(QDir().mkpath(root.folder() + "/folder.ini"));
+    EXPECT_FALSE(untouched.saveToFile(root.folder() + "/folder.ini"));
+    TAccessRights::setFileAccess({});
 }
 
 TEST(AccessRights, RolesAndKeyLists)
