@@ -4,6 +4,7 @@
 #include "stats/TPrintHelper.h"
 #include "stats/TPrintPageLayoutHelper.h"
 #include "report/TPrintPreviewDialog.h"
+#include "support/TFileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,7 +167,7 @@ TEST(TPrintHelper, ALongTableFillsPagesAndARowTallerThanThePageStandsAlone)
     EXPECT_EQ(nothing.pageNumber(), 0);
 }
 
-TEST(TPrintPreviewDialog, SaveAsPdfWritesTheFileOrNothingOnCancel)
+TEST(TPrintPreviewDialog, SaveAsPdfWritesTheWholeFileOrNothing)
 {
     QTemporaryDir dir;
     QPrinter printer(QPrinter::ScreenResolution);
@@ -186,6 +187,20 @@ TEST(TPrintPreviewDialog, SaveAsPdfWritesTheFileOrNothingOnCancel)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(5).startsWith("%PDF"));
     EXPECT_EQ(printer.outputFileName(), QString());
+
+    // A disk that fills part-way through the painting: the earlier report stays, no part file beside it.
+    const QByteArray earlier = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        const TFileSizeLimit disk(rlim_t(earlier.size() / 2));
+        ASSERT_TRUE(disk.isSet());
+        EXPECT_FALSE(dialog.saveAsPdf(file));
+    }
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
 
     const QString cancelled = dir.filePath(QStringLiteral("cancelled.pdf"));
     dialog.cancelRequested = true;
