@@ -15,12 +15,13 @@ list(APPEND ZARVO_KIT_SOURCES
 foreach(group tree settings widgets style)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
 endforeach()
-# The popup menu, the vector recording of plots (played back as SVG, PDF and bitmap) and the reader of a
-# program's version section.
+# The popup menu, the vector recording of plots (played back as SVG, PDF and bitmap), the check of a written
+# PDF and the reader of a program's version section.
 list(APPEND ZARVO_KIT_SOURCES
     kit/TPopupMenu.cpp
     kit/TEmfPaintEngine.cpp
     kit/TEmfGenerator.cpp
+    kit/TPdfFile.cpp
     kit/ZarvoVersion.cpp
 )
 # The screens tools' registry and render loop.

@@ -2,6 +2,7 @@
 
 #include "kit/TDialogRunner.h"
 #include "kit/TMessageBox.h"
+#include "kit/TPdfFile.h"
 #include "kit/TSettings.h"
 #include "platform/ZarvoSystem.h"
 
@@ -27,22 +28,6 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
-
-namespace
-{
-// The PDF writer reports no failed write: a disk that filled part-way leaves a file without its end. A whole
-// PDF closes with "%%EOF" (a line end may follow).
-bool pdfIsWhole(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
-        return false;
-    file.seek(std::max<qint64>(0, file.size() - 32));
-    return file.readAll().trimmed().endsWith("%%EOF");
-}
-} // namespace
 
 TPrintPreviewDialog::TPrintPreviewDialog(QWidget* parent, QPrinter* printer)
     : QDialog(parent)
@@ -511,7 +496,7 @@ bool TPrintPreviewDialog::saveAsPdf(const QString& fileName)
     savingPdf = true;
     emit paintRequested(&pdf);
     savingPdf = false;
-    if (cancelRequested || !pdfIsWhole(partName))
+    if (cancelRequested || !TPdfFile::isWhole(partName))
         return false;
     // The file beside it was private: the PDF gets the permissions of the file it replaces, or a new file's.
     const QFileInfo old(fileName);

@@ -1,11 +1,11 @@
 #include "report/TQuickRep.h"
 
 #include "kit/TDialogRunner.h"
+#include "kit/TPdfFile.h"
 #include "platform/ZarvoClock.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -222,7 +222,7 @@ bool TQuickRep::PrintToPdf(const QString& path) const
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    return PrintOn(printer) && QFileInfo::exists(path);
+    return PrintOn(printer) && TPdfFile::isWhole(path);
 }
 
 bool TQuickRep::PrinterSetup(QWidget* parent)
@@ -261,7 +261,7 @@ bool TQuickRep::Print()
         }
     }
     const bool printed = PrintOn(*m_pPrinter) && (m_pPrinter->outputFormat() != QPrinter::PdfFormat ||
-                                                 QFileInfo::exists(m_pPrinter->outputFileName()));
+                                                 TPdfFile::isWhole(m_pPrinter->outputFileName()));
     if (printed && OnAfterPrint)
         OnAfterPrint();
     return printed;

@@ -3,10 +3,12 @@
 #include "kit/TDialogRunner.h"
 #include "platform/ZarvoClock.h"
 #include "report/TQuickRep.h"
+#include "support/TFileSizeLimit.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -287,6 +289,15 @@ TEST(ReportLayer, ThePrintDialogsPdfAnswerPrintsEveryPageWithItsNumber)
     EXPECT_TRUE(pages[2].contains(QStringLiteral("Well (H, 12)")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("Page 3")));
     EXPECT_EQ(text.count(QStringLiteral("Zarvo Trovlane")), 3);
+    // Printed again on a disk that fills part-way through the file: the cut PDF is no print.
+    const qint64 whole = QFileInfo(pdf).size();
+    printed = 0;
+    {
+        const TFileSizeLimit disk(rlim_t(whole / 2));
+        ASSERT_TRUE(disk.isSet());
+        EXPECT_FALSE(report.Print());
+    }
+    EXPECT_EQ(printed, 0);
     ZarvoClock::SetSource(nullptr);
 }
 
