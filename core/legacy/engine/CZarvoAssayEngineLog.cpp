@@ -189,8 +189,8 @@ int CZarvoAssayEngine::ExportLog(const std::string& path)
     if (const QFileInfo info(name); !info.exists() || info.isFile())
     {
         QSaveFile target(name);
-        return target.open(QIODevice::WriteOnly) && target.write(out.data(), size) == size && ZarvoSystem::CommitWhole(target) ? 0
-                                                                                                               : 1;
+        const bool written = target.open(QIODevice::WriteOnly) && target.write(out.data(), size) == size;
+        return written && ZarvoSystem::CommitWhole(target) ? 0 : 1;
     }
     QFile target(name);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))

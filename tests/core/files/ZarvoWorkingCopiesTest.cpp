@@ -114,7 +114,8 @@ TEST_F(WorkingCopiesTest, AFinishThatCannotWriteEverythingKeepsTheTargetAndTheCo
     EXPECT_FALSE(finished);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadFile(target), QByteArray("earlier samples"));
-    EXPECT_EQ(QDir(samples).entryList({QStringLiteral("run7*")}, QDir::Files), QStringList{QStringLiteral("run7.PRO.FCS")});
+    EXPECT_EQ(QDir(samples).entryList({QStringLiteral("run7*")}, QDir::Files),
+              QStringList{QStringLiteral("run7.PRO.FCS")});
     const QList<ZarvoWorkingCopies::LeftCopy> again = ZarvoWorkingCopies::FindLeft();
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again[0].workingCopy, copy);
