@@ -3,13 +3,13 @@
 // (target 20 ms).
 #include "BenchRun.h"
 
-#include "acq/TInstrumentSettingsModel.h"
 #include "acq/TInstrumentSettingsPanel.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TPlainMainWindow.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
+#include "model/TInstrumentSettingsModel.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // The report items: one refresh of the built-in 5x5 layout with a table of 50 statistics by 9 properties and
 // three text boxes of statistic references (target under 30 ms).
 #include "report/TPlainItemKind.h"
+#include "regions/TStatTemplate.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "report/TWidgetCreatorTable.h"
 #include "report/TWidgetCreatorTextEdit.h"
 #include "report/TXmlWorkspacePersister.h"
-#include "stats/TStatTemplate.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 #include "regions/TGateManager.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatItemModel.h"
-#include "stats/TStatTemplate.h"
 
 #include <QCoreApplication>
 

@@ -16,9 +16,9 @@
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
 #include "regions/TGateManager.h"
-#include "stats/TStatItem.h"
+#include "regions/TStatItem.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatItemModel.h"
-#include "stats/TStatTemplate.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,12 +3,13 @@
 // when asked, written as an FCS 2.0 file of its own.
 #include "acq/TAcqManager.h"
 
+#include "CPlenwickAssayEngine.h"
 #include "acq/TAcqGainControls.h"
 #include "acq/TAcqRunControls.h"
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqTrayView.h"
+#include "acq/TTrovlaneTrayModel.h"
 #include "base/ZarvoLogType.h"
-#include "CPlenwickAssayEngine.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventDetection.h"
@@ -20,6 +21,7 @@
 #include "model/CZarvoEventTransform2.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/TInstrumentSettingsModel.h"
 #include "model/TSession.h"
 #include "protocols/CZarvoSequencerProtocol.h"
 #include "regions/TAnalysisMethod.h"
@@ -27,13 +29,11 @@
 #include "regions/TSubRegionManager.h"
 #include "runner/CZarvoProtocol.h"
 #include "runner/CZarvoProtocolEngine.h"
-#include "acq/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatItemTableSetupDialog.h"
 #include "stats/TStatRunItemPanel.h"
 #include "worklist/CZarvoSampleContainer.h"
-#include "acq/TTrovlaneTrayModel.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "acq/TInstrumentSettingsDelegate.h"
 
-#include "acq/TInstrumentSettingsItem.h"
 #include "kit/TUtility.h"
+#include "model/TInstrumentSettingsItem.h"
 
 #include <QPainter>
 #include <QStandardItemModel>

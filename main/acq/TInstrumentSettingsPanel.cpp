@@ -1,11 +1,11 @@
 #include "acq/TInstrumentSettingsPanel.h"
 
-#include "acq/TInstrumentSettingsModel.h"
 #include "acq/TInstrumentSettingsTableView.h"
 #include "kit/TGeometrySettingsPersisterList.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TUtility.h"
 #include "model/TAnalysedGroup.h"
+#include "model/TInstrumentSettingsModel.h"
 #include "stats/TStatPanelPrinting.h"
 
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #include "acq/TInstrumentSettingsTableView.h"
 
 #include "acq/TInstrumentSettingsDelegate.h"
-#include "acq/TInstrumentSettingsModel.h"
 #include "kit/TUtility.h"
+#include "model/TInstrumentSettingsModel.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -1,7 +1,6 @@
-# The instrument settings table of analysed groups and its floating panel.
+# The instrument settings table of analysed groups and its floating panel (the table's model, which every
+# analysed group owns, is in model/).
 list(APPEND QUORLA_SOURCES
-    acq/TInstrumentSettingsItem.cpp
-    acq/TInstrumentSettingsModel.cpp
     acq/TInstrumentSettingsDelegate.cpp
     acq/TInstrumentSettingsTableView.cpp
     acq/TInstrumentSettingsPanel.cpp

@@ -8,6 +8,7 @@
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
 #include "model/THeatMapGroup.h"
+#include "model/TInstrumentSettingsModel.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
@@ -15,7 +16,6 @@
 #include "regions/TRegion.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
-#include "acq/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 
 #include <QElapsedTimer>

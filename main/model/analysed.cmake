@@ -1,4 +1,4 @@
-# Event iterators, the run cursor, analysed groups and their metrics.
+# Event iterators, the run cursor, analysed groups, their metrics and their instrument settings table.
 list(APPEND QUORLA_SOURCES
     model/TEventListIterator.cpp
     model/TRegionBitsIterator.cpp
@@ -21,4 +21,6 @@ list(APPEND QUORLA_SOURCES
     model/THeatMapGroup.cpp
     model/THeatMapGroupList.cpp
     model/TPlotLayoutTemplate.cpp
+    model/TInstrumentSettingsItem.cpp
+    model/TInstrumentSettingsModel.cpp
 )

@@ -13,9 +13,9 @@
 #include "plots/TPlotBase.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "regions/TGateManager.h"
+#include "regions/TStatTemplate.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "stats/TStatItemModel.h"
-#include "stats/TStatTemplate.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -10,8 +10,10 @@
 #include "model/TGroupModel.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
+#include "model/TInstrumentSettingsModel.h"
 #include "model/TSession.h"
 #include "plots/TDisplayManager.h"
+#include "plots/TIC50Frame.h"
 #include "plots/TOverlayDialog.h"
 #include "plots/TPieLegend.h"
 #include "plots/TPlotBase.h"
@@ -23,14 +25,12 @@
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGateListDialog.h"
 #include "regions/TRegionListDialog.h"
-#include "plots/TIC50Frame.h"
-#include "acq/TInstrumentSettingsModel.h"
-#include "stats/TStatItemModel.h"
-#include "stats/TTableProxyModel.h"
-#include "stats/TTableProxyView.h"
 #include "shell/TAnalysedGroupTreeView.h"
 #include "shell/TAnalysisTreeView.h"
 #include "shell/TGroupTreeView.h"
+#include "stats/TStatItemModel.h"
+#include "stats/TTableProxyModel.h"
+#include "stats/TTableProxyView.h"
 
 #include <QTimerEvent>
 #include <QWidget>

@@ -12,7 +12,7 @@
 #include "regions/TEllipticRegion.h"
 #include "regions/THistRegion.h"
 #include "regions/TRegionManager.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TStatTemplate.h"
 
 #include <QFile>
 

@@ -1,6 +1,7 @@
 #include "regions/TAnalysisMethod.h"
 
 #include "model/TEventLog.h"
+#include "model/TTemplateXml.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotSetup.h"
 #include "regions/TAnalysisMethodXMLConverter.h"
@@ -11,9 +12,8 @@
 #include "regions/TRegion.h"
 #include "regions/TRegionListItem.h"
 #include "regions/TRegionManager.h"
+#include "regions/TStatTemplate.h"
 #include "regions/TStatsItem.h"
-#include "model/TTemplateXml.h"
-#include "stats/TStatTemplate.h"
 
 #include <QDomDocument>
 

@@ -1,4 +1,4 @@
-# Analysis methods, their documents and tree.
+# Analysis methods, their documents, tree and statistics templates.
 list(APPEND QUORLA_SOURCES
     regions/TAnalysisItem.cpp
     regions/TAnalysisItemDelegate.cpp
@@ -10,4 +10,6 @@ list(APPEND QUORLA_SOURCES
     regions/TRegionItem.cpp
     regions/TRegionListItem.cpp
     regions/TStatsItem.cpp
+    regions/TStatItem.cpp
+    regions/TStatTemplate.cpp
 )

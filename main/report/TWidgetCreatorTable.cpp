@@ -5,13 +5,13 @@
 #include "kit/TUtility.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
+#include "regions/TStatTemplate.h"
 #include "report/TRTFPalette.h"
 #include "report/TSimpleTextEdit.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
-#include "stats/TStatItemModel.h"
-#include "stats/TStatTemplate.h"
-#include "stats/TTablePalette.h"
 #include "stats/THeaderEditor.h"
+#include "stats/TStatItemModel.h"
+#include "stats/TTablePalette.h"
 #include "stats/TTableWidgetWithEditableHeaders.h"
 
 #include <QAction>

@@ -4,11 +4,11 @@
 #include "report/TWidgetCreatorTableKeys.h"
 
 #include "kit/TFloatingPanel.h"
+#include "regions/TStatTemplate.h"
 #include "report/TRTFPalette.h"
 #include "report/TTemplateWorkspace.h"
-#include "stats/TStatTemplate.h"
-#include "stats/TTablePalette.h"
 #include "stats/THeaderEditor.h"
+#include "stats/TTablePalette.h"
 #include "stats/TTableWidgetWithEditableHeaders.h"
 
 #include <QAction>

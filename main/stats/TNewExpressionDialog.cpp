@@ -1,7 +1,7 @@
 #include "stats/TNewExpressionDialog.h"
 
-#include "stats/TStatItem.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TStatItem.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatTextEdit.h"
 
 #include <QHBoxLayout>

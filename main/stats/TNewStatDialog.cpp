@@ -3,13 +3,13 @@
 #include "kit/TDialogRunner.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
-#include "stats/TParameterSelector.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 #include "regions/TRegionManager.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TStatTemplate.h"
+#include "stats/TParameterSelector.h"
 
 #include <QCheckBox>
 #include <QComboBox>

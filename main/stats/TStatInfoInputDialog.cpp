@@ -3,7 +3,7 @@
 #include "kit/TLogoPicture.h"
 #include "model/TRunItem.h"
 #include "regions/TGateNameValidator.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TStatTemplate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -10,11 +10,11 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
-#include "stats/TNewExpressionDialog.h"
 #include "regions/TRegion.h"
 #include "regions/TRegionManager.h"
-#include "stats/TStatItem.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TStatItem.h"
+#include "regions/TStatTemplate.h"
+#include "stats/TNewExpressionDialog.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -10,8 +10,8 @@
 #include "regions/TExpressionNode.h"
 #include "regions/TGate.h"
 #include "regions/TRegion.h"
-#include "stats/TStatItem.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TStatItem.h"
+#include "regions/TStatTemplate.h"
 
 #include <QDate>
 #include <QElapsedTimer>

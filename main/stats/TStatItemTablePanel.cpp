@@ -6,10 +6,10 @@
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatItemTableSetupDialog.h"
 #include "stats/TStatItemTableView.h"
 #include "stats/TStatPanelPrinting.h"
-#include "stats/TStatTemplate.h"
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>

@@ -6,12 +6,12 @@
 #include "model/TGroupItem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGateManager.h"
+#include "regions/TRegionManager.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TNewExpressionDialog.h"
 #include "stats/TNewStatDialog.h"
-#include "regions/TRegionManager.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatItemTableView.h"
-#include "stats/TStatTemplate.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -4,9 +4,9 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TStatMimeType.h"
-#include "stats/TStatItem.h"
+#include "regions/TStatItem.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatItemDelegate.h"
-#include "stats/TStatTemplate.h"
 
 #include <QDrag>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "stats/TStatRunItemDelegate.h"
 
 #include "kit/TUtility.h"
-#include "stats/TStatItem.h"
+#include "regions/TStatItem.h"
 #include "stats/TStatItemModel.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "stats/TStatRunItemTableView.h"
 
 #include "kit/TUtility.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TStatRunItemDelegate.h"
-#include "stats/TStatTemplate.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

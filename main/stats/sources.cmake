@@ -1,7 +1,6 @@
-# Statistics template, cell items and the statistics tables of analysed groups.
+# The statistics tables of analysed groups (the method's statistics template and its items are in regions/,
+# beside the method that owns them).
 list(APPEND QUORLA_SOURCES
-    stats/TStatItem.cpp
-    stats/TStatTemplate.cpp
     stats/TStatItemModel.cpp
 )
 # The statistics windows and editors list their sources in files of their own here.

@@ -5,6 +5,7 @@
 #include "TScreenRegistry.h"
 
 #include "kit/TAspectRatioWidget.h"
+#include "regions/TStatTemplate.h"
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
@@ -12,7 +13,6 @@
 #include "report/TWidgetCreatorPlateTable.h"
 #include "report/TWidgetCreatorTable.h"
 #include "report/TWidgetCreatorTextEdit.h"
-#include "stats/TStatTemplate.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 

@@ -9,12 +9,12 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
-#include "stats/TNewStatDialog.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
+#include "regions/TStatTemplate.h"
+#include "stats/TNewStatDialog.h"
 #include "stats/TStatInfoInputDialog.h"
-#include "stats/TStatTemplate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

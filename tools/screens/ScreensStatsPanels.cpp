@@ -8,13 +8,13 @@
 #include "model/TGroup.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatItemTableSetupDialog.h"
 #include "stats/TStatItemTableView.h"
 #include "stats/TStatRunItemPanel.h"
 #include "stats/TStatRunItemSetupDialog.h"
-#include "stats/TStatTemplate.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // its coloured fields.
 #include "TScreenRegistry.h"
 
+#include "regions/TStatTemplate.h"
 #include "stats/TNewExpressionDialog.h"
-#include "stats/TStatTemplate.h"
 #include "stats/TStatTextEdit.h"
 
 #include <QLineEdit>

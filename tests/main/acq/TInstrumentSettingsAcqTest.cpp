@@ -5,11 +5,11 @@
 
 #include "acq/TAcqManager.h"
 #include "acq/TAcqRunControls.h"
-#include "acq/TInstrumentSettingsModel.h"
 #include "acq/TInstrumentSettingsPanel.h"
 #include "acq/TInstrumentSettingsTableView.h"
 #include "kit/TSettings.h"
 #include "model/TAnalysedGroup.h"
+#include "model/TInstrumentSettingsModel.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -8,12 +8,12 @@
 #include "acq/TAcqManager.h"
 #include "acq/TAcqSession.h"
 #include "acq/TInstrumentSettingsDelegate.h"
-#include "acq/TInstrumentSettingsItem.h"
-#include "acq/TInstrumentSettingsModel.h"
 #include "acq/TInstrumentSettingsTableView.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
+#include "model/TInstrumentSettingsItem.h"
+#include "model/TInstrumentSettingsModel.h"
 
 #include "files/ZarvoRawFormat.h"
 

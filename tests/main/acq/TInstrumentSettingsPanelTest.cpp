@@ -4,12 +4,12 @@
 
 #include "../stats/PanelFixtures.h"
 
-#include "acq/TInstrumentSettingsModel.h"
 #include "acq/TInstrumentSettingsPanel.h"
 #include "acq/TInstrumentSettingsTableView.h"
 #include "kit/TGeometrySettingsPersisterList.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupModel.h"
+#include "model/TInstrumentSettingsModel.h"
 #include "model/TSession.h"
 
 #include <QAction>

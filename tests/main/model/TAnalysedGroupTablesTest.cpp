@@ -8,17 +8,17 @@
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
-#include "shell/TSampleInfoPanel.h"
+#include "model/TInstrumentSettingsModel.h"
 #include "model/TSession.h"
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
+#include "regions/TStatTemplate.h"
 #include "regions/TSubRegionManager.h"
-#include "acq/TInstrumentSettingsModel.h"
+#include "shell/TSampleInfoPanel.h"
 #include "stats/TStatItemModel.h"
-#include "stats/TStatTemplate.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

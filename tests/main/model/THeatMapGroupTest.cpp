@@ -6,8 +6,8 @@
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatItemModel.h"
-#include "stats/TStatTemplate.h"
 
 #include <QCoreApplication>
 

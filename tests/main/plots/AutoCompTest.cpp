@@ -20,7 +20,7 @@
 #include "regions/TGateManager.h"
 #include "regions/THistRegion.h"
 #include "regions/TRegionManager.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TStatTemplate.h"
 
 #include <QDomDocument>
 #include <QFile>

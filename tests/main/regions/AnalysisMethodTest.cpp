@@ -1,6 +1,8 @@
 // The analysis method: defaults, the metric table, its tree items, copies and guarded gate references.
 #include "MethodFixtures.h"
 
+#include "plots/TPlotSetup.h"
+#include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
 #include "regions/TGateItem.h"
 #include "regions/TGateListItem.h"
@@ -9,10 +11,8 @@
 #include "regions/TRegionItem.h"
 #include "regions/TRegionListItem.h"
 #include "regions/TRegionManager.h"
+#include "regions/TStatTemplate.h"
 #include "regions/TStatsItem.h"
-#include "regions/TAnalysisTreeModel.h"
-#include "plots/TPlotSetup.h"
-#include "stats/TStatTemplate.h"
 
 #include <QSignalSpy>
 

@@ -1,17 +1,17 @@
 // Method documents: writing, reading, the file and data-set read paths and what they report.
 #include "MethodFixtures.h"
 
-#include "support/TTraceRecorder.h"
 #include "kit/TDialogRunner.h"
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
+#include "regions/TGateListItem.h"
 #include "regions/TGateManager.h"
 #include "regions/TRectRegion.h"
-#include "regions/TRegionManager.h"
-#include "regions/TGateListItem.h"
 #include "regions/TRegionListItem.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TRegionManager.h"
+#include "regions/TStatTemplate.h"
+#include "support/TTraceRecorder.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -2,7 +2,7 @@
 // Return and Enter accepting, a blank expression keeping it open, and the names offered to the editor.
 #include "stats/TNewExpressionDialog.h"
 
-#include "stats/TStatTemplate.h"
+#include "regions/TStatTemplate.h"
 #include "stats/TStatTextEdit.h"
 
 #include <QLineEdit>

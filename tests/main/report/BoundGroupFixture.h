@@ -13,9 +13,9 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
+#include "regions/TStatTemplate.h"
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
-#include "stats/TStatTemplate.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
 // A workspace with the real table kind over a small statistics template of three statistics.
 #pragma once
 
+#include "regions/TStatTemplate.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "report/TWidgetCreatorImage.h"
 #include "report/TWidgetCreatorTable.h"
 #include "report/TWidgetCreatorTextEdit.h"
 #include "stats/THeaderEditor.h"
-#include "stats/TStatTemplate.h"
 #include "stats/TTableWidgetWithEditableHeaders.h"
 
 #include <QHeaderView>

@@ -8,8 +8,8 @@
 #include "regions/TGateManager.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
-#include "stats/TStatItem.h"
-#include "stats/TStatTemplate.h"
+#include "regions/TStatItem.h"
+#include "regions/TStatTemplate.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "stats/TStatTemplate.h"
+#include "regions/TStatTemplate.h"
 
 #include "kit/TConstants.h"
 #include "model/TGroup.h"
@@ -8,7 +8,7 @@
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 #include "regions/TRegionManager.h"
-#include "stats/TStatItem.h"
+#include "regions/TStatItem.h"
 
 #include <QCoreApplication>
 

@@ -1,12 +1,11 @@
-#include "acq/TInstrumentSettingsModel.h"
+#include "model/TInstrumentSettingsModel.h"
 
-#include "acq/TAcqSession.h"
-#include "acq/TInstrumentSettingsItem.h"
 #include "kit/TObjectTreeModel.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
+#include "model/TInstrumentSettingsItem.h"
 #include "model/TRunItem.h"
 
 #include <QRegularExpression>
@@ -228,8 +227,9 @@ void TInstrumentSettingsModel::disconnectSources()
 
 void TInstrumentSettingsModel::fillRows(TGroup* group)
 {
-    // The acquisition in progress: the table keeps the runs it shows.
-    if (qobject_cast<TAcqSession*>(group))
+    // The acquisition in progress (its session, of the acquisition layer above): the table keeps the runs
+    // it shows.
+    if (group && group->inherits("TAcqSession"))
         return;
     mIsFilling = true;
     buildHeader();

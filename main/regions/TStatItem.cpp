@@ -1,4 +1,4 @@
-#include "stats/TStatItem.h"
+#include "regions/TStatItem.h"
 
 #include "regions/TGate.h"
 #include "regions/TRegion.h"

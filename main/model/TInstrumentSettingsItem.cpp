@@ -1,4 +1,4 @@
-#include "acq/TInstrumentSettingsItem.h"
+#include "model/TInstrumentSettingsItem.h"
 
 TInstrumentSettingsItem::TInstrumentSettingsItem(int type)
     : mType(type)
