@@ -6,9 +6,9 @@
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
 #include "plots/TPlotBase.h"
-#include "plots/TPlotSetup.h"
 #include "plots/TPlotSetupV1.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TPlotSetup.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 

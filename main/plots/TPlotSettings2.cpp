@@ -2,10 +2,10 @@
 
 #include "plots/TOverlayModel.h"
 #include "plots/TPlotBase.h"
-#include "plots/TPlotSetup.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
+#include "regions/TPlotSetup.h"
 
 #include <QLocale>
 

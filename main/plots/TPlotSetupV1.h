@@ -1,7 +1,7 @@
 // The plot set-up in use: a layout type with its grid and one plot-settings record per workspace plot.
 #pragma once
 
-#include "plots/TPlotSetup.h"
+#include "regions/TPlotSetup.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,5 @@
-# The plot set-up of an analysis method and its layout types.
+# The plot set-up's layout types (the base set-up an analysis method holds is in regions/).
 list(APPEND QUORLA_SOURCES
-    plots/TPlotSetup.cpp
     plots/TPlotSetupV1.cpp
 )
 # The built-in workspace layouts are generated and embedded once the library exists.

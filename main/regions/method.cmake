@@ -1,4 +1,4 @@
-# Analysis methods, their documents, tree and statistics templates.
+# Analysis methods, their documents, tree, statistics templates and plot set-up.
 list(APPEND QUORLA_SOURCES
     regions/TAnalysisItem.cpp
     regions/TAnalysisItemDelegate.cpp
@@ -7,6 +7,7 @@ list(APPEND QUORLA_SOURCES
     regions/TAnalysisTreeModel.cpp
     regions/TGateItem.cpp
     regions/TGateListItem.cpp
+    regions/TPlotSetup.cpp
     regions/TRegionItem.cpp
     regions/TRegionListItem.cpp
     regions/TStatsItem.cpp

@@ -6,10 +6,10 @@
 #include "plots/TOverlayModel.h"
 #include "plots/TPlotBase.h"
 #include "plots/TPlotSettings2.h"
-#include "plots/TPlotSetup.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
+#include "regions/TPlotSetup.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
 

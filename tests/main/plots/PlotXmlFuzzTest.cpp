@@ -5,7 +5,7 @@
 
 #include "kit/TDialogRunner.h"
 #include "plots/TPlotSettings2.h"
-#include "plots/TPlotSetup.h"
+#include "regions/TPlotSetup.h"
 #include "support/TDocumentMutator.h"
 #include "support/TTraceRecorder.h"
 

@@ -1,12 +1,12 @@
 // The analysis method: defaults, the metric table, its tree items, copies and guarded gate references.
 #include "MethodFixtures.h"
 
-#include "plots/TPlotSetup.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
 #include "regions/TGateItem.h"
 #include "regions/TGateListItem.h"
 #include "regions/TGateManager.h"
+#include "regions/TPlotSetup.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRegionItem.h"
 #include "regions/TRegionListItem.h"

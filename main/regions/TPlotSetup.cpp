@@ -1,4 +1,4 @@
-#include "plots/TPlotSetup.h"
+#include "regions/TPlotSetup.h"
 
 // A method made without a workspace gets this base; keeping the element it read means such a method
 // (tools, converters) writes its plots back instead of losing them.
