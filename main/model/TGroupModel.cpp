@@ -1,12 +1,13 @@
 #include "model/TGroupModel.h"
 
-#include "model/TEventLog.h"
 #include "kit/TMessageBox.h"
 #include "kit/TWellLocation.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TAnalysedGroupList.h"
 #include "model/TAnalysisMimeType.h"
+#include "model/TAnalysisWorkspace.h"
+#include "model/TEventLog.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TGroupItemListMimeData.h"
@@ -14,13 +15,12 @@
 #include "model/TGroupPlaceholder.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
-#include "regions/TRegionMimeType.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "model/TSessionMethodReader.h"
-#include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
+#include "regions/TRegionMimeType.h"
 
 #include <QFileInfo>
 
@@ -64,14 +64,14 @@ void TGroupModel::setGroupFlagAndNotify(bool on)
 
 TAnalysedGroupList* TGroupModel::analysedGroupList() const
 {
-    auto* manager = qobject_cast<TAssayManager*>(QObject::parent());
-    return manager ? manager->analysedGroupList() : nullptr;
+    auto* workspace = TAnalysisWorkspace::of(QObject::parent());
+    return workspace ? workspace->analysedGroupList() : nullptr;
 }
 
 THeatMapGroupList* TGroupModel::heatMapGroupList() const
 {
-    auto* manager = qobject_cast<TAssayManager*>(QObject::parent());
-    return manager ? manager->heatMapGroupList() : nullptr;
+    auto* workspace = TAnalysisWorkspace::of(QObject::parent());
+    return workspace ? workspace->heatMapGroupList() : nullptr;
 }
 
 void TGroupModel::switchGroup(TGroup* group, bool resetHeatMaps)
@@ -198,8 +198,8 @@ void TGroupModel::insertTopLevelItem(int row, TObjectItem* item)
     auto* group = qobject_cast<TGroup*>(item);
     if (!group)
         return;
-    if (auto* manager = qobject_cast<TAssayManager*>(QObject::parent()))
-        manager->connectAnalysedGroup(group);
+    if (auto* workspace = TAnalysisWorkspace::of(QObject::parent()))
+        workspace->connectAnalysedGroup(group);
     TObjectTreeModel::insertTopLevelItem(row, group);
 }
 
@@ -496,8 +496,8 @@ TSession* TGroupModel::openFcsFile(const QString& path)
 
 TAnalysedGroup* TGroupModel::createAnalysedGroupForSession(TSession* session)
 {
-    auto* manager = qobject_cast<TAssayManager*>(QObject::parent());
-    TAnalysisTreeModel* methods = manager ? manager->analysisTreeModel() : nullptr;
+    auto* workspace = TAnalysisWorkspace::of(QObject::parent());
+    TAnalysisTreeModel* methods = workspace ? workspace->analysisTreeModel() : nullptr;
     if (!session || !methods)
         return nullptr;
     TAnalysisMethod* method = nullptr;
@@ -521,7 +521,7 @@ TAnalysedGroup* TGroupModel::createAnalysedGroupForSession(TSession* session)
     if (TAnalysedGroupList* list = analysedGroupList())
     {
         list->appendChild(analysed);
-        manager->connectAnalysedGroup(analysed);
+        workspace->connectAnalysedGroup(analysed);
         analysed->setGroup(session);
         analysed->setAnalysisMethod(method);
         analysed->slotSyncAllSubRegions();

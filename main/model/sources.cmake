@@ -1,5 +1,6 @@
 # The analysis data model. Each group of it lists its sources in a file of its own here.
 list(APPEND QUORLA_SOURCES
+    model/TAnalysisWorkspace.cpp
     model/TGroup.cpp
     model/TGroupItem.cpp
     model/TSession.cpp

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plots/TPlotAxis.h"
+#include "plots/TPlotLabelWorkspace.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -48,21 +49,6 @@ class TStatItemModel;
 class TStatItemTablePanel;
 class TStatTemplate;
 class TTemplateWorkspaceForAnalyzedGroup;
-
-// What a plot's corner labels need of the report workspace holding the plot: the labels kept by the plot's
-// layout item, the workspace as parent of the label editor and its analysed group's stats table.
-class TPlotLabelWorkspace
-{
-public:
-    virtual ~TPlotLabelWorkspace() = default;
-    virtual QWidget* workspaceWidget() = 0;
-    virtual void plotCornerLabels(TPlotBase* plot, QString& upperLeft, QString& upperRight,
-                                  QString& lowerLeft, QString& lowerRight) = 0;
-    virtual void setPlotCornerLabels(TPlotBase* plot, const QString& upperLeft, const QString& upperRight,
-                                     const QString& lowerLeft, const QString& lowerRight) = 0;
-    // Null when the analysed group has no stats table.
-    virtual TStatItemModel* statItemModel() = 0;
-};
 
 // What the stat-marker question exchanges with its callers.
 struct TNewStatsRequest

@@ -14,7 +14,6 @@
 #include "plots/TPlotQuadLabelEditor.h"
 #include "regions/TGateManager.h"
 #include "regions/TStatTemplate.h"
-#include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "stats/TStatItemModel.h"
 
 #include <QAction>
@@ -224,19 +223,28 @@ void TAbstractPlotter::updatePlotCursor()
         plot->unsetCursor();
 }
 
+namespace
+{
 // The plot's analysis workspace leads to the main window, whose template workspace counts when it is one
 // bound to analysed groups.
-TTemplateWorkspaceForAnalyzedGroup* TAbstractPlotter::reportWorkspace() const
+TPlotReportWorkspace* boundReportWorkspace(const TPlotBase* plot)
 {
     if (!plot || !plot->assayManager())
         return nullptr;
     TMainWindowServices* window = TMainWindowServices::instance();
-    return window ? qobject_cast<TTemplateWorkspaceForAnalyzedGroup*>(window->templateWorkspace()) : nullptr;
+    return window ? qobject_cast<TPlotReportWorkspace*>(window->templateWorkspace()) : nullptr;
+}
+} // namespace
+
+TTemplateWorkspaceForAnalyzedGroup* TAbstractPlotter::reportWorkspace() const
+{
+    TPlotReportWorkspace* workspace = boundReportWorkspace(plot);
+    return workspace ? workspace->analysedGroupWorkspace() : nullptr;
 }
 
 TPlotLabelWorkspace* TAbstractPlotter::labelWorkspace() const
 {
-    TTemplateWorkspaceForAnalyzedGroup* workspace = reportWorkspace();
+    TPlotReportWorkspace* workspace = boundReportWorkspace(plot);
     return workspace ? workspace->plotLabels() : nullptr;
 }
 

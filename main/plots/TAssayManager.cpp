@@ -1,7 +1,5 @@
 #include "plots/TAssayManager.h"
 
-#include "acq/TAcqCompControls.h"
-#include "acq/TAcqManager.h"
 #include "kit/TAspectRatioWidget.h"
 #include "kit/TMainWindowServices.h"
 #include "model/TAnalysedGroup.h"
@@ -25,9 +23,6 @@
 #include "regions/TGateListDialog.h"
 #include "regions/TPlotSetup.h"
 #include "regions/TRegionListDialog.h"
-#include "shell/TAnalysedGroupTreeView.h"
-#include "shell/TAnalysisTreeView.h"
-#include "shell/TGroupTreeView.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
@@ -35,16 +30,11 @@
 #include <QTimerEvent>
 #include <QWidget>
 
-namespace
-{
-TAssayManager* gInstance = nullptr;
-}
-
 TAssayManager::TAssayManager(QObject* parent)
     : QObject(parent)
     , mMainWindow(parent)
 {
-    gInstance = this;
+    setInstance(this);
     initDecadeTables();
     mNextPlot = -2;
     createModels();
@@ -58,28 +48,14 @@ TAssayManager::~TAssayManager()
         killTimer(mRedrawTimerId);
     // The built-in method of a mode still on belongs to nobody else.
     delete mAutoCompMethod;
-    // Views made without a parent window belong to nobody else.
-    if (mPlateView && !mPlateView->parent())
-        delete mPlateView;
-    if (mGroupTreeView && !mGroupTreeView->parent())
-        delete mGroupTreeView;
-    if (mAnalysisTreeView && !mAnalysisTreeView->parent())
-        delete mAnalysisTreeView;
-    if (mAnalysedGroupTreeView && !mAnalysedGroupTreeView->parent())
-        delete mAnalysedGroupTreeView;
-    if (mDisplayManager && !mDisplayManager->parent())
-        delete mDisplayManager;
-    if (mOverlayDialog && !mOverlayDialog->parent())
-        delete mOverlayDialog;
-    if (mCompControls && !mCompControls->parent())
-        delete mCompControls;
-    if (gInstance == this)
-        gInstance = nullptr;
+    deleteUnparentedViews();
+    releaseInstance(this);
 }
 
 TAssayManager* TAssayManager::instance()
 {
-    return gInstance;
+    TAnalysisWorkspace* workspace = TAnalysisWorkspace::instance();
+    return workspace ? workspace->assayManager() : nullptr;
 }
 
 void TAssayManager::createModels()
@@ -107,57 +83,6 @@ void TAssayManager::createModels()
     mTableProxyModel->setGroupModel(mGroupModel);
 
     connect(mGroupModel, &TGroupModel::currentGroupChanged, this, &TAssayManager::slotCurrentGroupChanged);
-}
-
-// The tree views, the display manager with its dose-response frame, the overlay dialog and the compensation
-// panel join here, in that order around the plate view, as each comes to exist.
-void TAssayManager::createViews()
-{
-    QWidget* window = qobject_cast<QWidget*>(mMainWindow);
-    mGroupTreeView = new TGroupTreeView(window);
-    mGroupTreeView->setGroupModel(mGroupModel);
-    mGroupTreeView->setRowHidden(0, QModelIndex(), true);
-    mGroupTreeView->hide();
-    mAnalysisTreeView = new TAnalysisTreeView(window);
-    mAnalysisTreeView->setAnalysisModel(mAnalysisTreeModel);
-    mAnalysisTreeView->hide();
-    mAnalysedGroupTreeView = new TAnalysedGroupTreeView(window);
-    mAnalysedGroupTreeView->setGroupModel(mGroupModel);
-    mAnalysedGroupTreeView->setRootIndex(mGroupModel->indexForItem(mAnalysedGroupList));
-    mAnalysedGroupTreeView->hide();
-    mPlateView = new TTableProxyView(window);
-    mPlateView->setTableModel(mTableProxyModel);
-    mDisplayManager = new TDisplayManager(window, this);
-    mIC50Frame = mDisplayManager->ic50Frame();
-    mOverlayDialog = new TOverlayDialog(window);
-    connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mOverlayDialog,
-            &TOverlayDialog::slotCurrentGroupItemChanged);
-    mCompControls = new TAcqCompControls(window, this);
-    connect(mAnalysedGroupTreeView, qOverload<TGroup*>(&TAnalysedGroupTreeView::signalDeletedAnalyzedGroupUsing), this,
-            &TAssayManager::slotDeleteGroupIfNoLongerInUse);
-    connect(mAnalysedGroupTreeView,
-            qOverload<TAnalysisMethod*>(&TAnalysedGroupTreeView::signalDeletedAnalyzedGroupUsing), this,
-            &TAssayManager::slotDeleteAnalysisMethodIfNoLongerInUse);
-}
-
-TAcqCompControls* TAssayManager::compControls() const
-{
-    return mCompControls;
-}
-
-TGroupTreeView* TAssayManager::groupTreeView() const
-{
-    return mGroupTreeView;
-}
-
-TAnalysisTreeView* TAssayManager::analysisTreeView() const
-{
-    return mAnalysisTreeView;
-}
-
-TAnalysedGroupTreeView* TAssayManager::analysedGroupTreeView() const
-{
-    return mAnalysedGroupTreeView;
 }
 
 TTableProxyView* TAssayManager::plateView() const
@@ -188,81 +113,6 @@ TPieLegend* TAssayManager::pieLegend() const
 TSession* TAssayManager::openDataFile(const QString& path)
 {
     return mGroupModel ? mGroupModel->openFcsFile(path) : nullptr;
-}
-
-void TAssayManager::setStage(int stage)
-{
-    if (stage == mStage)
-        return;
-    mStage = stage;
-    if (stage != 1)
-        return;
-    if (mAnalysedGroupTreeView)
-        connect(mGroupModel, &TGroupModel::currentGroupChanged, mAnalysedGroupTreeView,
-                &TAnalysedGroupTreeView::slotCurrentGroupChanged);
-    if (mDisplayManager)
-    {
-        mDisplayManager->setHeatMapGroupList(mHeatMapGroupList);
-        connect(mGroupModel, &TGroupModel::currentGroupChanged, mDisplayManager,
-                &TDisplayManager::slotCurrentGroupChanged);
-    }
-    if (mIC50Frame)
-        mIC50Frame->setGroupModel(mGroupModel);
-    if (TPieLegend* legend = pieLegend())
-    {
-        legend->setHeatMapGroupList(mHeatMapGroupList);
-        legend->setAnalysedGroupList(mAnalysedGroupList);
-        connect(legend, &TPieLegend::signalSingleSectorClicked, this, &TAssayManager::slotSectorClicked);
-        connect(legend, &TPieLegend::signalAllSectorsClicked, this, &TAssayManager::slotAllSectorsClicked);
-    }
-    connect(mGroupModel, &TGroupModel::currentGroupChanged, mTableProxyModel, &TTableProxyModel::slotSetRootGroup);
-    if (mPlateView)
-    {
-        connect(mPlateView, &TTableProxyView::signalAnchorIndexChanged, this,
-                &TAssayManager::slotPlateAnchorIndexChanged);
-        connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mPlateView,
-                &TTableProxyView::slotCurrentGroupItemChanged);
-        if (mAnalysedGroupTreeView)
-            connect(mPlateView, &TTableProxyView::signalExportListModeData, mAnalysedGroupTreeView,
-                    &TAnalysedGroupTreeView::slotExportListModeData);
-    }
-    for (const QPointer<TPlotBase>& plot : std::as_const(mPlots))
-    {
-        if (plot)
-            connectWithGroupModel(plot);
-    }
-    for (int i = 0; i < mAnalysedGroupList->childCount(); ++i)
-        connectAnalysedGroup(mAnalysedGroupList->child(i));
-    for (int i = 0; i < mHeatMapGroupList->childCount(); ++i)
-        connectAnalysedGroup(mHeatMapGroupList->child(i));
-    if (mCompControls)
-        connectCompControls();
-}
-
-// The main window's side goes by name: a window without those members (a tool's, a test's) leaves them out.
-// Entering the mode is a direct call, so that the panel finds the mode on when its signal returns.
-void TAssayManager::connectCompControls()
-{
-    connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mCompControls,
-            &TAcqCompControls::slotCurrentGroupItemChanged, Qt::UniqueConnection);
-    const auto connectToWindow = [this](QObject* sender, const char* signal, QObject* receiver, const char* slot) {
-        if (!sender || !receiver)
-            return;
-        const QByteArray signalSignature = QMetaObject::normalizedSignature(signal + 1);
-        const QByteArray slotSignature = QMetaObject::normalizedSignature(slot + 1);
-        if (sender->metaObject()->indexOfSignal(signalSignature.constData()) < 0
-            || receiver->metaObject()->indexOfSlot(slotSignature.constData()) < 0)
-            return;
-        connect(sender, signal, receiver, slot, Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
-    };
-    connectToWindow(mMainWindow, SIGNAL(signalReadUserSettings(QSettings*)), mCompControls,
-                    SLOT(slotReadUserSettings(QSettings*)));
-    connectToWindow(mMainWindow, SIGNAL(signalWriteUserSettings(QSettings*)), mCompControls,
-                    SLOT(slotWriteUserSettings(QSettings*)));
-    connect(mCompControls, &TAcqCompControls::signalUpdatePlots, this, &TAssayManager::slotUpdatePlots,
-            Qt::UniqueConnection);
-    connectToWindow(mCompControls, SIGNAL(signalClose()), mMainWindow, SLOT(slotExitAutoCompMode()));
-    connectToWindow(mCompControls, SIGNAL(signalSetup()), mMainWindow, SLOT(slotEnterAutoCompMode()));
 }
 
 void TAssayManager::connectWithGroupModel(TPlotBase* plot)
@@ -413,21 +263,6 @@ bool TAssayManager::connectAnalysedGroup(QObject* object)
         return false;
     connect(group, &TGroup::signalGroupChanged, this, &TAssayManager::slotGroupChanged);
     return bool(connect(group, &TGroup::signalGroupChanging, this, &TAssayManager::slotGroupChanging));
-}
-
-void TAssayManager::setAcqManager(TAcqManager* manager)
-{
-    mAcqManager = manager;
-}
-
-TAcqManager* TAssayManager::acqManager() const
-{
-    return mAcqManager;
-}
-
-void TAssayManager::slotIsAcqManagerBusy(bool& isBusy)
-{
-    isBusy = mAcqManager && mAcqManager->isBusy();
 }
 
 int TAssayManager::nextVisiblePlot(int index) const

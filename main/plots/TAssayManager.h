@@ -1,6 +1,10 @@
 // The analysis workspace: the data and method trees with their models and the views on them, the plots on
 // screen, their redraw while samples arrive, their layouts, and the plot set-up of the current method.
+// Its window side (the trees, the compensation panel, the wiring at stage 1) is built in
+// shell/TAssayManagerWindow.cpp: those widgets lie above the plots.
 #pragma once
+
+#include "model/TAnalysisWorkspace.h"
 
 #include <QHash>
 #include <QList>
@@ -42,9 +46,10 @@ class TSession;
 class TTableProxyModel;
 class TTableProxyView;
 
-class TAssayManager : public QObject
+class TAssayManager : public QObject, public TAnalysisWorkspace
 {
     Q_OBJECT
+    Q_INTERFACES(TAnalysisWorkspace)
 
 public:
     // The parent is the main window; views made by the workspace become its children when it is a widget.
@@ -53,6 +58,7 @@ public:
 
     // The workspace of the program; null before it is made and after it is gone.
     static TAssayManager* instance();
+    TAssayManager* assayManager() override { return this; }
 
     virtual void createModels();
     virtual void createViews();
@@ -76,7 +82,7 @@ public:
     void removePlotCopy(TPlotBase* copy);
 
     // A new plot set-up for the method holding the current plots' settings; null without a method.
-    virtual TPlotSetup* createPlotSetup(TAnalysisMethod* method);
+    TPlotSetup* createPlotSetup(TAnalysisMethod* method) override;
     // Gives the plot the settings the current method keeps for it; false when there are none.
     bool applyMethodPlotSettings(TPlotBase* plot);
 
@@ -84,7 +90,7 @@ public:
     QObject* regionListWindow() const { return mRegionListWindow; }
     QObject* gateListWindow() const { return mGateListWindow; }
     // Follows an analysed group's changes; false for anything else.
-    virtual bool connectAnalysedGroup(QObject* group);
+    bool connectAnalysedGroup(QObject* group) override;
 
     void setAcqManager(TAcqManager* manager);
     TAcqManager* acqManager() const;
@@ -103,11 +109,11 @@ public:
     void showInPlateViewCell(QWidget* widget, bool show);
 
     TGroupModel* groupModel() const { return mGroupModel; }
-    TAnalysisTreeModel* analysisTreeModel() const { return mAnalysisTreeModel; }
+    TAnalysisTreeModel* analysisTreeModel() const override { return mAnalysisTreeModel; }
     TTableProxyModel* tableProxyModel() const { return mTableProxyModel; }
     TGroup* hiddenItemTree() const { return mHiddenItemTree; }
-    TAnalysedGroupList* analysedGroupList() const { return mAnalysedGroupList; }
-    THeatMapGroupList* heatMapGroupList() const { return mHeatMapGroupList; }
+    TAnalysedGroupList* analysedGroupList() const override { return mAnalysedGroupList; }
+    THeatMapGroupList* heatMapGroupList() const override { return mHeatMapGroupList; }
     TAnalysedGroup* autoCompGroup() const { return mAutoCompGroup; }
     TGroupTreeView* groupTreeView() const;
     TAnalysisTreeView* analysisTreeView() const;
@@ -128,7 +134,7 @@ public:
     // The layout of the set-up's grid, else the first layout; empty without layouts.
     QString layoutXmlForSetup(TPlotSetup* setup) const;
     // The first built-in layout, or empty.
-    QString defaultLayoutXml() const;
+    QString defaultLayoutXml() const override;
 
     // Automatic compensation: a built-in method applied to the data group that was current, shown in the
     // workspace's plots. Leaving throws the method away and makes the group that was current before current
@@ -189,6 +195,7 @@ private:
     bool isTopLevelRowHidden(int row) const;
     void connectWithGroupModel(TPlotBase* plot);
     void connectCompControls();
+    void deleteUnparentedViews();
     TPieLegend* pieLegend() const;
     void enterAutoCompMode();
     void leaveAutoCompMode();

@@ -1,8 +1,8 @@
 #include "regions/TAnalysisMethod.h"
 
+#include "model/TAnalysisWorkspace.h"
 #include "model/TEventLog.h"
 #include "model/TTemplateXml.h"
-#include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethodXMLConverter.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
@@ -50,8 +50,8 @@ TAnalysisMethod::TAnalysisMethod(QObject* parent)
     mRegionManager = mGateManager->regionManager();
     mVersion = 2.0f;
     // Methods made without a workspace (tools, tests) still get a set-up of their own.
-    TAssayManager* assay = TAssayManager::instance();
-    mPlotSetup = assay ? assay->createPlotSetup(this) : new TPlotSetup;
+    TAnalysisWorkspace* workspace = TAnalysisWorkspace::instance();
+    mPlotSetup = workspace ? workspace->createPlotSetup(this) : new TPlotSetup;
     if (mPlotSetup)
         mPlotSetup->setParent(this);
     mStatTemplate = new TStatTemplate(this);

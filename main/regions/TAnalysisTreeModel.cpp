@@ -1,10 +1,10 @@
 #include "regions/TAnalysisTreeModel.h"
 
-#include "model/TEventLog.h"
 #include "kit/TMessageBox.h"
 #include "model/TAnalysisMimeType.h"
+#include "model/TAnalysisWorkspace.h"
+#include "model/TEventLog.h"
 #include "model/TRunItem.h"
-#include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethodXMLConverter.h"
 
 #include <QDomImplementation>
@@ -208,7 +208,8 @@ TAnalysisItem* TAnalysisTreeModel::currentAnalysisItem() const
 
 TAssayManager* TAnalysisTreeModel::assayManager() const
 {
-    return qobject_cast<TAssayManager*>(QObject::parent());
+    TAnalysisWorkspace* workspace = TAnalysisWorkspace::of(QObject::parent());
+    return workspace ? workspace->assayManager() : nullptr;
 }
 
 TAnalysisMethod* TAnalysisTreeModel::methodAt(const QModelIndex& index) const
@@ -230,8 +231,8 @@ TAnalysisMethod* TAnalysisTreeModel::findMethodByName(const QString& name) const
 
 TAnalysisMethod* TAnalysisTreeModel::newMethod(TAnalysisMethod* source)
 {
-    TAssayManager* assay = assayManager();
-    if (!assay)
+    TAnalysisWorkspace* workspace = TAnalysisWorkspace::of(QObject::parent());
+    if (!workspace)
         return nullptr;
     TAnalysisMethod* method = nullptr;
     if (source)
@@ -245,7 +246,7 @@ TAnalysisMethod* TAnalysisTreeModel::newMethod(TAnalysisMethod* source)
         const QString name = uniqueName(mBaseName, nullptr);
         method = new TAnalysisMethod;
         method->setName(0, name);
-        method->setLayoutSettings(assay->defaultLayoutXml());
+        method->setLayoutSettings(workspace->defaultLayoutXml());
     }
     const QModelIndex current = mCurrentMethod ? indexForItem(mCurrentMethod) : QModelIndex();
     if (current.isValid())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/TGroupItem.h"
+#include "plots/TPlotLabelWorkspace.h"
 #include "report/TTemplateWorkspace.h"
 
 #include <QPointer>
@@ -12,11 +13,11 @@
 
 class TAnalysisMethod;
 class TStatItemModel;
-class TPlotLabelWorkspace;
 
-class TTemplateWorkspaceForAnalyzedGroup : public TTemplateWorkspace
+class TTemplateWorkspaceForAnalyzedGroup : public TTemplateWorkspace, public TPlotReportWorkspace
 {
     Q_OBJECT
+    Q_INTERFACES(TPlotReportWorkspace)
 public:
     explicit TTemplateWorkspaceForAnalyzedGroup(QWidget* parent = nullptr);
     ~TTemplateWorkspaceForAnalyzedGroup() override;
@@ -32,7 +33,8 @@ public:
     virtual QStringList plotCornerLabels(const QString& plotName);
     virtual QStringList plotNames() const;
     // The corner labels as the plots' label editor asks for them.
-    TPlotLabelWorkspace* plotLabels();
+    TPlotLabelWorkspace* plotLabels() override;
+    TTemplateWorkspaceForAnalyzedGroup* analysedGroupWorkspace() override { return this; }
 
     TGroupItem* baseGroupItem() const { return mBaseGroupItem.data(); }
     TAnalysisMethod* baseMethod() const;

@@ -3,6 +3,7 @@
 list(APPEND QUORLA_SOURCES
     shell/TAnalysedGroupTreeView.cpp
     shell/TAnalysisTreeView.cpp
+    shell/TAssayManagerWindow.cpp
     shell/TGroupDelegate.cpp
     shell/TGroupTreeView.cpp
     shell/TTreeToolPanel.cpp
