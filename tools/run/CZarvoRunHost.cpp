@@ -56,6 +56,20 @@ QString ArgumentsError(QCommandLineParser& parser, const QStringList& arguments)
     return QString();
 }
 
+double CNumberOptions::operator()(const QCommandLineOption& option)
+{
+    bool good = false;
+    const double value = m_parser.value(option).toDouble(&good);
+    if (!good && m_bad.isEmpty())
+        m_bad = option.names().constFirst();
+    return value;
+}
+
+QString CNumberOptions::Error() const
+{
+    return m_bad.isEmpty() ? QString() : QStringLiteral("--%1 needs a number").arg(m_bad);
+}
+
 QString CallbackLine(const QString& nameAndArguments)
 {
     return QStringLiteral("call-back %1").arg(nameAndArguments);
@@ -133,22 +147,13 @@ QString CInstrumentOptions::Read(const QCommandLineParser& parser, Instrument& i
     sim.kind = parser.value(m_options[kSim]);
     if (!m_kinds.contains(sim.kind))
         return QStringLiteral("--sim is one of ") + m_kinds.join(QStringLiteral(", "));
-    // The first option that is not a number is named.
-    QString bad;
-    auto number = [&](EOption option)
-    {
-        bool good = false;
-        const double value = parser.value(m_options[option]).toDouble(&good);
-        if (!good && bad.isEmpty())
-            bad = m_options[option].names().constFirst();
-        return value;
-    };
-    sim.channels = static_cast<int>(number(kChannels));
-    sim.dspFirmware = static_cast<int>(number(kDsp));
-    sim.trayMotionMs = static_cast<int>(number(kMotion));
-    instrument.timeScale = number(kScale);
-    if (!bad.isEmpty())
-        return QStringLiteral("--%1 needs a number").arg(bad);
+    CNumberOptions number(parser);
+    sim.channels = static_cast<int>(number(m_options[kChannels]));
+    sim.dspFirmware = static_cast<int>(number(m_options[kDsp]));
+    sim.trayMotionMs = static_cast<int>(number(m_options[kMotion]));
+    instrument.timeScale = number(m_options[kScale]);
+    if (const QString error = number.Error(); !error.isEmpty())
+        return error;
     if (instrument.timeScale <= 0)
         return QStringLiteral("--%1 needs a number above 0").arg(m_options[kScale].names().constFirst());
     sim.trayFirmware = parser.value(m_options[kTrayFw]).toLatin1();

@@ -35,6 +35,21 @@ int Fail(const QString& text);
 int UsageError(const QString& text);
 // The parse's error, an unknown option or a stray argument; empty when the line is good.
 QString ArgumentsError(QCommandLineParser& parser, const QStringList& arguments);
+
+// Reads options that take a number, remembering the first that was given something else.
+class CNumberOptions
+{
+public:
+    explicit CNumberOptions(const QCommandLineParser& parser) : m_parser(parser) {}
+    // The option's value; 0 when it is no number.
+    double operator()(const QCommandLineOption& option);
+    // "--NAME needs a number" for the first option that was none; empty when all were numbers.
+    QString Error() const;
+
+private:
+    const QCommandLineParser& m_parser;
+    QString m_bad;
+};
 QString CallbackLine(const QString& nameAndArguments);
 // Runs the event loop for so many instrument ms (the library's timers keep running).
 void WaitInstrumentMs(qint64 ms);

@@ -151,18 +151,11 @@ int main(int argc, char** argv)
         return Fail(error);
     if (const QString error = options.settings.Read(parser); !error.isEmpty())
         return Fail(error);
-    QString bad;
-    auto number = [&](const QCommandLineOption& option) {
-        bool good = false;
-        const double value = parser.value(option).toDouble(&good);
-        if (!good && bad.isEmpty())
-            bad = option.names().constFirst();
-        return value;
-    };
+    ZarvoRunHost::CNumberOptions number(parser);
     options.pauseMs = static_cast<int>(number(pauseMs));
     options.limitMinutes = number(limit);
-    if (!bad.isEmpty())
-        return Fail(QStringLiteral("--%1 needs a number").arg(bad));
+    if (const QString error = number.Error(); !error.isEmpty())
+        return Fail(error);
     bool ok = true;
     // Several --start options run their protocols one after the other.
     options.start = parser.values(start).join(QLatin1Char('\n'));
