@@ -253,10 +253,8 @@ void editAccessRights(QWidget* parent)
     if (TDialogRunner::exec(dialog, request) != QDialog::Accepted || dialog.isReadOnly() || !isAdministrator())
         return;
     dialog.storeRights(rights);
-    QSettings store(rightsFile, QSettings::IniFormat);
-    rights.writeSettings(store);
-    // The administrator is told when the rights did not reach their file: they stay as they were.
-    if (store.status() != QSettings::NoError)
+    // The administrator is told when the rights did not reach their file, which keeps what it held.
+    if (!rights.saveToFile(rightsFile))
         TMessageBox::warning(parent, TAccessRightsDialog::tr("zarvoSoft"),
                              TAccessRightsDialog::tr("The access rights could not be saved to %1.")
                                  .arg(QDir::toNativeSeparators(rightsFile)));
