@@ -4,13 +4,11 @@
 #include "kit/TMessageBox.h"
 #include "kit/TPdfFile.h"
 #include "kit/TSettings.h"
-#include "platform/ZarvoSystem.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QGridLayout>
@@ -25,7 +23,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -479,11 +476,9 @@ bool TPrintPreviewDialog::saveAsPdf(const QString& fileName)
     if (!printer)
         return false;
     // The file appears whole or not at all: painting goes into a file beside it.
-    QTemporaryFile part(fileName + QStringLiteral(".XXXXXX.part"));
-    if (!part.open())
+    TPdfFile::TPartFile part(fileName);
+    if (part.name().isEmpty())
         return false;
-    const QString partName = part.fileName();
-    part.close();
     // A printer of its own with the same page: switching the shared printer's output would take away the
     // pages the preview shows.
     QPrinter pdf(QPrinter::ScreenResolution);
@@ -492,18 +487,9 @@ bool TPrintPreviewDialog::saveAsPdf(const QString& fileName)
     pdf.setFullPage(printer->fullPage());
     pdf.setDocName(documentName);
     pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(partName);
+    pdf.setOutputFileName(part.name());
     savingPdf = true;
     emit paintRequested(&pdf);
     savingPdf = false;
-    if (cancelRequested || !TPdfFile::isWhole(partName))
-        return false;
-    // The file beside it was private: the PDF gets the permissions of the file it replaces, or a new file's.
-    const QFileInfo old(fileName);
-    QFile::setPermissions(partName, old.exists() ? old.permissions() : ZarvoSystem::NewFilePermissions());
-    QFile::remove(fileName);
-    if (!QFile::rename(partName, fileName))
-        return false;
-    part.setAutoRemove(false);
-    return true;
+    return !cancelRequested && part.commit();
 }

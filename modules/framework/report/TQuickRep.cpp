@@ -222,7 +222,21 @@ bool TQuickRep::PrintToPdf(const QString& path) const
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    return PrintOn(printer) && TPdfFile::isWhole(path);
+    return PrintWhole(printer);
+}
+
+bool TQuickRep::PrintWhole(QPrinter& printer) const
+{
+    const QString target = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || target.isEmpty())
+        return PrintOn(printer);
+    TPdfFile::TPartFile part(target);
+    if (part.name().isEmpty())
+        return false;
+    printer.setOutputFileName(part.name());
+    const bool printed = PrintOn(printer) && part.commit();
+    printer.setOutputFileName(target);
+    return printed;
 }
 
 bool TQuickRep::PrinterSetup(QWidget* parent)
@@ -260,8 +274,7 @@ bool TQuickRep::Print()
             m_pPrinter->setOutputFileName(pdf);
         }
     }
-    const bool printed = PrintOn(*m_pPrinter) && (m_pPrinter->outputFormat() != QPrinter::PdfFormat ||
-                                                 TPdfFile::isWhole(m_pPrinter->outputFileName()));
+    const bool printed = PrintWhole(*m_pPrinter);
     if (printed && OnAfterPrint)
         OnAfterPrint();
     return printed;

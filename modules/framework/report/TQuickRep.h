@@ -133,6 +133,9 @@ public:
 
 private:
     void ApplyPage(QPrinter& printer) const;
+    // PrintOn, a PDF file's painted beside it first: it takes the file's place only when whole, so that a
+    // print cut by a full disk leaves an earlier report of that name as it was.
+    bool PrintWhole(QPrinter& printer) const;
     std::vector<std::unique_ptr<TQRBand>> m_bands;
     std::unique_ptr<QPrinter> m_pPrinter;
 };

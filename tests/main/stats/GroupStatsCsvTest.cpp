@@ -15,7 +15,6 @@
 #include <QJsonObject>
 #include <QProcess>
 
-
 namespace
 {
 QByteArray readAll(const QString& path)

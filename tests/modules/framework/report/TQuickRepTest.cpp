@@ -289,15 +289,23 @@ TEST(ReportLayer, ThePrintDialogsPdfAnswerPrintsEveryPageWithItsNumber)
     EXPECT_TRUE(pages[2].contains(QStringLiteral("Well (H, 12)")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("Page 3")));
     EXPECT_EQ(text.count(QStringLiteral("Zarvo Trovlane")), 3);
-    // Printed again on a disk that fills part-way through the file: the cut PDF is no print.
-    const qint64 whole = QFileInfo(pdf).size();
+    // Printed again on a disk that fills part-way through the file: the cut PDF is no print, and the report
+    // printed before stays as it was, with no part file beside it.
+    const QByteArray earlier = [&] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
     printed = 0;
     {
-        const TFileSizeLimit disk(rlim_t(whole / 2));
+        const TFileSizeLimit disk(rlim_t(earlier.size() / 2));
         ASSERT_TRUE(disk.isSet());
         EXPECT_FALSE(report.Print());
     }
     EXPECT_EQ(printed, 0);
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_EQ(QDir(QFileInfo(pdf).absolutePath()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
     ZarvoClock::SetSource(nullptr);
 }
 
