@@ -437,13 +437,11 @@ endfunction()
 
 # ---- one generation per program ---------------------------------------------------------------------------
 
-# zarvo_resolve_generations(<manifest>): called once every target exists. A target that links a core
-# generation, directly or through libraries, gets it as its ZARVO_GENERATION property (the fixtures link
-# that generation's core); one that links two fails the configuration. Writes <manifest>, "target
-# generation" per line ("none": no core), from which tests/structure tells a compile's generation.
-function(zarvo_resolve_generations manifest)
+# zarvo_resolve_generations(): called once every target exists. A target that links a core generation,
+# directly or through libraries, gets it as its ZARVO_GENERATION property (the fixtures link that
+# generation's core); one that links two fails the configuration.
+function(zarvo_resolve_generations)
     _zarvo_targets_below(${PROJECT_SOURCE_DIR} targets)
-    set(content "")
     foreach(target IN LISTS targets)
         _zarvo_generations_of(${target} gens)
         list(REMOVE_ITEM gens follows-program)
@@ -465,9 +463,7 @@ function(zarvo_resolve_generations manifest)
         if(NOT gens STREQUAL "none")
             set_target_properties(${target} PROPERTIES ZARVO_GENERATION ${gens})
         endif()
-        string(APPEND content "${target} ${gens}\n")
     endforeach()
-    zarvo_write_if_changed(${manifest} "${content}")
 endfunction()
 
 function(_zarvo_targets_below dir out)

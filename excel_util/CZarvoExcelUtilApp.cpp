@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,12 @@ void printLine(const QString& text)
 
 int CZarvoExcelUtilApp::InitInstance(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return std::fputs("usage: ZarvoExcelUtil [file.csv]\n"
+                          "Opens a result CSV in the spreadsheet template of its assay and software version;\n"
+                          "without a file it asks for one. Exit status: 0 opened (or nothing chosen), 1 the\n"
+                          "file could not be opened, 2 usage.\n",
+                          stdout) < 0;
     if (argc > 2)
     {
         printLine(u"one CSV file at most: ZarvoExcelUtil [file.csv]"_s);

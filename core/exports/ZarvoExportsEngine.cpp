@@ -518,11 +518,16 @@ extern "C"
             return 1;
         }
         QString error;
-        if (!ZarvoWorkingCopies::Finish(left, &error))
+        ZarvoWorkingCopies::Finished written;
+        if (!ZarvoWorkingCopies::Finish(left, &error, &written))
         {
             CopyOut(ZarvoWorkingCopies::FailedText(left, error), message, size);
             return 1;
         }
+        // A target that changed after the session ended was kept: the samples went to a name of their own.
+        left.target = written.target;
+        left.csvTarget = written.csvTarget;
+        const QString told = written.told.isEmpty() ? QString() : QLatin1Char('\n') + written.told;
         // A row may be missing for the last data set (the process ended between the two): the rows are
         // written anew from the data file, one for each of its data sets.
         // Another assay's data file keeps the rows its own program wrote.
@@ -543,13 +548,15 @@ extern "C"
             {
                 CopyOut(QStringLiteral("Data File Finished from a working copy: %1. Its result file %2 holds the "
                                        "rows written before the program ended.")
-                            .arg(left.target, left.csvTarget),
+                                .arg(left.target, left.csvTarget) +
+                            told,
                         message, size);
                 return 0;
             }
         }
         CopyOut(QStringLiteral("Data File Finished from a working copy: %1")
-                    .arg(left.target.isEmpty() ? left.csvTarget : left.target),
+                        .arg(left.target.isEmpty() ? left.csvTarget : left.target) +
+                    told,
                 message, size);
         return 0;
     }

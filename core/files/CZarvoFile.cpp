@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,6 +18,7 @@ namespace
 {
 std::mutex g_hookLock;
 std::shared_ptr<CZarvoFile::FaultHook> g_hook;
+std::atomic<CZarvoFile::TemporaryHook> g_temporaryHook{nullptr};
 
 std::shared_ptr<CZarvoFile::FaultHook> CurrentHook()
 {
@@ -49,6 +51,11 @@ bool SyncPath(const QByteArray& path, int flags)
 constexpr QFileDevice::Permissions kWriteBits =
     QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 } // namespace
+
+void CZarvoFile::SetTemporaryHook(TemporaryHook hook)
+{
+    g_temporaryHook.store(hook);
+}
 
 void CZarvoFile::SetFaultHook(FaultHook hook)
 {
@@ -250,12 +257,14 @@ bool CZarvoFile::CopyFile(const QString& source, const QString& destination, boo
     }
     QString temporary;
     {
-        QTemporaryFile placeholder(destination + QStringLiteral(".XXXXXX"));
+        QTemporaryFile placeholder(TemporaryPattern(destination));
         placeholder.setAutoRemove(false);
         if (!placeholder.open())
             return false;
         temporary = placeholder.fileName();
     }
+    if (const CZarvoFile::TemporaryHook hook = g_temporaryHook.load())
+        hook(destination, temporary);
     try
     {
         CZarvoFile in;
@@ -285,6 +294,24 @@ bool CZarvoFile::CopyFile(const QString& source, const QString& destination, boo
         return false;
     }
     return true;
+}
+
+namespace
+{
+const QLatin1String kTemporaryInfix(".zarvo-part-");
+constexpr int kTemporaryUnique = 6;
+} // namespace
+
+QString CZarvoFile::TemporaryPattern(const QString& destination)
+{
+    return destination + kTemporaryInfix + QString(kTemporaryUnique, QLatin1Char('X'));
+}
+
+bool CZarvoFile::IsTemporaryName(const QString& name, const QString& destinationName)
+{
+    const QString head = destinationName + kTemporaryInfix;
+    return !destinationName.isEmpty() && name.size() == head.size() + kTemporaryUnique && name.startsWith(head) &&
+           !name.contains(QLatin1Char('/'));
 }
 
 bool CZarvoFile::ReplaceFile(const QString& source, const QString& destination)

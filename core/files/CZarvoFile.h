@@ -32,6 +32,10 @@ public:
     // returned (fewer fail it as a full disk does), a replacement fails below 0; nullptr removes the hook.
     using FaultHook = std::function<qint64(ZarvoFileStep step, const QString& path, qint64 bytes)>;
     static void SetFaultHook(FaultHook hook);
+    // Told the name of the temporary file beside a destination before a copy writes it (the working copies'
+    // notes record it there); one for the process, set once.
+    using TemporaryHook = void (*)(const QString& destination, const QString& temporary);
+    static void SetTemporaryHook(TemporaryHook hook);
 
     CZarvoFile();
     ~CZarvoFile() override;
@@ -55,11 +59,17 @@ public:
     void close() override;
 
     // The copy goes to a file beside the destination that then replaces it, so a failed copy leaves the
-    // destination as it was. Refuses a read-only destination and copying a file onto itself.
+    // destination as it was. Refuses a read-only destination and copying a file onto itself. The file beside
+    // is named in a working copy's note that names the destination, before the copy begins.
     static bool CopyFile(const QString& source, const QString& destination, bool failIfExists);
     // Renames source over destination in one step after flushing source to disk; false for a read-only
     // destination.
     static bool ReplaceFile(const QString& source, const QString& destination);
+    // The pattern of the temporary file written beside destination before it takes destination's name: a
+    // shape of this suite's own, which no file a user keeps beside it has ("run1.FCS.backup" stays).
+    static QString TemporaryPattern(const QString& destination);
+    // Whether name (a file name, no folder) is of that shape for the destination's file name.
+    static bool IsTemporaryName(const QString& name, const QString& destinationName);
     // An existing file without any write permission.
     static bool IsReadOnly(const QString& path);
 

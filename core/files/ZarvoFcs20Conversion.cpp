@@ -94,7 +94,7 @@ bool Number(const TextPair* pair, qint64& value)
 
 // The time parameter ("TIME" by name) and how it is written: the range its largest value needs (1024 while
 // they fit, as the others declare) and the divisor that brings them within 16 bits. No parameter: -1. A time
-// that is not finite or lies past kLongestTime ticks leaves valid false.
+// that is not finite, lies before 0 or past kLongestTime ticks leaves valid false: no 16-bit time holds it.
 struct TimeColumn
 {
     int parameter = -1;
@@ -127,7 +127,7 @@ TimeColumn FitTime(const QByteArray& dataset, const ZarvoFcsFormat::DatasetLayou
         const float v = bigEndian ? qFromBigEndian<float>(at) : qFromLittleEndian<float>(at);
         const double scaled = scale ? scale(names[size_t(time.parameter)], v)
                                     : Scaled(v, classes[size_t(time.parameter)], scale10000);
-        if (!std::isfinite(scaled) || scaled > kLongestTime)
+        if (!std::isfinite(scaled) || scaled < 0.0 || scaled > kLongestTime)
         {
             time.valid = false;
             return time;

@@ -1,6 +1,7 @@
 #include "files/ZarvoWorkingCopies.h"
 
 #include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFile.h"
 #include "files/ZarvoFcsFormat.h"
 #include "platform/ZarvoSystem.h"
 
@@ -8,8 +9,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -73,7 +78,68 @@ struct Note
     // A result file's note: "csv", and the working copy of the session it was opened with.
     QString kind;
     QString session;
+    LeftCopyRef::TargetState state;
+    QStringList temporaries;
 };
+
+// The target as it is now: whether it exists, its size and time.
+LeftCopyRef::TargetState stateOf(const QString& target)
+{
+    LeftCopyRef::TargetState state;
+    const QFileInfo info(target);
+    state.known = true;
+    state.existed = info.exists();
+    if (state.existed)
+    {
+        state.size = info.size();
+        state.modified = info.lastModified().toMSecsSinceEpoch();
+    }
+    return state;
+}
+
+// A target that is not what it was when the note was written (or whose note did not say, while it exists)
+// holds what someone wrote after the session ended.
+bool changedSince(const LeftCopyRef::TargetState& noted, const QString& target)
+{
+    const LeftCopyRef::TargetState now = stateOf(target);
+    if (!noted.known)
+        return now.existed;
+    if (noted.existed != now.existed)
+        return true;
+    return now.existed && (noted.size != now.size || noted.modified != now.modified);
+}
+
+// This process's notes by their target's absolute path, for the temporary files its writes begin.
+QMutex g_ownLock;
+QHash<QString, QString>& ownNotes()
+{
+    static QHash<QString, QString> notes;
+    return notes;
+}
+
+void appendTemporary(const QString& note, const QString& temporary)
+{
+    QFile file(note);
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    file.write((QStringLiteral("temp=") + QFileInfo(temporary).absoluteFilePath() + QLatin1Char('\n')).toUtf8());
+    file.flush();
+}
+
+void noteTemporaryHook(const QString& target, const QString& temporary)
+{
+    QMutexLocker lock(&g_ownLock);
+    const auto found = ownNotes().constFind(QFileInfo(target).absoluteFilePath());
+    if (found != ownNotes().constEnd())
+        appendTemporary(found.value(), temporary);
+}
+
+void forgetOwn(const QString& note)
+{
+    QMutexLocker lock(&g_ownLock);
+    for (auto it = ownNotes().begin(); it != ownNotes().end();)
+        it = it.value() == note ? ownNotes().erase(it) : std::next(it);
+}
 
 bool readNote(const QString& path, Note& note)
 {
@@ -98,15 +164,29 @@ bool readNote(const QString& path, Note& note)
             note.kind = value;
         else if (key == QLatin1String("session"))
             note.session = value;
+        else if (key == QLatin1String("temp"))
+            note.temporaries.append(value);
+        else if (key == QLatin1String("targetsize"))
+        {
+            note.state.known = true;
+            note.state.existed = true;
+            note.state.size = value.toLongLong();
+        }
+        else if (key == QLatin1String("targettime"))
+            note.state.modified = value.toLongLong();
+        else if (key == QLatin1String("targetabsent"))
+            note.state.known = true;
     }
     return note.pid > 0 && !note.target.isEmpty();
 }
 
 // The end of the last data set the chain reaches whole, and the data sets' positions; 0 when the file
-// holds none.
-qint64 completeEnd(const QString& workingCopy, QStringList& samples)
+// holds none. dataFile: the data file the last whole data set names as its own ($FIL), with "/" again.
+qint64 completeEnd(const QString& workingCopy, QStringList& samples, QString* dataFile = nullptr)
 {
     samples.clear();
+    if (dataFile)
+        dataFile->clear();
     CZarvoFCSFile file;
     if (file.Open(workingCopy, ZarvoRead) != 0)
         return 0;
@@ -124,6 +204,9 @@ qint64 completeEnd(const QString& workingCopy, QStringList& samples)
             file.GetKeywordValue(QStringLiteral("$SMNO"), position);
         samples.append(position.trimmed().isEmpty() ? QString::number(i + 1) : position.trimmed());
         end = offset + size;
+        QString named;
+        if (dataFile && file.GetKeywordValue(QStringLiteral("$FIL"), named) == 0)
+            *dataFile = named.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
     }
     file.close();
     return end;
@@ -135,12 +218,18 @@ void writeNoteAt(const QString& note, const QString& target, const QString& more
     QSaveFile file(note);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return;
-    file.write((QStringLiteral("pid=%1\nstart=%2\ntarget=%3\n")
-                    .arg(pid)
-                    .arg(processStart(pid), QFileInfo(target).absoluteFilePath()) +
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const LeftCopyRef::TargetState state = stateOf(absolute);
+    const QString noted = state.existed ? QStringLiteral("targetsize=%1\ntargettime=%2\n").arg(state.size).arg(state.modified)
+                                        : QStringLiteral("targetabsent=1\n");
+    file.write((QStringLiteral("pid=%1\nstart=%2\ntarget=%3\n").arg(pid).arg(processStart(pid), absolute) + noted +
                 more)
                    .toUtf8());
-    ZarvoSystem::CommitWhole(file);
+    if (!ZarvoSystem::CommitWhole(file))
+        return;
+    CZarvoFile::SetTemporaryHook(&noteTemporaryHook);
+    QMutexLocker lock(&g_ownLock);
+    ownNotes().insert(absolute, note);
 }
 
 void writeNote(const QString& workingCopy, const QString& target, const QString& more)
@@ -160,6 +249,14 @@ void releaseLeft(const LeftCopyRef& left)
         QFile::remove(notePath(left.csvWorkingCopy));
 }
 
+// The note of the copy that writes target in a finish (the session's or the result file's).
+QString noteOfTarget(const LeftCopyRef& left, const QString& target)
+{
+    if (target == left.csvTarget && !left.csvWorkingCopy.isEmpty())
+        return notePath(left.csvWorkingCopy);
+    return left.inPlace || left.workingCopy.isEmpty() ? QString() : notePath(left.workingCopy);
+}
+
 // The end of the result file's last whole line (a row cut by the end of the process is no row).
 qint64 wholeLinesEnd(const QString& path)
 {
@@ -170,8 +267,9 @@ qint64 wholeLinesEnd(const QString& path)
     return bytes.lastIndexOf('\n') + 1;
 }
 
-// Replaces target with the first `end` bytes of source in one step.
-bool copyHead(const QString& source, const QString& target, qint64 end, QString& why)
+// Replaces target with the first `end` bytes of source in one step, through a temporary file beside it whose
+// name the note records first. A new target gets the user's usual permissions, an old one keeps its own.
+bool copyHead(const QString& source, const QString& target, qint64 end, const QString& note, QString& why)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -179,47 +277,58 @@ bool copyHead(const QString& source, const QString& target, qint64 end, QString&
         why = in.errorString();
         return false;
     }
-    // A target that exists is the file the session appended to: the working copy began as a copy of it.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    QTemporaryFile out(CZarvoFile::TemporaryPattern(target));
+    out.setAutoRemove(false);
+    if (!out.open())
     {
         why = out.errorString();
         return false;
     }
+    const QString temporary = out.fileName();
+    if (!note.isEmpty())
+        appendTemporary(note, temporary);
+    auto fail = [&](const QString& reason) {
+        why = reason.isEmpty() ? QStringLiteral("the file could not be written") : reason;
+        out.close();
+        QFile::remove(temporary);
+        return false;
+    };
     constexpr qint64 kChunk = qint64(4) << 20;
     for (qint64 done = 0; done < end;)
     {
         const QByteArray chunk = in.read(std::min(kChunk, end - done));
         if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-        {
-            why = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
+            return fail(out.errorString());
         done += chunk.size();
     }
-    if (!ZarvoSystem::CommitWhole(out))
-    {
-        why = out.errorString();
-        return false;
-    }
+    if (!out.flush())
+        return fail(out.errorString());
+    out.close();
+    QFile::setPermissions(temporary, QFileInfo::exists(target) ? QFile::permissions(target)
+                                                               : ZarvoSystem::NewFilePermissions());
+    if (!CZarvoFile::ReplaceFile(temporary, target))
+        return fail(QStringLiteral("%1 could not take the place of %2").arg(temporary, target));
     return true;
 }
 
-// The copies a killed write left beside the target ("s.fcs.AbC123").
-void removeBesideTarget(const QString& target)
+// The temporary files the notes recorded beside the targets, each only where it is of this suite's shape
+// beside its own target: a note is outside input, and a user's "run1.FCS.backup" is never one.
+void removeTemporaries(const LeftCopyRef& left)
 {
-    const QFileInfo info(target);
-    QDir folder = info.absoluteDir();
-    const QStringList names = folder.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files);
-    for (const QString& name : names)
-        folder.remove(name);
-}
-void removeBesideTargets(const LeftCopyRef& left)
-{
-    for (const QString& target : {left.target, left.csvTarget})
-        if (!target.isEmpty())
-            removeBesideTarget(target);
+    for (const QString& recorded : left.temporaries)
+    {
+        const QFileInfo temporary(recorded);
+        for (const QString& target : {left.target, left.csvTarget})
+        {
+            const QFileInfo owner(target);
+            if (target.isEmpty() || temporary.absolutePath() != owner.absolutePath() ||
+                !CZarvoFile::IsTemporaryName(temporary.fileName(), owner.fileName()))
+                continue;
+            if (temporary.isFile())
+                QFile::remove(temporary.absoluteFilePath());
+            break;
+        }
+    }
 }
 
 // A left copy that is done with (finished, or holding nothing): notes and working copies go, and whatever a
@@ -230,7 +339,52 @@ void discard(const LeftCopyRef& left)
     for (const QString& copy : {left.inPlace ? QString() : left.workingCopy, left.csvWorkingCopy})
         if (!copy.isEmpty())
             QFile::remove(copy);
-    removeBesideTargets(left);
+    removeTemporaries(left);
+}
+
+// A working copy is of this suite's making: a "Fennoxar" file of the samples folder.
+bool isSuiteCopy(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.fileName().startsWith(QLatin1String("Fennoxar")) &&
+           info.absolutePath() == QFileInfo(ZarvoSystem::SamplesFolder()).absoluteFilePath();
+}
+
+// Paths as the suite's data sets name them: their letters through Latin-1, as the TEXT holds them.
+QString asNamed(const QString& path)
+{
+    return QString::fromLatin1(QFileInfo(path).absoluteFilePath().toLatin1());
+}
+
+// The first line of a file ("" when it has none).
+QByteArray firstLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readLine(64 * 1024);
+}
+
+// A result file's target must be a result file: beside its session's data file when it has one, and, when it
+// exists, one whose header is the copy's (the copy began as a copy of it).
+bool trustedResults(const QString& copy, const QString& target, const QString& dataFile)
+{
+    const QFileInfo info(target);
+    if (target.isEmpty() || info.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (!dataFile.isEmpty() && info.absolutePath() != QFileInfo(dataFile).absolutePath())
+        return false;
+    return !info.exists() || (info.isFile() && firstLine(target) == firstLine(copy));
+}
+
+// A name of its own for samples whose target changed: "run1 (recovered).PRO.FCS", numbered when taken.
+QString recoveredName(const QString& target, int number)
+{
+    const QFileInfo info(target);
+    const QString mark = number <= 1 ? QStringLiteral(" (recovered)") : QStringLiteral(" (recovered %1)").arg(number);
+    const QString suffix = info.completeSuffix();
+    return info.absolutePath() + QLatin1Char('/') + info.baseName() + mark +
+           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 } // namespace
 
@@ -248,8 +402,15 @@ void ClaimResults(const QString& workingCopy, const QString& target, const QStri
 
 void Release(const QString& workingCopy)
 {
-    if (!workingCopy.isEmpty())
-        QFile::remove(notePath(workingCopy));
+    if (workingCopy.isEmpty())
+        return;
+    forgetOwn(notePath(workingCopy));
+    QFile::remove(notePath(workingCopy));
+}
+
+void NoteTemporary(const QString& target, const QString& temporary)
+{
+    noteTemporaryHook(target, temporary);
 }
 
 void ClaimInPlace(const QString& dataFile)
@@ -262,8 +423,10 @@ void ClaimInPlace(const QString& dataFile)
 
 void ReleaseInPlace(const QString& dataFile)
 {
-    if (!dataFile.isEmpty())
-        QFile::remove(inPlaceNotePath(dataFile));
+    if (dataFile.isEmpty())
+        return;
+    forgetOwn(inPlaceNotePath(dataFile));
+    QFile::remove(inPlaceNotePath(dataFile));
 }
 
 QList<LeftCopy> FindLeft()
@@ -275,6 +438,8 @@ QList<LeftCopy> FindLeft()
     struct Results
     {
         QString workingCopy, target, session;
+        LeftCopy::TargetState state;
+        QStringList temporaries;
     };
     QList<Results> results;
     for (const QFileInfo& info : notes)
@@ -284,6 +449,11 @@ QList<LeftCopy> FindLeft()
             continue;
         const bool inPlace = note.kind == QLatin1String("inplace");
         const QString workingCopy = inPlace ? note.target : info.filePath().chopped(kNoteSuffix.size());
+        // A note is outside input: it speaks for a copy of this suite's making, or for the data file whose
+        // path it is named after, and for nothing else.
+        if (inPlace ? QFileInfo(inPlaceNotePath(workingCopy)).absoluteFilePath() != info.absoluteFilePath()
+                    : !isSuiteCopy(workingCopy))
+            continue;
         if (!QFileInfo::exists(workingCopy))
         {
             // The file got as far as its close: nothing is left to finish.
@@ -292,14 +462,20 @@ QList<LeftCopy> FindLeft()
         }
         if (note.kind == QLatin1String("csv"))
         {
-            results.append({workingCopy, note.target, note.session});
+            results.append({workingCopy, note.target, note.session, note.state, note.temporaries});
             continue;
         }
         LeftCopy left;
         left.workingCopy = workingCopy;
         left.target = note.target;
         left.inPlace = inPlace;
-        completeEnd(left.workingCopy, left.samples);
+        left.targetState = note.state;
+        left.temporaries = note.temporaries;
+        QString dataFile;
+        completeEnd(left.workingCopy, left.samples, &dataFile);
+        // The samples go only to the data file that the copy's own data sets name.
+        if (!inPlace && !left.samples.isEmpty() && asNamed(dataFile) != asNamed(left.target))
+            continue;
         found.append(left);
     }
     // A result file joins its session; one whose session closed is left on its own.
@@ -309,15 +485,21 @@ QList<LeftCopy> FindLeft()
             return !result.session.isEmpty() &&
                    QFileInfo(left.workingCopy).absoluteFilePath() == QFileInfo(result.session).absoluteFilePath();
         });
+        if (!trustedResults(result.workingCopy, result.target, session != found.end() ? session->target : QString()))
+            continue;
         if (session != found.end())
         {
             session->csvWorkingCopy = result.workingCopy;
             session->csvTarget = result.target;
+            session->csvTargetState = result.state;
+            session->temporaries += result.temporaries;
             continue;
         }
         LeftCopy alone;
         alone.csvWorkingCopy = result.workingCopy;
         alone.csvTarget = result.target;
+        alone.csvTargetState = result.state;
+        alone.temporaries = result.temporaries;
         found.append(alone);
     }
     // A session copy that holds no whole data set lost nothing, nor did its result file, which holds no row
@@ -337,37 +519,80 @@ QList<LeftCopy> FindLeft()
     return offered;
 }
 
-bool Finish(const LeftCopy& left, QString* error)
+bool Finish(const LeftCopy& left, QString* error, Finished* finished)
 {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
+    const bool writesData = !left.workingCopy.isEmpty() && !left.inPlace;
+    // A target written after the session ended (the same name acquired anew, say) is kept: the samples go
+    // to a name of their own, one number for the data file and its results.
+    const bool dataChanged = writesData && changedSince(left.targetState, left.target);
+    const bool rowsChanged = !left.csvWorkingCopy.isEmpty() && changedSince(left.csvTargetState, left.csvTarget);
+    QString target = left.target;
+    QString csvTarget = left.csvTarget;
+    if (dataChanged || rowsChanged)
+    {
+        for (int number = 1;; ++number)
+        {
+            const QString data = dataChanged ? recoveredName(left.target, number) : left.target;
+            const QString rows = rowsChanged ? recoveredName(left.csvTarget, number) : left.csvTarget;
+            if ((!dataChanged || !QFileInfo::exists(data)) && (!rowsChanged || !QFileInfo::exists(rows)))
+            {
+                target = data;
+                csvTarget = rows;
+                break;
+            }
+        }
+    }
     QString why;
     // A data file written in place holds its whole data sets already; what a killed append left behind them
     // is no data set, and the next append writes over it.
-    if (!left.workingCopy.isEmpty() && !left.inPlace)
+    if (writesData)
     {
         QStringList samples;
         const qint64 end = completeEnd(left.workingCopy, samples);
-        if (end > 0 && !copyHead(left.workingCopy, left.target, end, why))
+        if (end > 0 && !copyHead(left.workingCopy, target, end, noteOfTarget(left, left.target), why))
             return fail(why);
     }
     if (!left.csvWorkingCopy.isEmpty())
     {
         const qint64 end = wholeLinesEnd(left.csvWorkingCopy);
-        if (end > 0 && !copyHead(left.csvWorkingCopy, left.csvTarget, end, why))
+        if (end > 0 && !copyHead(left.csvWorkingCopy, csvTarget, end, noteOfTarget(left, left.csvTarget), why))
             return fail(why);
     }
-    discard(left);
+    // The temporary files of this finish were recorded in the notes, which the discard reads no more.
+    LeftCopy done = left;
+    for (const QString& note : {noteOfTarget(left, left.target), noteOfTarget(left, left.csvTarget)})
+    {
+        Note read;
+        if (!note.isEmpty() && readNote(note, read))
+            done.temporaries += read.temporaries;
+    }
+    discard(done);
+    if (finished)
+    {
+        finished->target = left.target.isEmpty() ? QString() : target;
+        finished->csvTarget = csvTarget;
+        QStringList told;
+        if (dataChanged)
+            told << QStringLiteral("%1 changed after the session ended: its samples are in %2, and both files are "
+                                   "kept.")
+                        .arg(QDir::toNativeSeparators(left.target), QDir::toNativeSeparators(target));
+        if (rowsChanged)
+            told << QStringLiteral("%1 changed after the session ended: its rows are in %2, and both files are kept.")
+                        .arg(QDir::toNativeSeparators(left.csvTarget), QDir::toNativeSeparators(csvTarget));
+        finished->told = told.join(QLatin1Char('\n'));
+    }
     return true;
 }
 
 void Keep(const LeftCopy& left)
 {
     releaseLeft(left);
-    removeBesideTargets(left);
+    removeTemporaries(left);
 }
 
 QString OfferText(const LeftCopy& left)

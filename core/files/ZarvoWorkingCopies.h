@@ -27,6 +27,18 @@ struct LeftCopy
     // A session written into its data file itself (the blue generation's): the working copy is the target,
     // and a finish leaves it where it is.
     bool inPlace = false;
+    // What each target was when its note was written: a finish into a target that changed since keeps it.
+    struct TargetState
+    {
+        bool known = false;
+        bool existed = false;
+        qint64 size = -1;
+        qint64 modified = -1;
+    };
+    TargetState targetState;
+    TargetState csvTargetState;
+    // The temporary files this suite's writes began beside the targets, as the notes recorded them.
+    QStringList temporaries;
 };
 
 // The note of this process's session: written after the session opened.
@@ -34,6 +46,10 @@ ZARVO_EXPORT void Claim(const QString& workingCopy, const QString& target);
 // The note of this process's result file, opened with the session whose working copy is named (empty:
 // none).
 ZARVO_EXPORT void ClaimResults(const QString& workingCopy, const QString& target, const QString& session);
+// A write of target by this process is about to begin through the temporary file beside it: the note that
+// names target as its copy's target records the temporary file's name first, so that whoever finishes a
+// left copy removes that file, and only that one. Nothing when no note of this process names target.
+ZARVO_EXPORT void NoteTemporary(const QString& target, const QString& temporary);
 // The file closed (or was given up): its note goes, whatever became of the working copy.
 ZARVO_EXPORT void Release(const QString& workingCopy);
 // The note of a session that writes its data file in place, kept in the samples folder, and its release.
@@ -41,13 +57,25 @@ ZARVO_EXPORT void ClaimInPlace(const QString& dataFile);
 ZARVO_EXPORT void ReleaseInPlace(const QString& dataFile);
 
 // The working copies in the samples folder whose process has ended and that hold samples, oldest first;
-// those that hold none are removed on the way, with their notes and the files beside their targets.
+// those that hold none are removed on the way, with their notes and the temporary files their notes name.
+// A note is outside input: one whose target is not the data file its copy's own data sets name (or, for
+// a result file, not a result file beside that data file) is not offered, and nothing of it is touched.
 ZARVO_EXPORT QList<LeftCopy> FindLeft();
+// Where a finish wrote the samples, and what the user is to read about it (empty: nothing beyond the
+// usual). A target that changed after the session ended is kept: the samples go to a name of their own.
+struct Finished
+{
+    QString target;
+    QString csvTarget;
+    QString told;
+};
+
 // Writes the complete data sets of the working copy into its target (replacing it in one step, with the
 // user's umask for a new file), and the result CSV's whole lines into its target; then removes the working
-// copies, their notes and the temporary files left beside the targets. False, with the reason, when a
-// target cannot be written; nothing is removed then.
-ZARVO_EXPORT bool Finish(const LeftCopy& left, QString* error = nullptr);
+// copies, their notes and the temporary files this suite's writes left beside the targets (by the names the
+// notes recorded, never by a pattern). False, with the reason, when a target cannot be written; nothing is
+// removed then.
+ZARVO_EXPORT bool Finish(const LeftCopy& left, QString* error = nullptr, Finished* finished = nullptr);
 // Keeps the working copies where they are and forgets them: they are not offered again.
 ZARVO_EXPORT void Keep(const LeftCopy& left);
 // The question that offers a left copy back: its files and samples, Yes to finish it.

@@ -731,11 +731,17 @@ int TAcqManager::offerLeftWorkingCopies()
             continue;
         }
         QString error;
-        if (ZarvoWorkingCopies::Finish(left, &error))
+        ZarvoWorkingCopies::Finished written;
+        if (ZarvoWorkingCopies::Finish(left, &error, &written))
         {
             ++finished;
             addLogEntry(tr("Data File Finished from a working copy: %1")
-                            .arg(left.target.isEmpty() ? left.csvTarget : left.target));
+                            .arg(written.target.isEmpty() ? written.csvTarget : written.target));
+            if (!written.told.isEmpty())
+            {
+                traceLine(written.told);
+                TMessageBox::information(mMainWindow, windowTitle(), written.told);
+            }
             continue;
         }
         TMessageBox::critical(mMainWindow, windowTitle(), ZarvoWorkingCopies::FailedText(left, error));

@@ -70,7 +70,7 @@ public:
     bool CanPrint() override;
     void BtnAcqAnalysisClick() override;
 
-    // The mode (Part of the window's own state only through the engine).
+    // The mode (part of the window's own state only through the engine).
     void OnDrevaneOptionChanged(QObject* sender, int index);
     void OnRGPlot1YAxisOptionChanged(int index);
     int DrevaneMode() const;

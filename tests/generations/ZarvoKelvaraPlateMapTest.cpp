@@ -255,6 +255,14 @@ TEST(KelvaraPlateMap, ReadingAnalysisSetups)
         {"1,u,$1;3,0,1.0,three,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
         {"x,u,$1;3,0,1.0,3,1.0;", true, false, -1, "", "1,2,3,4,5,8,10"},
         {"\xff\xff\xff\xff\xff\xff", true, false, -1, "", "1,2,3,4,5,8,10"},
+        // The header's lists are numbers too: a standard of -1e308 once showed as "1308", "nan" lost the
+        // 10.000 beside it and a dilution of "inf" the 2.000.
+        {"1,u,10.000,-1e308$1;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,10.000,nan,$1;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,10.000$2.000,inf,;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,10.000$2.000,0,;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,10.000,five$2.000;", true, false, -1, "", "1,2,3,4,5,8,10"},
+        {"1,u,10.000,5.000,$2.000,4.000,;", true, true, 1, "10.000,5.000,", "2.000,4.000,"},
     };
     for (const Case& c : cases)
     {

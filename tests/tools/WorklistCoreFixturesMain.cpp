@@ -1,5 +1,5 @@
 // Writes the core library's binary worklists the worklist tool's check reads: versions 4, 8, 9 and 11 on a
-// 96- and a 384-well plate, into the folder given.
+// 96- and a 384-well plate, into the folder given, every value within a worklist's bounds.
 #include "CoreWorklistFixture.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         for (const bool large : {false, true})
         {
             const QString name = folder.filePath(QStringLiteral("core-v%1-%2.zwl").arg(version).arg(large ? 384 : 96));
-            if (writeCoreWorklist(name, version, large) != 0)
+            if (writeCoreWorklist(name, version, large, false) != 0)
             {
                 std::fprintf(stderr, "%s: not written\n", qPrintable(name));
                 return 1;

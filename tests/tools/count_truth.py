@@ -41,7 +41,7 @@ PLATE_EVENTS = 8000
 LEGACY_EVENTS = 3000
 BLUE_SECONDS = 120.0
 EARLY_PULSES = 3000
-EARLY_LONGEST = 5000  # frames: longer plateaus are given up by the detection, as their Part says
+EARLY_LONGEST = 5000  # frames: the detection gives up longer plateaus
 
 
 def expected(instrument, rate):

@@ -2,7 +2,7 @@
 triggers every action of the File, Edit, Tools, Plot and Application menus and of both tool bars in "Analyse" and in
 "Acquire" (there also the Acquire page's commands), answering each file to save with a path of its own and
 declining every other dialog (the instrument's position questions take what they propose), and prints what each
-did. Every action is found in the table below with what its Part says it does: the dialog it opens through
+did. Every action is found in the table below with what it is meant to do: the dialog it opens through
 the dialog seam (by title), the file it writes, the panel or window it shows, the plots it lays out, or that it is
 disabled. Quit, last, closes the window.
 """

@@ -463,7 +463,7 @@ TEST(TrovlaneModel, CoreFilesSavedAgainReadBackWhole)
         for (const bool large : {false, true})
         {
             const QString name = dir.filePath(QStringLiteral("core-v%1-%2.zwl").arg(version).arg(large ? 384 : 96));
-            ASSERT_EQ(writeCoreWorklist(name, version, large), 0);
+            ASSERT_EQ(writeCoreWorklist(name, version, large, false), 0);
             const auto worklist = TEditorWorklist::CreateFromFile(name);
             EXPECT_EQ(worklist->DocVersion, version);
             EXPECT_EQ(worklist->Wells().Rows, large ? 16 : 8);
@@ -483,11 +483,29 @@ TEST(TrovlaneModel, CoreFilesSavedAgainReadBackWhole)
         }
 }
 
+// The core library writes what it is given: a file whose well holds more than a worklist does is refused
+// by the value's name, not shown cut and saved back.
+TEST(TrovlaneModel, ACoreFileBeyondTheBoundsIsRefusedByName)
+{
+    QTemporaryDir dir;
+    const QString wild = dir.filePath(QStringLiteral("wild.zwl"));
+    ASSERT_EQ(writeCoreWorklist(wild, 11, false), 0);
+    try
+    {
+        TEditorWorklist::CreateFromFile(wild);
+        ADD_FAILURE() << "opened";
+    }
+    catch (const EBinReaderError& error)
+    {
+        EXPECT_EQ(std::string(error.what()), "Value out of range: A01: time to acquire 900");
+    }
+}
+
 TEST(TrovlaneModel, ParkingTubeOfVersion11SurvivesASave)
 {
     QTemporaryDir dir;
     const QString core11 = dir.filePath("core11.zwl");
-    ASSERT_EQ(writeCoreWorklist(core11, 11, false), 0);
+    ASSERT_EQ(writeCoreWorklist(core11, 11, false, false), 0);
     auto worklist = TEditorWorklist::CreateFromFile(core11);
     worklist->Wells().PerWellMixing = true;
     worklist->CleanShutdownTube = 7;
@@ -548,6 +566,20 @@ TEST(TrovlaneModel, FileErrorsReachTheCaller)
 // destructor (an address-sanitizer build reports the mismatch otherwise).
 static_assert(std::has_virtual_destructor_v<TWellArray>);
 
+// The largest values a worklist holds are taken as they are.
+TEST(TrovlaneModel, TheLargestValuesAreInRange)
+{
+    TEditorWorklist worklist(0);
+    TWell* well = worklist.Wells().GetWell(8, 12);
+    well->EventsToAcquire = 200000;
+    well->TimeToAcquire = 600;
+    well->Replicates = 8;
+    well->DilutionFactor = 100000.0;
+    well->OriginalVolume = 10000000.0;
+    worklist.Wells().GetTube(1)->Replicates = 15;
+    EXPECT_EQ(worklist.OutOfRange(), QString());
+}
+
 // A value out of its range is refused with its field's name: a file holding one does not open (the worklist
 // shown stays), and a worklist holding one is not saved (the stored file stays byte for byte).
 TEST(TrovlaneModel, ValuesOutOfRangeAreRefusedOnOpeningAndSaving)
@@ -567,6 +599,16 @@ TEST(TrovlaneModel, ValuesOutOfRangeAreRefusedOnOpeningAndSaving)
         {"T03: dilution factor nan",
          [](TEditorWorklist& w) { w.Wells().GetTube(3)->DilutionFactor = std::numeric_limits<double>::quiet_NaN(); }},
         {"A01: original volume -1e+308", [](TEditorWorklist& w) { w.Wells().GetWell(1, 1)->OriginalVolume = -1e308; }},
+        // Above the largest a worklist holds: once taken silently, shown cut to seven digits and saved back.
+        {"A01: events to acquire 2000000000",
+         [](TEditorWorklist& w) { w.Wells().GetWell(1, 1)->EventsToAcquire = 2000000000; }},
+        {"H12: events to acquire 200001", [](TEditorWorklist& w) { w.Wells().GetWell(8, 12)->EventsToAcquire = 200001; }},
+        {"A02: time to acquire 601", [](TEditorWorklist& w) { w.Wells().GetWell(1, 2)->TimeToAcquire = 601; }},
+        {"A03: replicates 9", [](TEditorWorklist& w) { w.Wells().GetWell(1, 3)->Replicates = 9; }},
+        {"T01: replicates 16", [](TEditorWorklist& w) { w.Wells().GetTube(1)->Replicates = 16; }},
+        {"A04: dilution factor 100001", [](TEditorWorklist& w) { w.Wells().GetWell(1, 4)->DilutionFactor = 100001.0; }},
+        {"T02: original volume 1e+07",
+         [](TEditorWorklist& w) { w.Wells().GetTube(2)->OriginalVolume = 10000000.5; }},
     };
     QTemporaryDir dir;
     const QString stored = dir.filePath(QStringLiteral("stored.zwl"));

@@ -128,7 +128,8 @@ QString parse(const QStringList& arguments, TAcqToolOptions& options)
     const QList<TAcqToolOption> table = TAcqToolOptionTable::options();
     for (qsizetype i = 0; i < arguments.size(); ++i)
     {
-        const QString& name = arguments.at(i);
+        // "-h" is the short form of "--help", as every program of the suite takes it.
+        const QString name = arguments.at(i) == QLatin1String("-h") ? QStringLiteral("--help") : arguments.at(i);
         auto found = std::find_if(table.begin(), table.end(), [&](const TAcqToolOption& o) { return o.name == name; });
         if (found == table.end())
             return QStringLiteral("unknown option: %1").arg(name);

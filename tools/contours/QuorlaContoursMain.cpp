@@ -131,6 +131,11 @@ int main(int argc, char** argv)
     int count = -1;
     unsigned seed = 0;
     bool usage = false;
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h")))
+    {
+        QTextStream(stdout) << kUsage;
+        return 0;
+    }
     for (int i = 0; i < arguments.size() && !usage; ++i)
     {
         const QString& option = arguments[i];

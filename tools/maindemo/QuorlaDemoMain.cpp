@@ -72,8 +72,9 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(a == QLatin1String("--help") ? stdout : stderr, "%s", kUsage);
-            return a == QLatin1String("--help") ? 0 : 2;
+            const bool asked = a == QLatin1String("--help") || a == QLatin1String("-h");
+            std::fprintf(asked ? stdout : stderr, "%s", kUsage);
+            return asked ? 0 : 2;
         }
         if (!ok || options.timeScale <= 0 || options.limitSeconds <= 0)
         {

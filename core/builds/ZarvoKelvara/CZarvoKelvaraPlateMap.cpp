@@ -309,6 +309,25 @@ bool CZarvoKelvaraPlateMap::ParseSetup(const QString& text, bool takeParameter, 
             }
         }
     }
+    // The lists become the program's menus: each value in them is a finite number a float holds (a dilution
+    // above 0), as the program writes them ("10.000,5.000,"). "-1e308", "nan" or "inf" refuse the file
+    // rather than showing as another number or dropping the values beside them.
+    const auto numbers = [](const QString& list, bool positive) {
+        for (const QString& field : list.split(QLatin1Char(',')))
+        {
+            const QString value = field.trimmed();
+            if (value.isEmpty())
+                continue;
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            if (!ok || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()) ||
+                (positive && v <= 0.0))
+                return false;
+        }
+        return true;
+    };
+    if (!numbers(read.quantities, false) || !numbers(read.dilutions, true))
+        return false;
 
     CZarvoKelvaraPlateMap map;
     for (auto& heads : map.m_heads)

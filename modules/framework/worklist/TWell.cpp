@@ -69,17 +69,29 @@ QString TWell::StatusLetter() const
     return QStringLiteral(" ");
 }
 
+namespace
+{
+// The largest values a worklist holds: a file or a form that asks for more is refused by name, not cut.
+constexpr int32_t kMostEvents = 200000;
+constexpr int32_t kLongestTime = 600;
+constexpr int kMostWellReplicates = 8;
+constexpr int kMostTubeReplicates = 15;
+constexpr double kMostDilution = 100000.0;
+constexpr double kMostVolume = 10000000.0;
+} // namespace
+
 QString TWell::OutOfRange() const
 {
-    if (EventsToAcquire < 1)
+    if (EventsToAcquire < 1 || EventsToAcquire > kMostEvents)
         return QStringLiteral("events to acquire %1").arg(EventsToAcquire);
-    if (TimeToAcquire < 1)
+    if (TimeToAcquire < 1 || TimeToAcquire > kLongestTime)
         return QStringLiteral("time to acquire %1").arg(TimeToAcquire);
-    if (Replicates < 1)
+    // Tubes stand in row 0.
+    if (Replicates < 1 || Replicates > (Row == 0 ? kMostTubeReplicates : kMostWellReplicates))
         return QStringLiteral("replicates %1").arg(int(Replicates));
-    if (!std::isfinite(DilutionFactor) || DilutionFactor <= 0.0)
+    if (!std::isfinite(DilutionFactor) || DilutionFactor <= 0.0 || DilutionFactor > kMostDilution)
         return QStringLiteral("dilution factor %1").arg(DilutionFactor);
-    if (!std::isfinite(OriginalVolume) || OriginalVolume <= 0.0)
+    if (!std::isfinite(OriginalVolume) || OriginalVolume <= 0.0 || OriginalVolume > kMostVolume)
         return QStringLiteral("original volume %1").arg(OriginalVolume);
     return {};
 }

@@ -591,8 +591,8 @@ TEST_F(FcsFileTest, ExportHoldsOutOfRangeValues)
 }
 
 // A value with no 16-bit form is refused with the export's error before any file exists: a time that is not
-// finite or lies past any acquisition (the fuzzer's 1e24 once gave a negative divisor and wrong times with no
-// error), and a parameter value that is not finite.
+// finite, lies before 0 (once written as 0 and told a success) or past any acquisition (the fuzzer's 1e24
+// once gave a negative divisor and wrong times with no error), and a parameter value that is not finite.
 TEST_F(FcsFileTest, ExportRefusesValuesWithoutAFiniteForm)
 {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
@@ -603,6 +603,7 @@ TEST_F(FcsFileTest, ExportRefusesValuesWithoutAFiniteForm)
         float value;
     } cases[] = {
         {"TIME +inf", 1, inf}, {"TIME 1e30", 1, 1e30f}, {"TIME 1e24", 1, 1e24f}, {"TIME NaN", 1, nan},
+        {"TIME -1e30", 1, -1e30f}, {"TIME -inf", 1, -inf}, {"TIME -1", 1, -1.0f},
         {"FSC NaN", 0, nan},   {"FSC -inf", 0, -inf},   {"FSC +inf", 0, inf},
     };
     for (const auto& c : cases)

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,20 +35,29 @@ struct WorkingCopiesTest : ::testing::Test
 
     QString Sample(const QString& name) const { return samples + QLatin1Char('/') + name; }
 
+    // A note as the suite writes it: the target as it is now (its size and time, or that it is absent).
     static void Note(const QString& copy, qint64 pid, const QString& target, const QString& more = QString())
     {
+        const QFileInfo info(target);
+        const QString state = info.exists() ? QStringLiteral("targetsize=%1\ntargettime=%2\n")
+                                                  .arg(info.size())
+                                                  .arg(info.lastModified().toMSecsSinceEpoch())
+                                            : QStringLiteral("targetabsent=1\n");
         QFile note(copy + QStringLiteral(".owner"));
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write(QStringLiteral("pid=%1\nstart=\ntarget=%2\n%3").arg(pid).arg(target, more).toUtf8());
+        note.write(QStringLiteral("pid=%1\nstart=\ntarget=%2\n%3%4").arg(pid).arg(target, state, more).toUtf8());
     }
 
-    // Two whole data sets of the suite's kind, and the start of a third that the process did not finish.
-    static QByteArray TwoAndATornDataset(qint64& whole)
+    // Two whole data sets of the suite's kind written for the data file target (as their $FIL names it, with
+    // the engine's "\\"), and the start of a third that the process did not finish.
+    static QByteArray TwoAndATornDataset(qint64& whole, const QString& target)
     {
-        auto dataset = [](const char* well) {
+        const QByteArray file = QString(target).replace(QLatin1Char('/'), QLatin1Char('\\')).toLatin1();
+        auto dataset = [&file](const char* well) {
             FcsTestDataset ds = FloatDataset({"FSC-HLin", "TIME"}, 5,
                                              [](int event, int parameter) { return float(event * 10 + parameter); });
             ds.keywords.push_back({"$WELLID", well});
+            ds.keywords.push_back({"$FIL", file});
             return ds;
         };
         const QByteArray chain = BuildFcsFile({dataset("A01"), dataset("A02")});
@@ -67,7 +78,7 @@ TEST_F(WorkingCopiesTest, ASessionAndItsResultsFinishWithWholeDataSetsAndWholeRo
     qint64 whole = 0;
     const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
     const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
-    const QByteArray chain = TwoAndATornDataset(whole);
+    const QByteArray chain = TwoAndATornDataset(whole, Sample(QStringLiteral("run1.PRO.FCS")));
     Put(copy, chain);
     Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n 2, A0");
     Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")));
@@ -98,7 +109,7 @@ TEST_F(WorkingCopiesTest, AFinishThatCannotWriteEverythingKeepsTheTargetAndTheCo
     qint64 whole = 0;
     const QString copy = Sample(QStringLiteral("Fennoxar7_YzAbCd.PRO.FCS"));
     const QString target = Sample(QStringLiteral("run7.PRO.FCS"));
-    Put(copy, TwoAndATornDataset(whole));
+    Put(copy, TwoAndATornDataset(whole, target));
     Put(target, "earlier samples");
     Note(copy, kEndedProcess, target);
     const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
@@ -153,11 +164,11 @@ TEST_F(WorkingCopiesTest, WhatIsNotOfferedAndWhatStays)
     // A copy of a process that still runs is that process's.
     qint64 whole = 0;
     const QString running = Sample(QStringLiteral("Fennoxar4_running.PRO.FCS"));
-    Put(running, TwoAndATornDataset(whole));
+    Put(running, TwoAndATornDataset(whole, Sample(QStringLiteral("live.PRO.FCS"))));
     Note(running, QCoreApplication::applicationPid(), Sample(QStringLiteral("live.PRO.FCS")));
     // A copy the user kept is not asked for again, and stays where it is.
     const QString kept = Sample(QStringLiteral("Fennoxar5_kept.PRO.FCS"));
-    Put(kept, TwoAndATornDataset(whole));
+    Put(kept, TwoAndATornDataset(whole, Sample(QStringLiteral("kept.PRO.FCS"))));
     Note(kept, kEndedProcess, Sample(QStringLiteral("kept.PRO.FCS")));
 
     QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
@@ -177,7 +188,7 @@ TEST_F(WorkingCopiesTest, ADataFileWrittenInPlaceIsOfferedAndLeftWhereItIs)
 {
     qint64 whole = 0;
     const QString data = root.filePath(QStringLiteral("elsewhere.MRL.FCS"));
-    const QByteArray chain = TwoAndATornDataset(whole);
+    const QByteArray chain = TwoAndATornDataset(whole, data);
     Put(data, chain);
     ZarvoWorkingCopies::ClaimInPlace(data);
     const QString rows = Sample(QStringLiteral("Fennoxar6_StUvWx.CSV"));
@@ -198,4 +209,147 @@ TEST_F(WorkingCopiesTest, ADataFileWrittenInPlaceIsOfferedAndLeftWhereItIs)
     EXPECT_EQ(ReadFile(data), chain);
     EXPECT_EQ(ReadFile(root.filePath(QStringLiteral("elsewhere.MRL.CSV"))), QByteArray("Sample No, sample ID\r\n 1, A01\r\n"));
     EXPECT_EQ(QDir(samples).entryList({QStringLiteral("Fennoxar*")}, QDir::Files), QStringList());
+}
+
+// What a user keeps beside a data file is theirs, whatever its name: a finish, a kept copy and a plain start
+// remove only the temporary files the notes recorded, and never a file by the shape of its name.
+TEST_F(WorkingCopiesTest, TheUsersFilesBesideTheTargetsSurviveEveryAnswer)
+{
+    enum class Answer { Finish, Keep, Start };
+    for (const Answer answer : {Answer::Finish, Answer::Keep, Answer::Start})
+    {
+        const QString target = Sample(QStringLiteral("run1.PRO.FCS"));
+        const QString results = Sample(QStringLiteral("run1.PRO.CSV"));
+        const QStringList users = {QStringLiteral("run1.PRO.FCS.backup"), QStringLiteral("run1.PRO.CSV.orig01"),
+                                   QStringLiteral("run1.PRO.FCS.AbC123"), QStringLiteral("run1.PRO.FCS.bak"),
+                                   QStringLiteral("run1.PRO.FCS.zarvo-part-mine01"),
+                                   QStringLiteral("run1.PRO.CSV.zarvo-part-AbCdEf")};
+        for (const QString& name : users)
+            Put(Sample(name), name.toUtf8());
+        // The temporary file a killed close left, as its note recorded it.
+        const QString killed = Sample(QStringLiteral("run1.PRO.FCS.zarvo-part-Kd83Jq"));
+        Put(killed, "half a copy");
+        qint64 whole = 0;
+        const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
+        const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
+        Put(copy, answer == Answer::Start ? QByteArray("FCS3.0    ") : TwoAndATornDataset(whole, target));
+        Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n");
+        Note(copy, kEndedProcess, target, QStringLiteral("temp=%1\n").arg(killed));
+        Note(rows, kEndedProcess, results, QStringLiteral("kind=csv\nsession=%1\n").arg(copy));
+
+        const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+        if (answer == Answer::Start)
+            EXPECT_TRUE(left.isEmpty());
+        else
+        {
+            ASSERT_EQ(left.size(), 1);
+            if (answer == Answer::Finish)
+                ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0]));
+            else
+                ZarvoWorkingCopies::Keep(left[0]);
+        }
+        for (const QString& name : users)
+            EXPECT_EQ(ReadFile(Sample(name)), name.toUtf8()) << name.toStdString() << " answer " << int(answer);
+        EXPECT_FALSE(QFile::exists(killed)) << int(answer);
+        QDir(samples).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(samples));
+    }
+}
+
+// A data file written anew after the session ended (the same name acquired again) is kept: the finish
+// writes the copy's samples under a name of its own, says so, and the result file goes with them.
+TEST_F(WorkingCopiesTest, ATargetThatChangedSinceTheCrashIsKept)
+{
+    qint64 whole = 0;
+    const QString target = Sample(QStringLiteral("run1.PRO.FCS"));
+    const QString results = Sample(QStringLiteral("run1.PRO.CSV"));
+    const QString copy = Sample(QStringLiteral("Fennoxar8_AbCdEf.PRO.FCS"));
+    const QString rows = Sample(QStringLiteral("Fennoxar8_GhIjKl.CSV"));
+    const QByteArray chain = TwoAndATornDataset(whole, target);
+    Put(copy, chain);
+    Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n 2, A02\r\n");
+    Note(copy, kEndedProcess, target);
+    Note(rows, kEndedProcess, results, QStringLiteral("kind=csv\nsession=%1\n").arg(copy));
+    // After the crash the name was acquired anew: six data sets and their rows.
+    Put(target, "six later data sets");
+    Put(results, "Sample Number,Sample ID\r\n 1, B01\r\n");
+
+    const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(left.size(), 1);
+    ZarvoWorkingCopies::Finished written;
+    QString error;
+    ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0], &error, &written)) << error.toStdString();
+    EXPECT_EQ(ReadFile(target), QByteArray("six later data sets"));
+    EXPECT_EQ(ReadFile(results), QByteArray("Sample Number,Sample ID\r\n 1, B01\r\n"));
+    EXPECT_EQ(written.target, Sample(QStringLiteral("run1 (recovered).PRO.FCS")));
+    EXPECT_EQ(written.csvTarget, Sample(QStringLiteral("run1 (recovered).PRO.CSV")));
+    EXPECT_EQ(ReadFile(written.target), chain.left(whole));
+    EXPECT_EQ(ReadFile(written.csvTarget), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n 2, A02\r\n"));
+    EXPECT_TRUE(written.told.contains(QStringLiteral("both files are kept"))) << written.told.toStdString();
+    EXPECT_TRUE(written.told.contains(written.target)) << written.told.toStdString();
+
+    // An unchanged target is written as before, with nothing more to tell.
+    const QString second = Sample(QStringLiteral("Fennoxar9_AbCdEf.PRO.FCS"));
+    Put(second, TwoAndATornDataset(whole, target));
+    Note(second, kEndedProcess, target);
+    const QList<ZarvoWorkingCopies::LeftCopy> again = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(again.size(), 1);
+    ASSERT_TRUE(ZarvoWorkingCopies::Finish(again[0], &error, &written));
+    EXPECT_EQ(written.target, target);
+    EXPECT_TRUE(written.told.isEmpty());
+    EXPECT_EQ(ReadFile(target), chain.left(whole));
+}
+
+// A note is outside input. Written by hand beside a real copy, it cannot steer a finish into another file,
+// nor a removal: such a copy is not offered, and everything stays as it was.
+TEST_F(WorkingCopiesTest, AHandWrittenNoteNamingAnotherFileChangesNothing)
+{
+    const QString other = root.filePath(QStringLiteral("thesis.txt"));
+    const QString neighbour = other + QStringLiteral(".backup");
+    struct Case
+    {
+        const char* what;
+        bool results;
+        QString target;
+    };
+    const QList<Case> cases = {
+        {"a data file the copy does not name", false, other},
+        {"a data file beside the real one", false, Sample(QStringLiteral("run2.PRO.FCS"))},
+        {"a result file that is no result file", true, other},
+        {"a result file in another folder than its session's", true, root.filePath(QStringLiteral("run1.PRO.CSV"))},
+    };
+    for (const Case& c : cases)
+    {
+        Put(other, "my own words");
+        Put(neighbour, "my own words, earlier");
+        Put(Sample(QStringLiteral("run2.PRO.FCS")), "another run");
+        qint64 whole = 0;
+        const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
+        const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
+        Put(copy, TwoAndATornDataset(whole, Sample(QStringLiteral("run1.PRO.FCS"))));
+        const QString forged = QStringLiteral("temp=%1\n").arg(neighbour);
+        if (c.results)
+        {
+            Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")));
+            Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n");
+            Note(rows, kEndedProcess, c.target, QStringLiteral("kind=csv\nsession=%1\n").arg(copy) + forged);
+        }
+        else
+            Note(copy, kEndedProcess, c.target, forged);
+        const QStringList before = QDir(samples).entryList(QDir::Files);
+
+        for (const ZarvoWorkingCopies::LeftCopy& left : ZarvoWorkingCopies::FindLeft())
+        {
+            EXPECT_NE(left.target, c.target) << c.what;
+            EXPECT_NE(left.csvTarget, c.target) << c.what;
+            ASSERT_TRUE(ZarvoWorkingCopies::Finish(left)) << c.what;
+        }
+        EXPECT_EQ(ReadFile(other), QByteArray("my own words")) << c.what;
+        EXPECT_EQ(ReadFile(neighbour), QByteArray("my own words, earlier")) << c.what;
+        EXPECT_EQ(ReadFile(Sample(QStringLiteral("run2.PRO.FCS"))), QByteArray("another run")) << c.what;
+        if (!c.results)
+            EXPECT_EQ(QDir(samples).entryList(QDir::Files), before) << c.what;
+        QDir(samples).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(samples));
+    }
 }

@@ -7,9 +7,9 @@
 #include <QString>
 
 // A worklist of the given format version on a 96- or 384-well plate: every seventh well marked with
-// settings of its own (one with values beyond the editor's bounds), tubes 3 and 10 marked, quick clean
-// every 12 samples, a companion block from version 5 on. 0 when the file was written.
-inline int writeCoreWorklist(const QString& path, int version, bool plate384)
+// settings of its own (with wild, one with values beyond the editor's bounds), tubes 3 and 10 marked,
+// quick clean every 12 samples, a companion block from version 5 on. 0 when the file was written.
+inline int writeCoreWorklist(const QString& path, int version, bool plate384, bool wild = true)
 {
     CZarvoWorklist w;
     w.Create(plate384 ? CZarvoTray::ZarvoPlate384 : CZarvoTray::ZarvoPlate96, 10);
@@ -30,8 +30,9 @@ inline int writeCoreWorklist(const QString& path, int version, bool plate384)
         w.SetSampleProperties(i / columns, i % columns, i % 7 == 0, QStringLiteral("S%1").arg(i), 1000 + i,
                               10 + i % 500, 1.0f + float(i % 5), 0.5f * float(1 + i % 4), i % 2 == 0,
                               1 + i % 3, i % 3, i % 10);
-    // Out of the editor's bounds: the reader brings them back.
-    w.SetSampleProperties(0, 0, true, QStringLiteral("wild"), 50, 900, 0.001f, 1.0e9f, true, 20, 7, 12);
+    // Out of the editor's bounds: the main program's reader brings them back, the worklist editor refuses them.
+    if (wild)
+        w.SetSampleProperties(0, 0, true, QStringLiteral("wild"), 50, 900, 0.001f, 1.0e9f, true, 20, 7, 12);
     for (int n = 0; n < 10; ++n)
         w.SetSampleProperties(-1, n, n == 2 || n == 9, QStringLiteral("Tube %1").arg(n + 1), 700 + n, 60, 5.0f,
                               2.0f, true, 12, 1, 1);
