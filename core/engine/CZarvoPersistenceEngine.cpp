@@ -1447,6 +1447,19 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
             m_strCSVTargetPath.clear();
             return 0;
         }
+        // A result file that got no line leaves no file: an empty one would stand in the way of the next run
+        // of that name ("This filename already exists"). An empty target an earlier run left goes with it.
+        if (QFileInfo(working).size() == 0)
+        {
+            QFile::remove(working);
+            ZarvoWorkingCopies::Release(working);
+            const QFileInfo left(target);
+            if (left.isFile() && left.size() == 0 && !CZarvoFile::IsReadOnly(target))
+                QFile::remove(target);
+            destroy();
+            m_strCSVTargetPath.clear();
+            return 0;
+        }
         // The target is made writable for the copy, as the session file is on close: a role that protects
         // its results protects the target again below, and a failed copy puts the protection back.
         const bool unprotected = CZarvoFile::IsReadOnly(target) && ZarvoSystem::SetReadOnly(target, false);

@@ -67,8 +67,9 @@ class ModuleDataFilesTest(unittest.TestCase):
             self.assertEqual(len(result["datasets"]), 1)
             self.assertEqual(result["datasets"][0]["header"]["version"], "FCS2.0")
 
-    def test_the_second_data_set_has_its_own_files(self):
-        self.assertTrue(os.path.exists(os.path.join(self.samples, "run2.PRO.CSV")))
+    def test_the_second_data_set_that_got_no_sample_leaves_no_empty_file(self):
+        # An empty result file would stand in the way of the next data set of that name.
+        self.assertEqual(sorted(n for n in os.listdir(self.samples) if n.startswith("run2")), [])
 
 
 if __name__ == "__main__":

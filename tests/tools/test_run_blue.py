@@ -63,7 +63,8 @@ class BlueRun(unittest.TestCase):
         frames = int(re.search(r"recording of (\d+) frames", done.stdout).group(1))
         readings = [int(r) for r in re.findall(r"sample \d+ events \d+ readings (\d+) append 0", done.stdout)]
         self.assertEqual(len(readings), 3, done.stdout)
-        self.assertTrue(os.path.exists(result))
+        # The test build writes no result row: a result file without a row leaves no file behind.
+        self.assertFalse(os.path.exists(result))
         return raw, pulses, frames, readings, done.stdout
 
     def check_layout(self, raw):

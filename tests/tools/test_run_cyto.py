@@ -107,10 +107,9 @@ class CytoRun(unittest.TestCase):
                 self.assertNotIn("started \"Sampling Protocol\"", out)
                 self.assertNotRegex(out, r"sample 1 events")
                 self.assertRegex(out, r"session .*f\.fcs data sets 0 closed: 0\n")
-                # A session closed without data sets leaves no file.
+                # A session and a result file closed without data sets or rows leave no file.
                 self.assertFalse(os.path.exists(session))
-                with open(csv, "rb") as f:
-                    self.assertNotIn(b"Sample 1", f.read())
+                self.assertFalse(os.path.exists(csv))
 
     def test_fynlore_five_channel_data_set_read_on_three_channels_until_the_reset(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -256,9 +256,8 @@ class LinkChannel(LinkHost):
         self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 3)
         self.assertEqual(client.command(zrvq.ABORT_WORKLIST), 0)
         self.assertEqual(client.status(), (0, 2, 0, 0))
-        # A session that got no sample leaves no FCS file; its result CSV shows the name it had.
-        self.assertIn("second.csv", os.listdir(runs))
-        self.assertNotIn("second.fcs.csv", os.listdir(runs))
+        # A session that got no sample leaves no file: neither its FCS file nor an empty result CSV.
+        self.assertEqual(sorted(n for n in os.listdir(runs) if n.startswith("second")), [])
         # The abort sends the tray out; the companion brings it back.
         self.assertEqual(client.command(zrvq.EJECT_TRAY, timeout=LONG), 0)
         self.assertEqual(client.command(zrvq.LOAD_TRAY, timeout=LONG), 0)

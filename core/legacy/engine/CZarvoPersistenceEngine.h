@@ -45,6 +45,8 @@ public:
     int AppendCSVDataset(CZarvoCSVFile* file);
     int CloseCSVFile(CZarvoCSVFile* file);
     bool DetermineFCSAssayCompatibility(const std::string& fileName, bool checkVersion);
+    // A session that could not be opened says why: an ERROR in the log and the host's status message.
+    void TellSessionRefused(const std::string& fileName, const std::string& why);
     // The "$SYS" text: the system's name, release and machine.
     static int GetOSInfo(std::string& text);
 

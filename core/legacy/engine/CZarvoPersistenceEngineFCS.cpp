@@ -3,6 +3,7 @@
 
 #include "base/ZarvoAccessRights.h"
 #include "base/ZarvoLibrary.h"
+#include "drivers/ZarvoDriverCallbacks.h"
 #include "files/CZarvoFileException.h"
 #include "files/ZarvoWriteSteps.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
@@ -107,14 +108,20 @@ int CZarvoPersistenceEngine::OpenFCSSession(const std::string& fileName, int mod
     if (mode < 0 || mode > 3 || !m_pEngine)
         return 1;
     const bool data = !IsSettingsFile(fileName);
-    const bool exists = QFileInfo::exists(QString::fromStdString(fileName));
+    // An empty file (a session that ended before its first data set) is no file to take a log from: it is
+    // started anew.
+    const QFileInfo info(QString::fromStdString(fileName));
+    const bool exists = info.exists() && info.size() > 0;
     if (data)
     {
         // A new file (mode 1, or mode 3 on a missing file) has no log to take over.
         if (mode == 1 || (mode == 3 && !exists))
             m_pEngine->ResetLogFile();
         else if (m_pEngine->ExtractLog(fileName) != 0)
+        {
+            TellSessionRefused(fileName, "its log could not be read");
             return 1;
+        }
         m_pEngine->LogSessionInfo(mode == 0 || mode == 2);
         std::string worklist;
         m_pEngine->GetWorklistFileName(worklist);
@@ -123,7 +130,10 @@ int CZarvoPersistenceEngine::OpenFCSSession(const std::string& fileName, int mod
     }
     auto made = std::make_unique<CZarvoFCSSession>();
     if (const int r = made->Open(QString::fromStdString(fileName), mode))
+    {
+        TellSessionRefused(fileName, mode == 0 || mode == 2 ? "it cannot be read" : "it cannot be written");
         return r;
+    }
     if (data)
     {
         const char* format = mode == 0 || mode == 2 ? "Data File Opened: %s"
@@ -445,10 +455,11 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile* file)
         m_pEngine->GetName(name);
     const bool written = file->isOpen() && file->size() > 0;
     file->close();
-    // The instrument check's history is only closed; the 2.5 builds remove any other empty result file.
+    // The instrument check's history is only closed; any other result file that holds nothing goes (an
+    // empty one would stand in the way of the next run of that name).
     if (name != "Check")
     {
-        if (!written && !CZarvoLegacyClasses::Current().Traits().keepsEmptyResultFiles)
+        if (!written)
             QFile::remove(path);
         else if (written && !WriteBitsCleared(path))
         {
@@ -460,6 +471,14 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile* file)
     }
     delete file;
     return 0;
+}
+
+void CZarvoPersistenceEngine::TellSessionRefused(const std::string& fileName, const std::string& why)
+{
+    const std::string text = "The data file " + fileName + " could not be opened: " + why + ".";
+    if (m_pEngine)
+        m_pEngine->AddLogEntry(8, text);
+    ZarvoDriverCallbacks::ShowProtocolStatusMsg(text.c_str(), 0, 0);
 }
 
 bool CZarvoPersistenceEngine::DetermineFCSAssayCompatibility(const std::string& fileName, bool checkVersion)

@@ -14,6 +14,7 @@
 #include "legacy/files/CZarvoFCSSession.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <string>
@@ -99,9 +100,14 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const c
         return -1;
     if (!path || !session)
         return 1;
-    if (mode == 0 || mode == 2 || (mode == 3 && check && QFile::exists(QString::fromLocal8Bit(path))))
+    // An empty file to append to is started anew: nothing in it belongs to another assay.
+    const QFileInfo existing(QString::fromLocal8Bit(path));
+    if (mode == 0 || mode == 2 || (mode == 3 && check && existing.exists() && existing.size() > 0))
         if (!persistence->DetermineFCSAssayCompatibility(path, mode == 3))
+        {
+            persistence->TellSessionRefused(path, "it is not a data file of this assay");
             return -1;
+        }
     CZarvoFCSSession* opened = nullptr;
     const int result = persistence->OpenFCSSession(path, mode, opened);
     if (result != 0)

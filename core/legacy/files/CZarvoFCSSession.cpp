@@ -289,6 +289,17 @@ int CZarvoFCSSession::Close(const QString& newName, const std::string& logText)
         Release(m_bKeepWorkingFile);
         return changed ? 1 : 0;
     }
+    // A session that ends without a data set leaves no file: an empty data file (made by this session, or
+    // left empty by an earlier one that ended) goes, and nothing is written under another name.
+    if (m_pDataFile->GetNumDatasets() == 0 && m_Appended.empty())
+    {
+        const QString own = QFileInfo(m_pDataFile->fileName()).absoluteFilePath();
+        const bool empty = m_pDataFile->size() == 0;
+        Release(false);
+        if (empty)
+            QFile::remove(own);
+        return 0;
+    }
     int result = 1;
     try
     {

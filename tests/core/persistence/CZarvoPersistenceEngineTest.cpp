@@ -748,11 +748,19 @@ TEST_F(PersistenceTest, ACsvRowThatCannotBeWrittenIsReported)
     QString log;
     rig.engine.GetAllLogEntries(ZarvoLogError, log);
     EXPECT_TRUE(log.contains("CSV dataset could not be updated"));
-    CZarvoCSVFile* reading = nullptr;
+    // The file got no row: it leaves nothing that would stand in the way of the next run of that name.
     ASSERT_EQ(rig.persistence->CloseCSVFile(csv), 0);
+    EXPECT_FALSE(QFile::exists(rig.Path("full.csv")));
+    // A result file opened for reading takes no row.
+    QFile written(rig.Path("full.csv"));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("Sample Number\r\n 1\r\n");
+    written.close();
+    CZarvoCSVFile* reading = nullptr;
     ASSERT_EQ(rig.persistence->OpenCSVFile(rig.Utf8("full.csv"), ZarvoRead, reading), 0);
     EXPECT_EQ(rig.persistence->AppendCSVDataset(reading), 1);
     rig.persistence->CloseCSVFile(reading);
+    EXPECT_EQ(ReadAll(rig.Path("full.csv")), "Sample Number\r\n 1\r\n");
 }
 
 TEST_F(PersistenceTest, AssayCompatibilityAsksTheEngineOnlyAboutReadableFiles)
