@@ -19,6 +19,10 @@ public:
 
     bool event(QEvent* event) override;
 
+    // SIGTERM and SIGINT end the event loop as a quit does, so that the program closes what it holds (the
+    // companion link's socket, the instance channel) instead of leaving it behind for the next start.
+    void quitOnTerminate();
+
 signals:
     void signalActivationChanged(bool activated);
 

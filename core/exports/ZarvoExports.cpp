@@ -223,9 +223,31 @@ QString FromC(const char* text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
+QString PathFromC(const char* path)
+{
+    return path ? QString::fromUtf8(path) : QString();
+}
+
 int32_t Latin1Length(const QString& text)
 {
     return static_cast<int32_t>(text.toLatin1().size());
+}
+
+namespace
+{
+bool CopyBytes(const QByteArray& bytes, char* buffer, int32_t size)
+{
+    if (!buffer || size <= 0 || size <= bytes.size())
+        return false;
+    std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
+    buffer[bytes.size()] = '\0';
+    return true;
+}
+} // namespace
+
+bool CopyOutUtf8(const QString& text, char* buffer, int32_t size)
+{
+    return CopyBytes(text.toUtf8(), buffer, size);
 }
 
 bool CopyOut(const QString& text, char* buffer, int32_t size)

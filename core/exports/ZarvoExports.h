@@ -75,9 +75,13 @@ int32_t Modified(ZarvoHandle engine, int32_t value = 0);
 
 // 8-bit Latin-1 text in and out; a null pointer reads as empty.
 QString FromC(const char* text);
+// A path from the host: UTF-8, as every path crosses the interface (texts are Latin-1).
+QString PathFromC(const char* path);
 // The text's length in 8-bit characters.
 int32_t Latin1Length(const QString& text);
 // Copies text and terminator when size exceeds the text's length; false (nothing written) otherwise.
+// The same in UTF-8, for the texts that name paths (the left working copies' questions and messages).
+bool CopyOutUtf8(const QString& text, char* buffer, int32_t size);
 bool CopyOut(const QString& text, char* buffer, int32_t size);
 // The same, giving the text's length when it was copied and -1 otherwise.
 int32_t CopyOutLength(const QString& text, char* buffer, int32_t size);

@@ -32,9 +32,11 @@ using Kind = CZarvoHandleRegistry::Kind;
 namespace
 {
 // The persistence engine takes UTF-8 file names; the interface's texts are Latin-1.
+// Paths cross the exported interface as UTF-8, and go on as such: read as Latin-1 they lost every letter
+// beyond ASCII ("Prüfung1" became "PrÃ¼fung1").
 QByteArray FileName(const char* path)
 {
-    return FromC(path).toUtf8();
+    return path ? QByteArray(path) : QByteArray();
 }
 
 // A result CSV made anew at csvPath with one row for each data set of the session, as analysis writes
@@ -381,7 +383,7 @@ extern "C"
         const int time = repository ? repository->FindParameterNum(QStringLiteral("TIME")) : -1;
         try
         {
-            return t.files->ExportFCS20(t.fcs, dataset, FromC(path), time);
+            return t.files->ExportFCS20(t.fcs, dataset, PathFromC(path), time);
         }
         catch (const CZarvoFileException&)
         {
@@ -403,7 +405,7 @@ extern "C"
         const int last = count - 1;
         try
         {
-            return files->ExportFCS20(fcs, last, FromC(path), timeParameter);
+            return files->ExportFCS20(fcs, last, PathFromC(path), timeParameter);
         }
         catch (const CZarvoFileException& error)
         {
@@ -496,7 +498,7 @@ extern "C"
             return 1;
         const ZarvoWorkingCopies::LeftCopy& copy = own.at(index);
         const QByteArray copyName = ZarvoWorkingCopies::NameOf(copy).toUtf8();
-        if (!name || nameSize <= copyName.size() || !CopyOut(ZarvoWorkingCopies::OfferText(copy), question, questionSize))
+        if (!name || nameSize <= copyName.size() || !CopyOutUtf8(ZarvoWorkingCopies::OfferText(copy), question, questionSize))
             return -1;
         std::memcpy(name, copyName.constData(), size_t(copyName.size()));
         name[copyName.size()] = '\0';
@@ -513,7 +515,7 @@ extern "C"
         ZarvoWorkingCopies::LeftCopy left;
         if (!ZarvoWorkingCopies::FindLeftByName(QString::fromUtf8(name ? name : ""), left))
         {
-            CopyOut(QStringLiteral("No working copy %1 is left.").arg(QString::fromUtf8(name ? name : "")), message,
+            CopyOutUtf8(QStringLiteral("No working copy %1 is left.").arg(QString::fromUtf8(name ? name : "")), message,
                     size);
             return 1;
         }
@@ -521,7 +523,7 @@ extern "C"
         ZarvoWorkingCopies::Finished written;
         if (!ZarvoWorkingCopies::Finish(left, &error, &written))
         {
-            CopyOut(ZarvoWorkingCopies::FailedText(left, error), message, size);
+            CopyOutUtf8(ZarvoWorkingCopies::FailedText(left, error), message, size);
             return 1;
         }
         // A target that changed after the session ended was kept: the samples went to a name of their own.
@@ -546,7 +548,7 @@ extern "C"
             }
             if (status != 0)
             {
-                CopyOut(QStringLiteral("Data File Finished from a working copy: %1. Its result file %2 holds the "
+                CopyOutUtf8(QStringLiteral("Data File Finished from a working copy: %1. Its result file %2 holds the "
                                        "rows written before the program ended.")
                                 .arg(left.target, left.csvTarget) +
                             told,
@@ -554,7 +556,7 @@ extern "C"
                 return 0;
             }
         }
-        CopyOut(QStringLiteral("Data File Finished from a working copy: %1")
+        CopyOutUtf8(QStringLiteral("Data File Finished from a working copy: %1")
                         .arg(left.target.isEmpty() ? left.csvTarget : left.target) +
                     told,
                 message, size);

@@ -178,7 +178,7 @@ extern "C"
         auto* worklist = new (std::nothrow) CZarvoWorklist();
         if (!worklist)
             return -1;
-        if (worklist->CreateFromFile(FromC(path)) != 0)
+        if (worklist->CreateFromFile(PathFromC(path)) != 0)
         {
             delete worklist;
             return -1;
@@ -236,7 +236,7 @@ extern "C"
                                                                int32_t* freeMB)
     {
         long free = 0;
-        const int enough = CZarvoUtility::IsMinimumDiskSpaceAvailable(FromC(path), minimumMB, free);
+        const int enough = CZarvoUtility::IsMinimumDiskSpaceAvailable(PathFromC(path), minimumMB, free);
         if (freeMB)
             *freeMB = static_cast<int32_t>(std::clamp<long>(free, std::numeric_limits<int32_t>::min(),
                                                             std::numeric_limits<int32_t>::max()));
@@ -249,7 +249,7 @@ extern "C"
         if (!ZarvoWorkingCopies::FindLeftByName(QString::fromUtf8(name ? name : ""), left))
             return 1;
         ZarvoWorkingCopies::Keep(left);
-        CopyOut(ZarvoWorkingCopies::KeptText(left), message, size);
+        CopyOutUtf8(ZarvoWorkingCopies::KeptText(left), message, size);
         return 0;
     }
 

@@ -233,7 +233,7 @@ extern "C"
     ZARVO_EXPORT int32_t ReadWorklistFile(ZarvoHandle engine, const char* path)
     {
         return WithEngineWorklist(engine, [&](CZarvoWorklist& worklist)
-                                  { return worklist.CreateFromFile(FromC(path)) == 0 ? 0 : -1; });
+                                  { return worklist.CreateFromFile(PathFromC(path)) == 0 ? 0 : -1; });
     }
 
     ZARVO_EXPORT int32_t SetWorklistProperties(ZarvoHandle engine, const ZarvoWorklistProperties* properties)

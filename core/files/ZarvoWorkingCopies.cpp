@@ -199,9 +199,12 @@ qint64 completeEnd(const QString& workingCopy, QStringList& samples, QString* da
         if (file.GetDatasetOffset(i, offset) != 0 || file.GetDatasetSize(i, size) != 0 || size <= 0 ||
             offset + size > fileSize)
             break;
+        // The well, or the sample ID the operator typed (a single-sample program's), as the CSV shows them;
+        // the sample number only where the data set has neither.
         QString position;
-        if (file.GetKeywordValue(QStringLiteral("$WELLID"), position) != 0 || position.trimmed().isEmpty())
-            file.GetKeywordValue(QStringLiteral("$SMNO"), position);
+        for (const char* keyword : {"$WELLID", "ZRV$SAMPLEID", "$SMNO"})
+            if (file.GetKeywordValue(QString::fromLatin1(keyword), position) == 0 && !position.trimmed().isEmpty())
+                break;
         samples.append(position.trimmed().isEmpty() ? QString::number(i + 1) : position.trimmed());
         end = offset + size;
         QString named;
@@ -210,6 +213,38 @@ qint64 completeEnd(const QString& workingCopy, QStringList& samples, QString* da
     }
     file.close();
     return end;
+}
+
+// The end of the blocks behind the last whole data set (at end) that the first data set points to: the
+// session's event log and the analysis set-up a failed close wrote into the copy. end where there are none,
+// or where they do not lie whole behind the data sets.
+qint64 trailingBlocksEnd(const QString& workingCopy, qint64 end)
+{
+    CZarvoFCSFile file;
+    if (end <= 0 || file.Open(workingCopy, ZarvoRead) != 0)
+        return end;
+    const qint64 fileSize = QFileInfo(workingCopy).size();
+    qint64 size = 0;
+    qint64 last = end;
+    if (file.GetDatasetSize(0, size) == 0)
+    {
+        for (const auto& [first, second] : {std::pair{"ZRV$BEGINLOG", "ZRV$ENDLOG"},
+                                            std::pair{"ZRV$ANALYSISSETUPBEGIN", "ZRV$ANALYSISSETUPEND"}})
+        {
+            QString begin, finish;
+            bool beginRead = false, finishRead = false;
+            if (file.GetKeywordValue(QString::fromLatin1(first), begin) != 0 ||
+                file.GetKeywordValue(QString::fromLatin1(second), finish) != 0)
+                continue;
+            const qint64 from = begin.trimmed().toLongLong(&beginRead);
+            const qint64 to = finish.trimmed().toLongLong(&finishRead);
+            // The blocks' ends are the byte after them, as the session's close writes them.
+            if (beginRead && finishRead && from >= end && to > from && to <= fileSize)
+                last = std::max(last, to);
+        }
+    }
+    file.close();
+    return last;
 }
 
 void writeNoteAt(const QString& note, const QString& target, const QString& more)
@@ -553,7 +588,9 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
     if (writesData)
     {
         QStringList samples;
-        const qint64 end = completeEnd(left.workingCopy, samples);
+        // The session's event log goes with the data sets where the copy holds it (a close that failed wrote
+        // it there).
+        const qint64 end = trailingBlocksEnd(left.workingCopy, completeEnd(left.workingCopy, samples));
         if (end > 0 && !copyHead(left.workingCopy, target, end, noteOfTarget(left, left.target), why))
             return fail(why);
     }

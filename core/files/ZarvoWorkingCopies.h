@@ -19,7 +19,8 @@ struct LeftCopy
     // session (the session closed, the result file did not).
     QString workingCopy;
     QString target;
-    // Each complete data set's position ($WELLID, else its sample number), in the file's order.
+    // Each complete data set's position ($WELLID, else its sample ID, else its sample number), in the file's
+    // order.
     QStringList samples;
     // The result CSV opened with the session: its working copy and target (empty: none was left).
     QString csvWorkingCopy;

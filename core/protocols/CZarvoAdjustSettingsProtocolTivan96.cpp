@@ -348,7 +348,21 @@ int CZarvoAdjustSettingsProtocolTivan96::DoAdjustSteps()
                                                     : Tray::kTrayLoading;
         bool done = true;
         if (const int result = TrayActionDone(bit, done))
+        {
+            // The tray did not tell its state: the protocol is idle again, which a host cannot tell from its
+            // end. It is told, as for a load that failed, and the well is not taken as adjusted.
+            const char* action = bit == Tray::kTrayWashing  ? "washing"
+                                 : bit == Tray::kTrayMixing ? "mixing"
+                                                            : "loading";
+            LogWorklistMessage(kErrorLevel,
+                               "*** ERROR: The tray did not answer while %s the sample (tray error %d): Adjust "
+                               "Settings stopped.",
+                               action, result);
+            CallHost(m_pEngine ? m_pEngine->CallAdjustSettingsAborted() : nullptr);
+            m_bBusy = false;
+            m_pWorklist = nullptr;
             return result;
+        }
         if (!done)
             outcome = Stay;
         break;
@@ -368,6 +382,8 @@ int CZarvoAdjustSettingsProtocolTivan96::DoAdjustSteps()
                                result);
             ReinitializeProtocolState();
             CallHost(m_pEngine ? m_pEngine->CallAdjustSettingsAborted() : nullptr);
+            m_bBusy = false;
+            m_pWorklist = nullptr;
             return result;
         }
         break;

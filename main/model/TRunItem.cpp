@@ -1048,8 +1048,18 @@ bool TRunItem::compensateFromFile(CZarvoEventTransform2* transform)
                                 .arg(mSampleId, mRawFile->path());
         return false;
     }
+    // A descriptor held while the events are read: the file may have given its own up, and opens again.
+    const TReadOnlyFile::Lease held = mRawFile->lease();
+    if (!held)
+    {
+        traceRawFileChanged();
+        mRecomputeFailure = tr("The events of %1 cannot be read again: %2 cannot be opened as it was. Open it "
+                               "again.")
+                                .arg(mSampleId, mRawFile->path());
+        return false;
+    }
     transform->isIdentity(); // makes the matrix, so that several threads may transform at once
-    return streamShownEvents(mRawFile->handle(), nullptr, transform, false, true) == 0;
+    return streamShownEvents(held.handle(), nullptr, transform, false, true) == 0;
 }
 
 QString TRunItem::takeRecomputeFailure()

@@ -1112,7 +1112,8 @@ int TRunItem::finishEvents(QIODevice* device)
     const bool identity = usable && transform->isIdentity();
     if (identity || kept)
     {
-        const int handle = kept ? kept->handle() : TReadOnlyFile::handleOf(device);
+        // A kept file is the device being read: its own descriptor serves while it is open.
+        const int handle = TReadOnlyFile::handleOf(device);
         if (const int code = streamShownEvents(handle, device, transform, identity, kept != nullptr))
             return code;
         mRawFile = kept;

@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     single.setActivationWindow(window, true);
     window->show();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    app.quitOnTerminate();
     const int result = QApplication::exec();
     delete window;
     return result;

@@ -1,31 +1,14 @@
 // The cleaning program's way to its build's own functions (the cleaning engine, parking, the clean
-// history): a table resolved from the process as the framework's core seam is. Tests replace entries.
+// history). Tests replace entries; the window resolves the table when it is made.
 #pragma once
 
 #include "ZarvoCoreExports.h"
 
 #include "ZarvoCleanExports.h"
 #include "ZarvoCleanLoader.h"
+#include "app/TBuildTable.h"
 
-#include <QStringList>
-
-class TCleanCore
-{
-public:
-    using Functions = ZarvoCleanTable::Functions;
-
-    static TCleanCore& Instance();
-
-    // Every row from the symbols the process has loaded; false with the names not found in missing.
-    bool Resolve(QStringList* missing = nullptr);
-    bool IsResolved() const { return mResolved; }
-
-    Functions& Table() { return mTable; }
-
-private:
-    Functions mTable;
-    bool mResolved = false;
-};
+using TCleanCore = TBuildTable<ZarvoCleanTable::Functions>;
 
 inline TCleanCore::Functions& CleanCore()
 {

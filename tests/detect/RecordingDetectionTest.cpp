@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -157,4 +160,48 @@ TEST(RecordingDemo, SecondCopyIsRefused)
     EXPECT_EQ(events.error, QStringLiteral("An assay is already running. You cannot run more than one assay at a time."));
     running.Release();
     EXPECT_TRUE(ZarvoRecordingDetector::Run(raw, ZarvoDetectionOptions(), events)) << qPrintable(events.error);
+}
+
+// The events table is written as the program always wrote it through QTextStream's fixed notation (2
+// places, TIME 6; ties away from zero), byte for byte: ties, carries over nines into a new digit, negative
+// values and a value that rounds to zero, a table of a few thousand random rows.
+TEST(EventsTable, IsWrittenAsQTextStreamsFixedNotationWrites)
+{
+    ZarvoDetectedEvents events;
+    events.channels = {QStringLiteral("FL1"), QStringLiteral("FSC")};
+    events.columns = 5;
+    const std::vector<float> awkward = {3138.625f, 0.995f, 99.995f, 9.995f, -99.995f, -0.004f, -0.005f, 0.0f,
+                                        -0.0f,     1.0f,   0.125f,  2.5f,   65535.99f, 1e-20f, 1e7f,  123.455f};
+    for (size_t i = 0; i + 5 <= awkward.size() + 4; ++i)
+        for (int c = 0; c < 5; ++c)
+            events.rows.push_back(awkward[(i + size_t(c)) % awkward.size()]);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(-5000.0f, 70000.0f);
+    for (int i = 0; i < 5000 * 5; ++i)
+        events.rows.push_back(i % 5 == 2 ? spread(random) / 70000.0f : spread(random));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("events.csv"));
+    QString error;
+    ASSERT_TRUE(ZarvoRecordingDetector::WriteEventsCsv(events, path, error)) << error.toStdString();
+
+    QString expected;
+    QTextStream out(&expected);
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+    out << "event,FL1-HLin,FSC-HLin,TIME,WIDTH,AREA\n";
+    for (int i = 0; i < events.EventCount(); ++i)
+    {
+        out << i;
+        for (int c = 0; c < events.columns; ++c)
+        {
+            out.setRealNumberPrecision(c == events.columns - 3 ? 6 : 2);
+            out << ',' << events.Event(i)[c];
+        }
+        out << '\n';
+    }
+    out.flush();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_EQ(bytes.size(), expected.toLatin1().size());
+    EXPECT_TRUE(bytes == expected.toLatin1());
 }

@@ -3,7 +3,9 @@
 says it prints.
 
 Every block opened by a "```sh" fence runs, in page order, each with bash -e, all of a page in one scratch
-folder of its own: a block may use the files an earlier block of the page made. The folder holds links
+folder of its own: a block may use the files an earlier block of the page made. The page then runs a second
+time in the same folder, as a reader trying a command again would: a block must not depend on a fresh
+folder, nor leave behind what stops its next run (a socket, a program still running, a file it refuses). The folder holds links
 "build" (the built tree) and "tests", "tools" and "bench" (the source tree's), and the page gets a
 ZARVO_ROOT and ZARVO_IPC_NAMESPACE of its own, so that a command written for the top of the tree runs as
 written there. A "```text expect" fence after a block (before the next block) lists lines the block must
@@ -99,22 +101,24 @@ def run(commands, folder, env, timeout):
     return done.returncode, done.stdout + done.stderr
 
 
-def check_page(path, build, source, timeout, page_number=0):
-    """(blocks run, blocks kept, failures) of a page."""
+def check_page(path, build, source, timeout, page_number=0, rounds=2):
+    """(blocks run, blocks kept, failures) of a page, its blocks run rounds times in one folder."""
     with open(path, encoding="utf-8") as handle:
         found = examples(handle.read())
     failures = []
     ran = kept = 0
     with tempfile.TemporaryDirectory(prefix="zarvo_doc_") as folder:
         env = scratch(folder, build, source, page_number)
-        for line, commands, expected, kind in found:
-            where = "%s:%d" % (path, line)
+        for round_number, (line, commands, expected, kind) in [(r, block) for r in range(1, rounds + 1)
+                                                                for block in found]:
+            where = "%s:%d" % (path, line) + (" (run %d in the same folder)" % round_number if round_number > 1 else "")
             if kind != "run":
-                if kind not in KEPT:
-                    failures.append("%s: a block of the unknown kind \"sh %s\"" % (where, kind))
-                kept += 1
+                if round_number == 1:
+                    if kind not in KEPT:
+                        failures.append("%s: a block of the unknown kind \"sh %s\"" % (where, kind))
+                    kept += 1
                 continue
-            ran += 1
+            ran += round_number == 1
             status, output = run(commands, folder, env, timeout)
             if status != 0:
                 failures.append("%s: exit status %s\n%s" % (where, status, output[-3000:]))
@@ -131,11 +135,13 @@ def main():
     parser.add_argument("--build", required=True, help="the built tree")
     parser.add_argument("--source", required=True, help="the source tree")
     parser.add_argument("--timeout", type=int, default=300, help="seconds one block may take")
+    parser.add_argument("--rounds", type=int, default=2, help="times each page runs in its one folder")
     parser.add_argument("pages", nargs="+")
     arguments = parser.parse_args()
     failures = []
     for number, page in enumerate(arguments.pages):
-        ran, kept, page_failures = check_page(page, arguments.build, arguments.source, arguments.timeout, number)
+        ran, kept, page_failures = check_page(page, arguments.build, arguments.source, arguments.timeout, number,
+                                              arguments.rounds)
         print("%s: %d blocks run, %d not run (placeholder or suite), %d failed" % (page, ran, kept,
                                                                                    len(page_failures)))
         failures += page_failures

@@ -65,14 +65,20 @@ class Examples(unittest.TestCase):
 
 
 class Pages(unittest.TestCase):
-    def check(self, text):
+    def check(self, text, rounds=1):
         with tempfile.TemporaryDirectory() as folder:
             for name in ("build", "tests", "tools", "bench"):
                 os.mkdir(os.path.join(folder, name))
             page = os.path.join(folder, "page.md")
             with open(page, "w", encoding="utf-8") as handle:
                 handle.write(text)
-            return check_doc_examples.check_page(page, os.path.join(folder, "build"), folder, 30)
+            return check_doc_examples.check_page(page, os.path.join(folder, "build"), folder, 30, rounds=rounds)
+
+    def test_a_block_that_stands_in_its_own_way_fails_its_second_run_in_the_same_folder(self):
+        ran, kept, failures = self.check("```sh\nmkdir made\n```\n```sh\nmkdir -p again\n```\n```sh suite\nx\n```\n",
+                                         rounds=2)
+        self.assertEqual((ran, kept, len(failures)), (2, 1, 1), failures)
+        self.assertIn("page.md:1 (run 2 in the same folder): exit status 1", failures[0])
 
     def test_a_page_runs_its_blocks_in_order_in_one_folder_and_keeps_the_placeholders_and_suite(self):
         self.assertEqual(self.check(PAGE), (2, 2, []))

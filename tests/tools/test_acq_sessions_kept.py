@@ -130,6 +130,11 @@ class SessionFolderTest(unittest.TestCase):
         self.assertTrue(fcs["valid"], fcs["errors"])
         self.assertEqual(wells(fcs), WORKLIST)
         self.assertEqual(working_copies(self.root), [])
+        # The session's event log, which the failed close wrote into the copy, is the finished file's too.
+        with open(session, "rb") as f:
+            raw = f.read()
+        self.assertIn(b"Session Closed", raw)
+        self.assertGreater(raw.count(b"STATUS") + raw.count(b"ACTION"), 10)
 
     def test_a_second_host_on_a_held_instrument_is_refused(self):
         # While one run acquires, another host in its namespace finds the core library held: it says so and

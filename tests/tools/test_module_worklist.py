@@ -247,10 +247,50 @@ class ModuleAdjustLoadFailsTest(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
             self.assertIn("dialog Message | Retries expired for the command - '@$LWA01'.", done.stdout)
             self.assertNotIn("Adjust Settings protocol complete", done.stdout)
+            # Neither a data file nor an empty result file is left: the next run named "run1" is not asked
+            # whether to overwrite one.
             samples = os.path.join(root, "Samples")
-            written = [name for name in os.listdir(samples) if name.upper().endswith(".FCS")]
-            for name in written:
-                self.assertEqual(os.path.getsize(os.path.join(samples, name)), 0, name)
+            written = [name for name in os.listdir(samples) if name.upper().endswith((".FCS", ".CSV"))]
+            self.assertEqual(written, [])
+
+
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_FRAMEWORK_DEMO and ZARVO_FRAMEWORK_WORKLIST name the runner")
+class ModuleLettersBeyondAsciiTest(unittest.TestCase):
+    """A samples folder and a data set named with letters beyond ASCII (u umlaut, micro sign, and omega, which
+    Latin-1 does not hold) through a whole run, a kill and its recovery: every file keeps its letters, the
+    offer names them, and Yes finishes the data file and its rows under their own names."""
+
+    NAME = "Pr\u00fcfung1\u03a9"
+
+    def test_a_run_a_kill_and_its_recovery_keep_every_letter(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, "fold_\u00fc\u00b5\u03a9", "root")
+            script = os.path.join(tmp, "worklist.txt")
+            with open(SCRIPT, encoding="utf-8") as f:
+                text = f.read()
+            self.assertIn("New Data Set Dialog -> run1", text)
+            with open(script, "w", encoding="utf-8") as f:
+                f.write(text.replace("New Data Set Dialog -> run1", "New Data Set Dialog -> " + self.NAME))
+            namespace = "module_letters_%d_" % os.getpid()
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
+                       ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
+            env.pop("ZARVO_ROOT", None)
+            start(root, script, dict(env, ZARVO_KILL_AT="dataset-linked:3"))
+            release_shared_memory(-1, namespace)
+            again = start(root, os.path.join(os.path.dirname(SCRIPT), "finish-left.txt"), env)
+            self.assertEqual(again.returncode, 0, again.stdout[-3000:] + again.stderr[-2000:])
+            offers = module_run.dialogs_holding(again.stdout, "ended without closing")
+            self.assertEqual(len(offers), 1, again.stdout[-3000:])
+            data = os.path.join(root, "Samples", self.NAME + ".PRO.FCS")
+            self.assertIn(data, offers[0])
+            self.assertEqual(sorted(os.listdir(os.path.join(root, "Samples"))),
+                             [self.NAME + ".PRO.CSV", self.NAME + ".PRO.FCS"])
+            with open(data, "rb") as f:
+                result = fcs_reader.read_fcs(f.read())
+            self.assertTrue(result["valid"], result["errors"])
+            self.assertEqual([d["keywords"].get("ZRV$SAMPLEID") for d in result["datasets"]], CONTAINERS[:3])
+            with open(os.path.join(root, "Samples", self.NAME + ".PRO.CSV"), "rb") as f:
+                self.assertEqual(csv_samples(f.read()), [(str(n + 1), c) for n, c in enumerate(CONTAINERS[:3])])
 
 
 class ModuleRunnerCommandLineTest(unittest.TestCase):

@@ -18,8 +18,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -219,25 +221,86 @@ bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QStr
         error = file.errorString();
         return false;
     }
-    QTextStream out(&file);
-    out.setRealNumberNotation(QTextStream::FixedNotation);
-    out << "event";
+    // The table is as large as the detection's work (a hundred thousand rows of eighteen numbers): each value
+    // is formatted by std::to_chars into one buffer, written a block at a time. Fixed notation, 2 decimals,
+    // TIME 6.
+    std::string text = "event";
     for (const QString& name : events.channels)
-        out << ',' << CZarvoChannelEngine::HeightName(name);
-    out << ",TIME,WIDTH,AREA\n";
+        text += ',' + CZarvoChannelEngine::HeightName(name).toStdString();
+    text += ",TIME,WIDTH,AREA\n";
+    constexpr size_t kBlock = size_t(1) << 20;
+    constexpr size_t kLongestRow = 64 * 64;
+    text.reserve(kBlock + kLongestRow);
+    char number[128];
+    auto put = [&](int value) {
+        const std::to_chars_result done = std::to_chars(number, number + sizeof number, value);
+        text.append(number, done.ptr);
+    };
+    // Ties round away from zero, as QTextStream's fixed notation (which this table was first written with)
+    // rounds them: 3138.625 is "3138.63", where to_chars gives "3138.62". A float's exact decimal form has at
+    // most 40 places where a tie can lie, so to_chars at 40 places is exact there, then rounded here.
+    auto putTie = [&](double value, int places) {
+        const std::to_chars_result done =
+            std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 40);
+        char* point = std::find(number, done.ptr, '.');
+        char* last = point + places;
+        if (point + places + 1 < done.ptr && point[places + 1] >= '5')
+        {
+            // The carry runs left over the nines, across the point, and may need one more digit in front.
+            char* digit = last;
+            for (; digit >= number && (*digit == '9' || *digit == '.'); --digit)
+                if (*digit == '9')
+                    *digit = '0';
+            if (digit < number || *digit == '-')
+            {
+                text.append(number, digit + 1);
+                text += '1';
+                text.append(digit + 1, last + 1);
+                return;
+            }
+            ++*digit;
+        }
+        text.append(number, last + 1);
+    };
+    // Only a tie rounds otherwise than to_chars at the places does: a float times 100 or 10^6 is exact in a
+    // double, so the tie shows as a fraction of exactly one half.
+    auto putFixed = [&](double value, int places) {
+        const double scaled = value * (places == 6 ? 1e6 : 1e2);
+        if (std::fabs(scaled - std::trunc(scaled)) == 0.5)
+        {
+            putTie(value, places);
+            return;
+        }
+        text.append(number,
+                    std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, places).ptr);
+    };
+    auto flush = [&]() {
+        const bool written = file.write(text.data(), qint64(text.size())) == qint64(text.size());
+        text.clear();
+        return written;
+    };
+    const int timeColumn = events.columns - 3;
     for (int i = 0; i < events.EventCount(); ++i)
     {
         const float* row = events.Event(i);
-        out << i;
+        put(i);
         for (int c = 0; c < events.columns; ++c)
         {
-            out.setRealNumberPrecision(c == events.columns - 3 ? 6 : 2);
-            out << ',' << row[c];
+            text += ',';
+            // A negative zero is written "0.00", as QTextStream writes it.
+            const double value = row[c] == 0.0f ? 0.0 : double(row[c]);
+            if (std::isnan(value))
+                text += "nan";
+            else if (std::isinf(value))
+                text += value > 0 ? "inf" : "-inf";
+            else
+                putFixed(value, c == timeColumn ? 6 : 2);
         }
-        out << '\n';
+        text += '\n';
+        if (text.size() >= kBlock && !flush())
+            break;
     }
-    out.flush();
-    if (file.error() != QFileDevice::NoError)
+    if (!flush() || !file.flush() || file.error() != QFileDevice::NoError)
     {
         error = file.errorString();
         return false;

@@ -271,7 +271,8 @@ void TADAQFormBase::OfferLeftWorkingCopies()
     if (EngineHandle <= 0 || !core.ZarvoAssayEngine_GetLeftWorkingCopy || !core.ZarvoAssayEngine_FinishWorkingCopy ||
         !core.ZarvoUtility_KeepWorkingCopy)
         return;
-    // A copy finished or kept leaves the list; one that could not be finished stays (and is asked again at
+    // The question and messages name paths: they come in UTF-8, as the names do. A copy finished or kept
+    // leaves the list; one that could not be finished stays (and is asked again at
     // the next start), and the next one is asked after it. Each copy is asked once.
     QStringList asked;
     for (int32_t index = 0;;)
@@ -288,18 +289,18 @@ void TADAQFormBase::OfferLeftWorkingCopies()
         }
         asked.append(QString::fromUtf8(name));
         char message[8192] = {};
-        if (Question(QString::fromLatin1(question), true) != 1)
+        if (Question(QString::fromUtf8(question), true) != 1)
         {
             core.ZarvoUtility_KeepWorkingCopy(name, message, int32_t(sizeof message));
-            AddLogEntry(1, QString::fromLatin1(message));
+            AddLogEntry(1, QString::fromUtf8(message));
             continue;
         }
         if (core.ZarvoAssayEngine_FinishWorkingCopy(EngineHandle, name, message, int32_t(sizeof message)) == 0)
         {
-            AddLogEntry(1, QString::fromLatin1(message));
+            AddLogEntry(1, QString::fromUtf8(message));
             continue;
         }
-        Question(QString::fromLatin1(message), false);
+        Question(QString::fromUtf8(message), false);
         ++index;
     }
 }

@@ -255,6 +255,48 @@ TEST_F(AdjustTest, FailedLoadEndsThePreparationWithTheTraysCode)
         << WorklistLines().join('|').toStdString();
 }
 
+// A tray that stops answering while it washes, mixes or loads (phases 4, 6 and 8) leaves the protocol idle
+// again, which a host cannot tell from its end: each is told as a stop, the host hears the adjustment was
+// aborted, and the next tick starts nothing (it once went on as if the well had been adjusted).
+TEST_F(AdjustTest, ATrayThatStopsAnsweringInAnyWaitIsToldAsAStop)
+{
+    const struct
+    {
+        int phase;
+        const char* line;
+    } cases[] = {
+        {4, "1 *** ERROR: The tray did not answer while washing the sample (tray error 7): Adjust Settings stopped."},
+        {6, "1 *** ERROR: The tray did not answer while mixing the sample (tray error 7): Adjust Settings stopped."},
+        {8, "1 *** ERROR: The tray did not answer while loading the sample (tray error 7): Adjust Settings stopped."},
+    };
+    worklist.SetMixerWashState(true);
+    worklist.SetMixerState(true);
+    engine->SetActiveWorklist(&worklist);
+    host.selectRow = 1;
+    host.selectColumn = 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.phase);
+        instrument.Load().results.erase("GetStatus");
+        host.calls.clear();
+        WorklistLines().clear();
+        adjust->Start();
+        for (int i = 0; i < 20 && adjust->Phase() != c.phase; ++i)
+            ASSERT_EQ(adjust->Prepare(), 0);
+        ASSERT_EQ(adjust->Phase(), c.phase);
+        instrument.Load().results["GetStatus"] = 7;
+        EXPECT_EQ(adjust->Prepare(), 7);
+        EXPECT_EQ(adjust->Phase(), 0);
+        EXPECT_EQ(host.calls.count("AdjustSettingsAborted"), 1) << host.calls.join(',').toStdString();
+        EXPECT_TRUE(WorklistLines().contains(c.line)) << WorklistLines().join('|').toStdString();
+        // Idle, not busy: a later start prepares again.
+        instrument.Load().results.erase("GetStatus");
+        adjust->Start();
+        EXPECT_EQ(adjust->Prepare(), 0);
+        EXPECT_EQ(adjust->Phase(), 2);
+    }
+}
+
 TEST_F(AdjustTest, CheckPreparationWashesMixesAndLoadsTheEnginesPosition)
 {
     struct Case

@@ -12,6 +12,7 @@
 #include "model/CZarvoEventTransform2.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
+#include "model/TReadOnlyFile.h"
 #include "model/TSession.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace fcstest;
 
@@ -254,4 +257,57 @@ TEST_F(RawEventsTest, TheFileKeptForTheRawValuesIsBelievedOnlyAsItWasRead)
     panel.slider(1)->setValue(50);
     EXPECT_EQ(messages, QStringList({told}));
     EXPECT_EQ(run->shownEvents(), shown) << "the events stay as they were shown";
+}
+
+// The program opens any number of files: three 384-well plates of one file a well once used up the
+// descriptors (1,017 files under the usual limit of 1,024), after which every open failed with "Too many
+// open files" and compensated files fell back to holding a raw copy. Here the limit is set low and more
+// files than it allows are opened, each compensated from its file: only a bounded set holds a descriptor,
+// and every file's events are read again, exactly, from its path.
+TEST_F(RawEventsTest, MoreFilesThanTheDescriptorLimitAreOpenedAndReadAgain)
+{
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit low = previous;
+    low.rlim_cur = 96;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    struct Restore
+    {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{previous};
+
+    constexpr int kFiles = 240;
+    std::vector<std::unique_ptr<TSession>> sessions;
+    std::vector<std::vector<float>> values;
+    for (int f = 0; f < kFiles; ++f)
+    {
+        values.push_back(eventValues(1000, float(f) + 0.25f));
+        const QString path = dir.filePath(QStringLiteral("well%1.fcs").arg(f));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = buildFile({dataSet(values.back(), {qMakePair(QByteArray("$SPILLOVER"), kSpillover)})});
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        sessions.push_back(std::make_unique<TSession>());
+        ASSERT_EQ(sessions.back()->openFcsFile(path), 0) << f << ": " << sessions.back()->lastError().toStdString();
+    }
+    for (const auto& session : sessions)
+        ASSERT_EQ(session->runItems().size(), 1);
+    // Every file, in reverse order (each opened again after the others took the descriptors), compensated anew
+    // from its file, and its raw values read back.
+    for (int f = kFiles - 1; f >= 0; --f)
+    {
+        SCOPED_TRACE(f);
+        TRunItem* run = sessions[size_t(f)]->runItems().front();
+        ASSERT_TRUE(run->setSpilloverMatrix(QStringLiteral("2,GRN-B-HLin,YEL-B-HLin,1,0.3,0.1,1")));
+        run->applyCompensation(true);
+        EXPECT_TRUE(run->takeRecomputeFailure().isEmpty());
+        EXPECT_EQ(run->rawEvents(), hostFloats(values[size_t(f)]));
+        EXPECT_EQ(static_cast<TInspectedRun*>(run)->shownEvents(), transformed(*run, hostFloats(values[size_t(f)])));
+    }
+    // The process can still open a file.
+    QFile another(dir.filePath(QStringLiteral("well0.fcs")));
+    EXPECT_TRUE(another.open(QIODevice::ReadOnly)) << another.errorString().toStdString();
+    EXPECT_LE(TReadOnlyFile::descriptorsAtMost(), 24);
 }

@@ -101,7 +101,8 @@ class ReducedRunKilled(unittest.TestCase):
                 self.assertEqual(again.returncode, 0, again.stdout[-3000:] + again.stderr[-2000:])
                 offers = module_run.dialogs_holding(again.stdout, "ended without closing")
                 self.assertEqual(len(offers), 1, again.stdout[-3000:])
-                self.assertIn("It holds %d sample(s)" % datasets, offers[0])
+                # The samples by the IDs the operator typed, as the CSV shows them, not by their numbers.
+                self.assertIn("It holds %d sample(s): %s." % (datasets, ", ".join(samples_ids[:datasets])), offers[0])
                 samples = os.path.join(root, "Samples")
                 self.assertEqual([n for n in os.listdir(samples) if n.startswith("Fennoxar")], [])
                 with open(os.path.join(samples, "marlo1.MRL.FCS"), "rb") as f:
