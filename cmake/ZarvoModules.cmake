@@ -157,6 +157,17 @@ int main(int argc, char** argv)
     zarvo_add_module_structure_test(${program}_structure ${program_target} "${ARG_BUILD}")
     zarvo_add_module_structure_test(${program}_demo_structure ${program}_demo "${ARG_BUILD}")
 
+    # Started without an instrument (neither demo mode nor a simulated one): analysis only, and no instrument
+    # command offered.
+    if(ARG_BUILD AND NOT under_tests EQUAL 0)
+        add_test(NAME ${program}_no_instrument COMMAND ${program}_demo --root
+            ${CMAKE_CURRENT_BINARY_DIR}/${program}_no_instrument_root --script
+            ${PROJECT_SOURCE_DIR}/tests/modules/framework/no-instrument.txt)
+        set_tests_properties(${program}_no_instrument PROPERTIES ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C;ZARVO_IPC_NAMESPACE=${program}_no_instrument_"
+            ENVIRONMENT_MODIFICATION "ZARVO_SIM_PLATE=unset:")
+    endif()
+
     if(ARG_SCRIPT)
         set(root ${CMAKE_CURRENT_BINARY_DIR}/${program}_run_root)
         add_test(NAME ${program}_run COMMAND ${program}_demo --prepare --root ${root} --script ${ARG_SCRIPT})

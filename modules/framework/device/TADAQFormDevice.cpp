@@ -220,6 +220,9 @@ void TADAQFormDevice::FormShow()
     UpdateModeControls(true);
 
     TADAQFormBase::FormShow();
+    // Started without an instrument (no demo mode, none connected): the window is in analysis, and the
+    // loader's and the run's commands are not offered.
+    CheckInstrumentAvailable(InstrumentAvailable);
     RegisterCallbacks();
 
     RegisterDeviceNotification();

@@ -204,6 +204,16 @@ int TADAQFormBase::Question(const QString& text, bool yesNo)
     return message.ShowMsg(text);
 }
 
+void TADAQFormBase::CheckInstrumentAvailable(bool allow)
+{
+    const THard* hard = THard::Instance();
+    if (!hard)
+        return;
+    InstrumentAvailable = hard->DemoMode || (allow && hard->ConnectedAtStart);
+    if (!InstrumentAvailable)
+        SetAnalysisMode(true);
+}
+
 void TADAQFormBase::FormShow()
 {
     TEventLog* log = TACommonZarvo::Instance() ? &TACommonZarvo::Instance()->EventLog() : nullptr;

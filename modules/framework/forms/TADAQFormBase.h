@@ -126,6 +126,9 @@ public:
     // Analysis mode (TADAQFormBaseAnalysis.cpp) and the hooks the device form and the assay windows fill;
     // empty here.
     virtual void SetAnalysisMode(bool analysis);
+    // Acquisition only on the simulated instrument of demo mode, or (allowed) on one connected at the start;
+    // otherwise analysis, and no instrument command is offered. The show of the device form calls it.
+    void CheckInstrumentAvailable(bool allow);
     virtual void BtnAcqAnalysisClick();
     virtual void ProtocolStopped() {}
     virtual void UpdateModeControls(bool) {}
