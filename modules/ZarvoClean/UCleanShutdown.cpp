@@ -187,8 +187,14 @@ TACleanShutdown::TACleanShutdown(TACommonZarvo& common, QWidget* parent) : TADAQ
     LabelAcqAnalysisMode->hide();
     LEDIntakeValve = new TLEDLabel(QStringLiteral("Cleaning Pump"), GBMotorAction);
     LEDIntakeValve->setObjectName(QStringLiteral("LEDIntakeValve"));
+    // The cleaning pump's lamp takes the half-step label's cell beside Sample; the label moves under the
+    // speed, so that the two never stand on each other ("Half" was printed over the lamp).
     if (auto* grid = qobject_cast<QGridLayout*>(GBMotorAction->layout()))
+    {
+        grid->removeWidget(LHalf);
         grid->addWidget(LEDIntakeValve, 2, 2, 1, 2);
+        grid->addWidget(LHalf, 4, 1, 1, 3);
+    }
     LedLaser->Caption->setText(QStringLiteral("Lasers"));
     if (GroupBox4)
         GroupBox4->hide();
@@ -303,11 +309,10 @@ void TACleanShutdown::ArrangeWindow()
         button->hide();
         button->setFixedSize(0, 0);
     }
+    // Without its slide button the sliding group could never come out: shown, it was an empty framed strip
+    // at the window's right edge.
     if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
-    {
-        THard* hard = THard::Instance();
-        group->setVisible(hard && (hard->DemoMode || hard->IsConnected()));
-    }
+        group->hide();
     GBDetection->hide();
     if (Vimo2Instrument)
     {

@@ -67,6 +67,8 @@ public:
 
     // Overrides.
     void ShowPumpStatus() override;
+    // The cleaning window has no sliding group to offer: its slide button is hidden.
+    bool ButtonGroupHasContent() const override { return false; }
     void UpdateControlStates() override;
     void SequenceStarted(QObject* sender) override;
     void SequenceFinished(QObject* sender) override;

@@ -903,6 +903,8 @@ void TADAQFormDevice::SetSampleInfo(int number, const QString& sampleId, float d
     LPeakNb->setMaximum(std::max(LPeakNb->maximum(), events));
     LPeakNb->setValue(events);
     PbEvents->setMaximum(events);
+    // A new sample's bar starts empty: the last sample's (or the adjustment's) count is not its own.
+    PbEvents->setValue(0);
     ApplyAcquisitionSettings();
     CBFCS->setChecked(autosave);
     SetDilutionInfo(dilutionFactor, originalVolume);

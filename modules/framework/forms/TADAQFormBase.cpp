@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,8 @@
 #include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -649,6 +652,10 @@ void TADAQFormBase::ShowFlowInfo()
     LFlowrate->setText(Vcl::Format(QStringLiteral("%8.2f"), {double(rate)}));
     LVolume->setText(Vcl::Format(QStringLiteral("%8.2f"), {double(volume)}));
     LDuration->setText(Vcl::MinSec(duration));
+    // The events bar moves with the sample's events; a window that counts them otherwise (in its count
+    // gate) sets it after this.
+    if (PbEvents && Core().Zarvo13_GetNumEvents)
+        PbEvents->setValue(std::clamp(Core().Zarvo13_GetNumEvents(EngineHandle), 0, PbEvents->maximum()));
 }
 
 void TADAQFormBase::ClearResults()
