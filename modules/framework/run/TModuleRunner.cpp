@@ -21,6 +21,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -285,7 +286,66 @@ QString Unreachable(QWidget* widget)
     // A dialog the seam answers is never laid out on a screen: where its controls lie says nothing.
     if (inSeam)
         return QString();
+    // An open pop-up (a menu) takes the next click anywhere else: a person's click would only close it.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != widget->window())
+        return QStringLiteral("is under the open pop-up %1 (a click would only close it)").arg(Describe(popup));
     return Covered(widget);
+}
+
+// Whether the menu is open, or one of its entries' submenus a person can open from an open menu.
+QMenu* OpenMenuOf(QMenu* menu, int depth = 0)
+{
+    if (menu->isVisible())
+        return menu;
+    if (depth > 8)
+        return nullptr;
+    for (QObject* object : menu->menuAction()->associatedObjects())
+        if (auto* parent = qobject_cast<QMenu*>(object))
+            if (QMenu* open = OpenMenuOf(parent, depth + 1))
+                return open;
+    return nullptr;
+}
+
+// Why a person could not trigger the action, empty when they could: it must be enabled, and an entry of a
+// menu must be in an open menu (or a submenu of one); an action that no menu or tool bar shows is a command
+// of the window's own buttons, reachable while no pop-up is open. The open menu it is taken from is given
+// back in menu: a click on its entry closes it.
+QString UnreachableAction(QAction* action, QMenu*& menu)
+{
+    menu = nullptr;
+    if (!action->isEnabled())
+        return QStringLiteral("is not enabled");
+    QWidget* popup = QApplication::activePopupWidget();
+    bool inMenu = false;
+    bool onShownWidget = false;
+    bool onAnyWidget = false;
+    for (QObject* object : action->associatedObjects())
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget)
+            continue;
+        if (auto* entryOf = qobject_cast<QMenu*>(widget))
+        {
+            inMenu = true;
+            if (QMenu* open = OpenMenuOf(entryOf))
+            {
+                menu = open;
+                return QString();
+            }
+            continue;
+        }
+        onAnyWidget = true;
+        if (widget->isVisible() && (!popup || popup == widget->window()))
+            onShownWidget = true;
+    }
+    if (onShownWidget)
+        return QString();
+    if (inMenu)
+        return popup ? QStringLiteral("is not in the open pop-up %1").arg(Describe(popup))
+                     : QStringLiteral("is an entry of a menu that is not open");
+    if (popup)
+        return QStringLiteral("is under the open pop-up %1 (a click would only close it)").arg(Describe(popup));
+    return onAnyWidget && !action->isVisible() ? QStringLiteral("is hidden") : QString();
 }
 
 // A container as the operator names it: "A01" to "H12" a well (row from 1), "T01" to "T10" a tube (row 0).
@@ -567,17 +627,20 @@ private:
             if (value != w[2])
                 Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"").arg(line.number).arg(w[0], w[1], value, w[2]));
         }
-        else if (line.command == QLatin1String("click") && w.size() == 3)
+        else if (line.command == QLatin1String("click") && (w.size() == 3 || w.size() == 4))
         {
-            // A press and release without moving, at a point of the control.
+            // A press and release without moving, at a point of the control; "right" with the right button
+            // (the context menu a person opens there).
             auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
             if (const QString why = Unreachable(widget); !why.isEmpty())
                 Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
+            if (w.size() == 4 && w[3] != QLatin1String("right"))
+                Fail(QStringLiteral("line %1: %2 is no mouse button (right)").arg(line.number).arg(w[3]));
+            const Qt::MouseButton button = w.size() == 4 ? Qt::RightButton : Qt::LeftButton;
             const QPoint at(w[1].toInt(), w[2].toInt());
-            QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                              Qt::NoModifier);
+            QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
             QCoreApplication::sendEvent(widget, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+            QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton,
                                 Qt::NoModifier);
             QCoreApplication::sendEvent(widget, &release);
         }
@@ -598,8 +661,14 @@ private:
             }
             else if (auto* action = qobject_cast<QAction*>(object))
             {
-                if (!action->isEnabled())
-                    Fail(QStringLiteral("line %1: %2 is not enabled").arg(line.number).arg(w[0]));
+                QMenu* menu = nullptr;
+                if (const QString why = UnreachableAction(action, menu); !why.isEmpty())
+                    Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
+                // A click on a menu's entry closes the menu (and the menus it was opened from) first.
+                if (menu)
+                    for (QWidget* open = QApplication::activePopupWidget(); open;
+                         open = QApplication::activePopupWidget())
+                        open->close();
                 action->trigger();
             }
             else if (auto* widget = qobject_cast<QWidget*>(object); widget && gScope)
@@ -952,7 +1021,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
         int least;
         int most;
     };
-    static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 3}, {"set", 2, 1000},
+    static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 4}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 2, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
                                    {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3},

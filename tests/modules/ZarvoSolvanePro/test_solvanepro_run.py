@@ -396,5 +396,32 @@ class SolvaneProLoader(unittest.TestCase):
                                     "dialog Settings | Select one of the following choices: -> Run Loaded Worklist")
 
 
+class RunnerRefusals(unittest.TestCase):
+    """The runner does only what a person can: an entry of a menu nobody opened is not triggered, and while
+    the plot menu is open a click elsewhere is refused (a person's click would only close the menu)."""
+
+    CASES = [
+        ("a menu's entry with the menu closed", ["click Zoom"], "line 3: Zoom is an entry of a menu that is not open"),
+        ("a button under the open plot menu", ["click ButtonPanelPlot2", "click BtnShowLeftPanel"],
+         "line 4: BtnShowLeftPanel is under the open pop-up pmPlotActionMenu (a click would only close it)"),
+    ]
+
+    def test_what_a_person_cannot_do_ends_the_run(self):
+        demo = os.environ.get("ZARVO_SOLVANEPRO_DEMO")
+        if not demo:
+            self.skipTest("ZARVO_SOLVANEPRO_DEMO names the runner")
+        for what, steps, said in self.CASES:
+            with self.subTest(what), tempfile.TemporaryDirectory() as tmp:
+                script = os.path.join(tmp, "refused.txt")
+                with open(script, "w") as f:
+                    f.write("\n".join(["answer Select a RAW Data File -> Samples/Demo.RAW", "start -demo"] + steps +
+                                      ["close", ""]))
+                done = subprocess.run([demo, "--prepare", "--root", os.path.join(tmp, "root"), "--script", script],
+                                      capture_output=True, text=True, timeout=120,
+                                      env=dict(os.environ, ZARVO_IPC_NAMESPACE="runner_refusals_%d_" % os.getpid()))
+                self.assertEqual(done.returncode, 1, done.stdout[-2000:])
+                self.assertIn(said, done.stderr + done.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()
