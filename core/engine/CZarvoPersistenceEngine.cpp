@@ -1423,6 +1423,28 @@ int CZarvoPersistenceEngine::AppendCSVDataset(CZarvoCSVFile* file)
     }
 }
 
+void CZarvoPersistenceEngine::DiscardCSVFile(CZarvoCSVFile*& file)
+{
+    CSVEntry* entry = FindCSV(file);
+    if (!entry)
+        return;
+    const QString working = file->fileName();
+    const bool ownCopy = working != entry->target;
+    file->close();
+    if (ownCopy)
+    {
+        QFile::remove(working);
+        ZarvoWorkingCopies::Release(working);
+    }
+    if (m_pEngine && m_pEngine->GetActiveCSVFile() == file)
+        m_pEngine->SetActiveCSVFile(nullptr);
+    m_CSVFiles.erase(std::remove_if(m_CSVFiles.begin(), m_CSVFiles.end(),
+                                    [f = file](const auto& e) { return e->file.get() == f; }),
+                     m_CSVFiles.end());
+    file = nullptr;
+    m_strCSVTargetPath.clear();
+}
+
 int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
 {
     CSVEntry* entry = FindCSV(file);

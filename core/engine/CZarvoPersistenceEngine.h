@@ -70,6 +70,9 @@ public:
     int OpenCSVFile(const char* target, ZarvoAccessMode mode, CZarvoCSVFile*& file);
     virtual int AppendCSVDataset(CZarvoCSVFile* file);
     int CloseCSVFile(CZarvoCSVFile*& file);
+    // Closes a result file whose writing failed without putting it in place: its working copy goes and the
+    // target stays as it was (an export that could not be written leaves no cut or empty file).
+    void DiscardCSVFile(CZarvoCSVFile*& file);
     const QString& GetCSVTargetPath() const { return m_strCSVTargetPath; }
     void SetNotedSession(const QString& name) { m_strNotedSession = name; }
 

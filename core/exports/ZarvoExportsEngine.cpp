@@ -58,9 +58,11 @@ int WriteRows(CZarvoAssayEngine& assay, CZarvoPersistenceEngine& files, CZarvoFC
             assay.EvaluateSpecialGates();
             status = files.AppendCSVDataset(csv);
         }
+        // A row that could not be written (a full disk) leaves no cut or empty file, and the earlier file
+        // of that name as it was.
         if (status != 0)
         {
-            files.CloseCSVFile(csv);
+            files.DiscardCSVFile(csv);
             return status;
         }
     }

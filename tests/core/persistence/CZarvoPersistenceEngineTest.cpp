@@ -763,6 +763,37 @@ TEST_F(PersistenceTest, ACsvRowThatCannotBeWrittenIsReported)
     EXPECT_EQ(ReadAll(rig.Path("full.csv")), "Sample Number\r\n 1\r\n");
 }
 
+// An export whose row cannot be written (a full disk) is discarded: no cut or empty file takes the name, and
+// an earlier file of that name stays as it was; its working copy goes.
+TEST_F(PersistenceTest, ADiscardedResultFileLeavesTheEarlierFileAndNoCopy)
+{
+    for (const bool earlier : {false, true})
+    {
+        SCOPED_TRACE(earlier ? "over an earlier export" : "a new export");
+        const QString path = rig.Path("export.csv");
+        QFile::remove(path);
+        if (earlier)
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("Sample Number\r\n 1\r\n");
+        }
+        const QStringList before = QDir(ZarvoSystem::SamplesFolder()).entryList(QDir::Files);
+        rig.engine.ResetLogFile();
+        CZarvoCSVFile* csv = nullptr;
+        ASSERT_EQ(rig.persistence->OpenCSVFile(rig.Utf8("export.csv"), ZarvoCreate, csv), 0);
+        CZarvoFile::SetFaultHook([](ZarvoFileStep, const QString&, qint64) { return qint64(0); });
+        EXPECT_NE(rig.persistence->AppendCSVDataset(csv), 0);
+        CZarvoFile::SetFaultHook(nullptr);
+        rig.persistence->DiscardCSVFile(csv);
+        EXPECT_EQ(csv, nullptr);
+        EXPECT_EQ(QFile::exists(path), earlier);
+        if (earlier)
+            EXPECT_EQ(ReadAll(path), "Sample Number\r\n 1\r\n");
+        EXPECT_EQ(QDir(ZarvoSystem::SamplesFolder()).entryList(QDir::Files), before);
+    }
+}
+
 TEST_F(PersistenceTest, AssayCompatibilityAsksTheEngineOnlyAboutReadableFiles)
 {
     struct Asking : PersistEngine
