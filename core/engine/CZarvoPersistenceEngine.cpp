@@ -1436,13 +1436,18 @@ void CZarvoPersistenceEngine::DiscardCSVFile(CZarvoCSVFile*& file)
         QFile::remove(working);
         ZarvoWorkingCopies::Release(working);
     }
+    ForgetCSV(file);
+    m_strCSVTargetPath.clear();
+}
+
+void CZarvoPersistenceEngine::ForgetCSV(CZarvoCSVFile*& file)
+{
     if (m_pEngine && m_pEngine->GetActiveCSVFile() == file)
         m_pEngine->SetActiveCSVFile(nullptr);
     m_CSVFiles.erase(std::remove_if(m_CSVFiles.begin(), m_CSVFiles.end(),
                                     [f = file](const auto& e) { return e->file.get() == f; }),
                      m_CSVFiles.end());
     file = nullptr;
-    m_strCSVTargetPath.clear();
 }
 
 int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
@@ -1452,14 +1457,7 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
         return 1;
     const QString working = file->fileName();
     const QString target = entry->target;
-    auto destroy = [&]() {
-        if (m_pEngine && m_pEngine->GetActiveCSVFile() == file)
-            m_pEngine->SetActiveCSVFile(nullptr);
-        m_CSVFiles.erase(std::remove_if(m_CSVFiles.begin(), m_CSVFiles.end(),
-                                        [f = file](const auto& e) { return e->file.get() == f; }),
-                         m_CSVFiles.end());
-        file = nullptr;
-    };
+    auto destroy = [&]() { ForgetCSV(file); };
     try
     {
         file->close();

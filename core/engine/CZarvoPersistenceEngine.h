@@ -115,6 +115,8 @@ private:
     SessionEntry* FindSession(const CZarvoFCSSession* session) const;
     SessionEntry* FindUsableSession(const CZarvoFCSSession* session) const;
     CSVEntry* FindCSV(const CZarvoCSVFile* file) const;
+    // The result file leaves the engine's list (and is no longer its active one); file is null after.
+    void ForgetCSV(CZarvoCSVFile*& file);
     void DestroySession(const CZarvoFCSSession* session);
     void EndSession(CZarvoFCSSession*& session, bool active);
     void GiveUp(SessionEntry& entry);

@@ -443,11 +443,6 @@ void Release(const QString& workingCopy)
     QFile::remove(notePath(workingCopy));
 }
 
-void NoteTemporary(const QString& target, const QString& temporary)
-{
-    noteTemporaryHook(target, temporary);
-}
-
 void ClaimInPlace(const QString& dataFile)
 {
     if (dataFile.isEmpty())

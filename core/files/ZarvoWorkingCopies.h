@@ -47,10 +47,6 @@ ZARVO_EXPORT void Claim(const QString& workingCopy, const QString& target);
 // The note of this process's result file, opened with the session whose working copy is named (empty:
 // none).
 ZARVO_EXPORT void ClaimResults(const QString& workingCopy, const QString& target, const QString& session);
-// A write of target by this process is about to begin through the temporary file beside it: the note that
-// names target as its copy's target records the temporary file's name first, so that whoever finishes a
-// left copy removes that file, and only that one. Nothing when no note of this process names target.
-ZARVO_EXPORT void NoteTemporary(const QString& target, const QString& temporary);
 // The file closed (or was given up): its note goes, whatever became of the working copy.
 ZARVO_EXPORT void Release(const QString& workingCopy);
 // The note of a session that writes its data file in place, kept in the samples folder, and its release.

@@ -229,9 +229,3 @@ bool TReadOnlyFile::read(qint64 offset, char* target, qint64 length) const
 #endif
     return readAt(held.handle(), offset, target, length);
 }
-
-bool TReadOnlyFile::holdsDescriptor() const
-{
-    const std::lock_guard<std::mutex> guard(pool().lock);
-    return mHandle >= 0;
-}

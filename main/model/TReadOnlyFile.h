@@ -58,8 +58,6 @@ public:
     // length bytes at offset, from the file as it was kept; false when it changed, is shorter or cannot be
     // opened again.
     bool read(qint64 offset, char* target, qint64 length) const;
-    // Whether it holds a descriptor now (for the tests of the bound).
-    bool holdsDescriptor() const;
 
 private:
     explicit TReadOnlyFile(const QString& path);
