@@ -5,13 +5,13 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
+#include "model/TStatItemModel.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
 #include "regions/TStatTemplate.h"
-#include "stats/TStatItemModel.h"
 
 #include <QCoreApplication>
 

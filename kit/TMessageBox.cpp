@@ -3,9 +3,15 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TInputTextDialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+QWidget* TMessageBox::activeWindow()
+{
+    return QApplication::activeWindow();
+}
 
 QStringList TMessageBox::setUp(TInputTextDialog& dialog, Kind kind, const QString& title, const QString& text)
 {

@@ -25,6 +25,8 @@ public:
     // The text when accepted (ok set true); a null string when not (ok left false).
     static QString getText(QWidget* parent, const QString& title, const QString& label, const QString& text,
                            QValidator* validator = nullptr, bool* ok = nullptr);
+    // The window a question of code without a window of its own (the gating model's) is asked over.
+    static QWidget* activeWindow();
 
     enum class Kind
     {

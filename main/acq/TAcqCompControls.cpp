@@ -13,12 +13,12 @@
 #include "model/TGroupItemListMimeData.h"
 #include "model/TGroupModel.h"
 #include "model/TRunItem.h"
+#include "model/TStatItemModel.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
 #include "regions/TGateManager.h"
 #include "regions/TStatItem.h"
 #include "regions/TStatTemplate.h"
-#include "stats/TStatItemModel.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -7,8 +7,9 @@
 #include "acq/TAcqRunEnabling.h"
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
+#include "acq/TAcqThresholdRegion.h"
 #include "acq/TAcqTrayView.h"
-#include "model/TEventLog.h"
+#include "acq/TAcqWorklistEditor.h"
 #include "acq/TInstrumentSettingsPanel.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TMessageBox.h"
@@ -17,21 +18,21 @@
 #include "kit/TToolButton.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/TEventLog.h"
 #include "model/TGroupModel.h"
 #include "model/TSession.h"
 #include "model/TStatIterator.h"
 #include "plots/TAssayManager.h"
-#include "acq/TAcqThresholdRegion.h"
+#include "plots/TGateMenu.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegionManager.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatRunItemPanel.h"
-#include "acq/TAcqWorklistEditor.h"
 
-#include "CPlenwickAssayEngine.h"
 #include "base/ZarvoLibrary.h"
+#include "CPlenwickAssayEngine.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -42,9 +43,9 @@
 #include "events/CZarvoEventRepository.h"
 #include "protocols/CZarvoSequencerProtocol.h"
 #include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "worklist/CZarvoTube.h"
 #include "worklist/CZarvoWell.h"
-#include "runner/CZarvoProtocolEngine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -1079,11 +1080,13 @@ void TAcqManager::slotShowCountGatePopup()
     QMenu* menu = mRunControls->mCountGateMenu;
     if (!gates || !menu)
         return;
-    QAction* active = gates->fillGateMenu(menu, mCountGate);
+    QAction* active = TGateMenu::fill(menu, gates, mCountGate);
     QAction* chosen = execCountGateMenu(menu, mRunControls->mCountGateCombo->mapToGlobal(QPoint(0, 0)), active);
-    if (!chosen)
+    TGate* gate = TGateMenu::gateOf(gates, chosen);
+    // A gate deleted while the menu was open is not counted through.
+    if (!chosen || (!gate && !TGateMenu::isUngated(chosen)))
         return;
-    setCountGate(chosen->data().value<TGate*>());
+    setCountGate(gate);
     slotClearEvents();
 }
 

@@ -1,6 +1,6 @@
 #include "acq/TEventLogHost.h"
 
-#include "model/TEventLogger.h"
+#include "acq/TEventLogger.h"
 #include "kit/TGeometrySettingsPersisterList.h"
 
 #include <QCoreApplication>
@@ -19,8 +19,9 @@ TEventLogHost::TEventLogHost(TGeometrySettingsPersisterList& persisters)
     window->setWindowTitle(QCoreApplication::translate("TMainWindowBase", "Event Log"));
     mWindow = window;
 
-    mLog = std::make_unique<TEventLog>(window);
-    window->setCentralWidget(mLog->window());
+    mLog = std::make_unique<TEventLog>();
+    mLogger = new TEventLogger(window, mLog.get());
+    window->setCentralWidget(mLogger);
 
     persisters.add(window, QString::fromLatin1(kSettingsName), QPoint(100, 75), QSize(400, 600));
 }
@@ -34,7 +35,7 @@ TEventLogHost::~TEventLogHost()
 
 TEventLogger* TEventLogHost::logger() const
 {
-    return mLog ? mLog->window() : nullptr;
+    return mLogger.data();
 }
 
 void TEventLogHost::shutdown()

@@ -39,6 +39,7 @@ public:
 private:
     QPointer<QWidget> mHidden;
     QPointer<QMainWindow> mWindow;
+    QPointer<TEventLogger> mLogger;
     std::unique_ptr<TEventLog> mLog;
     bool mShutDown = false;
 };

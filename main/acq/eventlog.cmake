@@ -1,5 +1,6 @@
-# The event log dialogs.
+# The event log dialogs and the diagnostic trace's text window.
 list(APPEND QUORLA_SOURCES
+    acq/TEventLogger.cpp
     acq/TEventLogDialog.cpp
     acq/TAcqEventLogDialog.cpp
 )

@@ -10,13 +10,13 @@
 #include "model/THeatMapGroup.h"
 #include "model/TInstrumentSettingsModel.h"
 #include "model/TRunItem.h"
+#include "model/TStatItemModel.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
-#include "stats/TStatItemModel.h"
 
 #include <QElapsedTimer>
 

@@ -4,12 +4,10 @@
 #include "model/TAnalysedGroupMimeData.h"
 #include "model/TAnalysisMimeType.h"
 #include "model/TGroupMimeData.h"
-#include "model/TGroupPlaceholder.h"
 #include "model/TGroupModel.h"
+#include "model/TGroupPlaceholder.h"
 
-#include <QAbstractItemModel>
 #include <QMimeData>
-#include <QSignalBlocker>
 
 TAnalysedGroupList::TAnalysedGroupList()
     : mBaseName(tr("AnalysedGroup"))
@@ -73,32 +71,4 @@ QMimeData* TAnalysedGroupList::mimeDataFor(const QModelIndexList& indexes) const
         return data;
     }
     return nullptr;
-}
-
-TAnalysedGroupListHeader::TAnalysedGroupListHeader(QWidget* parent)
-    : QHeaderView(Qt::Horizontal, parent)
-{
-    // As a tree view's own header: the one column fills the view.
-    setStretchLastSection(true);
-}
-
-// The model's header text is swapped only while this section paints, unseen by the model's other views.
-void TAnalysedGroupListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
-{
-    QAbstractItemModel* itemModel = model();
-    if (!itemModel || logicalIndex != 0)
-    {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        return;
-    }
-    const QVariant saved = itemModel->headerData(0, orientation(), Qt::DisplayRole);
-    {
-        const QSignalBlocker blocker(itemModel);
-        itemModel->setHeaderData(0, orientation(), tr("Analysed Data"), Qt::DisplayRole);
-    }
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    {
-        const QSignalBlocker blocker(itemModel);
-        itemModel->setHeaderData(0, orientation(), saved, Qt::DisplayRole);
-    }
 }

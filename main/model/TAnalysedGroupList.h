@@ -1,9 +1,8 @@
-// The tree node holding the analysed groups of the analysis workspace, and the header of their tree view.
+// The tree node holding the analysed groups of the analysis workspace.
 #pragma once
 
 #include "model/TGroup.h"
 
-#include <QHeaderView>
 #include <QModelIndexList>
 #include <QString>
 
@@ -34,16 +33,4 @@ public:
 
 private:
     QString mBaseName;
-};
-
-class TAnalysedGroupListHeader : public QHeaderView
-{
-    Q_OBJECT
-
-public:
-    explicit TAnalysedGroupListHeader(QWidget* parent = nullptr);
-
-protected:
-    // Column 0 reads "Analysed Data" whatever the model's header says.
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };

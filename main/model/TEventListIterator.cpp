@@ -6,6 +6,7 @@
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
+#include "regions/TRegionManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/TParamInfo.h"
-#include "regions/TRegionManager.h"
+#include "model/TRegionBits.h"
 
 #include <QtGlobal>
 
@@ -14,6 +14,7 @@
 class TGate;
 class TGroupItem;
 class TRegion;
+class TRegionManager;
 class TRunItem;
 
 class TEventListIterator
@@ -44,14 +45,14 @@ public:
     {
         if (bits)
         {
-            currentBits = TRegionManager::regionBits(*bits & regionMask);
+            currentBits = TRegionBits::regionBits(*bits & regionMask);
             return regionBitsPass(currentBits);
         }
         currentBits = 0;
         return true;
     }
     // Whether an event with this region word passes the gate; for passes that read the words themselves.
-    bool wordPasses(quint32 word) const { return regionBitsPass(TRegionManager::regionBits(word & regionMask)); }
+    bool wordPasses(quint32 word) const { return regionBitsPass(TRegionBits::regionBits(word & regionMask)); }
     bool regionBitsPass(quint32 regionBits) const
     {
         return !gate || (lookupTable && (lookupTable[regionBits] & gateBit) != 0);
@@ -83,7 +84,7 @@ public:
     const char* data = nullptr;
     int firstEvent = 0;
     int count = 0;
-    quint32 regionMask = TRegionManager::kRegionMask;
+    quint32 regionMask = TRegionBits::kRegionMask;
     // The gate manager's table from region bits to gate bits, and the gate's bit; a gate outside a manager
     // has no table and passes no event.
     const quint32* lookupTable = nullptr;

@@ -1,7 +1,5 @@
 #include "model/TEventLog.h"
 
-#include "model/TEventLogger.h"
-
 namespace
 {
 // The trace from program start: it has no logger, so early lines are dropped harmlessly.
@@ -23,30 +21,10 @@ TEventLog::TEventLog()
     gEventLog = this;
 }
 
-TEventLog::TEventLog(QWidget* loggerParent) : TEventLog()
-{
-    auto* window = new TEventLogger(loggerParent);
-    mWindow = window;
-    mOwnsWindow = !loggerParent;
-    mLogger = window;
-    // The host may delete the window without clearing the logger first.
-    QObject::connect(window, &QObject::destroyed, this, [this, window] {
-        if (mLogger == window)
-            mLogger = nullptr;
-    });
-}
-
 TEventLog::~TEventLog()
 {
-    if (mOwnsWindow)
-        delete mWindow.data();
     if (gEventLog == this)
         gEventLog = mPrevious ? mPrevious.data() : (this == &sStartLog ? nullptr : &sStartLog);
-}
-
-TEventLogger* TEventLog::window() const
-{
-    return static_cast<TEventLogger*>(mWindow.data());
 }
 
 void TEventLog::log(const char* text, const QSizeF& value)

@@ -11,9 +11,6 @@
 #include <QSizeF>
 #include <QString>
 
-class QWidget;
-class TEventLogger;
-
 // Receives the trace's lines; the window that hosts it owns it.
 class TEventLogSink
 {
@@ -27,15 +24,11 @@ class TEventLog : public QObject
 public:
     // Becomes the trace that gEventLog reaches; its lines go nowhere until a logger is set.
     TEventLog();
-    // Becomes the trace that gEventLog reaches and writes into its own logger window under loggerParent.
-    explicit TEventLog(QWidget* loggerParent);
     // gEventLog falls back to the trace it replaced, or to the one that exists from program start.
     ~TEventLog() override;
 
     void setLogger(TEventLogSink* logger) { mLogger = logger; }
     TEventLogSink* logger() const { return mLogger; }
-    // The window made by the constructor, for its host to place; null when none was made or it is gone.
-    TEventLogger* window() const;
 
     virtual void log(const char* text, const QSizeF& value);
     virtual void log(const QString& text, const QSizeF& value);
@@ -55,8 +48,6 @@ public:
 private:
     TEventLogSink* mLogger = nullptr;
     QPointer<TEventLog> mPrevious;
-    QPointer<QWidget> mWindow;
-    bool mOwnsWindow = false;
 };
 
 // The last trace constructed. Never null while the program runs: a trace without logger exists from

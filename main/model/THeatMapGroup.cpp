@@ -3,7 +3,7 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/THeatMapGroupList.h"
-#include "stats/TStatItemModel.h"
+#include "model/TStatItemModel.h"
 
 THeatMapGroup::THeatMapGroup(THeatMapGroupList* list)
 {

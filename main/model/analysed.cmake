@@ -1,4 +1,5 @@
-# Event iterators, the run cursor, analysed groups, their metrics and their instrument settings table.
+# Event iterators, the run cursor, analysed groups, their metrics, statistics tables and instrument settings
+# table.
 list(APPEND QUORLA_SOURCES
     model/TEventListIterator.cpp
     model/TRegionBitsIterator.cpp
@@ -8,6 +9,7 @@ list(APPEND QUORLA_SOURCES
     model/TAnalysedGroupItem.cpp
     model/TAnalysedGroup.cpp
     model/TAnalysedGroupExport.cpp
+    model/TStatItemModel.cpp
     model/FitIC50Curve.cpp
     model/TGroupModel.cpp
     model/TGroupPlaceholder.cpp

@@ -1,5 +1,4 @@
-# The program-wide diagnostic trace and the text window its constructor makes; every folder writes to it.
+# The program-wide diagnostic trace; every folder writes to it (its text window is acq/'s).
 list(APPEND QUORLA_SOURCES
     model/TEventLog.cpp
-    model/TEventLogger.cpp
 )

@@ -8,13 +8,14 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
+#include "model/TStatItemModel.h"
 #include "plots/TAssayManager.h"
+#include "plots/TGateMenu.h"
 #include "plots/TOverlayDialog.h"
 #include "plots/TPlotBase.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "regions/TGateManager.h"
 #include "regions/TStatTemplate.h"
-#include "stats/TStatItemModel.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -354,7 +355,7 @@ void TAbstractPlotter::popupPlotGate()
     TGateManager* gates = item ? item->gateManager() : nullptr;
     if (!gates)
         return;
-    gates->fillGateMenu(plotGateMenu, plot->gate());
+    TGateMenu::fill(plotGateMenu, gates, plot->gate());
     popupMenuAtButton(plotGateMenu, plotGateButton);
     if (plotGateButton)
         plotGateButton->setDown(false);
@@ -367,8 +368,8 @@ void TAbstractPlotter::plotGateChosen(QAction* action)
     TGateManager* gates = item ? item->gateManager() : nullptr;
     if (!action || !gates)
         return;
-    TGate* gate = gates->gateForAction(action);
-    if (!gate && action->data().toULongLong() != 0)
+    TGate* gate = TGateMenu::gateOf(gates, action);
+    if (!gate && !TGateMenu::isUngated(action))
         return;
     plot->setGate(gate, true);
 }

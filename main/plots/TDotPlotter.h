@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/TEventListIterator.h"
+#include "model/TRegionBits.h"
 #include "plots/TAbstractPlotter.h"
 
 // An iterator's events as the drawing loops read them: records, region words and the gate's pass rule copied
@@ -22,7 +23,7 @@ struct TPlotEventRun
 
     explicit TPlotEventRun(const TEventListIterator& it)
         : records(it.data), words(it.bits), stride(it.stride), count(it.count),
-          regionMask(it.regionMask & TRegionManager::kRegionMask), gated(it.gate != nullptr),
+          regionMask(it.regionMask & TRegionBits::kRegionMask), gated(it.gate != nullptr),
           passTable(it.lookupTable), gateBit(it.gateBit)
     {
     }

@@ -1,9 +1,9 @@
 #include "regions/TAnalysisMethod.h"
 
 #include "model/TAnalysisWorkspace.h"
+#include "model/TChannelNames.h"
 #include "model/TEventLog.h"
 #include "model/TTemplateXml.h"
-#include "regions/TAnalysisMethodXMLConverter.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
 #include "regions/TGateListItem.h"
@@ -12,8 +12,8 @@
 #include "regions/TRegion.h"
 #include "regions/TRegionListItem.h"
 #include "regions/TRegionManager.h"
-#include "regions/TStatTemplate.h"
 #include "regions/TStatsItem.h"
+#include "regions/TStatTemplate.h"
 
 #include <QDomDocument>
 
@@ -393,10 +393,10 @@ void TAnalysisMethod::slotGateManagerChanged()
 
 QString TAnalysisMethod::convertParameterName(const QString& name)
 {
-    return TAnalysisMethodXMLConverter::mapChannelName(name);
+    return TChannelNames::mapped(name);
 }
 
 QString TAnalysisMethod::convertShortName(const QString& name)
 {
-    return TAnalysisMethodXMLConverter::mapChannelNamesInText(name);
+    return TChannelNames::mappedInText(name);
 }

@@ -1,33 +1,11 @@
 #include "regions/TAnalysisMethodXMLConverter.h"
 
-#include <QDomNodeList>
+#include "model/TChannelNames.h"
 
-#include <utility>
+#include <QDomNodeList>
 
 namespace
 {
-constexpr std::pair<const char*, const char*> kOldNames[] = {
-    {"FS-P", "FSC-HLin"},     {"FS-W", "FSC-WLin"},     {"FL1-P", "YEL-B-HLin"}, {"FL1-W", "YEL-B-WLin"},
-    {"FL2-P", "RED-B-HLin"},  {"FL2-W", "RED-B-WLin"},  {"FS-PL", "FSC-HLog"},   {"FL1-PL", "YEL-B-HLog"},
-    {"FL2-PL", "RED-B-HLog"}, {"FS", "FSC-HLin"},       {"FL1", "YEL-B-HLin"},   {"FL2", "RED-B-HLin"},
-};
-
-constexpr std::pair<const char*, const char*> kColourPrefixes[] = {
-    {"YLW-", "YEL-"},
-    {"NI2-", "NIR2-"},
-    {"RD2-", "RED2-"},
-};
-
-const QStringList& defaultNames()
-{
-    static const QStringList names =
-        QStringLiteral("FSC-HLin,SSC-HLin,GRN-HLog,YEL-HLog,RED-HLog,NIR-HLog,RED2-HLog,NIR2-HLog,FSC-HLog,"
-                       "SSC-HLog,GRN-HLin,YEL-HLin,RED-HLin,NIR-HLin,RED2-HLin,NIR2-HLin,TIME,NIR2-A,NIR2-ALog,"
-                       "NIR2-W")
-            .split(QLatin1Char(','));
-    return names;
-}
-
 QDomElement firstNamed(const QDomNode& parent, const QString& name)
 {
     return parent.namedItem(name).toElement();
@@ -54,7 +32,7 @@ bool renameNumbered(QDomElement& element, const QString& from, const QString& to
     if (value.isEmpty())
         return false;
     element.removeAttribute(from);
-    element.setAttribute(to, TAnalysisMethodXMLConverter::parameterName(value.toInt(), names));
+    element.setAttribute(to, TChannelNames::parameterName(value.toInt(), names));
     return true;
 }
 
@@ -63,7 +41,7 @@ void mapAttribute(QDomElement& element, const QString& name)
     const QString value = element.attribute(name);
     if (value.isEmpty())
         return;
-    const QString mapped = TAnalysisMethodXMLConverter::mapChannelName(value);
+    const QString mapped = TChannelNames::mapped(value);
     if (mapped != value)
         element.setAttribute(name, mapped);
 }
@@ -133,7 +111,7 @@ bool TAnalysisMethodXMLConverter::convertQuorlaMethod(QDomDocument& /*document*/
         const QStringList parts =
             method.attribute(QStringLiteral("requiredParams")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString& part : parts)
-            kept.append(mapChannelName(part.trimmed()));
+            kept.append(TChannelNames::mapped(part.trimmed()));
         method.setAttribute(QStringLiteral("requiredParams"), kept.join(QLatin1Char(';')));
     }
 
@@ -193,7 +171,7 @@ QString TAnalysisMethodXMLConverter::convertPlotSettingsText(const QString& text
         if (!settings.hasAttribute(name))
             continue;
         const QString value = settings.attribute(name);
-        const QString mapped = mapChannelName(value);
+        const QString mapped = TChannelNames::mapped(value);
         if (mapped != value)
             settings.setAttribute(name, mapped);
     }
@@ -203,44 +181,4 @@ QString TAnalysisMethodXMLConverter::convertPlotSettingsText(const QString& text
     if (result.startsWith(open) && result.endsWith(close))
         result = result.mid(open.size(), result.size() - open.size() - close.size());
     return result.trimmed();
-}
-
-QString TAnalysisMethodXMLConverter::mapChannelName(const QString& name)
-{
-    QString result = name;
-    for (const auto& [from, to] : kOldNames)
-    {
-        if (result == QLatin1String(from))
-        {
-            result = QLatin1String(to);
-            break;
-        }
-    }
-    for (const auto& [from, to] : kColourPrefixes)
-        result.replace(QLatin1String(from), QLatin1String(to));
-    if (result.endsWith(QLatin1String("-A")))
-        result += QLatin1String("Lin");
-    return result;
-}
-
-QString TAnalysisMethodXMLConverter::mapChannelNamesInText(const QString& text)
-{
-    QString result = text;
-    for (const auto& [from, to] : kColourPrefixes)
-        result.replace(QLatin1Char('(') + QLatin1String(from), QLatin1Char('(') + QLatin1String(to));
-    if (result.endsWith(QLatin1String("-A)")))
-        result.replace(QLatin1String("-A)"), QLatin1String("-ALin)"));
-    return result;
-}
-
-QString TAnalysisMethodXMLConverter::parameterName(int index, const QStringList& parameterNames)
-{
-    if (parameterNames.isEmpty())
-        return defaultParameterName(index);
-    return parameterNames.value(index);
-}
-
-QString TAnalysisMethodXMLConverter::defaultParameterName(int index)
-{
-    return defaultNames().value(index);
 }

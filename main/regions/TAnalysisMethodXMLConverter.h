@@ -22,12 +22,4 @@ public:
     bool convertQuorlaMethod(QDomDocument& document, QDomElement& root, const QStringList& parameterNames);
     void convertTemplates(const QDomElement& parent);
     static QString convertPlotSettingsText(const QString& text);
-
-    // The whole-name table, then the colour prefixes, then "-A" gets "Lin".
-    static QString mapChannelName(const QString& name);
-    // The prefixes after "(" and, for a text ending in "-A)", every "-A)".
-    static QString mapChannelNamesInText(const QString& text);
-    // The name of a parameter number: from the names given, else from the built-in list; empty outside.
-    static QString parameterName(int index, const QStringList& parameterNames);
-    static QString defaultParameterName(int index);
 };

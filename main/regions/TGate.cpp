@@ -2,23 +2,19 @@
 
 #include "regions/TGateManager.h"
 
-#include <QAction>
-
 #include <atomic>
 
 namespace
 {
-// Menu actions carry an id rather than the gate's address: a chosen action is matched against the gates
-// that still live, so an action that outlived its gate yields none instead of a dangling pointer.
+// Menus carry an id rather than the gate's address: a chosen entry is matched against the gates that still
+// live, so an entry that outlived its gate yields none instead of a dangling pointer.
 std::atomic<quint64> gNextId {1};
 } // namespace
 
 TGate::TGate(QObject* parent)
     : QObject(parent)
     , mId(gNextId.fetch_add(1, std::memory_order_relaxed))
-    , mMenuAction(new QAction(this))
 {
-    mMenuAction->setData(QVariant::fromValue<qulonglong>(mId));
 }
 
 TGate::~TGate() = default;
@@ -30,14 +26,12 @@ TGate* TGate::clone() const
     copy->mDefinition = mDefinition;
     copy->mColor = mColor;
     copy->mColorGate = mColorGate;
-    copy->mMenuAction->setText(mName);
     return copy;
 }
 
 void TGate::setName(const QString& name)
 {
     mName = name;
-    mMenuAction->setText(name);
     emit signalNameChanged();
 }
 

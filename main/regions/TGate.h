@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 
-class QAction;
 class TGateManager;
 
 class TGate : public QObject, public TXML
@@ -32,8 +31,7 @@ public:
     bool isColorGate() const { return mColorGate; }
     int gateIndex() const { return mGateIndex; }
     quint32 bit() const { return mBit; }
-    // Its data is the gate's id, never 0 (the "<ungated>" action's data).
-    QAction* menuAction() const { return mMenuAction; }
+    // Unique among the gates of the program's run, never 0: menus name a gate by it.
     quint64 id() const { return mId; }
     TGateManager* gateManager() const;
 
@@ -62,5 +60,4 @@ private:
     int mGateIndex = -1;
     quint32 mBit = 0;
     quint64 mId = 0;
-    QAction* mMenuAction = nullptr;
 };

@@ -10,9 +10,6 @@
 #include "regions/TRegion.h"
 #include "regions/TRegionManager.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
 #include <QSignalBlocker>
 
 #include <cstdlib>
@@ -21,9 +18,6 @@
 TGateManager::TGateManager(Bare, QObject* parent)
     : QObject(parent)
 {
-    mUngatedAction = new QAction(tr("<ungated>"), this);
-    mUngatedAction->setData(QVariant::fromValue<qulonglong>(0));
-    mUngatedAction->setCheckable(true);
     mGates = QVector<TGate*>(kGateCount, nullptr);
 }
 
@@ -140,7 +134,7 @@ TGate* TGateManager::newGate(TGate* base, TRegion* region, const QString& name, 
 // cleaned the same way.
 QString TGateManager::askGateName(const QString& proposed)
 {
-    QWidget* window = QApplication::activeWindow();
+    QWidget* window = TMessageBox::activeWindow();
     TGateNameValidator validator;
     const QString title = tr("New Gate Name");
     const QString label = tr("Enter the new gate name:");
@@ -237,31 +231,6 @@ void TGateManager::rebuildLookupTable()
         mParser->rebuildLookupTable();
 }
 
-QAction* TGateManager::fillGateMenu(QMenu* menu, TGate* current)
-{
-    if (!menu)
-        return nullptr;
-    menu->clear();
-    QAction* checked = nullptr;
-    mUngatedAction->setChecked(!current);
-    menu->addAction(mUngatedAction);
-    if (!current)
-        checked = mUngatedAction;
-    for (TGate* gate : std::as_const(mGates))
-    {
-        if (!gate || gate->name().isEmpty())
-            continue;
-        QAction* action = gate->menuAction();
-        action->setCheckable(true);
-        action->setChecked(gate == current);
-        action->disconnect();
-        menu->addAction(action);
-        if (gate == current)
-            checked = action;
-    }
-    return checked;
-}
-
 TGate* TGateManager::gateForId(quint64 id) const
 {
     if (id == 0)
@@ -272,11 +241,6 @@ TGate* TGateManager::gateForId(quint64 id) const
             return gate;
     }
     return nullptr;
-}
-
-TGate* TGateManager::gateForAction(const QAction* action) const
-{
-    return action ? gateForId(action->data().toULongLong()) : nullptr;
 }
 
 void TGateManager::clearGates()

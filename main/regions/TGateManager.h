@@ -9,8 +9,6 @@
 #include <QString>
 #include <QVector>
 
-class QAction;
-class QMenu;
 class TAnalysisMethod;
 class TGate;
 class TGateParser;
@@ -53,13 +51,8 @@ public:
     void setLookupTableClear(bool clear) { mTableClear = clear; }
     void rebuildLookupTable();
     TGateParser* parser() const { return mParser; }
-    QAction* ungatedAction() const { return mUngatedAction; }
-    // The "<ungated>" action and the named gates' actions; the checked action, null when the current gate
-    // is not in the menu.
-    QAction* fillGateMenu(QMenu* menu, TGate* current);
-    // The live gate of this manager whose menu action carries the id; null for 0 or a gate gone.
+    // The live gate of this manager with the id; null for 0 or a gate gone.
     TGate* gateForId(quint64 id) const;
-    TGate* gateForAction(const QAction* action) const;
     void clearGates();
     void createDefaultGates();
     void connectGate(TGate* gate);
@@ -99,7 +92,6 @@ private:
     void allocateTable();
     bool nameTaken(const QString& name) const;
 
-    QAction* mUngatedAction = nullptr;
     QVector<TGate*> mGates;
     TGateParser* mParser = nullptr;
     quint32* mLookupTable = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/TXML.h"
+#include "model/TRegionBits.h"
 
 #include <QList>
 #include <QObject>
@@ -22,8 +23,8 @@ class TRegionManager : public QObject, public TXML
     Q_INTERFACES(TXML)
 
 public:
-    static constexpr int kSlotCount = 24;
-    static constexpr quint32 kRegionMask = 0xFFFFFFu;
+    static constexpr int kSlotCount = TRegionBits::kSlotCount;
+    static constexpr quint32 kRegionMask = TRegionBits::kRegionMask;
 
     explicit TRegionManager(QObject* parent = nullptr);
     ~TRegionManager() override;
@@ -63,9 +64,7 @@ public:
     TRegion* findQuadRegion(const QString& xParameter, const QString& yParameter) const;
     TAnalysisMethod* analysisMethod() const;
 
-    // The region bits of an event's region word. Regions store their own bit in the word, so the table
-    // from word to bits is the identity on the low 24 bits and needs no storage.
-    static quint32 regionBits(quint32 word) { return word & kRegionMask; }
+    static quint32 regionBits(quint32 word) { return TRegionBits::regionBits(word); }
 
 signals:
     void signalRegionManagerChanged();

@@ -1,7 +1,6 @@
 # Analysis methods, their documents, tree, statistics templates and plot set-up.
 list(APPEND QUORLA_SOURCES
     regions/TAnalysisItem.cpp
-    regions/TAnalysisItemDelegate.cpp
     regions/TAnalysisMethod.cpp
     regions/TAnalysisMethodXMLConverter.cpp
     regions/TAnalysisTreeModel.cpp

@@ -7,7 +7,6 @@ list(APPEND QUORLA_SOURCES
     regions/TEllipticRegion.cpp
     regions/TPolyRegion.cpp
     regions/THistRegion.cpp
-    regions/TLocalGlobalRegionDialog.cpp
     regions/TQuadRegion.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp
@@ -17,7 +16,7 @@ list(APPEND QUORLA_SOURCES
 foreach(group gates expressions method)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake)
 endforeach()
-# The dialogs of gates, regions, stats and expressions.
-foreach(group lists)
-    include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
-endforeach()
+# The lists' names and their rule.
+list(APPEND QUORLA_SOURCES
+    regions/TRegionNameValidator.cpp
+)

@@ -1,10 +1,10 @@
 #include "report/TItemPropertyDelegate.h"
 
 #include "kit/TDialogRunner.h"
-#include "stats/TNewExpressionDialog.h"
+#include "model/TStatItemModel.h"
 #include "report/TTemplateLayoutItem.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
-#include "stats/TStatItemModel.h"
+#include "stats/TNewExpressionDialog.h"
 
 #include <QTableWidget>
 

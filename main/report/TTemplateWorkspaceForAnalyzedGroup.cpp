@@ -6,12 +6,12 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
+#include "model/TStatItemModel.h"
 #include "plots/TPlotBase.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplatePlotLabels.h"
 #include "report/TTemplateWidgetCreator.h"
 #include "report/TWidgetCreatorPlot.h"
-#include "stats/TStatItemModel.h"
 
 #include <QFileInfo>
 

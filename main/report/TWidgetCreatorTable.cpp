@@ -5,12 +5,12 @@
 #include "kit/TUtility.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
+#include "model/TStatItemModel.h"
 #include "regions/TStatTemplate.h"
 #include "report/TRTFPalette.h"
 #include "report/TSimpleTextEdit.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "stats/THeaderEditor.h"
-#include "stats/TStatItemModel.h"
 #include "stats/TTablePalette.h"
 #include "stats/TTableWidgetWithEditableHeaders.h"
 

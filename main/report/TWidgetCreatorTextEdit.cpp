@@ -3,10 +3,10 @@
 #include "kit/TFloatingPanel.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
+#include "model/TStatItemModel.h"
 #include "report/TRTFPalette.h"
 #include "report/TSimpleTextEdit.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
-#include "stats/TStatItemModel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>

@@ -1,6 +1,5 @@
 #include "shell/TAnalysedGroupTreeView.h"
 
-#include "model/TEventLog.h"
 #include "kit/TAccessRights.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TMessageBox.h"
@@ -9,15 +8,17 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TAnalysedGroupList.h"
 #include "model/TAnalysisMimeType.h"
+#include "model/TEventLog.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TGroupItemListMimeData.h"
 #include "model/TGroupMimeData.h"
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
-#include "regions/TRegionMimeType.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TRegion.h"
+#include "regions/TRegionMimeType.h"
+#include "shell/TAnalysedGroupListHeader.h"
 #include "shell/TTreeToolPanel.h"
 
 #include <QAction>

@@ -7,12 +7,12 @@
 #include "model/TGroupModel.h"
 #include "platform/ZarvoSystem.h"
 #include "plots/TAssayManager.h"
-#include "regions/TAnalysisItemDelegate.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGateListItem.h"
 #include "regions/TRegionListItem.h"
 #include "regions/TStatsItem.h"
+#include "shell/TAnalysisItemDelegate.h"
 #include "shell/TTreeToolPanel.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
-#include "stats/TStatItemModel.h"
+#include "model/TStatItemModel.h"
 
 #include <QFile>
 #include <QGridLayout>

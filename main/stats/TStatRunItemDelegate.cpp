@@ -1,8 +1,8 @@
 #include "stats/TStatRunItemDelegate.h"
 
 #include "kit/TUtility.h"
+#include "model/TStatItemModel.h"
 #include "regions/TStatItem.h"
-#include "stats/TStatItemModel.h"
 
 #include <QPainter>
 

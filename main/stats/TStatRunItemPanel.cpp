@@ -7,7 +7,7 @@
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
-#include "stats/TStatItemModel.h"
+#include "model/TStatItemModel.h"
 #include "stats/TStatPanelPrinting.h"
 #include "stats/TStatRunItemSetupDialog.h"
 #include "stats/TStatRunItemTableView.h"

@@ -1,8 +1,8 @@
 #include "stats/TStatRunItemTableView.h"
 
 #include "kit/TUtility.h"
+#include "model/TStatItemModel.h"
 #include "regions/TStatTemplate.h"
-#include "stats/TStatItemModel.h"
 #include "stats/TStatRunItemDelegate.h"
 
 #include <QHeaderView>

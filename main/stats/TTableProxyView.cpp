@@ -13,10 +13,10 @@
 #include "model/THeatMapGroupList.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
+#include "model/TStatItemModel.h"
 #include "platform/ZarvoSystem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
-#include "stats/TStatItemModel.h"
 #include "stats/TTableProxyDelegate.h"
 #include "stats/TTableProxyModel.h"
 

@@ -2,14 +2,18 @@
 """Keeps a tree's layers pointing one way: a folder includes only folders below it.
 
     check_core_layers.py CORE
-    check_core_layers.py --tree DIR --list CMAKELISTS --variable NAME [--pending FILE]
+    check_core_layers.py --tree DIR --list CMAKELISTS --variable NAME [--project DIR]
+                         [--no-widgets FOLDER ... --widget-headers QTWIDGETS_DIR]
 
 Without --tree it checks core/ (below). With it, the layers of DIR are the folder list
-"set(NAME folder ...)" of CMAKELISTS, from the bottom up (main/ and modules/framework/ keep theirs so).
-A folder of DIR that holds sources and is not in the list fails, and so does a folder that includes
-another folder of DIR placed above it. --pending names upward includes that are known and still to be
-taken out ("main/model/A.cpp includes regions/B.h", a line each): they pass, any other fails, and so does a
-listed one that is gone, so the list can only shrink.
+"set(NAME folder ...)" of CMAKELISTS, from the bottom up (main/ and modules/framework/ keep theirs so);
+folders joined by "+" ("model+regions") are one layer and include each other freely. A folder of DIR that
+holds sources and is not in the list fails, and so does a folder that includes another folder of DIR placed
+above it. An include is found as the compiler finds it: beside the including file ("../plots/X.h"), in DIR
+("plots/X.h"), then in the project's folder ("main/plots/X.h"; --project, DIR's parent by default).
+
+--no-widgets names folders that hold no widget, action or menu: a file there that includes or declares a
+class of Qt's widget module (the headers of QTWIDGETS_DIR) or QAction fails.
 
 In core/:
 
@@ -94,15 +98,32 @@ def set_list(path, variable):
     return match.group(1).split()
 
 
+def ranks(order):
+    """The layer of each folder of a list whose words may join folders of one layer with "+"."""
+    return {folder: i for i, word in enumerate(order) for folder in word.split("+")}
+
+
+def resolve(root, project, path, included):
+    """The folder of root that a quoted include names, or None: searched beside the including file, in root,
+    then in the project's folder, as the include paths of the build are."""
+    for base in (os.path.dirname(path), root, project):
+        candidate = os.path.normpath(os.path.join(base, included))
+        if os.path.exists(candidate):
+            relative = os.path.relpath(candidate, root)
+            if relative.startswith(".."):
+                return None
+            return relative.split(os.sep)[0] if os.sep in relative else None
+    return None
+
+
 def has_sources(folder):
     return any(name.endswith((".h", ".cpp")) for _, _, files in os.walk(folder) for name in files)
 
 
-def tree_violations(root, order, crossings=None):
-    """The includes of root's folders that point at a folder above them in order, and the unplaced folders.
-
-    crossings, when given, gathers each upward include as "file includes header" (no line number)."""
-    rank = {folder: i for i, folder in enumerate(order)}
+def tree_violations(root, order, project=None):
+    """The includes of root's folders that point at a folder above them in order, and the unplaced folders."""
+    rank = ranks(order)
+    project = project or os.path.dirname(os.path.normpath(root))
     name = os.path.basename(os.path.normpath(root))
     found = []
     for folder in sorted(os.listdir(root)):
@@ -112,35 +133,39 @@ def tree_violations(root, order, crossings=None):
             found.append(f"{name}/{folder}/: not placed among the layers")
             continue
         for path, number, included in includes(os.path.join(root, folder)):
-            target = included.split("/")[0]
-            # A folder name the core shares (acq/, worklist/) may name the core's header instead.
-            if not os.path.exists(os.path.join(root, included)):
-                continue
+            # A folder name the core shares (acq/, worklist/) may name the core's header instead: only a
+            # header found in the tree counts.
+            target = resolve(root, project, path, included)
             if target in rank and rank[target] > rank[folder]:
                 relative = os.path.relpath(path, os.path.dirname(root))
                 found.append(f"{relative}:{number}: {folder}/ includes {target}/, a layer above it")
-                if crossings is not None:
-                    crossings.append((f"{relative} includes {included}", found[-1]))
     return found
 
 
-def pending_list(path):
-    """The known upward includes a list file names, one "file includes header" a line; # starts a comment."""
-    with open(path, encoding="utf-8") as text:
-        return {line.split("#")[0].strip() for line in text} - {""}
+# Qt 6 keeps actions in its GUI module, but they are a menu's entries all the same.
+GUI_MENU_CLASSES = {"QAction", "QActionGroup", "QWidgetAction"}
+WIDGET_USE = re.compile(r'^\s*(?:#\s*include\s*<(?:QtWidgets/|QtGui/)?(Q\w+)>|class\s+(Q\w+)\s*;)')
 
 
-def against_pending(root, order, pending):
-    """The tree's faults once the known upward includes are set aside: a new upward include fails, and so
-    does a listed one that is gone, so that the list only shrinks."""
-    crossings = []
-    found = tree_violations(root, order, crossings)
-    known = {line for line, _ in crossings if line in pending}
-    crossing_texts = {text for _, text in crossings}
-    faults = [text for line, text in crossings if line not in pending]
-    faults += [text for text in found if text not in crossing_texts]
-    faults += [f"{line}: no longer crosses a layer; remove it from the list" for line in sorted(pending - known)]
-    return faults, len(known)
+def widget_violations(root, folders, widget_headers):
+    """The files of the folders that include or declare a widget class (or an action)."""
+    widgets = set(os.listdir(widget_headers)) | GUI_MENU_CLASSES if widget_headers else GUI_MENU_CLASSES
+    found = []
+    for folder in folders:
+        for dirpath, _, files in sorted(os.walk(os.path.join(root, folder))):
+            for file in sorted(files):
+                if not file.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(dirpath, file)
+                with open(path, encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = WIDGET_USE.match(line)
+                        name = match and (match.group(1) or match.group(2))
+                        if name in widgets:
+                            relative = os.path.relpath(path, os.path.dirname(os.path.normpath(root)))
+                            found.append(f"{relative}:{number}: {folder}/ holds no widget, action or menu, "
+                                         f"but uses {name}")
+    return found
 
 
 def violations(core):
@@ -171,18 +196,19 @@ def main():
     parser.add_argument("--tree", help="a folder whose layers a CMake list gives")
     parser.add_argument("--list", help="the CMake file that holds the list")
     parser.add_argument("--variable", help="the list's name")
-    parser.add_argument("--pending", help="a file of the tree's known upward includes, which may only shrink")
+    parser.add_argument("--project", help="the project's folder, where includes such as \"main/plots/X.h\" start")
+    parser.add_argument("--no-widgets", nargs="+", default=[], help="folders that hold no widget, action or menu")
+    parser.add_argument("--widget-headers", help="the folder of Qt's widget headers")
     args = parser.parse_args()
-    known = 0
     if args.tree:
         if not args.list or not args.variable:
             parser.error("--tree needs --list and --variable")
+        if args.no_widgets and not args.widget_headers:
+            parser.error("--no-widgets needs --widget-headers")
         root = os.path.abspath(args.tree)
         order = set_list(args.list, args.variable)
-        if args.pending:
-            found, known = against_pending(root, order, pending_list(args.pending))
-        else:
-            found = tree_violations(root, order)
+        found = tree_violations(root, order, args.project and os.path.abspath(args.project))
+        found += widget_violations(root, args.no_widgets, args.widget_headers)
         what = os.path.basename(root)
     else:
         found = violations(os.path.abspath(args.core))
@@ -191,8 +217,6 @@ def main():
         print(line)
     if found:
         print(f"{len(found)} include(s) against the layer order")
-    elif known:
-        print(f"{what} layers: every include points down but the {known} listed in {args.pending}")
     else:
         print(f"{what} layers: every include points down")
     return 1 if found else 0

@@ -75,20 +75,36 @@ class CheckTreeLayersTest(unittest.TestCase):
             self.assertEqual(found, ["main/extra/: not placed among the layers",
                                      "main/model/Up.cpp:2: model/ includes shell/, a layer above it"])
 
-    def test_listed_upward_includes_pass_until_they_are_gone(self):
+    def test_joined_folders_share_a_layer_and_every_spelling_of_an_include_counts(self):
         with tempfile.TemporaryDirectory() as parent:
             root = os.path.join(parent, "main")
-            tree(root, {"model/M.h": "", "shell/S.h": "", "model/M.cpp": '#include "shell/S.h"\n'})
-            order = ["model", "shell"]
-            listed = {"main/model/M.cpp includes shell/S.h"}
-            self.assertEqual(check_core_layers.against_pending(root, order, listed), ([], 1))
-            tree(root, {"model/N.cpp": '#include "shell/S.h"\n'})
-            faults, known = check_core_layers.against_pending(root, order, listed)
-            self.assertEqual(faults, ["main/model/N.cpp:1: model/ includes shell/, a layer above it"])
-            tree(root, {"model/M.cpp": '#include "model/M.h"\n', "model/N.cpp": ""})
-            faults, known = check_core_layers.against_pending(root, order, listed)
-            self.assertEqual(faults, ["main/model/M.cpp includes shell/S.h: no longer crosses a layer; remove it "
-                                      "from the list"])
+            tree(root, {
+                "model/M.h": "", "regions/R.h": "", "plots/P.h": "",
+                "model/M.cpp": '#include "regions/R.h"\n#include "M.h"\n',
+                "regions/R.cpp": '#include "model/M.h"\n#include "../model/M.h"\n',
+                "plots/P.cpp": '#include "../regions/R.h"\n#include "main/model/M.h"\n',
+            })
+            order = ["model+regions", "plots"]
+            self.assertEqual(check_core_layers.tree_violations(root, order), [])
+            tree(root, {"regions/Up.cpp": '#include "../plots/P.h"\n#include "main/plots/P.h"\n'
+                                          '#include "plots/P.h"\n'})
+            self.assertEqual(check_core_layers.tree_violations(root, order), [
+                f"main/regions/Up.cpp:{line}: regions/ includes plots/, a layer above it" for line in (1, 2, 3)])
+
+    def test_widget_free_folders_refuse_widgets_actions_and_menus(self):
+        with tempfile.TemporaryDirectory() as parent:
+            root = os.path.join(parent, "main")
+            widgets = os.path.join(parent, "QtWidgets")
+            tree(widgets, {"QMenu": "", "QWidget": "", "QDialog": ""})
+            tree(root, {
+                "model/M.h": '#include <QObject>\n#include <QColor>\nclass QString;\n',
+                "plots/P.h": '#include <QMenu>\n',
+            })
+            self.assertEqual(check_core_layers.widget_violations(root, ["model"], widgets), [])
+            tree(root, {"model/W.h": '#include <QtWidgets/QDialog>\nclass QWidget;\n#include <QAction>\n'})
+            found = check_core_layers.widget_violations(root, ["model"], widgets)
+            self.assertEqual([line.split(" but uses ")[1] for line in found], ["QDialog", "QWidget", "QAction"])
+            self.assertTrue(found[0].startswith("main/model/W.h:1: model/ holds no widget"))
 
 
 if __name__ == "__main__":

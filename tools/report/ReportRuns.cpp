@@ -4,12 +4,12 @@
 #include "model/TAnalysedGroupList.h"
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
+#include "model/TStatItemModel.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "shell/TMainWindow.h"
-#include "stats/TStatItemModel.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 

@@ -8,6 +8,7 @@
 #include "model/TGroupModel.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
+#include "shell/TAnalysedGroupListHeader.h"
 
 namespace
 {

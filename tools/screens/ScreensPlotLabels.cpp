@@ -2,8 +2,8 @@
 // after a few diagnostic lines.
 #include "TScreenRegistry.h"
 
+#include "acq/TEventLogger.h"
 #include "acq/TEventLogHost.h"
-#include "model/TEventLogger.h"
 #include "kit/TGeometrySettingsPersisterList.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "stats/TStatTextEdit.h"

@@ -2,18 +2,18 @@
 // report table with its header editor open.
 #include "TScreenRegistry.h"
 
+#include "plots/TGateListDialog.h"
+#include "plots/TLocalGlobalRegionDialog.h"
+#include "plots/TRegionListDialog.h"
 #include "regions/TEllipticRegion.h"
 #include "regions/TGate.h"
-#include "regions/TGateListDialog.h"
 #include "regions/TGateManager.h"
 #include "regions/THistRegion.h"
-#include "regions/TLocalGlobalRegionDialog.h"
 #include "regions/TPolyRegion.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRectRegion.h"
-#include "regions/TRegionListDialog.h"
 #include "regions/TRegionManager.h"
-#include "regions/TRequiredParamEditor.h"
+#include "shell/TRequiredParamEditor.h"
 #include "stats/THeaderEditor.h"
 #include "stats/TTableWidgetWithEditableHeaders.h"
 

@@ -1,8 +1,8 @@
 // The trace window as the main window hosts it, after a few diagnostic lines.
 #include "TScreenRegistry.h"
 
+#include "acq/TEventLogger.h"
 #include "model/TEventLog.h"
-#include "model/TEventLogger.h"
 
 #include <QMainWindow>
 
@@ -12,10 +12,10 @@ namespace
 class TTraceWindow : public QMainWindow
 {
 public:
-    TTraceWindow() : mLog(this)
+    TTraceWindow()
     {
         setWindowTitle(QStringLiteral("Event Log"));
-        setCentralWidget(mLog.window());
+        setCentralWidget(new TEventLogger(this, &mLog));
         resize(400, 600);
     }
     ~TTraceWindow() override { mLog.setLogger(nullptr); }

@@ -1,18 +1,18 @@
 // quorla_stats METHOD.zpk FILE.fcs: the statistics table of the runs of an FCS file analysed with a method
 // document, as tab-separated text.
-#include "platform/ZarvoHelp.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TEventLog.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
+#include "model/TStatItemModel.h"
+#include "platform/ZarvoHelp.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TRegion.h"
 #include "regions/TRegionManager.h"
 #include "regions/TStatTemplate.h"
-#include "stats/TStatItemModel.h"
 
 #include <QApplication>
 #include <QStandardItem>

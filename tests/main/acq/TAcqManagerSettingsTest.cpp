@@ -10,6 +10,7 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupModel.h"
+#include "model/TTrovlaneWorklist.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
@@ -17,7 +18,6 @@
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
 #include "worklist/TTrovlaneDialog.h"
-#include "model/TTrovlaneWorklist.h"
 
 #include "CPlenwickAssayEngine.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -26,6 +26,7 @@
 #include "files/CZarvoFCSSession.h"
 #include "files/CZarvoFile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFile>
@@ -33,7 +34,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QPair>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +306,39 @@ TEST_F(AcqSettingsFile, AReadOnlyFileIsNotReplaced)
 
 // ---------------------------------------------------------------------------------------------------
 // Reading back.
+
+// The count gate chosen from the run controls' menu is the gate counted through (the entry named the gate
+// by its id, which was read as a gate's address and set none).
+TEST_F(AcqSettingsFile, TheCountGateChosenFromTheMenuIsTheGateCounted)
+{
+    build("plate");
+    retrieve(writeDataFile(QStringLiteral("acquired.fcs"), 3000, QStringLiteral("Lymphs"),
+                           methodText(QStringLiteral("Lymphocytes"))));
+    TGate* lymphs = mManager->analysisMethod()->gateManager()->findGate(QStringLiteral("Lymphs"));
+    ASSERT_NE(lymphs, nullptr);
+    // Picks the entry of the open menu as a person does, with the keys.
+    const auto choose = [this](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* entry : menu->actions())
+            {
+                if (entry->text() == text)
+                    menu->setActiveAction(entry);
+            }
+            ASSERT_EQ(menu->activeAction() ? menu->activeAction()->text() : QString(), text);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit mManager->runControls()->mCountGateCombo->signalShowPopup();
+    };
+    mManager->setCountGate(nullptr);
+    choose(QStringLiteral("Lymphs"));
+    EXPECT_EQ(mManager->countGate(), lymphs);
+    EXPECT_EQ(mManager->runControls()->mCountGateCombo->currentText(), QStringLiteral("Lymphs"));
+    choose(QStringLiteral("<ungated>"));
+    EXPECT_EQ(mManager->countGate(), nullptr);
+    EXPECT_EQ(mManager->runControls()->mCountGateCombo->currentText(), QStringLiteral("All Events"));
+}
 
 TEST_F(AcqSettingsFile, RetrievingRestoresGainsThresholdMethodAndCountGate)
 {

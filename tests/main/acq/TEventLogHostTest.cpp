@@ -1,6 +1,6 @@
 // The main window's trace set-up: its windows, the geometry kept under "EventLog", and the shutdown order.
+#include "acq/TEventLogger.h"
 #include "acq/TEventLogHost.h"
-#include "model/TEventLogger.h"
 #include "kit/TGeometrySettingsPersister.h"
 #include "kit/TGeometrySettingsPersisterList.h"
 

@@ -1,7 +1,7 @@
 // The diagnostic trace: line building, the trace reached before and after the main window's, and the
 // text window with its paragraph limit.
+#include "acq/TEventLogger.h"
 #include "model/TEventLog.h"
-#include "model/TEventLogger.h"
 
 #include "support/TTraceRecorder.h"
 
@@ -95,9 +95,8 @@ TEST(TEventLogTest, TheNewestTraceTakesOverAndHandsBackWhenDestroyed)
 TEST(TEventLogTest, MainWindowTraceWritesParagraphsIntoItsWindow)
 {
     QWidget host;
-    TEventLog log(&host);
-    TEventLogger* logger = log.window();
-    ASSERT_NE(logger, nullptr);
+    TEventLog log;
+    auto* logger = new TEventLogger(&host, &log);
     EXPECT_EQ(logger->parentWidget(), &host);
     EXPECT_EQ(log.logger(), static_cast<TEventLogSink*>(logger));
     EXPECT_EQ(gEventLog, &log);
@@ -119,22 +118,30 @@ TEST(TEventLogTest, MainWindowTraceWritesParagraphsIntoItsWindow)
 TEST(TEventLogTest, LoggerWindowDeletedByItsHostIsNoLongerWritten)
 {
     auto* host = new QWidget;
-    TEventLog log(host);
+    TEventLog log;
+    new TEventLogger(host, &log);
+    ASSERT_NE(log.logger(), nullptr);
     delete host;
     EXPECT_EQ(log.logger(), nullptr);
-    EXPECT_EQ(log.window(), nullptr);
     gEventLog->log("dropped", QPoint(1, 2));
 }
 
-TEST(TEventLogTest, ParentlessWindowGoesWithItsTrace)
+TEST(TEventLogTest, AWindowOutlivingItsTraceLeavesTheNextTraceAlone)
 {
-    QPointer<TEventLogger> window;
+    TEventLogger logger;
     {
-        TEventLog log(static_cast<QWidget*>(nullptr));
-        window = log.window();
-        ASSERT_FALSE(window.isNull());
+        TEventLog first;
+        auto* window = new TEventLogger(nullptr, &first);
+        delete window;
+        EXPECT_EQ(first.logger(), nullptr);
     }
-    EXPECT_TRUE(window.isNull());
+    auto* gone = new TEventLog;
+    auto* window = new TEventLogger(nullptr, gone);
+    delete gone;
+    TEventLog next;
+    next.setLogger(&logger);
+    delete window;
+    EXPECT_EQ(next.logger(), static_cast<TEventLogSink*>(&logger));
 }
 
 TEST(TEventLogTest, LoggerFormAsDesigned)

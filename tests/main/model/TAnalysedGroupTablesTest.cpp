@@ -10,6 +10,7 @@
 #include "model/TGroupPlaceholder.h"
 #include "model/TInstrumentSettingsModel.h"
 #include "model/TSession.h"
+#include "model/TStatItemModel.h"
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
@@ -18,7 +19,6 @@
 #include "regions/TStatTemplate.h"
 #include "regions/TSubRegionManager.h"
 #include "shell/TSampleInfoPanel.h"
-#include "stats/TStatItemModel.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -8,6 +8,7 @@
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
 #include "regions/TAnalysisMethod.h"
+#include "shell/TAnalysedGroupListHeader.h"
 
 #include <QProxyStyle>
 #include <QStyleOptionHeader>

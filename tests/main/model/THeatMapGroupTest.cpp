@@ -5,9 +5,9 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
+#include "model/TStatItemModel.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TStatTemplate.h"
-#include "stats/TStatItemModel.h"
 
 #include <QCoreApplication>
 

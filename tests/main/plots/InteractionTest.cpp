@@ -10,6 +10,7 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "plots/TDotPlotter.h"
+#include "plots/TGateMenu.h"
 #include "plots/TPlotBase.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "plots/TRectRegionAdapter.h"
@@ -517,9 +518,50 @@ TEST(PlotInteraction, AGateEntryIsLookedUpAmongTheLiveGates)
     gone.setData(QVariant::fromValue<qulonglong>(p.gate->id() + 1000));
     emit menu->triggered(&gone);
     EXPECT_EQ(p.plot.gate(), p.gate) << "an entry of a gate no longer there sets nothing";
-    p.method.gateManager()->ungatedAction()->trigger();
+    actionOf(menu, QStringLiteral("<ungated>"))->trigger();
     EXPECT_EQ(p.plot.gate(), nullptr);
     menu->hide();
+}
+
+// The menu holds "<ungated>" and the named gates, the current one checked; an entry names its gate by id,
+// so an entry of a gate gone, or of another manager's gate, yields none.
+TEST(GateMenu, EntriesNameLiveGatesOfTheirManager)
+{
+    TGateManager manager;
+    TGateManager other;
+    manager.gate(0)->setName(QStringLiteral("A"));
+    manager.gate(3)->setName(QStringLiteral("B"));
+    other.gate(0)->setName(QStringLiteral("C"));
+    EXPECT_EQ(TGateMenu::fill(nullptr, &manager, nullptr), nullptr);
+    QMenu menu;
+    QAction* checked = TGateMenu::fill(&menu, &manager, manager.gate(3));
+    EXPECT_EQ(textsOf(&menu), (QStringList{"<ungated>", "A", "B"}));
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->text(), QStringLiteral("B"));
+    for (QAction* entry : menu.actions())
+    {
+        EXPECT_TRUE(entry->isCheckable());
+        EXPECT_EQ(entry->isChecked(), entry == checked) << entry->text().toStdString();
+    }
+    EXPECT_EQ(TGateMenu::gateOf(&manager, checked), manager.gate(3));
+    EXPECT_TRUE(TGateMenu::isUngated(menu.actions()[0]));
+    EXPECT_FALSE(TGateMenu::isUngated(checked));
+    EXPECT_EQ(TGateMenu::gateOf(&manager, menu.actions()[0]), nullptr);
+
+    QMenu others;
+    TGateMenu::fill(&others, &other, nullptr);
+    EXPECT_EQ(TGateMenu::gateOf(&manager, others.actions()[1]), nullptr) << "another manager's gate";
+
+    QAction* ungated = TGateMenu::fill(&menu, &manager, nullptr);
+    EXPECT_EQ(menu.actions().size(), 3) << "filled anew, not appended";
+    EXPECT_EQ(ungated, menu.actions()[0]);
+    EXPECT_TRUE(ungated->isChecked());
+    EXPECT_EQ(TGateMenu::fill(&menu, &manager, manager.gate(7)), nullptr) << "an unnamed gate is not in the menu";
+
+    QAction* entryOfB = menu.actions()[2];
+    manager.setGate(new TGate, 3);
+    EXPECT_EQ(TGateMenu::gateOf(&manager, entryOfB), nullptr) << "the gate the entry named is gone";
+    EXPECT_FALSE(TGateMenu::isUngated(entryOfB));
 }
 
 namespace

@@ -1,14 +1,14 @@
 // The analysis tree: new and duplicated methods, the current method and item, drops and the delegate.
 #include "MethodFixtures.h"
 
-#include "support/TTraceRecorder.h"
 #include "kit/TDialogRunner.h"
 #include "model/TAnalysisMimeType.h"
 #include "plots/TAssayManager.h"
-#include "regions/TAnalysisItemDelegate.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGateListItem.h"
 #include "regions/TStatsItem.h"
+#include "shell/TAnalysisItemDelegate.h"
+#include "support/TTraceRecorder.h"
 
 #include <QComboBox>
 #include <QLineEdit>

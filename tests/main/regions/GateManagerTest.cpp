@@ -11,8 +11,6 @@
 #include "regions/TRegionManager.h"
 #include "support/TTraceRecorder.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -95,9 +93,6 @@ TEST(GateManager, NewManagerHasThirtyTwoFreeColouredGates)
     EXPECT_EQ(manager.findGate(QStringLiteral("Gate1")), nullptr);
     EXPECT_TRUE(manager.isLookupTableClear());
     EXPECT_EQ(manager.regionManager()->objectName(), QStringLiteral("regionManager"));
-    EXPECT_EQ(manager.ungatedAction()->text(), QStringLiteral("<ungated>"));
-    EXPECT_EQ(manager.ungatedAction()->data().toULongLong(), 0u);
-    EXPECT_TRUE(manager.ungatedAction()->isCheckable());
     EXPECT_EQ(manager.analysisMethod(), nullptr);
     TAnalysisMethod method;
     EXPECT_EQ(method.gateManager()->analysisMethod(), &method);
@@ -439,36 +434,20 @@ TEST(GateManager, WhatRebuildsTheTable)
     EXPECT_EQ(trace.lines.size(), 8);
 }
 
-// Menu actions carry ids that are looked up among the live gates; the ungated action is 0.
-TEST(GateManager, GateMenuActionsYieldLiveGatesOnly)
+// Gates carry ids that are looked up among the live gates; 0 names none.
+TEST(GateManager, IdsYieldLiveGatesOnly)
 {
     TGateManager manager;
     TGateManager other;
-    define(manager.gate(0), QStringLiteral("A"), QStringLiteral("R1"));
     define(manager.gate(3), QStringLiteral("B"), QStringLiteral("R2"));
-    define(other.gate(0), QStringLiteral("C"), QStringLiteral("R1"));
-    EXPECT_EQ(manager.fillGateMenu(nullptr, nullptr), nullptr);
-    QMenu menu;
-    QAction* checked = manager.fillGateMenu(&menu, manager.gate(3));
-    ASSERT_EQ(menu.actions().size(), 3);
-    EXPECT_EQ(menu.actions()[0], manager.ungatedAction());
-    EXPECT_EQ(checked, manager.gate(3)->menuAction());
-    EXPECT_TRUE(checked->isChecked());
-    EXPECT_FALSE(manager.ungatedAction()->isChecked());
-    EXPECT_FALSE(manager.gate(0)->menuAction()->isChecked());
-    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("A"));
-    EXPECT_EQ(manager.gateForAction(checked), manager.gate(3));
-    EXPECT_EQ(manager.gateForAction(manager.ungatedAction()), nullptr);
-    EXPECT_EQ(manager.gateForAction(other.gate(0)->menuAction()), nullptr);
-    EXPECT_EQ(manager.fillGateMenu(&menu, nullptr), manager.ungatedAction());
-    EXPECT_TRUE(manager.ungatedAction()->isChecked());
-    EXPECT_EQ(manager.fillGateMenu(&menu, manager.gate(7)), nullptr); // unnamed: not in the menu
-
-    const qulonglong id = manager.gate(3)->menuAction()->data().toULongLong();
+    const quint64 id = manager.gate(3)->id();
     EXPECT_NE(id, 0u);
+    EXPECT_NE(id, other.gate(3)->id());
+    EXPECT_EQ(manager.gateForId(id), manager.gate(3));
+    EXPECT_EQ(manager.gateForId(0), nullptr);
+    EXPECT_EQ(manager.gateForId(other.gate(3)->id()), nullptr);
     manager.setGate(new TGate, 3);
     EXPECT_EQ(manager.gateForId(id), nullptr);
-    EXPECT_EQ(menu.actions().size(), 2);
 }
 
 TEST(GateManager, CopiesKeepNamedGatesAndRegions)

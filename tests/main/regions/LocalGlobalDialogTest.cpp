@@ -1,7 +1,7 @@
 // The local/global question: its text, captions, default button and the answers of each use.
 #include "ListTestSupport.h"
 
-#include "regions/TLocalGlobalRegionDialog.h"
+#include "plots/TLocalGlobalRegionDialog.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,6 +1,7 @@
 // Older method documents brought to the current form, and the one channel-name map.
 #include "MethodFixtures.h"
 
+#include "model/TChannelNames.h"
 #include "regions/TAnalysisMethodXMLConverter.h"
 
 #include <gtest/gtest.h>
@@ -73,18 +74,18 @@ TEST(MethodConverter, NamesAndRules)
         switch (c.kind)
         {
         case Name:
-            result = TAnalysisMethodXMLConverter::mapChannelName(input);
+            result = TChannelNames::mapped(input);
             EXPECT_EQ(TAnalysisMethod::convertParameterName(input), result) << c.input;
             break;
         case Text:
-            result = TAnalysisMethodXMLConverter::mapChannelNamesInText(input);
+            result = TChannelNames::mappedInText(input);
             EXPECT_EQ(TAnalysisMethod::convertShortName(input), result) << c.input;
             break;
         case Default:
-            result = TAnalysisMethodXMLConverter::parameterName(input.toInt(), {});
+            result = TChannelNames::parameterName(input.toInt(), {});
             break;
         case Listed:
-            result = TAnalysisMethodXMLConverter::parameterName(input.toInt(), runNames);
+            result = TChannelNames::parameterName(input.toInt(), runNames);
             break;
         }
         EXPECT_EQ(result, QString::fromUtf8(c.expected)) << c.kind << " " << c.input;

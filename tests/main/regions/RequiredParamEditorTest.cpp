@@ -4,7 +4,7 @@
 #include "../model/AnalysedFixtures.h"
 
 #include "regions/TAnalysisMethod.h"
-#include "regions/TRequiredParamEditor.h"
+#include "shell/TRequiredParamEditor.h"
 
 #include <QListWidget>
 #include <QTextEdit>

@@ -4,14 +4,14 @@
 #include "kit/TDialogRunner.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
-#include "PlotTestSupport.h"
-#include "support/TScopedUserRole.h"
-#include "regions/TAnalysisMethod.h"
-#include "regions/TLocalGlobalRegionDialog.h"
-#include "regions/TRectRegion.h"
+#include "plots/TLocalGlobalRegionDialog.h"
 #include "plots/TRectRegionAdapter.h"
+#include "PlotTestSupport.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegionManager.h"
+#include "support/TScopedUserRole.h"
 
 #include <QTest>
 

@@ -5,13 +5,13 @@
 #include "BoundGroupFixture.h"
 
 #include "kit/TUtility.h"
+#include "model/TStatItemModel.h"
 #include "plots/TPlotBase.h"
-#include "report/TTemplatePlotLabels.h"
-#include "report/TTemplatePlotLayoutTarget.h"
 #include "report/TTemplateItemInspector.h"
 #include "report/TTemplateLayout.h"
+#include "report/TTemplatePlotLabels.h"
+#include "report/TTemplatePlotLayoutTarget.h"
 #include "report/TTemplateWorkspaceToolbar.h"
-#include "stats/TStatItemModel.h"
 
 #include <QDataStream>
 #include <QDomDocument>

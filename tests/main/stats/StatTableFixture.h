@@ -6,7 +6,7 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroup.h"
-#include "stats/TStatItemModel.h"
+#include "model/TStatItemModel.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "regions/TAnalysisItemDelegate.h"
+#include "shell/TAnalysisItemDelegate.h"
 
 #include "kit/TMessageBox.h"
 #include "regions/TAnalysisMethod.h"

@@ -1,11 +1,11 @@
-#include "regions/TGateListWidget.h"
+#include "plots/TGateListWidget.h"
 
 #include "kit/TAccessRights.h"
 #include "kit/THeaderView.h"
+#include "plots/TGateItemDelegate.h"
+#include "plots/TListNameCheck.h"
 #include "regions/TGate.h"
-#include "regions/TGateItemDelegate.h"
 #include "regions/TGateManager.h"
-#include "regions/TListNameCheck.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "model/TEventLogger.h"
+#include "acq/TEventLogger.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-TEventLogger::TEventLogger(QWidget* parent) : QFrame(parent)
+TEventLogger::TEventLogger(QWidget* parent, TEventLog* trace) : QFrame(parent), mTrace(trace)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("TEventLogClass"));
@@ -31,6 +31,14 @@ TEventLogger::TEventLogger(QWidget* parent) : QFrame(parent)
     mTextEdit->setFont(font);
     mTextEdit->document()->setMaximumBlockCount(kMaxParagraphs);
     layout->addWidget(mTextEdit);
+    if (trace)
+        trace->setLogger(this);
+}
+
+TEventLogger::~TEventLogger()
+{
+    if (mTrace && mTrace->logger() == this)
+        mTrace->setLogger(nullptr);
 }
 
 void TEventLogger::appendLine(const char* line)

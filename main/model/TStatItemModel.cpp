@@ -1,4 +1,4 @@
-#include "stats/TStatItemModel.h"
+#include "model/TStatItemModel.h"
 
 #include "kit/TConstants.h"
 #include "kit/TEventLoopPass.h"

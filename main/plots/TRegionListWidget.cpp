@@ -1,9 +1,9 @@
-#include "regions/TRegionListWidget.h"
+#include "plots/TRegionListWidget.h"
 
 #include "kit/THeaderView.h"
-#include "regions/TListNameCheck.h"
+#include "plots/TListNameCheck.h"
+#include "plots/TRegionItemDelegate.h"
 #include "regions/TRegion.h"
-#include "regions/TRegionItemDelegate.h"
 #include "regions/TRegionManager.h"
 
 #include <QEvent>

@@ -1,12 +1,12 @@
-#include "regions/TRegionItemDelegate.h"
+#include "plots/TRegionItemDelegate.h"
 
 #include "kit/TAccessRights.h"
 #include "kit/TColorPickerDialog.h"
 #include "kit/TDialogRunner.h"
+#include "plots/TListNameCheck.h"
+#include "plots/TRegionListWidget.h"
 #include "regions/TGateManager.h"
-#include "regions/TListNameCheck.h"
 #include "regions/TRegion.h"
-#include "regions/TRegionListWidget.h"
 #include "regions/TRegionManager.h"
 #include "regions/TRegionNameValidator.h"
 

@@ -1,4 +1,4 @@
-#include "regions/TLocalGlobalRegionDialog.h"
+#include "plots/TLocalGlobalRegionDialog.h"
 
 #include "kit/TDialogRunner.h"
 

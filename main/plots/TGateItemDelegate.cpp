@@ -1,13 +1,13 @@
-#include "regions/TGateItemDelegate.h"
+#include "plots/TGateItemDelegate.h"
 
 #include "kit/TAccessRights.h"
 #include "kit/TColorPickerDialog.h"
 #include "kit/TDialogRunner.h"
+#include "plots/TGateListWidget.h"
+#include "plots/TListNameCheck.h"
 #include "regions/TGate.h"
-#include "regions/TGateListWidget.h"
 #include "regions/TGateManager.h"
 #include "regions/TGateNameValidator.h"
-#include "regions/TListNameCheck.h"
 
 #include <QEvent>
 #include <QLineEdit>

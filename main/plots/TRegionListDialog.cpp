@@ -1,10 +1,10 @@
-#include "regions/TRegionListDialog.h"
+#include "plots/TRegionListDialog.h"
 
 #include "kit/TAccessRights.h"
 #include "kit/TZoomEvent.h"
-#include "regions/TGateListDialog.h"
+#include "plots/TGateListDialog.h"
+#include "plots/TRegionListWidget.h"
 #include "regions/TRegion.h"
-#include "regions/TRegionListWidget.h"
 #include "regions/TRegionManager.h"
 
 #include <QHBoxLayout>

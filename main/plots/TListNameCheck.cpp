@@ -1,4 +1,4 @@
-#include "regions/TListNameCheck.h"
+#include "plots/TListNameCheck.h"
 
 #include "kit/TMessageBox.h"
 #include "regions/TGate.h"

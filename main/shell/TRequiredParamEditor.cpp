@@ -1,4 +1,4 @@
-#include "regions/TRequiredParamEditor.h"
+#include "shell/TRequiredParamEditor.h"
 
 #include "kit/TDialogRunner.h"
 #include "model/TRunItem.h"

@@ -4,6 +4,7 @@
 #include "model/TEventLog.h"
 
 #include <QFrame>
+#include <QPointer>
 
 class QTextEdit;
 
@@ -13,7 +14,10 @@ public:
     // Older paragraphs are dropped beyond this count, so a long session does not exhaust memory.
     static constexpr int kMaxParagraphs = 10000;
 
-    explicit TEventLogger(QWidget* parent = nullptr);
+    // With a trace, the window becomes its logger until the window goes (its host may delete it without
+    // clearing the logger first).
+    explicit TEventLogger(QWidget* parent = nullptr, TEventLog* trace = nullptr);
+    ~TEventLogger() override;
 
     virtual void appendLine(const char* line);
     void appendLine(const QString& line) override;
@@ -22,4 +26,5 @@ public:
 
 private:
     QTextEdit* mTextEdit = nullptr;
+    QPointer<TEventLog> mTrace;
 };
