@@ -143,7 +143,7 @@ int main(int argc, char** argv)
         "ZARVO_SCREENS_FILES=\"${live_files}\"")
     zarvo_add_version_info(${program}_screens ${version_keys})
     add_test(NAME ${program}_screens_render
-        COMMAND ${program}_screens --check --out ${CMAKE_CURRENT_BINARY_DIR}/${program}_screens-check)
+        COMMAND ${program}_screens --check --out ${PROJECT_BINARY_DIR}/screenshots)
     set_tests_properties(${program}_screens_render PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
     # The live states once more on a real X display (Xvfb, the xcb platform), as the live programs run.
     find_program(ZARVO_XVFB Xvfb)

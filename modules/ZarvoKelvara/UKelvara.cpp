@@ -526,7 +526,19 @@ void TAKelvara::OnPAppClientResize()
     gbPlateMap->setGeometry(0, kTopHeight + 10, gbPlateMap->width(), gbPlateMap->height());
     LayOutPlateMap();
     cbPlot1RectRegion->setGeometry(8, 5 + plotHeight + 1, 200, kRegionBoxHeight);
-    cbPlot1RectRegion->raise();
+    // Just under plot 1: a zoomed plot or the worklist page stands over it, as over the plot it belongs to.
+    cbPlot1RectRegion->stackUnder(Plots[1].GroupBox);
+    // Placed again beside the well list just laid out.
+    if (GroupBox2 && GroupBox2->isVisibleTo(PAppClient))
+        ShowSampleNavigation(true);
+}
+
+// The plate map fills the bottom left: the navigation stands under the well list.
+QPoint TAKelvara::SampleNavigationPlace(const QSize& size) const
+{
+    if (!gbWellList)
+        return TAEightPlotForm::SampleNavigationPlace(size);
+    return {gbWellList->x(), gbWellList->geometry().bottom() + 6};
 }
 
 void TAKelvara::SetAdjustMode(bool on)

@@ -95,6 +95,7 @@ public:
     void ShowLaserState() override;
     // Plots 1 and 2 side by side over the plate map and the well details list.
     void OnPAppClientResize() override;
+    QPoint SampleNavigationPlace(const QSize& size) const override;
 
     // The five PMT tracks hold the voltage in volts: the label follows the track, the end of a drag sends
     // it (read back, shown and logged when refused) and writes it into the row's edit.

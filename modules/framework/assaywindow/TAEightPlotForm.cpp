@@ -97,6 +97,13 @@ TAEightPlotForm::TAEightPlotForm(QWidget* parent) : TADAQFormDevice(parent)
     PAppClient->installEventFilter(this);
     if (AutoLoader)
         AutoLoader->PanelWidget()->installEventFilter(this);
+    // The sample list's navigation stands in the plot area's free bottom-left corner, below the plots, while
+    // the left panel, which holds the other previous and next buttons, is out.
+    if (GroupBox2)
+    {
+        GroupBox2->setParent(PAppClient);
+        GroupBox2->hide();
+    }
 }
 
 TAEightPlotForm::~TAEightPlotForm()

@@ -236,10 +236,16 @@ public:
     virtual void LayoutPlot(int plot);
     void RestorePlot(int plot);
     virtual void OnPAppClientResize();
+    void OnShowLeftPanelClicked() override;
+    // " Sample List Navigation " shown (the left panel out) or hidden.
+    void ShowSampleNavigation(bool shown);
+    // Where the shown group of the size stands in the plot area: below the first plot column's two rows.
+    virtual QPoint SampleNavigationPlace(const QSize& size) const;
     // The loader frame when it shows in the plot area, else null.
     QWidget* ShownLoaderFrame() const;
-    // The grid's row height: the standard 290, or less while the shown loader frame would cover a plot.
-    int PlotRowHeight() const;
+    // The grid's row height in a column (0-3): the standard 290, or less while the shown loader frame would
+    // cover a plot of that column. Without a column: the least of the four.
+    int PlotRowHeight(int column = -1) const;
     // Plot n at its column and row of the grid.
     void PlaceInGrid(int n, const EightPlot::TPlotLayout& layout);
     // Set by the first layout of the plot area (the window's show): later resizes lay it out again.

@@ -807,17 +807,18 @@ QWidget* TAEightPlotForm::ShownLoaderFrame() const
     return frame && frame->parentWidget() == PAppClient && frame->isVisibleTo(PAppClient) ? frame : nullptr;
 }
 
-int TAEightPlotForm::PlotRowHeight() const
+int TAEightPlotForm::PlotRowHeight(int column) const
 {
-    // While the loader frame shows and a plot of the standard grid would lie under it, both rows end above
-    // the frame: the operator sees every plot while the worklist runs.
+    // While the loader frame shows and a plot of the standard grid would lie under it, both rows of that
+    // plot's column end above the frame: the operator sees every plot while the worklist runs, and the
+    // columns clear of the frame keep their full plots.
     const QWidget* frame = ShownLoaderFrame();
     if (!frame)
         return kPlotHeight;
     const TPlotLayout layout = CurrentLayout();
     bool covered = false;
     for (int n = 1; n <= kPlotCount; ++n)
-        if (!Plots[n].GroupBox->isHidden() &&
+        if ((column < 0 || (n - 1) % 4 == column) && !Plots[n].GroupBox->isHidden() &&
             QRect(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 5 + kPlotHeight, layout.width, kPlotHeight)
                 .intersects(frame->geometry()))
             covered = true;
@@ -826,7 +827,7 @@ int TAEightPlotForm::PlotRowHeight() const
 
 void TAEightPlotForm::PlaceInGrid(int n, const TPlotLayout& layout)
 {
-    const int height = PlotRowHeight();
+    const int height = PlotRowHeight((n - 1) % 4);
     TPlotStructure& p = Plots[n];
     p.GroupBox->setGeometry(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 5 + height, layout.width, height);
     p.BasePlot->setGeometry(0, 0, layout.width, height);
@@ -835,6 +836,7 @@ void TAEightPlotForm::PlaceInGrid(int n, const TPlotLayout& layout)
 void TAEightPlotForm::OnPAppClientResize()
 {
     ClientLaidOut = true;
+    ShowSampleNavigation(PApplications && PAppClient->width() >= PApplications->width() - 54);
     const TPlotLayout& layout = CurrentLayout();
     for (int n = 1; n <= kPlotCount; ++n)
     {
@@ -843,6 +845,33 @@ void TAEightPlotForm::OnPAppClientResize()
     }
     if (ZoomedPlot > 0)
         LayoutPlot(ZoomedPlot);
+}
+
+QPoint TAEightPlotForm::SampleNavigationPlace(const QSize& size) const
+{
+    return {CurrentLayout().lefts[0], PAppClient->height() - size.height() - 4};
+}
+
+// In front of the plot area.
+void TAEightPlotForm::ShowSampleNavigation(bool shown)
+{
+    if (!GroupBox2 || GroupBox2->parentWidget() != PAppClient)
+        return;
+    if (shown)
+    {
+        const QSize size = GroupBox2->sizeHint().expandedTo(QSize(200, 0));
+        GroupBox2->setGeometry(QRect(SampleNavigationPlace(size), size));
+        GroupBox2->raise();
+    }
+    GroupBox2->setVisible(shown);
+}
+
+// About to slide in: the navigation goes first, as the panel's own buttons come back with it.
+void TAEightPlotForm::OnShowLeftPanelClicked()
+{
+    if (LeftPanelHidden)
+        ShowSampleNavigation(false);
+    TADAQFormDevice::OnShowLeftPanelClicked();
 }
 
 void TAEightPlotForm::OnPlotResize(int n)

@@ -363,6 +363,8 @@ public:
     QLabel* LVolume = nullptr;
     QLabel* LDuration = nullptr;
     QGroupBox* GroupBox4 = nullptr;
+    // " Sample List Navigation ": previous and next sample while the left panel is out.
+    QGroupBox* GroupBox2 = nullptr;
     QLabel* LThFSC = nullptr;
     QLabel* SPDS = nullptr;
     QSpinBox* SPDG = nullptr;

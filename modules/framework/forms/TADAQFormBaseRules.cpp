@@ -131,6 +131,7 @@ void TADAQFormBase::BuildRuleControls()
     control->insertWidget(control->count() - 1, GroupBox4);
     auto* navigation = new QGroupBox(QStringLiteral(" Sample List Navigation "), VSControl);
     navigation->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2 = navigation;
     auto* navigationRow = new QHBoxLayout(navigation);
     BtnUnitPreviousSample = Button(QStringLiteral("BtnUnitPreviousSample"), QStringLiteral("<<"), navigation);
     BtnUnitNextSample = Button(QStringLiteral("BtnUnitNextSample"), QStringLiteral(">>"), navigation);
