@@ -19,6 +19,10 @@ const TModuleProgram& ZarvoModuleProgram()
         p.libraryVersion[3] = 3;
         p.populations = QStringLiteral("apoptosis");
         p.channels = 6;
+        // The demo recording: Adjust Settings and a worklist of three samples of 5,000 events take some 18,500
+        // cells; at 100 a second (170 particles/uL, a third of the warning limit) under 2 % arrive together.
+        p.eventRate = 100;
+        p.recordingPulses = 20000;
         p.createStartForms = [] {
             // Record version as read, no timeouts and no clean kind: the quantitation build's fields.
             SetWorklistVersionTable(&OlderFramework::WorklistVersionTable());

@@ -18,6 +18,10 @@ const TModuleProgram& ZarvoModuleProgram()
         p.libraryVersion[3] = 2;
         p.populations = QStringLiteral("expression");
         p.channels = 6;
+        // The demo recording: Adjust Settings and a worklist of three samples of 5,000 events take some 18,500
+        // cells; at 100 a second (170 particles/uL, a third of the warning limit) under 2 % arrive together.
+        p.eventRate = 100;
+        p.recordingPulses = 20000;
         // No preset data file, worklist or settings file, and no channel count from the command line.
         p.switches = {QStringLiteral("-demo"), QStringLiteral("-nossc")};
         p.defaultChannels = false;

@@ -21,6 +21,10 @@ const TModuleProgram& ZarvoModuleProgram()
         p.checkLibraryVersion = false;
         p.populations = QStringLiteral("expression");
         p.channels = 5;
+        // The demo recording: Adjust Settings and a worklist of three samples of 5,000 events take some 18,500
+        // cells; at 100 a second (170 particles/uL, a third of the warning limit) under 2 % arrive together.
+        p.eventRate = 100;
+        p.recordingPulses = 20000;
         // "-channels" is read here, at its first occurrence only; no data file, worklist or settings file.
         p.switches = {QStringLiteral("-demo")};
         p.defaultChannels = false;

@@ -16,6 +16,8 @@ constexpr FaultName kFaultNames[] = {
     {EZarvoSimFault::ShortBulkRead, "short bulk read"},
     {EZarvoSimFault::BadCrc, "bad CRC"},
     {EZarvoSimFault::DeviceRemoval, "device removal"},
+    {EZarvoSimFault::DoubledBlock, "doubled block"},
+    {EZarvoSimFault::DroppedBlock, "dropped block"},
     {EZarvoSimFault::PowerOff, "power-off"},
     {EZarvoSimFault::StalledCallback, "stalled-callback"},
     {EZarvoSimFault::OversizeTransfer, "oversize-transfer"},

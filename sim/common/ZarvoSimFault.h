@@ -11,6 +11,8 @@ enum class EZarvoSimFault
     ShortBulkRead, // a bulk-in transfer delivers half of what it could
     BadCrc,        // a settings image (or checksummed text) carries a wrong CRC
     DeviceRemoval, // the device goes away when a command packet arrives
+    DoubledBlock,  // a data block (every 64th of an acquisition) is delivered twice
+    DroppedBlock,  // a data block (every 64th of an acquisition) is lost
     // The single-tube instrument's card.
     PowerOff,             // the supply monitors read nothing
     StalledCallback,      // no call-backs until the acquisition is started again

@@ -5,6 +5,7 @@
 
 #include "sim/common/CZarvoSimGeneratorSource.h"
 #include "sim/common/CZarvoSimRecordingSource.h"
+#include "sim/common/ZarvoSimFault.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
@@ -295,6 +296,16 @@ QString CZarvoRunSim::Plug()
     const bool tray = IsPlate();
     device.autoloaderPresent = tray;
     m_pDevice = std::make_unique<CZarvoSimPlateDevice>(device);
+    for (const QString& item : m_config.deviceFaults)
+    {
+        QString name;
+        int times = 1;
+        EZarvoSimFault fault{};
+        if (!SplitTimes(item, name, times) || !ZarvoSimFault::FromName(name, fault) ||
+            !CZarvoSimPlateDevice::FaultSwitches().Has(fault))
+            return QStringLiteral("no instrument fault %1").arg(item);
+        m_pDevice->SetFault(fault, times);
+    }
     if (tray)
     {
         CZarvoSimTrayController::Config controller;

@@ -43,6 +43,9 @@ public:
         // The tray's fault switches armed from the start, "NAME" or "NAME:N" (N replies or movements, -1
         // until cleared), names as TrayFault reads them.
         QStringList trayFaults;
+        // The plate instrument's fault switches armed from the start, "NAME" or "NAME:N", names as
+        // ZarvoSimFault reads them ("doubled block:-1": each 64th data block twice).
+        QStringList deviceFaults;
         // The tray answers its first commands with "@&EE" and this code ("INT", "CNU", ...), "CODE" or "CODE:N";
         // "CODE@XX" or "CODE@XX:N" answers the next (N) commands XX with it ("CNE@LW": a well's load).
         QString trayError;

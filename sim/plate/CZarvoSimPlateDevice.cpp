@@ -121,7 +121,8 @@ void CZarvoSimPlateDevice::Unplug()
 CZarvoSimFaultSwitches CZarvoSimPlateDevice::FaultSwitches()
 {
     return CZarvoSimFaultSwitches({EZarvoSimFault::NoReply, EZarvoSimFault::StaleReply, EZarvoSimFault::ShortBulkRead,
-                                   EZarvoSimFault::BadCrc, EZarvoSimFault::DeviceRemoval});
+                                   EZarvoSimFault::BadCrc, EZarvoSimFault::DeviceRemoval, EZarvoSimFault::DoubledBlock,
+                                   EZarvoSimFault::DroppedBlock});
 }
 
 void CZarvoSimPlateDevice::SetFault(EZarvoSimFault fault, int times)

@@ -149,11 +149,20 @@ void CZarvoSimRawStream::Begin(CZarvoSimPlateDevice& device)
     NotePlayed(device, true);
 }
 
+// The end an acquisition's stop notes is the frames the host was given: what waits unread in the
+// instrument's FIFO and the samples made for the next block were never delivered.
 void CZarvoSimRawStream::NotePlayed(CZarvoSimPlateDevice& device, bool start)
 {
-    const qint64 frame = m_source ? m_source->FramesPlayed() : -1;
+    qint64 frame = m_source ? m_source->FramesPlayed() : -1;
     if (frame < 0)
         return;
+    if (!start && m_channels > 0)
+    {
+        const qint64 perBlock = HasTrailingWords(m_channels) ? kBlockSamples - kTrailingWords : kBlockSamples;
+        const qint64 unread = device.BulkInQueued() / kBlockBytes * perBlock +
+                              device.BulkInQueued() % kBlockBytes / 2 + static_cast<qint64>(m_carry.size());
+        frame = std::max<qint64>(frame - unread / m_channels, 0);
+    }
     device.AddLog({ZarvoSimLogEntry::Event, 0, 0,
                    QByteArray(start ? "recording played from frame " : "recording played to frame ") +
                        QByteArray::number(frame)});
@@ -277,6 +286,18 @@ QByteArray CZarvoSimRawStream::NextBlock(CZarvoSimPlateDevice& device, bool twel
     return block;
 }
 
+// The block faults strike every kFaultBlockEvery-th block of an acquisition, while armed.
+void CZarvoSimRawStream::Deliver(CZarvoSimPlateDevice& device, const QByteArray& block)
+{
+    const bool struck = m_blocksDue % kFaultBlockEvery == kFaultBlockEvery - 1;
+    if (!struck || !device.ConsumeFault(EZarvoSimFault::DroppedBlock))
+        device.QueueBulkIn(block);
+    if (struck && device.ConsumeFault(EZarvoSimFault::DoubledBlock))
+        device.QueueBulkIn(block);
+    ++m_blocksDue;
+    ++m_blocksQueued;
+}
+
 void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
 {
     if (!device.IsAcquisitionRunning())
@@ -301,9 +322,7 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
         while (m_armed > 0 && m_channels > 0 && device.BulkInQueued() < qint64(kMaxQueuedBlocks) * kBlockBytes)
         {
             --m_armed;
-            device.QueueBulkIn(NextBlock(device, true));
-            ++m_blocksDue;
-            ++m_blocksQueued;
+            Deliver(device, NextBlock(device, true));
         }
         return;
     }
@@ -339,9 +358,7 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
             m_blocksDue = due;
             break;
         }
-        device.QueueBulkIn(NextBlock(device, twelveBits));
-        ++m_blocksDue;
-        ++m_blocksQueued;
+        Deliver(device, NextBlock(device, twelveBits));
     }
     if (m_followTimeScale)
     {

@@ -19,6 +19,7 @@ public:
     static constexpr int kBlockSamples = kBlockBytes / 2;
     // The instrument's FIFO: blocks beyond this many unread ones are lost (counted as overruns).
     static constexpr int kMaxQueuedBlocks = 32;
+    static constexpr int kFaultBlockEvery = 64; // the doubled and the dropped block strike each 64th block
     static constexpr quint16 kTrailerMark = 0x5A5A;
 
     // The source is not owned; none uses a generated recording.
@@ -67,6 +68,7 @@ private:
     // The device log's note of the recording frames an acquisition played, at its start and its end.
     void NotePlayed(CZarvoSimPlateDevice& device, bool start);
     QByteArray NextBlock(CZarvoSimPlateDevice& device, bool twelveBits);
+    void Deliver(CZarvoSimPlateDevice& device, const QByteArray& block);
     void ApplyDetectors(CZarvoSimPlateDevice& device, int frames);
 
     IZarvoSimSampleSource* m_source;

@@ -640,6 +640,8 @@ QString CheckOptions(const Options& options)
         return QStringLiteral("Event rate must be above 0");
     if (!std::isfinite(options.noise) || options.noise < 0.0 || options.noise > 10000.0)
         return QStringLiteral("Noise must be 0 to 10000 counts");
+    if (options.longPulseEvery < 0)
+        return QStringLiteral("Long pulses must be one in 1 or more cells, or 0 for none");
     if (options.populations.empty())
         return QStringLiteral("At least one population is needed");
     double totalWeight = 0.0;
@@ -730,7 +732,7 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
     {
         Pulse& pulse = result.pulses[index];
         time += -std::log(1.0 - Uniform(cells)) * framesPerEvent;
-        if (early && index % kLongPulseEvery == kLongPulseEvery / 2)
+        if (early && options.longPulseEvery > 0 && index % options.longPulseEvery == options.longPulseEvery / 2)
         {
             // Alternately carried across blocks and given up for its length; clear of its neighbours.
             const bool overLong = longPulses++ % 2 == 1;

@@ -117,13 +117,16 @@ struct Options
     };
     HeaderForm header = HeaderForm::Current;
     // The early plate instrument: channels PM3, PM2, PM1, FSC at 20,000 samples per second, 12-bit
-    // samples, wider pulses; one cell in kLongPulseEvery is a long plateau, alternately shorter and longer
+    // samples, wider pulses; one cell in longPulseEvery is a long plateau, alternately shorter and longer
     // than kEarlyMaxPulseWidth. Channel count and rate are then fixed.
     bool early = false;
+    // With early: one cell in this many is a long plateau (0: none). Each holds some 0.55 s of the recording
+    // (its plateau and the quiet frames clear of its neighbours), so the recording's mean rate is
+    // 100 / (100 / eventRate + 0.55) cells a second with the default, eventRate itself with none.
+    int longPulseEvery = 100;
 };
 
 constexpr int kEarlyRate = 20000;
-constexpr int kLongPulseEvery = 100;
 constexpr int kEarlyMaxPulseWidth = 5000;
 
 struct Pulse

@@ -63,15 +63,16 @@ def _run(command, **kw):
     return done.stdout
 
 
-def measure(run, rawgen, library, instrument, rate, folder, extra=()):
-    """(events, cells, volume uL, seconds, harness output) of one sample at RATE cells a second."""
+def measure(run, rawgen, library, instrument, rate, folder, extra=(), generator=()):
+    """(events, cells, volume uL, seconds, harness output) of one sample at RATE cells a second; EXTRA goes to
+    the harness, GENERATOR to the recording's generator."""
     spec = INSTRUMENTS[instrument]
     raw, truth = os.path.join(folder, "r.raw"), os.path.join(folder, "r.csv")
     kind, frames = spec["sample"], spec["frames"]
     pulses = {"events": int(PLATE_EVENTS * 1.3), "volume": int(rate * (BLUE_SECONDS + 20)),
               "legacy": 3 * LEGACY_EVENTS}.get(kind, EARLY_PULSES)
     _run([rawgen, "--out", raw, "--truth", truth, "--pulses", str(pulses), "--event-rate", "%g" % rate,
-          *spec["generator"]])
+          *spec["generator"], *generator])
     with open(truth, newline="") as f:
         rows = list(csv.DictReader(f))
     centres = [float(r["centre_frame"]) for r in rows]
@@ -114,9 +115,35 @@ def measure(run, rawgen, library, instrument, rate, folder, extra=()):
         last = ds["values"][-1][names.index("TIME")]
         # The blue builds keep the time in seconds, the plate builds in readings of $TIMESTEP.
         seconds = last if kind == "volume" else last * float(ds["keywords"]["$TIMESTEP"])
-        start, read = int(re.findall(r"recording played from frame (\d+)", out)[-1]) % length, seconds * frames
+        start, read = played_frames(out, seconds * frames, channels)
+        start %= length
         if read >= length:
             raise RuntimeError("%s at %g cells/s: the sample read the recording more than once" % (instrument, rate))
         # A sample that reaches the recording's end reads on from its start: other cells, none twice.
         cells = sum(1 for c in centres if start <= c < start + read or c < start + read - length)
     return events, cells, volume, seconds, out
+
+
+class PlayedMismatch(AssertionError):
+    """The sample's readings are not the frames the instrument played it: data repeated or lost."""
+
+
+def block_frames(channels):
+    """Frames of one of the plate instrument's data blocks (16,384 samples, four of them status words on the
+    instruments of 5, 6 and 14 channels)."""
+    return (16384 - (4 if channels in (5, 6, 14) else 0)) // channels
+
+
+def played_frames(out, read, channels):
+    """(first frame, frames read) of the last acquisition: the device log's "recording played from frame A"
+    and "to frame B" against READ, the frames of the sample's last event. That event lies in one of the last
+    blocks the host was given: it reads on some two or three blocks while its stop goes out. Each 64th block
+    delivered twice (the readings run past B) or lost (they fall short of it by more than those blocks) shows
+    in any sample of 400 blocks or more (8,000 events at the limit)."""
+    start = int(re.findall(r"recording played from frame (\d+)", out)[-1])
+    end = int(re.findall(r"recording played to frame (\d+)", out)[-1])
+    played, block = end - start, block_frames(channels)
+    if not played - 4 * block <= read <= played:
+        raise PlayedMismatch("the sample read %d frames, the instrument played it %d (from %d to %d)" %
+                             (read, played, start, end))
+    return start, read

@@ -11,6 +11,7 @@ ZARVO_RUN, ZARVO_RAWGEN and the builds' variables name what runs; a build that i
 """
 
 import json
+import math
 import os
 import re
 import subprocess
@@ -74,24 +75,57 @@ class CountAccuracy(unittest.TestCase):
                     if concentration == spec["five"]:
                         self.assertGreaterEqual(ratio, 0.95 - 0.005)
 
+    def test_the_early_build_warns_of_a_sample_too_concentrated(self):
+        """The early plate at twice the limit, on a recording without long plateaus (they would hold its mean
+        rate far below: docs/recordings.md), counts the Poisson share and tells the operator; at half the
+        limit it tells nothing."""
+        library = os.environ.get("ZARVO_BRASTEL_LIB")
+        if not library:
+            self.skipTest("ZARVO_BRASTEL_LIB names no early build")
+        told = ("warning for sample 1: More than 500 particles/\u00b5L. Sample is too concentrated. Please dilute "
+                "or accuracy may be compromised.")
+        for fraction in (2.0, 0.5):
+            rate = count_truth.cell_rate("early-plate", fraction * count_truth.LIMIT)
+            with self.subTest(concentration=fraction * count_truth.LIMIT), tempfile.TemporaryDirectory() as folder:
+                events, cells, _, _, out = count_truth.measure(RUN, RAWGEN, library, "early-plate", rate, folder,
+                                                               generator=["--long-pulses", "0"])
+                poisson = count_truth.expected("early-plate", rate)
+                self.assertAlmostEqual(events / cells, poisson, delta=0.02,
+                                       msg="%d events of %d cells, Poisson %.4f" % (events, cells, poisson))
+                warnings = [l for l in out.splitlines() if l.startswith("warning for sample 1: ")]
+                self.assertEqual(warnings, [told] if fraction > 1 else [])
+
+    def test_a_block_delivered_twice_or_lost_fails_the_count(self):
+        """Each 64th data block of the plate delivered twice (its events repeat) or lost: the sample's readings
+        no longer span the frames the instrument played it."""
+        library = os.environ.get("ZARVO_DREVANE_LIB")
+        if not library:
+            self.skipTest("ZARVO_DREVANE_LIB names no plate build")
+        rate = count_truth.cell_rate("plate", 0.5 * count_truth.LIMIT)
+        for fault in ("doubled block:-1", "dropped block:-1"):
+            with self.subTest(fault=fault), tempfile.TemporaryDirectory() as folder:
+                with self.assertRaises(count_truth.PlayedMismatch):
+                    count_truth.measure(RUN, RAWGEN, library, "plate", rate, folder, ["--device-fault", fault])
+
 
 @unittest.skipUnless(QUORLA_ACQ and RAWGEN, "QUORLA_ACQ and ZARVO_RAWGEN name the main program's acquisition")
 class QuorlaCounts(unittest.TestCase):
     """The main program's Acquire mode (quorla_acq) on the plate playing the recording: one well a run."""
 
-    def count(self, rate, events):
+    def count(self, rate, events, seed):
+        """(events, generated cells in the frames the sample read) of one well."""
         with tempfile.TemporaryDirectory() as root:
             raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
             # Three times the sample's cells: the adjustment plays the recording before the sample does.
             subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--pulses", str(3 * events), "--event-rate",
-                            "%g" % rate], check=True, capture_output=True, timeout=120)
+                            "%g" % rate, "--seed", str(seed)], check=True, capture_output=True, timeout=120)
             rights = os.path.join(root, "AccessRights")
             os.makedirs(rights)
             open(os.path.join(rights, "Administrator.txt"), "w").close()
             session, report = os.path.join(root, "s.fcs"), os.path.join(root, "report.json")
             env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
                        ZARVO_SIM_PLATE="plate", ZARVO_SIM_RECORDING=raw,
-                       ZARVO_IPC_NAMESPACE="quorlacounts%d_%d_" % (os.getpid(), rate))
+                       ZARVO_IPC_NAMESPACE="quorlacounts%d_%d_%d_" % (os.getpid(), rate, seed))
             done = subprocess.run([QUORLA_ACQ, "--session-file", session, "--report", report, "--sample",
                                    "A01:%d" % events, "--time-scale", "20", "--timeout", "150"], env=env,
                                   capture_output=True, text=True, timeout=200)
@@ -111,16 +145,26 @@ class QuorlaCounts(unittest.TestCase):
             self.assertLess(read, frames, "the sample read the recording more than once")
             inside = sum(1 for c, _ in cells if start <= c < start + read or c < start + read - frames)
             self.assertEqual(len(times), events)
-            return len(times) / inside
+            return len(times), inside
 
     def test_the_main_program_counts_the_cells_up_to_the_limit(self):
+        """Each well's count within its sampling spread of the Poisson expectation (a cell is lost with the
+        chance of a neighbour inside the merge window: binomial over the cells, 3.5 sigmas), on four seeds;
+        at the limit the seeds' cells together count at least 95 %, the spread of their sum well inside the
+        half point the expectation stands above it."""
         for fraction, events in ((0.1, 2000), (0.5, 4000), (1.0, 4000)):
             rate = fraction * count_truth.LIMIT * count_truth.FLOW
-            with self.subTest(concentration=fraction * count_truth.LIMIT):
-                ratio, poisson = self.count(rate, events), count_truth.expected("plate", rate)
-                self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
-                                       msg="events/cells %.4f, Poisson %.4f" % (ratio, poisson))
-                self.assertGreaterEqual(ratio, 0.95)
+            poisson = count_truth.expected("plate", rate)
+            counted = cells = 0
+            for seed in (1, 8, 21, 40):
+                with self.subTest(concentration=fraction * count_truth.LIMIT, seed=seed):
+                    n, inside = self.count(rate, events, seed)
+                    spread = math.sqrt(poisson * (1 - poisson) / inside)
+                    self.assertAlmostEqual(n / inside, poisson, delta=3.5 * spread,
+                                           msg="%d events of %d cells, Poisson %.4f" % (n, inside, poisson))
+                    counted, cells = counted + n, cells + inside
+            if fraction == 1.0:
+                self.assertGreaterEqual(counted / cells, 0.95, "%d events of %d cells" % (counted, cells))
 
 
 if __name__ == "__main__":

@@ -61,8 +61,13 @@ int main(int argc, char** argv)
     const QCommandLineOption early(QStringLiteral("early"),
                                    QStringLiteral("The early plate instrument: PM3, PM2, PM1, FSC at 20000 samples "
                                                   "per second in 12 bits, some pulses longer than 5000 samples."));
-    parser.addOptions(
-        {out, truth, channels, rate, pulses, eventRate, seed, noise, populations, headerless, version, early});
+    const QCommandLineOption longPulses(
+        QStringLiteral("long-pulses"),
+        QStringLiteral("With --early: one cell in n is a long plateau, 0 none [default: 100]. Each holds some 0.55 s "
+                       "of the recording, so the mean rate stays below --event-rate unless 0."),
+        QStringLiteral("n"));
+    parser.addOptions({out, truth, channels, rate, pulses, eventRate, seed, noise, populations, headerless, version,
+                       early, longPulses});
     parser.process(app);
 
     if (!parser.isSet(out) || parser.value(out).isEmpty())
@@ -89,6 +94,15 @@ int main(int argc, char** argv)
 
     if (options.early && (parser.isSet(channels) || parser.isSet(rate)))
         return Usage(QStringLiteral("--early fixes the channels and the rate"));
+    if (parser.isSet(longPulses))
+    {
+        if (!options.early)
+            return Usage(QStringLiteral("--long-pulses needs --early"));
+        bool number = false;
+        options.longPulseEvery = parser.value(longPulses).toInt(&number);
+        if (!number)
+            return Usage(QStringLiteral("--long-pulses needs a number"));
+    }
     // With --early: the early plate's own sets, else the named set (its channel names fit both instruments).
     const QString named = parser.value(populations);
     options.populations = options.early && !parser.isSet(populations)

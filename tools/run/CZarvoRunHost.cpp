@@ -103,6 +103,7 @@ enum EOption
     kScale,
     kTrayLog,
     kDeviceLog,
+    kDeviceFault,
 };
 } // namespace
 
@@ -133,6 +134,10 @@ CInstrumentOptions::CInstrumentOptions(const QStringList& kinds, const QString& 
                            QStringLiteral("FILE")),
         QCommandLineOption(QStringLiteral("device-log"),
                            QStringLiteral("Write what the instrument did here."), QStringLiteral("FILE")),
+        QCommandLineOption(QStringLiteral("device-fault"),
+                           QStringLiteral("The plate instrument's fault armed from the start (\"doubled block:-1\": "
+                                          "each 64th data block twice; :N for N occurrences)."),
+                           QStringLiteral("NAME[:N]")),
     };
 }
 
@@ -161,6 +166,7 @@ QString CInstrumentOptions::Read(const QCommandLineParser& parser, Instrument& i
     sim.recording = parser.value(m_options[kRecording]);
     instrument.trayLog = parser.value(m_options[kTrayLog]);
     instrument.deviceLog = parser.value(m_options[kDeviceLog]);
+    sim.deviceFaults = parser.values(m_options[kDeviceFault]);
     return QString();
 }
 

@@ -140,13 +140,13 @@ def program_root(test, variable, prefix, recording=False):
     return demo, root
 
 
-def make_recording(root, channels, populations, pulses, cells_per_second, blue=False):
+def make_recording(root, channels, populations, pulses, cells_per_second, blue=False, seed=1):
     """A recording of generated cells at this rate (the blue instrument's at its 20 kHz) and its truth."""
     raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
     subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--channels", channels,
                     *(["--rate", str(BLUE_RATE)] if blue else []), "--populations", populations, "--pulses",
-                    str(pulses), "--event-rate", "%g" % cells_per_second], check=True, capture_output=True,
-                   timeout=120)
+                    str(pulses), "--event-rate", "%g" % cells_per_second, "--seed", str(seed)], check=True,
+                   capture_output=True, timeout=120)
     return raw, truth
 
 

@@ -11,8 +11,10 @@ Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, 
 ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording generator).
 """
 
+import csv
 import math
 import os
+import subprocess
 import sys
 import unittest
 
@@ -29,6 +31,9 @@ RATE = 40000  # frames a second at the DSP firmware 700
 # a pulse stays above the threshold longer and two merge over a wider window than on the others' settings
 # (docs/simulators.md): its merge window and the concentration up to which it is held within 5 %.
 OWN_WINDOWS = {"SolvanePro": (188e-6, 400.0)}
+# The blue programs' brighter cells merge over some 270 us, not the harness cells' 247: within 5 % up to
+# 320 particles/uL.
+BLUE_WINDOWS = {"Marlo": (270e-6, 320.0), "Fynlore": (270e-6, 320.0)}
 
 
 def sample_cells(session, truth, raw, channels, frames_per_second):
@@ -82,28 +87,65 @@ class ProgramCounts(unittest.TestCase):
 
 
 class BlueProgramCounts(unittest.TestCase):
-    def sample(self, variable, channels, populations, adjusting, cells_per_second, events):
+    def sample(self, variable, channels, populations, adjusting, cells_per_second, events, seed):
         demo, root = program_root(self, variable, "bluecounts_", recording=True)
         # The blue instrument plays its recording from the start for each acquisition.
-        raw, truth = make_recording(root, channels, populations, 2 * events, cells_per_second, blue=True)
+        raw, truth = make_recording(root, channels, populations, 2 * events, cells_per_second, blue=True, seed=seed)
         env = dict(ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw)
         path, _ = run_sample(self, demo, root, BLUE_SCRIPT.format(adjusting=adjusting, events=events, seen=""),
                              env, "cnt", 100)
         return sample_cells(path, truth, raw, channels, BLUE_RATE)
 
     def test_each_blue_program_counts_the_cells_its_instrument_can(self):
-        five = count_truth.INSTRUMENTS["blue"]["five"]
+        """Each sample's count within its sampling spread (binomial over its cells, 3.5 sigmas) of the Poisson
+        expectation of the program's own merge window: its cells, brighter than the harness's default, stay
+        above the threshold longer (docs/simulators.md). Up to the concentration the docs give the program,
+        the expectation is 95 % or more, and four seeds' samples together hold it within their spread."""
         for program, variable, channels, populations, adjusting in BLUE_PROGRAMS:
-            for concentration in (0.1 * count_truth.LIMIT, 0.5 * count_truth.LIMIT, count_truth.LIMIT, five):
-                with self.subTest(program=program, concentration=concentration):
-                    rate = concentration * count_truth.FLOW
-                    counted, cells = self.sample(variable, channels, populations, adjusting, rate, 2000)
-                    self.assertEqual(counted, 2000)
-                    ratio, poisson = counted / cells, count_truth.expected("blue", rate)
-                    self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
-                                           msg="%d events of %d cells, Poisson %.4f" % (counted, cells, poisson))
-                    if concentration == five:
-                        self.assertGreaterEqual(ratio, 0.95 - 0.005)
+            tau, rated = BLUE_WINDOWS[program]
+            for concentration in (0.1 * count_truth.LIMIT, 0.5 * count_truth.LIMIT, count_truth.LIMIT, rated):
+                rate = concentration * count_truth.FLOW
+                poisson = math.exp(-rate * tau)
+                counted = cells = 0
+                for seed in (1, 8, 21, 40) if concentration == rated else (1,):
+                    with self.subTest(program=program, concentration=concentration, seed=seed):
+                        n, inside = self.sample(variable, channels, populations, adjusting, rate, 2000, seed)
+                        self.assertEqual(n, 2000)
+                        spread = math.sqrt(poisson * (1 - poisson) / inside)
+                        self.assertAlmostEqual(n / inside, poisson, delta=3.5 * spread,
+                                               msg="%d events of %d cells, Poisson %.4f" % (n, inside, poisson))
+                        counted, cells = counted + n, cells + inside
+                if concentration == rated:
+                    self.assertGreaterEqual(poisson, 0.95)
+                    spread = math.sqrt(poisson * (1 - poisson) / cells)
+                    self.assertAlmostEqual(counted / cells, poisson, delta=3.5 * spread)
+
+
+class DemoRecordings(unittest.TestCase):
+    """The recording each plate program prepares for its demo (--prepare): so few cells a second that under
+    2 % arrive together (the Poisson loss of the plate's merge window), and enough cells for an Adjust
+    Settings and a worklist of three samples of 5,000 events, so that no sample plays a cell twice."""
+
+    def test_each_demo_recording_is_below_the_limit_and_long_enough(self):
+        for program, variable, channels, _, _ in PLATE_PROGRAMS:
+            with self.subTest(program=program):
+                demo, root = program_root(self, variable, "demorec_")
+                # A script of nothing: the program only prepares its root.
+                script = os.path.join(root, "prepare.txt")
+                with open(script, "w") as f:
+                    f.write("# prepare only\n")
+                done = subprocess.run([demo, "--prepare", "--root", root, "--script", script, "--timeout", "120"],
+                                      env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True,
+                                      text=True, timeout=300)
+                self.assertEqual(done.returncode, 0, done.stdout[-2000:] + done.stderr[-2000:])
+                samples = os.path.join(root, "Samples")
+                with open(os.path.join(samples, "Demo-truth.csv"), newline="") as f:
+                    cells = len(list(csv.DictReader(f)))
+                seconds = acquired_truth.recording_frames(os.path.join(samples, "Demo.RAW"), int(channels)) / RATE
+                rate = cells / seconds
+                self.assertLess(1 - count_truth.expected("plate", rate), 0.02,
+                                "%d cells in %.1f s: %.0f particles/uL" % (cells, seconds, rate / count_truth.FLOW))
+                self.assertGreaterEqual(cells, 18500)
 
 
 if __name__ == "__main__":
