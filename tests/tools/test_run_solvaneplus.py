@@ -10,6 +10,7 @@ without them the tests are skipped. Standard library only.
 
 import csv
 import itertools
+import math
 import os
 import re
 import subprocess
@@ -20,6 +21,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fcs_reader  # noqa: E402
+import merged_truth  # noqa: E402
 import solvaneplus_results  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
@@ -385,3 +387,76 @@ class SolvanePlusProtocols(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipUnless(RUN and LIB and RAWGEN, "ZARVO_RUN, ZARVO_SOLVANEPLUS_LIB and ZARVO_RAWGEN name the tools")
+class SolvanePlusQuadrantsAtTheLimit(unittest.TestCase):
+    """The scripted analysis at the limit at which the programs warn (500 particles/uL, 295 cells a second),
+    a well of 8,000 events on each of three seeds: every quadrant count and share of plot 2 in the CSV
+    within half a point of the coincidence-merged truth (the sample's cells, those closer than the merge window
+    merged, each group classed by the heights its event reads), and the sample's events within their sampling
+    spread of the Poisson share of its cells. Coincidence moves the raw truth's shares by up to a point and a
+    half there (the bright-on-both quadrant gains what the others lose), so a result read from the raw cells or
+    from the wrong events fails."""
+
+    RATE = 295.0  # cells a second
+    # The window over which two of these cells make one event, on the harness's settings of the build.
+    TAU = 122e-6
+    FRAMES = 40000  # a second at the DSP firmware 700
+
+    def sample(self, seed):
+        with tempfile.TemporaryDirectory() as tmp:
+            recording, truth = os.path.join(tmp, "cells.RAW"), os.path.join(tmp, "cells.csv")
+            # More cells than the adjustment and the well read together: no cell is read twice.
+            subprocess.run([RAWGEN, "--out", recording, "--truth", truth, "--channels", "5", "--pulses", "26000",
+                            "--event-rate", "%g" % self.RATE, "--populations", "quadrants", "--seed", str(seed)],
+                           check=True, capture_output=True, timeout=120)
+            result, files = harness("--dsp-fw", "700", "--time-scale", str(QUADRANT_SCALE), "--wells", "A1",
+                                    "--events", "8000", "--session", "{root}/s.fcs", "--csv", "{root}/s.csv",
+                                    "--recording", recording, "--script", SCRIPT)
+            self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+            dataset = fcs_reader.read_fcs(files["s.fcs"], with_values=True)["datasets"][-1]
+            kw = dataset["keywords"]
+            names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+            step = float(kw["$TIMESTEP"]) * self.FRAMES
+            events = dataset["values"]
+            length = (os.path.getsize(recording) - 256) // 10
+            start = int(re.findall(r"recording played from frame (\d+)", result.stdout)[-1]) % length
+            read = events[-1][names.index("TIME")] * step
+            cells = merged_truth.sample_cells(truth, start, read, length)
+        row = [c.strip() for c in files["s.csv"].decode("latin-1").split("\r\n")[7].split(",")]
+        return names, events, step, cells, row
+
+    def test_every_quadrant_holds_the_merged_truth_at_the_limit(self):
+        poisson = math.exp(-self.RATE * self.TAU)
+        for seed in (1, 2, 3):
+            with self.subTest(seed=seed):
+                names, events, step, cells, row = self.sample(seed)
+                runs = merged_truth.groups(cells, self.TAU * self.FRAMES)
+                n = len(events)
+                spread = math.sqrt(poisson * (1 - poisson) / len(cells))
+                self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
+                                       msg="%d events of %d cells" % (n, len(cells)))
+                # The heights on the yellow (h2) and green (h0) channels in the engine's linear units, from the
+                # events of lone cells; plot 2's lines stand at 1.5 decades.
+                x, y = names.index("YLW-HLin"), names.index("GRN-HLin")
+                kx, ky = merged_truth.scales(events, runs, lambda v: v[names.index("TIME")] * step,
+                                             [(x, 2), (y, 0)])
+
+                def quadrant(h):
+                    return int(math.log10(max(h[2] * kx, 1e-9)) > SPLIT) + 2 * int(math.log10(max(h[0] * ky, 1e-9)) > SPLIT)
+
+                merged = merged_truth.shares(runs, quadrant)
+                raw = merged_truth.shares([[c] for c in cells], quadrant)
+                gated = int(row[23])
+                self.assertEqual(gated, n, "plot 1's rectangle holds every event of these cells")
+                for q in range(4):
+                    block = row[32 + 10 * q:42 + 10 * q]
+                    count, of_total, of_gated = int(block[0]), float(block[2]), float(block[3])
+                    what = "quadrant %d: %d events, merged truth %.2f %%, raw %.2f %%" % (
+                        q, count, 100 * merged.get(q, 0), 100 * raw.get(q, 0))
+                    self.assertLessEqual(abs(count / n - merged.get(q, 0)) * 100, 0.5, what)
+                    self.assertLessEqual(abs(of_total - 100 * merged.get(q, 0)), 0.5, what)
+                    self.assertLessEqual(abs(of_gated - 100 * merged.get(q, 0)), 0.5, what)
+                    # Against the raw cells: no share moves by more than the cells that merged.
+                    self.assertLessEqual(abs(of_total - 100 * raw.get(q, 0)), 100 * (1 - poisson) + 0.5, what)
