@@ -681,17 +681,25 @@ void TADAQFormBase::BtnExportSpreadsheetClick()
     if (!keep)
         AddLogEntry(1, logLine);
     RunExportJob(name);
+    // A folder that cannot be written or a full disk is named after the message: the export wrote nothing.
+    QString cause = BatchResult != 0 ? ZarvoSystem::WriteFailureReason(name) : QString();
+    if (cause == QLatin1String("the file could not be written"))
+        cause.clear();
+    if (!cause.isEmpty())
+        cause = QStringLiteral("\r\n") + cause.at(0).toUpper() + cause.mid(1) + QLatin1Char('.');
     if (BatchResult == 0 && keep)
         AddLogEntry(1, logLine);
     else if (BatchResult == 12)
         // The file could not be created: the operator must not take it for written. The FCS file stays open.
-        Question(QStringLiteral("The spreadsheet file could not be created."), false);
+        Question(QStringLiteral("The spreadsheet file could not be created.") + cause, false);
     else if (BatchResult != 0 && keep)
         // Nothing of the file's changes is lost: it stays open for another try.
-        Question(QStringLiteral("Error occurred while trying to export the CSV file."), false);
+        Question(QStringLiteral("Error occurred while trying to export the CSV file.") + cause, false);
     else if (BatchResult != 0)
     {
-        Question(QStringLiteral("Error occurred while trying to export the CSV file.\r\nFCS file has been closed."), false);
+        Question(QStringLiteral("Error occurred while trying to export the CSV file.") + cause +
+                     QStringLiteral("\r\nFCS file has been closed."),
+                 false);
         CloseDataFiles(QString(), true);
     }
     UpdateControlStates();

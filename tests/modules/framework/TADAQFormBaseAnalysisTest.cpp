@@ -11,6 +11,7 @@
 #include "dialogs/TAProgress.h"
 #include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -472,6 +473,7 @@ TEST_F(AnalysisTest, SpreadsheetExportResultsAndStop)
         bool stillOpen;
         const char* stopped; // empty: ran to the end
         bool keeps = false;  // the older build: the file kept, the line logged once written
+        bool fullDisk = false; // the export's folder takes nothing: the message names it
     };
     const Case cases[] = {
         {"written", 0, -1, "", true, ""},
@@ -481,6 +483,11 @@ TEST_F(AnalysisTest, SpreadsheetExportResultsAndStop)
         {"older, written", 0, -1, "", true, "", true},
         {"older, not created", 12, -1, "The spreadsheet file could not be created.", true, "", true},
         {"older, failed", 5, -1, "Error occurred while trying to export the CSV file.", true, "", true},
+        {"failed, disk full", 5, -1,
+         "Error occurred while trying to export the CSV file.\r\nThe disk is full.\r\nFCS file has been closed.", false,
+         "", false, true},
+        {"not created, disk full", 12, -1, "The spreadsheet file could not be created.\r\nThe disk is full.", true, "",
+         true, true},
     };
     for (const Case& c : cases)
     {
@@ -494,7 +501,14 @@ TEST_F(AnalysisTest, SpreadsheetExportResultsAndStop)
         session.calls.clear();
         asked.clear();
         form.Select({0});
+        if (c.fullDisk)
+        {
+            ZarvoSystem::Services services;
+            services.writeAllowance = [](const QString&, qint64) { return qint64(0); };
+            ZarvoSystem::SetServices(services);
+        }
         form.BtnExportSpreadsheet->click();
+        ZarvoSystem::ResetServices();
         EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Export Spreadsheet Dialog")});
         EXPECT_EQ(Calls("ExportCSV"), std::vector<std::string>{"ExportCSV " + exportName.toStdString() + ".SLV.CSV"});
         EXPECT_EQ(Calls("stopped"), *c.stopped ? std::vector<std::string>{c.stopped} : std::vector<std::string>{});
