@@ -191,7 +191,12 @@ void TAKelvara::BuildAcquisitionButtons()
     auto wire = [this](QPushButton* button, ELoaderButton frame) {
         QPushButton* counterpart = AutoLoader ? AutoLoader->Button(frame) : nullptr;
         if (counterpart)
+        {
             button->setText(counterpart->text());
+            // Whoever enables or disables the frame's button (the worklist's end opening analysis too), the
+            // mirror follows.
+            counterpart->installEventFilter(this);
+        }
         connect(button, &QPushButton::clicked, this, [this, counterpart] {
             if (counterpart)
                 counterpart->click();
@@ -562,6 +567,14 @@ void TAKelvara::SetAdjustMode(bool on)
 
 bool TAKelvara::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::EnabledChange && AutoLoader && watched->parent() &&
+        qobject_cast<QPushButton*>(watched))
+        for (const TMirroredButton& m : MirroredButtons())
+            if (AutoLoader->Button(m.Frame) == watched)
+            {
+                MirrorLoaderButtons();
+                break;
+            }
     if (gbPlateMap && (watched == GBAdjust || (AutoLoader && watched == AutoLoader->PanelWidget())))
     {
         const QEvent::Type type = event->type();

@@ -1183,6 +1183,22 @@ TEST_F(KelvaraSetup, ARunsDataFileThatCannotBeOpenedIsToldAndLogged)
     form->AnalysisMode = false;
 }
 
+TEST_F(KelvaraWindow, TheMirrorsFollowTheFrameWhoeverChangesIt)
+{
+    // The worklist's end opens analysis and enables the frame's Worklist Editor; nothing asks for a mirror.
+    ASSERT_NE(form->AutoLoader, nullptr);
+    QPushButton* frame = form->AutoLoader->Button(ELoaderButton::Trovlane);
+    for (bool enabled : {false, true, false, true})
+    {
+        frame->setEnabled(enabled);
+        EXPECT_EQ(form->BtnShowTrovlane->isEnabled(), enabled);
+        EXPECT_EQ(form->BtnKVTrovlane->isEnabled(), enabled);
+    }
+    form->AutoLoader->Button(ELoaderButton::Abort)->setEnabled(false);
+    EXPECT_FALSE(form->BtnKVAbort->isEnabled());
+    EXPECT_TRUE(form->BtnShowTrovlane->isEnabled());
+}
+
 TEST_F(KelvaraWindow, TheWindowsWorklistButtonsMirrorTheLoaderFrame)
 {
     ASSERT_NE(form->AutoLoader, nullptr);

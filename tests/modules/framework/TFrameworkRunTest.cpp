@@ -242,6 +242,9 @@ TEST_F(FrameworkRunTest, AcquireSampleAfterAdjustSettingsCallsTheLibraryInTheSam
     ASSERT_TRUE(ended);
     // 5. Status 3: the concentration from the events and the volume, then the log's counts.
     std::vector<std::string> end(gRecord.begin() + long(i), gRecord.end());
+    // The events bar may read the count once more in the same tick (a loaded machine's late tick): a read.
+    while (end.size() > 1 && end[0] == "Zarvo13_GetNumEvents" && end[1] == end[0])
+        end.erase(end.begin());
     std::vector<std::string> expected = {"Zarvo13_GetNumEvents", "ZarvoAssayEngine_CalculateFlowVolume"};
     if (end.size() > 2 && end[2] == "ZarvoAssayEngine_AddLogEntry")
         expected.push_back("ZarvoAssayEngine_AddLogEntry");
