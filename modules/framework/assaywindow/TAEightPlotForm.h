@@ -239,6 +239,10 @@ public:
     void OnShowLeftPanelClicked() override;
     // " Sample List Navigation " shown (the left panel out) or hidden.
     void ShowSampleNavigation(bool shown);
+    bool SampleNavigationWanted() const;
+    void CoverPlotsUnderAdjust();
+    std::vector<int> PlotsUnderAdjust; // the plots hidden under the shown adjust group
+    void TrovlanePageShown(bool shown) override;
     // Where the shown group of the size stands in the plot area: below the first plot column's two rows.
     virtual QPoint SampleNavigationPlace(const QSize& size) const;
     // The loader frame when it shows in the plot area, else null.

@@ -5,6 +5,7 @@
 #include "TAEightPlotFormShared.h"
 #include "TEventBlock.h"
 #include "device/ILoaderPanel.h"
+#include "device/TDeviceFormParts.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace EightPlot;
 using namespace EightPlotForm;
@@ -818,7 +821,9 @@ int TAEightPlotForm::PlotRowHeight(int column) const
     const TPlotLayout layout = CurrentLayout();
     bool covered = false;
     for (int n = 1; n <= kPlotCount; ++n)
-        if ((column < 0 || (n - 1) % 4 == column) && !Plots[n].GroupBox->isHidden() &&
+        if ((column < 0 || (n - 1) % 4 == column) &&
+            (!Plots[n].GroupBox->isHidden() ||
+             std::find(PlotsUnderAdjust.begin(), PlotsUnderAdjust.end(), n) != PlotsUnderAdjust.end()) &&
             QRect(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 5 + kPlotHeight, layout.width, kPlotHeight)
                 .intersects(frame->geometry()))
             covered = true;
@@ -828,15 +833,23 @@ int TAEightPlotForm::PlotRowHeight(int column) const
 void TAEightPlotForm::PlaceInGrid(int n, const TPlotLayout& layout)
 {
     const int height = PlotRowHeight((n - 1) % 4);
+    // A column shortened above the loader frame keeps the narrow layout's width: its plots are squares of
+    // the shorter height, and a wider box would leave the number and the menu button over each other.
+    const int width = height < kPlotHeight ? std::min(layout.width, NarrowLayout().width) : layout.width;
     TPlotStructure& p = Plots[n];
-    p.GroupBox->setGeometry(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 5 + height, layout.width, height);
-    p.BasePlot->setGeometry(0, 0, layout.width, height);
+    p.GroupBox->setGeometry(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 5 + height, width, height);
+    p.BasePlot->setGeometry(0, 0, width, height);
 }
 
 void TAEightPlotForm::OnPAppClientResize()
 {
     ClientLaidOut = true;
-    ShowSampleNavigation(PApplications && PAppClient->width() >= PApplications->width() - 54);
+    ShowSampleNavigation(SampleNavigationWanted());
+    // The adjust group keeps to the client's right edge, as it is placed when shown, over the last column
+    // whatever the left panel's slide made of the client's width.
+    if (GBAdjust && GBAdjust->isVisibleTo(PAppClient))
+        GBAdjust->move(PAppClient->width() - GBAdjust->width() - 2, GBAdjust->y());
+    CoverPlotsUnderAdjust();
     const TPlotLayout& layout = CurrentLayout();
     for (int n = 1; n <= kPlotCount; ++n)
     {
@@ -845,6 +858,43 @@ void TAEightPlotForm::OnPAppClientResize()
     }
     if (ZoomedPlot > 0)
         LayoutPlot(ZoomedPlot);
+}
+
+// What the adjust group covers is covered whole: a plot it would leave a strip of (an axis title, a cut
+// tick) is hidden while the group shows, and shown again when it goes or moves off it.
+void TAEightPlotForm::CoverPlotsUnderAdjust()
+{
+    // Shown again, a plot places its controls over its plot area as it now stands.
+    for (int n : PlotsUnderAdjust)
+    {
+        Plots[n].GroupBox->show();
+        OnPlotResize(n);
+    }
+    PlotsUnderAdjust.clear();
+    if (!GBAdjust || !GBAdjust->isVisibleTo(PAppClient))
+        return;
+    for (int n = 1; n <= kPlotCount; ++n)
+    {
+        QWidget* box = Plots[n].GroupBox;
+        if (!box->isHidden() && box->geometry().intersects(GBAdjust->geometry()))
+        {
+            box->hide();
+            PlotsUnderAdjust.push_back(n);
+        }
+    }
+}
+
+// While the left panel is slid out and the plots show: the worklist page has no samples to move between.
+bool TAEightPlotForm::SampleNavigationWanted() const
+{
+    const bool pageShown = WorklistPage && WorklistPage->Widget()->isVisible();
+    return LeftPanelSlid && LeftPanelHidden && !pageShown;
+}
+
+void TAEightPlotForm::TrovlanePageShown(bool shown)
+{
+    TADAQFormDevice::TrovlanePageShown(shown);
+    ShowSampleNavigation(!shown && SampleNavigationWanted());
 }
 
 QPoint TAEightPlotForm::SampleNavigationPlace(const QSize& size) const

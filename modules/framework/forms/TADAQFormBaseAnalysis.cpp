@@ -823,6 +823,13 @@ void TADAQFormBase::KeepSlidePositions()
     // window's layout puts it before any slide.
     const int width = PApplications->width();
     const int panel = PAppLeftPanel->width();
+    // The worklist page hides the panel while it is up: the client then has the whole width, as before a
+    // slide, not a blank strip where the panel stood.
+    if (PAppLeftPanel->isHidden())
+    {
+        PAppClient->setGeometry(0, PAppClient->y(), width, PAppClient->height());
+        return;
+    }
     PAppLeftPanel->move(LeftPanelHidden ? kLeftPanelStrip - panel : 0, PAppLeftPanel->y());
     if (LeftPanelHidden)
         PAppClient->setGeometry(kLeftPanelStrip, PAppClient->y(), width - kLeftPanelStrip - 30, PAppClient->height());
