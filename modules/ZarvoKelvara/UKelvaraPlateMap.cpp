@@ -340,7 +340,17 @@ void TAKelvara::LayOutPlateMap()
 {
     const TTubesLayout& table = TubesLayout(mTubesHidden);
     const int room = PlateMapRoom();
-    const TTubesLayout layout = FitTubesLayout(table, room);
+    TTubesLayout layout = FitTubesLayout(table, room);
+    // With the tubes hidden the group's title shows: the grid and the hint under it start below the title
+    // as this font draws it (the table's top is a caption of 12 pixels), not over its lower half.
+    if (mTubesHidden)
+    {
+        const int drop = std::max(0, gbPlateMap->fontMetrics().height() + 2 - layout.GridTop);
+        const bool hintUnder = layout.InfoTop == layout.GridTop + layout.GridHeight;
+        layout.GridTop += drop;
+        if (hintUnder)
+            layout.InfoTop += drop;
+    }
     BtnHideTubes->setText(QString::fromLatin1(layout.Caption));
     SCTubeView->setVisible(!mTubesHidden);
     SCPlateGrid->CellSize = layout.CellSize;

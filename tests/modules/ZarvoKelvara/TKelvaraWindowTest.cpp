@@ -203,10 +203,14 @@ TEST_F(KelvaraWindow, HideTubesGeometry)
     EXPECT_EQ(form->SCPlateGrid->geometry(), QRect(2, 93, 290, 203));
     form->OnBtnHideTubesClicked();
     EXPECT_EQ(form->BtnHideTubes->text(), QStringLiteral("Show Tubes"));
-    EXPECT_EQ(form->SCPlateGrid->geometry(), QRect(2, 12, 380, 264));
+    // The grid starts at the table's 12 pixels or below the group's title where this font draws it taller,
+    // the hint right under it.
+    const int titleBottom = form->gbPlateMap->fontMetrics().height() + 2;
+    EXPECT_EQ(form->SCPlateGrid->geometry(), QRect(2, std::max(12, titleBottom), 380, 264));
     EXPECT_EQ(form->SCPlateGrid->CellSize, 28);
     EXPECT_TRUE(form->SCTubeView->isHidden());
-    EXPECT_EQ(form->lbWellMapInfo->geometry(), QRect(2, 276, 380, 22));
+    EXPECT_EQ(form->lbWellMapInfo->geometry(), QRect(2, form->SCPlateGrid->geometry().bottom() + 1, 380, 22));
+    EXPECT_LE(form->lbWellMapInfo->geometry().bottom(), form->gbPlateMap->height() - 1);
     EXPECT_EQ(form->BtnStdSetup->x(), 384);
 }
 
