@@ -4,7 +4,11 @@
 #include "acq/TTrovlaneTrayModel.h"
 #include "acq/TTrovlaneTubeView.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 TTrovlaneTubeDelegate::TTrovlaneTubeDelegate(QObject* parent) : TTrovlaneCellDelegate(parent) {}
 
@@ -48,25 +52,55 @@ void TTrovlaneTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         const auto* view = qobject_cast<const TTrovlaneTubeView*>(option.widget);
         fill = view && view->isUnselectable(10) ? QColor(Qt::lightGray) : QColor::fromHsv(20, 200, 200, 180);
     }
-    painter->setBrush(fill);
-    painter->setPen(QPen(TTrovlanePlateDelegate::wellOutline(), 1.0));
-    painter->drawEllipse(tubeCircle(cell));
-
-    painter->setPen(QPen(Qt::darkGray, 1.0));
+    // The place's label stands at the lower right, whole inside the cell; the circle keeps clear of it.
     const double textLeft = cell.left() + cell.width() * 11.0 / 15.0;
     const double baseline = cell.top() + cell.height() * 9.0 / 10.0;
+    const QString label = tube > 10 ? QStringLiteral("w%1").arg(tube - 10) : QString::number(tube);
+    QPointF at = tube > 10 ? QPointF(textLeft + (wide ? 1.0 : -6.0), baseline + (wide ? 4.0 : 0.0))
+                           : QPointF(textLeft + (wide ? 5.0 : 0.0) - (tube == 10 ? 4.0 : 0.0),
+                                     baseline + (wide ? 3.0 : 0.0));
+    const QFontMetricsF metrics(painter->font());
+    QRectF ink = metrics.tightBoundingRect(label).translated(at);
+    if (ink.right() > cell.right() - 1.0)
+    {
+        at.rx() -= ink.right() - (cell.right() - 1.0);
+        ink.moveRight(cell.right() - 1.0);
+    }
+    if (ink.bottom() > cell.bottom() - 1.0)
+    {
+        at.ry() -= ink.bottom() - (cell.bottom() - 1.0);
+        ink.moveBottom(cell.bottom() - 1.0);
+    }
+    QRectF circle = tubeCircle(cell);
+    auto clearance = [&ink](const QRectF& c) {
+        const QPointF m = c.center();
+        return std::hypot(m.x() - std::clamp(m.x(), ink.left(), ink.right()),
+                          m.y() - std::clamp(m.y(), ink.top(), ink.bottom())) -
+               c.width() / 2.0 - 1.5;
+    };
+    if (clearance(circle) < 0.0)
+    {
+        // First to the cell's left, as far as the cell allows; what still meets the label, the circle gives up.
+        circle.moveLeft(std::max(cell.left() + 1.0, circle.left() + clearance(circle)));
+        if (const double short_ = clearance(circle); short_ < 0.0)
+        {
+            const QPointF middle = circle.center();
+            const double side = std::max(circle.width() + 2.0 * short_, circle.width() / 2.0);
+            circle.setSize(QSizeF(side, side));
+            circle.moveCenter(middle);
+        }
+    }
+    painter->setBrush(fill);
+    painter->setPen(QPen(TTrovlanePlateDelegate::wellOutline(), 1.0));
+    painter->drawEllipse(circle);
+
+    painter->setPen(QPen(Qt::darkGray, 1.0));
+    painter->drawText(at, label);
     if (tube > 10)
     {
-        painter->drawText(QPointF(textLeft + (wide ? 1.0 : -6.0), baseline + (wide ? 4.0 : 0.0)),
-                          QStringLiteral("w%1").arg(tube - 10));
         painter->setPen(selected ? QColor(Qt::white) : QColor(Qt::darkGray));
-        const QPoint centre(int(cell.left() + cell.width() / 2), int(cell.top() + cell.height() / 2));
-        painter->drawText(centre + QPoint(-4, 3), QString(mLetters.at(tube - 11)));
-    }
-    else
-    {
-        const double left = textLeft + (wide ? 5.0 : 0.0) - (tube == 10 ? 4.0 : 0.0);
-        painter->drawText(QPointF(left, baseline + (wide ? 3.0 : 0.0)), QString::number(tube));
+        const QPoint middle(int(circle.center().x()), int(circle.center().y()));
+        painter->drawText(middle + QPoint(-4, 3), QString(mLetters.at(tube - 11)));
     }
     painter->restore();
 }
