@@ -728,11 +728,12 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
     result.pulses.resize(options.pulses);
     double time = kQuietFrames + reach;
     int longPulses = 0;
+    const size_t every = options.longPulseEvery > 0 ? size_t(options.longPulseEvery) : 0;
     for (size_t index = 0; index < result.pulses.size(); ++index)
     {
         Pulse& pulse = result.pulses[index];
         time += -std::log(1.0 - Uniform(cells)) * framesPerEvent;
-        if (early && options.longPulseEvery > 0 && index % options.longPulseEvery == options.longPulseEvery / 2)
+        if (early && every > 0 && index % every == every / 2)
         {
             // Alternately carried across blocks and given up for its length; clear of its neighbours.
             const bool overLong = longPulses++ % 2 == 1;

@@ -348,7 +348,9 @@ TEST_F(WorkingCopiesTest, AHandWrittenNoteNamingAnotherFileChangesNothing)
         EXPECT_EQ(ReadFile(neighbour), QByteArray("my own words, earlier")) << c.what;
         EXPECT_EQ(ReadFile(Sample(QStringLiteral("run2.PRO.FCS"))), QByteArray("another run")) << c.what;
         if (!c.results)
+        {
             EXPECT_EQ(QDir(samples).entryList(QDir::Files), before) << c.what;
+        }
         QDir(samples).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(samples));
     }
