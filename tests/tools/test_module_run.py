@@ -76,6 +76,8 @@ class ModuleRunTest(unittest.TestCase):
 
     def test_a_target_the_operator_cannot_reach_exits_one_saying_why(self):
         cases = [("start\nclick BtUnder\n", "BtUnder is covered by PCover"),
+                 # Another window of the program over the target takes the click: what the screen shows counts.
+                 ("start\nclick BtTool\nclick BtUnderTool\n", "BtUnderTool is covered by the window PToolWindow"),
                  ("start\nset cbDumpRAWData 1\n", "cbDumpRAWData is hidden"),
                  ("start\nclick BtNext\n", "BtNext is disabled"),
                  # The analysis buttons stand in the group slid out at the window's right edge.

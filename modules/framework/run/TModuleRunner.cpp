@@ -269,6 +269,17 @@ QString Covered(QWidget* widget)
     QWidget* top = window->childAt(widget->mapTo(window, middle));
     if (top && top != widget && !widget->isAncestorOf(top))
         return QStringLiteral("is covered by %1").arg(Describe(top));
+    // What the screen shows there: a window the target's window owns (a tool window, a form it opened)
+    // stands over it and takes the click.
+    const QPoint global = widget->mapToGlobal(middle);
+    for (QWidget* other : QApplication::topLevelWidgets())
+    {
+        if (other == window || !other->isVisible() || !other->geometry().contains(global))
+            continue;
+        for (QWidget* owner = other->parentWidget(); owner; owner = owner->parentWidget())
+            if (owner->window() == window)
+                return QStringLiteral("is covered by the window %1").arg(Describe(other));
+    }
     return QString();
 }
 

@@ -106,6 +106,21 @@ TFrameworkTestForm::TFrameworkTestForm(TACommonZarvo& common, EngineFactory fact
     cover->setAutoFillBackground(true);
     cover->setGeometry(580, 280, 140, 70);
     cover->raise();
+    // A button another window of the program may stand over: BtTool opens that tool window on it.
+    auto* underTool = new QPushButton(QStringLiteral("Under Tool"), PAppClient);
+    underTool->setObjectName(QStringLiteral("BtUnderTool"));
+    underTool->setGeometry(600, 380, 80, 24);
+    auto* tool = new QPushButton(QStringLiteral("Tool"), PAppClient);
+    tool->setObjectName(QStringLiteral("BtTool"));
+    tool->setGeometry(700, 380, 80, 24);
+    connect(tool, &QPushButton::clicked, this, [this, underTool] {
+        auto* window = new QWidget(this, Qt::Tool);
+        window->setObjectName(QStringLiteral("PToolWindow"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setGeometry(QRect(underTool->mapToGlobal(QPoint(-20, -20)), QSize(120, 64)));
+        window->show();
+        window->raise();
+    });
 }
 
 QToolButton* TFrameworkTestForm::ActionButton(QAction* action, const QString& name)
