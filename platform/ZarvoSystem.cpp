@@ -261,7 +261,7 @@ qint64 WriteAllowance(const QString& path, qint64 bytes)
     return allowance ? std::clamp<qint64>(allowance(path, bytes), 0, bytes) : bytes;
 }
 
-QString WriteFailureReason(const QString& path)
+QString WriteObstacle(const QString& path)
 {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
@@ -275,7 +275,13 @@ QString WriteFailureReason(const QString& path)
         return QStringLiteral("the folder %1 cannot be written to").arg(folder.absoluteFilePath());
     if (WriteAllowance(path, 1) < 1 || FreeBytes(path) == 0)
         return QStringLiteral("the disk is full");
-    return QStringLiteral("the file could not be written");
+    return QString();
+}
+
+QString WriteFailureReason(const QString& path)
+{
+    const QString obstacle = WriteObstacle(path);
+    return obstacle.isEmpty() ? QStringLiteral("the file could not be written") : obstacle;
 }
 
 qint64 FreeBytes(const QString& path)

@@ -90,9 +90,11 @@ ZARVO_EXPORT bool IsAdministrator(const UserIdentity& user);
 ZARVO_EXPORT qint64 FreeBytes(const QString& path);
 // What the disk takes of a write of bytes to path: all of them unless a service says otherwise.
 ZARVO_EXPORT qint64 WriteAllowance(const QString& path, qint64 bytes);
-// Why a write to the file at path that has just failed could not be made, as a user reads it: its folder
-// is missing or cannot be written to, or the disk is full; "the file could not be written" when none of
-// these shows.
+// What stands in the way of a write to the file at path, as a user reads it: its folder is missing or
+// cannot be written to, or the disk is full; empty when none of these shows.
+ZARVO_EXPORT QString WriteObstacle(const QString& path);
+// Why a write to the file at path that has just failed could not be made: its obstacle, or "the file could
+// not be written" when none shows.
 ZARVO_EXPORT QString WriteFailureReason(const QString& path);
 ZARVO_EXPORT bool IsReadOnly(const QString& path);
 ZARVO_EXPORT bool SetReadOnly(const QString& path, bool readOnly);

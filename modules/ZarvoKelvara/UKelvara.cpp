@@ -567,8 +567,7 @@ void TAKelvara::SetAdjustMode(bool on)
 
 bool TAKelvara::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange && AutoLoader && watched->parent() &&
-        qobject_cast<QPushButton*>(watched))
+    if (event->type() == QEvent::EnabledChange && AutoLoader)
         for (const TMirroredButton& m : MirroredButtons())
             if (AutoLoader->Button(m.Frame) == watched)
             {

@@ -42,8 +42,8 @@ def layers(core):
     return match.group(1).split()
 
 
-def includes(folder):
-    """(path, line number, included name) of every quoted include of the sources below folder."""
+def source_lines(folder):
+    """(path, line number, line) of every line of the sources (.h, .cpp) below folder, in order."""
     for dirpath, _, files in sorted(os.walk(folder)):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp")):
@@ -51,9 +51,15 @@ def includes(folder):
             path = os.path.join(dirpath, name)
             with open(path, encoding="utf-8", errors="replace") as source:
                 for number, line in enumerate(source, 1):
-                    match = INCLUDE.match(line)
-                    if match:
-                        yield path, number, match.group(1)
+                    yield path, number, line
+
+
+def includes(folder):
+    """(path, line number, included name) of every quoted include of the sources below folder."""
+    for path, number, line in source_lines(folder):
+        match = INCLUDE.match(line)
+        if match:
+            yield path, number, match.group(1)
 
 
 def legacy_layers(core):
@@ -152,19 +158,12 @@ def widget_violations(root, folders, widget_headers):
     widgets = set(os.listdir(widget_headers)) | GUI_MENU_CLASSES if widget_headers else GUI_MENU_CLASSES
     found = []
     for folder in folders:
-        for dirpath, _, files in sorted(os.walk(os.path.join(root, folder))):
-            for file in sorted(files):
-                if not file.endswith((".h", ".cpp")):
-                    continue
-                path = os.path.join(dirpath, file)
-                with open(path, encoding="utf-8", errors="replace") as source:
-                    for number, line in enumerate(source, 1):
-                        match = WIDGET_USE.match(line)
-                        name = match and (match.group(1) or match.group(2))
-                        if name in widgets:
-                            relative = os.path.relpath(path, os.path.dirname(os.path.normpath(root)))
-                            found.append(f"{relative}:{number}: {folder}/ holds no widget, action or menu, "
-                                         f"but uses {name}")
+        for path, number, line in source_lines(os.path.join(root, folder)):
+            match = WIDGET_USE.match(line)
+            name = match and (match.group(1) or match.group(2))
+            if name in widgets:
+                relative = os.path.relpath(path, os.path.dirname(os.path.normpath(root)))
+                found.append(f"{relative}:{number}: {folder}/ holds no widget, action or menu, but uses {name}")
     return found
 
 

@@ -444,7 +444,9 @@ class SolvanePlusQuadrantsAtTheLimit(unittest.TestCase):
                                              [(x, 2), (y, 0)])
 
                 def quadrant(h):
-                    return int(math.log10(max(h[2] * kx, 1e-9)) > SPLIT) + 2 * int(math.log10(max(h[0] * ky, 1e-9)) > SPLIT)
+                    def bright(height, scale):
+                        return int(math.log10(max(height * scale, 1e-9)) > SPLIT)
+                    return bright(h[2], kx) + 2 * bright(h[0], ky)
 
                 merged = merged_truth.shares(runs, quadrant)
                 raw = merged_truth.shares([[c] for c in cells], quadrant)

@@ -849,13 +849,14 @@ void TAEightPlotForm::OnPAppClientResize()
     // whatever the left panel's slide made of the client's width.
     if (GBAdjust && GBAdjust->isVisibleTo(PAppClient))
         GBAdjust->move(PAppClient->width() - GBAdjust->width() - 2, GBAdjust->y());
-    CoverPlotsUnderAdjust();
     const TPlotLayout& layout = CurrentLayout();
     for (int n = 1; n <= kPlotCount; ++n)
     {
         PlaceInGrid(n, layout);
         OnPlotResize(n);
     }
+    // Against the plots where they now stand.
+    CoverPlotsUnderAdjust();
     if (ZoomedPlot > 0)
         LayoutPlot(ZoomedPlot);
 }

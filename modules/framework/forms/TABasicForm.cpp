@@ -79,7 +79,7 @@ TABasicForm::TABasicForm(QWidget* parent)
     PAppClient->setObjectName(QStringLiteral("PAppClient"));
     PAppBottom = new QWidget(PApplications);
     PAppBottom->setObjectName(QStringLiteral("PAppBottom"));
-    PAppBottom->setFixedHeight(kBottomPanelHeight);
+    PAppBottom->setFixedHeight(40);
     right->addWidget(PAppClient, 1);
     right->addWidget(PAppBottom);
     middle->addLayout(right, 1);

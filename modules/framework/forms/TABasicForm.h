@@ -37,8 +37,6 @@ public:
     TVSOutlookBar* VSOutlookBar = nullptr;
     QWidget* VSControl = nullptr;
     QWidget* PAppClient = nullptr;
-    // The bottom panel's height: the phase, the clocks and the lamp.
-    static constexpr int kBottomPanelHeight = 40;
     QWidget* PAppBottom = nullptr;
     QWidget* PBottom = nullptr;
     TVclStatusBar* StatusBar = nullptr;

@@ -682,9 +682,7 @@ void TADAQFormBase::BtnExportSpreadsheetClick()
         AddLogEntry(1, logLine);
     RunExportJob(name);
     // A folder that cannot be written or a full disk is named after the message: the export wrote nothing.
-    QString cause = BatchResult != 0 ? ZarvoSystem::WriteFailureReason(name) : QString();
-    if (cause == QLatin1String("the file could not be written"))
-        cause.clear();
+    QString cause = BatchResult != 0 ? ZarvoSystem::WriteObstacle(name) : QString();
     if (!cause.isEmpty())
         cause = QStringLiteral("\r\n") + cause.at(0).toUpper() + cause.mid(1) + QLatin1Char('.');
     if (BatchResult == 0 && keep)

@@ -789,7 +789,9 @@ TEST_F(PersistenceTest, ADiscardedResultFileLeavesTheEarlierFileAndNoCopy)
         EXPECT_EQ(csv, nullptr);
         EXPECT_EQ(QFile::exists(path), earlier);
         if (earlier)
+        {
             EXPECT_EQ(ReadAll(path), "Sample Number\r\n 1\r\n");
+        }
         EXPECT_EQ(QDir(ZarvoSystem::SamplesFolder()).entryList(QDir::Files), before);
     }
 }
