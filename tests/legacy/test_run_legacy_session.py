@@ -2,7 +2,7 @@
 """A legacy engine recording samples through the harness: --samples N --session F.fcs --csv F.csv --raw-files
 give N FCS 3.0 data sets along "$NEXTDATA" with the session's log block, one result row each and one raw part
 file per sample; a process killed at any step of writing a data set leaves a file whose chain holds every
-data set written before.
+data set written before, and the next run in that folder writes the result row the last one lacks.
 
 ZARVO_RUN, ZARVO_TEST_LEGACY_LIB and ZARVO_RAWGEN as for test_run_legacy_engine.py; the file reader is
 tests/tools/fcs_reader.py. Standard library only.
@@ -173,6 +173,29 @@ class RunLegacySessionTest(unittest.TestCase):
                     self.assertEqual(len(result["datasets"]), expected)
                     for ds in result["datasets"]:
                         self.assertTrue(ds["data_length_ok"])
+                    # The session changed no data set: it made no working file to leave behind.
+                    self.assertEqual(glob.glob(os.path.join(self.root.name, "FCSTemp_*")), [])
+
+    def test_a_run_killed_between_a_data_set_and_its_row_is_finished_by_the_next(self):
+        folder = tempfile.mkdtemp(dir=self.root.name)
+        csv_path = os.path.join(folder, "s.csv")
+        killed = self.run_samples(folder, 3, "--csv", csv_path, kill="legacy-dataset-linked:3")
+        self.assertEqual(killed.returncode, -9, killed.stdout + killed.stderr)
+        self.assertEqual(len(read(os.path.join(folder, "s.fcs"))["datasets"]), 3)
+        with open(csv_path, newline="") as handle:
+            self.assertEqual([r["Sample ID"] for r in csv.DictReader(handle)], ["Sample 1", "Sample 2"])
+        self.assertEqual(glob.glob(os.path.join(self.root.name, "FCSTemp_*")), [])
+        # The next run in that folder first writes the row data set 3 lacks, then records its own samples.
+        run = self.run_samples(folder, 3, "--csv", csv_path)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn("data set 3 had no result row: read 0 row 0", run.stdout.splitlines())
+        self.assertEqual(len(read(os.path.join(folder, "s.fcs"))["datasets"]), 6)
+        with open(csv_path, newline="") as handle:
+            rows = list(csv.DictReader(handle))
+        self.assertEqual([r["Sample ID"] for r in rows], ["Sample %d" % n for n in (1, 2, 3, 1, 2, 3)])
+        # The written row is the one its sample gives when acquired again from the same recording.
+        counts = [name for name in rows[0] if "Date" not in name and "Time of" not in name]
+        self.assertEqual({n: rows[2][n] for n in counts}, {n: rows[5][n] for n in counts})
 
 
 if __name__ == "__main__":

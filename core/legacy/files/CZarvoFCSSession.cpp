@@ -153,22 +153,28 @@ int CZarvoFCSSession::Open(const QString& fileName, int mode)
     const int opened = data->Open(fileName, mode == 2 ? 0 : mode);
     if (opened != 0)
         return opened;
-    if (mode >= 2)
-    {
-        auto name = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/FCSTemp_XXXXXX"));
-        if (!name->open())
-            return 1;
-        name->close();
-        auto working = std::make_unique<CZarvoFCSFile>();
-        if (working->Open(name->fileName(), 1) != 0)
-            return 1;
-        m_strWorkingFileName = name->fileName();
-        m_pWorkingName = std::move(name);
-        m_pWorkingFile = std::move(working);
-    }
     m_pDataFile = std::move(data);
     m_nMode = mode;
     return 0;
+}
+
+// The working file is made by the first change that needs it: a session that changes nothing, or is killed
+// before a change, leaves no empty file in the temporary folder.
+bool CZarvoFCSSession::MakeWorkingFile()
+{
+    if (m_pWorkingFile)
+        return true;
+    auto name = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/FCSTemp_XXXXXX"));
+    if (!name->open())
+        return false;
+    name->close();
+    auto working = std::make_unique<CZarvoFCSFile>();
+    if (working->Open(name->fileName(), 1) != 0)
+        return false;
+    m_strWorkingFileName = name->fileName();
+    m_pWorkingName = std::move(name);
+    m_pWorkingFile = std::move(working);
+    return true;
 }
 
 int CZarvoFCSSession::GetNumDatasets() const
@@ -204,7 +210,7 @@ int CZarvoFCSSession::PrepareToRead(int index, CZarvoFCSFile*& file)
 
 int CZarvoFCSSession::PrepareToUpdate(int index, CZarvoFCSFile*& file)
 {
-    if (m_nMode < 2 || !m_pDataFile || !m_pWorkingFile || index < 0 || index >= m_pDataFile->GetNumDatasets())
+    if (m_nMode < 2 || !m_pDataFile || index < 0 || index >= m_pDataFile->GetNumDatasets() || !MakeWorkingFile())
         return 1;
     m_pWorkingFile->PrepareToAppendDataset();
     m_Map[index] = m_pWorkingFile->GetNumDatasets() - 1;
@@ -217,7 +223,7 @@ int CZarvoFCSSession::PrepareToAppend(CZarvoFCSFile*& file)
     CZarvoFCSFile* chosen = nullptr;
     if (m_nMode == 1 || m_nMode == 3)
         chosen = m_pDataFile.get();
-    else if (m_nMode == 2)
+    else if (m_nMode == 2 && MakeWorkingFile())
         chosen = m_pWorkingFile.get();
     if (!chosen)
         return 1;

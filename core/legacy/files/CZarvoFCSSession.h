@@ -1,5 +1,5 @@
-// The open legacy data file: its CZarvoFCSFile and, when opened for changes, a working file ("FCSTemp_…")
-// that takes rewritten and (mode 2) new data sets. The map sends a changed data set to its newest copy;
+// The open legacy data file: its CZarvoFCSFile and, once a session opened for changes makes one, a working
+// file ("FCSTemp_…") that takes rewritten and (mode 2) new data sets. The map sends a changed data set to its newest copy;
 // Close folds it all into one finished file written beside the target and renamed over it in one step.
 #pragma once
 
@@ -25,8 +25,8 @@ public:
     CZarvoFCSSession(const CZarvoFCSSession&) = delete;
     CZarvoFCSSession& operator=(const CZarvoFCSSession&) = delete;
 
-    // 0 read, 1 create, 2 change an existing file, 3 append (created when missing); modes 2 and 3 make the
-    // working file. 0, or the failure with nothing left open.
+    // 0 read, 1 create, 2 change an existing file, 3 append (created when missing); in modes 2 and 3 the
+    // first update (or mode 2's first append) makes the working file. 0, or the failure with nothing left open.
     int Open(const QString& fileName, int mode);
     // Writes the finished file (newName when not empty, else the data file): the data sets in order, each
     // in its newest version and linked by "$NEXTDATA", the first carrying "ZRV$BEGINLOG"/"ZRV$ENDLOG" of
@@ -49,6 +49,7 @@ public:
 private:
     void Release(bool keepWorkingFile);
     int Fold(const QString& target, const std::string& logText);
+    bool MakeWorkingFile();
 
     std::unique_ptr<CZarvoFCSFile> m_pDataFile;
     std::unique_ptr<CZarvoFCSFile> m_pWorkingFile;

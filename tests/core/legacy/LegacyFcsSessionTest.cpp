@@ -300,8 +300,8 @@ TEST_F(LegacyFcsSessionTest, OnlyAFailedCloseWithChangesLeavesItsWorkingFile)
         {
             CZarvoFCSSession session;
             ASSERT_EQ(0, session.Open(path, 2));
-            working = session.GetWorkingFileName();
-            ASSERT_EQ(TemporaryFiles(), QStringList{QFileInfo(working).fileName()});
+            // Opened, the session has made nothing yet: a kill now leaves the temporary folder empty.
+            ASSERT_EQ(TemporaryFiles(), QStringList{});
             CZarvoFCSFile* file = nullptr;
             if (c.change == Change::Update)
             {
@@ -312,6 +312,8 @@ TEST_F(LegacyFcsSessionTest, OnlyAFailedCloseWithChangesLeavesItsWorkingFile)
             {
                 ASSERT_EQ(0, WriteDataset(session, "D"));
             }
+            working = session.GetWorkingFileName();
+            ASSERT_EQ(TemporaryFiles(), c.change == Change::None ? QStringList{} : QStringList{QFileInfo(working).fileName()});
             if (c.end == End::Close)
                 EXPECT_EQ(0, session.Close(Path("out.fcs"), "log"));
             else if (c.end == End::FailedClose)

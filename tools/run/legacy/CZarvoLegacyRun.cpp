@@ -619,6 +619,42 @@ bool WriteEventsCsv(const ZarvoLegacyLoader::Functions& api, intptr_t engine, co
     return file.write(text) == text.size() && file.flush();
 }
 
+// The result rows in a CSV file: the lines that begin with a sample number (its headings begin with text or
+// nothing).
+int ResultRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    int rows = 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+    {
+        bool number = false;
+        line.left(line.indexOf(',')).trimmed().toInt(&number);
+        rows += number ? 1 : 0;
+    }
+    return rows;
+}
+
+// A run killed between a sample's data set and its result row left the data set without its row: the rows the
+// session's data sets lack are written from the data sets before the next sample, as a module program finishes
+// what its killed run left. False when a data set cannot be read or its row written.
+bool FinishLeftRows(const ZarvoLegacyLoader::Functions& api, intptr_t engine, intptr_t session, intptr_t csv,
+                    const QString& csvPath)
+{
+    const int datasets = api.ZarvoFCSSession_GetNumDatasets(session);
+    bool finished = true;
+    for (int index = ResultRows(csvPath); index < datasets; ++index)
+    {
+        const int read = api.ZarvoAssayEngine_ReadFCSDataset(engine, session, index);
+        const int row = read == 0 ? api.ZarvoAssayEngine_AppendCSVDataset(engine, csv) : -1;
+        Print(QStringLiteral("data set %1 had no result row: read %2 row %3").arg(index + 1).arg(read).arg(row));
+        finished &= read == 0 && row == 0;
+    }
+    api.ZarvoAssayEngine_ClearEventRepository(engine);
+    return finished;
+}
+
 // The blue mode's road for a legacy engine: per sample its ID and counter, the sampling protocol, then the
 // data set and the result row appended as a host does; the session and the CSV closed at the end.
 int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const EngineRun& run)
@@ -647,11 +683,13 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
     if (!run.csv.isEmpty())
     {
         const QByteArray csvPath = QFile::encodeName(run.csv);
-        const int csvOpened =
-            api.ZarvoAssayEngine_OpenCSVFile(engine, csvPath.constData(), QFile::exists(run.csv) ? 2 : 1, &csv);
+        const bool existed = QFile::exists(run.csv);
+        const int csvOpened = api.ZarvoAssayEngine_OpenCSVFile(engine, csvPath.constData(), existed ? 2 : 1, &csv);
         Print(QStringLiteral("csv open %1").arg(csvOpened));
-        if (csvOpened != 0)
+        if (csvOpened != 0 || (existed && !FinishLeftRows(api, engine, session, csv, run.csv)))
         {
+            if (csvOpened == 0)
+                api.ZarvoAssayEngine_CloseCSVFile(engine, csv);
             api.ZarvoAssayEngine_CloseFCSSession(engine, session, nullptr);
             return 1;
         }
