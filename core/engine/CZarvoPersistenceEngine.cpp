@@ -44,6 +44,8 @@ struct CZarvoPersistenceEngine::SessionEntry
 {
     std::unique_ptr<CZarvoFCSSession> session;
     bool givenUp = false;
+    // An acquisition's session: its working copy has a note that a next start finds it by.
+    bool noted = false;
 };
 
 struct CZarvoPersistenceEngine::CSVEntry
@@ -471,7 +473,8 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
         }
         // Should the process die before the close, its next start (or any host's) finds the samples of an
         // acquisition by this note. Reading, updating and settings files leave nothing to lose.
-        if (!settingsSession && !analysisSession && (mode == ZarvoCreate || mode == ZarvoAppend))
+        const bool noted = !settingsSession && !analysisSession && (mode == ZarvoCreate || mode == ZarvoAppend);
+        if (noted)
         {
             QString working;
             created->GetWorkingCopyName(working);
@@ -479,6 +482,7 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
             m_strNotedSession = working;
         }
         auto entry = std::make_unique<SessionEntry>();
+        entry->noted = noted;
         entry->session = std::move(created);
         session = entry->session.get();
         m_Sessions.push_back(std::move(entry));
@@ -610,16 +614,26 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
             QString local;
             session->GetLocalFileName(local);
             m_strKeptFile = local;
+            // The note moves with an acquisition's samples. An analysis saved under another name has nothing
+            // a next start could finish (its note would name a file its data sets do not): the user keeps
+            // the file the message names.
             if (local != working)
             {
                 ZarvoWorkingCopies::Release(working);
-                ZarvoWorkingCopies::Claim(local, hasTarget && !target.isEmpty() ? target : parent);
+                if (entry->noted)
+                    ZarvoWorkingCopies::Claim(local, hasTarget && !target.isEmpty() ? target : parent);
             }
-            // The data and the log stay in the working copy: the event log names it as well as the host.
+            // The data and the log stay in the working copy: the event log names it, and why, as well as the
+            // host.
             if (m_pEngine)
+            {
+                const QString written = hasTarget && !target.isEmpty() ? target : parent;
+                m_pEngine->AddLogEntry(ZarvoLogError, QStringLiteral("The data file %1 could not be written: %2")
+                                                          .arg(written, ZarvoSystem::WriteFailureReason(written)));
                 m_pEngine->AddLogEntry(ZarvoLogError,
                                        QStringLiteral("FCS session could not be closed properly; its data are in %1")
                                            .arg(local));
+            }
             Tell(QStringLiteral("ERROR:: FCS session could not be closed properly. Data is saved in the following "
                                 "local file:\n%1")
                      .arg(local));

@@ -294,6 +294,18 @@ CZarvoFCSSession::CZarvoFCSSession() = default;
 CZarvoFCSSession::~CZarvoFCSSession()
 {
     DropUpdateFile();
+    DropReadCopy();
+}
+
+// An update session's working copy is a copy of its data file and nothing more (its rewrites are in the
+// temporary file): however the session ends, nobody needs it, and nothing would ever offer it back.
+void CZarvoFCSSession::DropReadCopy()
+{
+    if (m_nMode != ZarvoUpdate || m_strWorkingCopy.isEmpty())
+        return;
+    m_pWorkingFile.reset();
+    QFile::remove(m_strWorkingCopy);
+    m_strWorkingCopy.clear();
 }
 
 int CZarvoFCSSession::Open(const QString& path, ZarvoAccessMode mode)
@@ -563,6 +575,7 @@ void CZarvoFCSSession::CloseOnError()
     }
     m_pWorkingFile.reset();
     DropUpdateFile();
+    DropReadCopy();
 }
 
 int CZarvoFCSSession::Close(const QString& newName, const QString& logText, const QString& analysisSetupText,

@@ -16,7 +16,8 @@ class ZARVO_EXPORT CZarvoFCSSession
 public:
     CZarvoFCSSession();
     // Closes both files and removes the temporary file of rewrites, which nothing could read without the
-    // session; the working copy and a new session's file stay, as after CloseOnError.
+    // session; an appending session's working copy and a new session's file stay, as after CloseOnError (an
+    // update session's copy of its data file goes).
     virtual ~CZarvoFCSSession();
     CZarvoFCSSession(const CZarvoFCSSession&) = delete;
     CZarvoFCSSession& operator=(const CZarvoFCSSession&) = delete;
@@ -27,7 +28,8 @@ public:
     // An empty new name keeps the parent file's name.
     int Close(const QString& newName, const QString& logText, const QString& analysisSetupText,
               bool keepWorkingCopy);
-    // Gives the session up: closes both files, removes the temporary file, keeps the working copy.
+    // Gives the session up: closes both files, removes the temporary file, keeps an appending session's
+    // working copy (its samples); an update session's copy of its data file goes.
     void CloseOnError();
 
     // A generation that keeps its data sets in a session of its own answers these three from it.
@@ -70,6 +72,7 @@ private:
     void BuildFile(CZarvoFCSFile& target, const QByteArray& logText, const QByteArray& analysisSetupText);
     void FinalCleanUp(bool keepWorkingCopy);
     void DropUpdateFile();
+    void DropReadCopy();
 
     std::unique_ptr<CZarvoFCSFile> m_pWorkingFile;
     std::unique_ptr<CZarvoFCSFile> m_pUpdateFile;

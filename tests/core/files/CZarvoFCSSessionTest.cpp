@@ -379,8 +379,9 @@ TEST_F(SessionTest, RewritesReplaceTheirDatasetInTheNewFileOnly)
     EXPECT_TRUE(Files(QStringLiteral("tmp")).isEmpty());
 }
 
-// A session given up without a close (its owner destroyed it on an error) leaves its working copy, as a
-// close on error does, but not the temporary file of its rewrites: nothing could read them any more.
+// A session given up without a close (its owner destroyed it on an error) leaves an appending session's
+// working copy (its samples), as a close on error does, but not the temporary file of its rewrites: nothing
+// could read them any more. An update session's working copy is only a copy of its file: it goes too.
 TEST_F(SessionTest, ASessionDestroyedWithoutACloseLeavesNoTemporaryFile)
 {
     const QString path = Data(QStringLiteral("run.fcs"));
@@ -395,7 +396,7 @@ TEST_F(SessionTest, ASessionDestroyedWithoutACloseLeavesNoTemporaryFile)
             ASSERT_EQ(Files(QStringLiteral("tmp")).size(), 1);
         }
         EXPECT_TRUE(Files(QStringLiteral("tmp")).isEmpty());
-        EXPECT_EQ(Files(QStringLiteral("root/Samples")).size(), 1);
+        EXPECT_EQ(Files(QStringLiteral("root/Samples")).size(), mode == ZarvoAppend ? 1 : 0);
         EXPECT_EQ(Counters(path), (std::vector<int>{1, 2}));
         for (const QString& copy : Files(QStringLiteral("root/Samples")))
             QFile::remove(Path(QStringLiteral("root/Samples/") + copy));

@@ -10,6 +10,7 @@
 #include "files/CZarvoFile.h"
 #include "engine/CZarvoRAWDataFile.h"
 #include "files/ZarvoFcsFormat.h"
+#include "files/ZarvoWorkingCopies.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegion.h"
 #include "worklist/CZarvoWorklist.h"
@@ -357,6 +358,62 @@ TEST_F(PersistenceTest, AnUnreachableDriveIsAFailedClose)
     EXPECT_EQ(rig.engine.GetActiveFCSSession(), nullptr);
     ASSERT_EQ(HostAnswers::messages.size(), 1);
     EXPECT_TRUE(HostAnswers::messages[0].startsWith("ERROR:: Target drive could not be accessed."));
+}
+
+// An analysis that cannot be saved: the user's file stays as it was, and the Samples folder keeps only what
+// the user is told of. A drive that does not answer (or a close without changes) leaves no copy there; a
+// target that cannot be written leaves the finished file the message names, with no note (nothing a next
+// start could finish: its data sets name the file they came from).
+TEST_F(PersistenceTest, AnAnalysisThatCannotBeSavedLeavesOnlyWhatTheUserIsTold)
+{
+    CZarvoFCSSession* session = rig.Open("analysed.fcs", ZarvoCreate);
+    ASSERT_EQ(AppendSample(session, 1), 0);
+    ASSERT_EQ(AppendSample(session, 2), 0);
+    ASSERT_EQ(rig.persistence->CloseFCSSession(session, nullptr), 0);
+    const QByteArray before = ReadAll(rig.Path("analysed.fcs"));
+    const QDir samples(ZarvoSystem::SamplesFolder());
+    rig.EnableHostQuestions(true);
+    enum class End
+    {
+        Unchanged,
+        DriveGone,
+        FolderMissing
+    };
+    for (const End end : {End::Unchanged, End::DriveGone, End::FolderMissing})
+    {
+        SCOPED_TRACE(int(end));
+        HostAnswers::Reset();
+        if (end == End::DriveGone)
+        {
+            ZarvoSystem::Services services;
+            services.freeBytes = [](const QString&) { return qint64(-1); };
+            ZarvoSystem::SetServices(services);
+        }
+        session = rig.Open("analysed.fcs", ZarvoUpdate);
+        ASSERT_NE(session, nullptr);
+        rig.FillSample(2, 300);
+        rig.LayoutForSample(9);
+        ASSERT_EQ(rig.persistence->UpdateFCSDataset(session, 1), 0);
+        ASSERT_EQ(samples.entryList(QDir::Files).size(), 1);
+        if (end == End::Unchanged)
+            EXPECT_EQ(rig.persistence->CloseFCSSessionWithoutChanges(session), 0);
+        else
+            EXPECT_NE(rig.persistence->CloseFCSSession(session, rig.Utf8("no/such/folder/analysed.fcs")), 0);
+        ZarvoSystem::SetServices({});
+        EXPECT_EQ(ReadAll(rig.Path("analysed.fcs")), before);
+        const QStringList left = samples.entryList(QDir::Files);
+        if (end != End::FolderMissing)
+        {
+            EXPECT_EQ(left.join(' ').toStdString(), "");
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+        ASSERT_EQ(HostAnswers::messages.size(), 1);
+        EXPECT_TRUE(HostAnswers::messages[0].contains("local file:\n" + samples.filePath(left[0])))
+            << HostAnswers::messages[0].toStdString();
+        EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+        QFile::remove(samples.filePath(left[0]));
+    }
 }
 
 TEST_F(PersistenceTest, TheLogBlockNamesTheTargetOnlyWhenItIsAnotherFile)
