@@ -18,6 +18,7 @@ CLIENT = os.environ.get("ZRVQ_CLIENT") or os.path.join(os.path.dirname(__file__)
                                                         "zrvq_client.py")
 sys.path.insert(0, os.path.dirname(os.path.abspath(CLIENT)))
 import zrvq_client as zrvq  # noqa: E402
+import fcs_reader  # noqa: E402
 from killed_process import release_shared_memory  # noqa: E402
 
 TIME_SCALE = "150"
@@ -31,11 +32,11 @@ def reply(code):
     return struct.pack("<h", code)
 
 
-def worklist(path, positions):
+def worklist(path, positions, adjust="B3"):
     with open(path, "w") as out:
         out.write('<?xml version="1.0" encoding="utf-8" ?>\n<TrovlaneInfo docVersion="11"><WorkList>'
                   '<Tray maxRow="8" maxCol="12" maxTube="16">%s</Tray></WorkList>'
-                  '<ZarvoLink adjustSettingWell="B3"/></TrovlaneInfo>\n' % positions)
+                  '<ZarvoLink adjustSettingWell="%s"/></TrovlaneInfo>\n' % (positions, adjust))
     return path
 
 
@@ -263,6 +264,46 @@ class LinkChannel(LinkHost):
         self.assertEqual(client.command(zrvq.LOAD_TRAY, timeout=LONG), 0)
         self.assertEqual(client.status(), (0, 2, 0, 0))
         self.assertTrue(client.nothing_more())
+
+
+    def test_a_worklist_of_a_tube_and_a_well_adjusts_then_acquires_both(self):
+        # The worklist adjusts at its well A1 first. In link mode nothing ends the adjustment early (the
+        # next-step action is hidden), so it takes its whole step: 600 s of instrument time, 4 s here.
+        client = self.connect()
+        lists = worklist(os.path.join(self.folder, "mixed.xml"),
+                         '<Well col="3" eventsToAcquire="100" timeToAcquire="5"/>'
+                         '<Well row="1" col="2" eventsToAcquire="100" timeToAcquire="5"/>', adjust="A1")
+        self.assertEqual(client.load_worklist(lists), 0)
+        runs = os.path.join(self.folder, "runs")
+        os.makedirs(runs)
+        self.assertEqual(client.run_worklist("PLATE-M", os.path.join(runs, "mixed.fcs")), 0)
+        seen = self.wait_for_status(client, bytes.fromhex("00 00 01 00 00 00"), timeout=3 * LONG)
+        adjusting, tube, well = (bytes.fromhex(h) for h in ("00 00 00 00 01 00", "00 00 00 01 04 00",
+                                                             "00 00 00 00 0f 00"))
+        for answer in (adjusting, tube, well):
+            self.assertIn(answer, seen, [s.hex(" ") for s in seen])
+        self.assertLess(seen.index(adjusting), seen.index(tube))
+        self.assertLess(seen.index(tube), seen.index(well))
+        with open(os.path.join(runs, "mixed.fcs"), "rb") as handle:
+            stored = fcs_reader.read_fcs(handle.read())
+        self.assertTrue(stored["valid"], stored["errors"])
+        self.assertEqual([(ds["keywords"]["$WELLID"], ds["tot"]) for ds in stored["datasets"]],
+                         [("T04", 100), ("B03", 100)])
+        # The result table is written in the instrument's code page ("µL" in its headings).
+        with open(os.path.join(runs, "mixed.csv"), encoding="latin-1", newline="") as handle:
+            rows = [line.split(",") for line in handle.read().splitlines()]
+        self.assertEqual([r[1].strip() for r in rows if len(r) > 2 and r[1].strip() in ("T04", "B03")],
+                         ["T04", "B03"])
+
+        # Paused while it adjusts: the sequencer takes the pause once the adjustment's step has ended, so it
+        # reads as paused only then (the pause helper asks again until it does). Aborted before its first
+        # sample, the run leaves no file.
+        self.assertEqual(client.run_worklist("PLATE-N", os.path.join(runs, "paused.fcs")), 0)
+        self.wait_for_status(client, adjusting)
+        self.pause(client)
+        self.assertEqual(client.command(zrvq.ABORT_WORKLIST), 0)
+        self.assertEqual(client.status(), (0, 2, 0, 0))
+        self.assertEqual(sorted(n for n in os.listdir(runs) if n.startswith("paused")), [])
 
 
 class PacketForm(unittest.TestCase):
