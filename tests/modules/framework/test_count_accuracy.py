@@ -5,7 +5,8 @@ sample's events are held against the generated cells in the frames it read (foun
 and the loss against the Poisson expectation for the instrument's merge window in docs/simulators.md,
 within 2 points. The plate programs that run worklists (one sample of a one-well worklist) count within 5 %
 of the cells at the limit; the blue programs, whose instrument samples at 20 kHz, at the concentration that
-docs/simulators.md gives for it.
+docs/simulators.md gives for it. At the limit the five-parameter program's quadrant counts and shares hold the
+coincidence-merged truth.
 
 Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, ZARVO_KELVARA_DEMO, ZARVO_MARLO_DEMO,
 ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording generator).
@@ -23,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import acquired_truth  # noqa: E402
 import count_truth  # noqa: E402
 import fcs_reader  # noqa: E402
+import merged_truth  # noqa: E402
 from test_concentration_warnings import (BLUE_PROGRAMS, BLUE_RATE, BLUE_SCRIPT, PLATE_PROGRAMS,  # noqa: E402
                                          SCRIPT, make_recording, program_root, run_sample)
 
@@ -84,6 +86,82 @@ class ProgramCounts(unittest.TestCase):
                                            msg="%d events of %d cells, Poisson %.4f" % (counted, cells, poisson))
                     if concentration <= rated:
                         self.assertGreaterEqual(ratio, 0.95)
+
+
+class ProgramSharesAtTheLimit(unittest.TestCase):
+    """The five-parameter program's quadrant statistics at the limit at which it warns (500 particles/uL, 295
+    cells a second): plot 2's quadrant marker at 1.5 decades on both axes, set while the settings are adjusted,
+    and one well of 8,000 events on each of three seeds. Every quadrant's count, and its share in the result
+    table, within half a point of the coincidence-merged truth (the sample's cells, those closer than the merge
+    window merged, each group classed by the heights its event reads); the sample's events within their
+    sampling spread of the Poisson share of its cells. Coincidence moves the raw cells' shares by up to a
+    point and a half there, so a table read from the raw cells, or from events counted twice, fails."""
+
+    RATE = 295.0  # cells a second
+    # The window over which two of these cells make one event on the program's demo settings (the five-
+    # parameter build's: about 122 us, three seeds' counts give 117 to 133).
+    TAU = 122e-6
+    SPLIT = 31.6  # the marker, in the engine's linear units (1.5 decades)
+    QUADRANTS = ("LowerLeft", "LowerRight", "UpperLeft", "UpperRight")
+
+    def sample(self, seed):
+        demo, root = program_root(self, "ZARVO_SOLVANEPLUS_DEMO", "shares_", recording=True)
+        raw, truth = make_recording(root, "5", "quadrants", 26000, self.RATE, seed=seed)
+        env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS="5", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_RECORDING=raw)
+        script = SCRIPT.format(events=8000, seen="").replace(
+            "wait GBAdjust visible true 20\n",
+            "wait GBAdjust visible true 20\nset cbDP2RegionOption Quadrant Stats\n"
+            "marker 2 quadrant %g %g 0 0\n" % (self.SPLIT, self.SPLIT))
+        path, _ = run_sample(self, demo, root, script, env, "conc", 200)
+        with open(path, "rb") as handle:
+            ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
+        kw = ds["keywords"]
+        names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+        step = float(kw["$TIMESTEP"]) * RATE
+        events = ds["values"]
+        length = acquired_truth.recording_frames(raw, 5)
+        start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), length,
+                                            [v[names.index("TIME")] * step for v in events])
+        cells = merged_truth.sample_cells(truth, start, int(kw["ZRV$TOTALNUMREADINGS"]) * step, length)
+        with open(path[:-len("FCS")] + "CSV", encoding="latin-1", newline="") as handle:
+            lines = [line.rstrip("\r") for line in handle.read().split("\n")]
+        headings = lines[5].split(",")
+        row = [c.strip() for c in lines[7].split(",")]
+        table = {}
+        for q, name in enumerate(self.QUADRANTS):
+            at = headings.index("Quad Stat - %s Region (Plot 2)" % name)
+            table[q] = (int(row[at]), float(row[at + 2]))
+        return names, events, step, cells, table
+
+    def test_every_quadrant_holds_the_merged_truth_at_the_limit(self):
+        poisson = math.exp(-self.RATE * self.TAU)
+        for seed in (1, 2, 3):
+            with self.subTest(seed=seed):
+                names, events, step, cells, table = self.sample(seed)
+                n = len(events)
+                self.assertEqual(n, 8000)
+                spread = math.sqrt(poisson * (1 - poisson) / len(cells))
+                self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
+                                       msg="%d events of %d cells" % (n, len(cells)))
+                runs = merged_truth.groups(cells, self.TAU * RATE)
+                # The yellow (h2) and green (h0) heights in the engine's linear units, from lone cells' events.
+                x, y = names.index("YLW-HLin"), names.index("GRN-HLin")
+                kx, ky = merged_truth.scales(events, runs, lambda v: v[names.index("TIME")] * step,
+                                             [(x, 2), (y, 0)])
+
+                def quadrant(h):
+                    return int(h[2] * kx > self.SPLIT) + 2 * int(h[0] * ky > self.SPLIT)
+
+                merged = merged_truth.shares(runs, quadrant)
+                raw = merged_truth.shares([[c] for c in cells], quadrant)
+                for q, (count, of_total) in table.items():
+                    what = "%s: %d events, %.2f %%, merged truth %.2f %%, raw %.2f %%" % (
+                        self.QUADRANTS[q], count, of_total, 100 * merged.get(q, 0), 100 * raw.get(q, 0))
+                    self.assertLessEqual(abs(count / n - merged.get(q, 0)) * 100, 0.5, what)
+                    self.assertLessEqual(abs(of_total - 100 * merged.get(q, 0)), 0.5, what)
+                    # Against the raw cells: no share moves by more than the cells that merged.
+                    self.assertLessEqual(abs(of_total - 100 * raw.get(q, 0)), 100 * (1 - poisson) + 0.5, what)
+                self.assertEqual(sum(count for count, _ in table.values()), n)
 
 
 class BlueProgramCounts(unittest.TestCase):
