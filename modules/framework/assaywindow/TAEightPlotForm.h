@@ -240,8 +240,8 @@ public:
     // " Sample List Navigation " shown (the left panel out) or hidden.
     void ShowSampleNavigation(bool shown);
     bool SampleNavigationWanted() const;
-    void CoverPlotsUnderAdjust();
-    std::vector<int> PlotsUnderAdjust; // the plots hidden under the shown adjust group
+    void CoverPlots();
+    std::vector<int> PlotsCovered; // the plots hidden under the shown adjust group or the zoomed plot
     void TrovlanePageShown(bool shown) override;
     // Where the shown group of the size stands in the plot area: below the first plot column's two rows.
     virtual QPoint SampleNavigationPlace(const QSize& size) const;

@@ -823,7 +823,7 @@ int TAEightPlotForm::PlotRowHeight(int column) const
     for (int n = 1; n <= kPlotCount; ++n)
         if ((column < 0 || (n - 1) % 4 == column) &&
             (!Plots[n].GroupBox->isHidden() ||
-             std::find(PlotsUnderAdjust.begin(), PlotsUnderAdjust.end(), n) != PlotsUnderAdjust.end()) &&
+             std::find(PlotsCovered.begin(), PlotsCovered.end(), n) != PlotsCovered.end()) &&
             QRect(layout.lefts[size_t((n - 1) % 4)], n <= 4 ? 5 : 5 + kPlotHeight, layout.width, kPlotHeight)
                 .intersects(frame->geometry()))
             covered = true;
@@ -855,32 +855,37 @@ void TAEightPlotForm::OnPAppClientResize()
         PlaceInGrid(n, layout);
         OnPlotResize(n);
     }
-    // Against the plots where they now stand.
-    CoverPlotsUnderAdjust();
+    // Against the plots where they now stand (a zoomed plot covers its own once it is laid out again).
     if (ZoomedPlot > 0)
         LayoutPlot(ZoomedPlot);
+    else
+        CoverPlots();
 }
 
-// What the adjust group covers is covered whole: a plot it would leave a strip of (an axis title, a cut
-// tick) is hidden while the group shows, and shown again when it goes or moves off it.
-void TAEightPlotForm::CoverPlotsUnderAdjust()
+// What the adjust group or a zoomed plot covers is covered whole: a plot either would leave a strip of (an
+// axis title, a cut tick, the top of its number above the zoomed plot, which stands 5 pixels lower than the
+// grid) is hidden while it is covered, and shown again when the cover goes or moves off it.
+void TAEightPlotForm::CoverPlots()
 {
     // Shown again, a plot places its controls over its plot area as it now stands.
-    for (int n : PlotsUnderAdjust)
+    for (int n : PlotsCovered)
     {
         Plots[n].GroupBox->show();
         OnPlotResize(n);
     }
-    PlotsUnderAdjust.clear();
-    if (!GBAdjust || !GBAdjust->isVisibleTo(PAppClient))
-        return;
+    PlotsCovered.clear();
+    const bool adjust = GBAdjust && GBAdjust->isVisibleTo(PAppClient);
+    const bool zoomed = ZoomedPlot > 0 && ZoomedPlot <= kPlotCount;
     for (int n = 1; n <= kPlotCount; ++n)
     {
         QWidget* box = Plots[n].GroupBox;
-        if (!box->isHidden() && box->geometry().intersects(GBAdjust->geometry()))
+        if (box->isHidden())
+            continue;
+        if ((adjust && box->geometry().intersects(GBAdjust->geometry())) ||
+            (zoomed && n != ZoomedPlot && box->geometry().intersects(Plots[ZoomedPlot].GroupBox->geometry())))
         {
             box->hide();
-            PlotsUnderAdjust.push_back(n);
+            PlotsCovered.push_back(n);
         }
     }
 }
@@ -975,6 +980,7 @@ void TAEightPlotForm::LayoutPlot(int n)
     if (EngineHandle)
         Core().ZarvoAssayEngine_SetZoomState(EngineHandle, n - 1, true);
     ZoomedPlot = n;
+    CoverPlots();
     DrawEvents(1, n);
 }
 
@@ -991,6 +997,7 @@ void TAEightPlotForm::RestorePlot(int n)
     if (EngineHandle)
         Core().ZarvoAssayEngine_SetZoomState(EngineHandle, n - 1, false);
     ZoomedPlot = 0;
+    CoverPlots();
 }
 
 void TAEightPlotForm::SetPlotCursorsActive(bool active)

@@ -709,7 +709,7 @@ void TAEightPlotForm::SetAdjustMode(bool on)
         SPDG->setEnabled(on);
     BtnSetMasterCh->setEnabled(on);
     EnableAnalysisControls(HasFullAccess());
-    CoverPlotsUnderAdjust();
+    CoverPlots();
 }
 
 void TAEightPlotForm::UpdateChannelBaseline()

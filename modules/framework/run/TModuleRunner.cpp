@@ -930,6 +930,9 @@ private:
             dialog->show();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Painted once as the operator would see it now: a plot reports the texts it painted at its last
+        // paint, which on a real display may still be pending for a plot just moved or uncovered.
+        window->grab();
         const QStringList faults = GeometryCheck::Check(window);
         if (shownHere)
             dialog->hide();
