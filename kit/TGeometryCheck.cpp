@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -271,6 +272,8 @@ void CheckPaintedTexts(const QWidget* w, QStringList& faults)
         const TPaintedText& a = texts[i];
         if (!w->rect().contains(a.rect) && !Allowed(a.name, owner))
             faults << QStringLiteral("the painted text %1 of %2 is cut by its edge").arg(a.name, owner);
+        else if (!a.bounds.isNull() && !a.bounds.contains(a.rect) && !Allowed(a.name, owner))
+            faults << QStringLiteral("the painted text %1 of %2 is cut by its cell").arg(a.name, owner);
         for (int j = i + 1; j < texts.size(); ++j)
         {
             const QRect both = a.rect.intersected(texts[j].rect);
@@ -290,7 +293,9 @@ void CheckPaintedTexts(const QWidget* w, QStringList& faults)
 void CheckChildren(const QWidget* parent, QStringList& faults)
 {
     const QList<QWidget*> children = ShownChildren(parent);
-    const bool scrolled = InScrolledPage(parent) || qobject_cast<const QAbstractScrollArea*>(parent);
+    const auto* area = parent->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    const bool viewport = area && area->viewport() == parent;
+    const bool scrolled = viewport || InScrolledPage(parent) || qobject_cast<const QAbstractScrollArea*>(parent);
     for (int i = 0; i < children.size(); ++i)
     {
         QWidget* w = children[i];
@@ -322,6 +327,11 @@ void CheckChildren(const QWidget* parent, QStringList& faults)
         CheckPaintedTexts(w, faults);
         CheckChildren(w, faults);
     }
+    // A scroll area's viewport is the toolkit's own, but what it shows is the operator's: a tool box's pages,
+    // a scrolled form.
+    if (const auto* shown = qobject_cast<const QAbstractScrollArea*>(parent); shown && shown->viewport() &&
+                                                                             shown->viewport()->isVisible())
+        CheckChildren(shown->viewport(), faults);
 }
 } // namespace
 
@@ -382,8 +392,9 @@ QList<TPaintedText> PaintedTexts(const QWidget* widget)
     for (const QString& entry : widget->property("paintedTexts").toStringList())
     {
         const QStringList f = entry.split(QLatin1Char('|'));
-        if (f.size() == 5)
-            texts.push_back({f[0], QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt())});
+        if (f.size() == 5 || f.size() == 9)
+            texts.push_back({f[0], QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
+                             f.size() == 9 ? QRect(f[5].toInt(), f[6].toInt(), f[7].toInt(), f[8].toInt()) : QRect()});
     }
     return texts;
 }
@@ -392,13 +403,55 @@ QStringList EncodePaintedTexts(const QList<TPaintedText>& texts)
 {
     QStringList entries;
     for (const TPaintedText& t : texts)
-        entries << QStringLiteral("%1|%2|%3|%4|%5")
-                       .arg(t.name)
-                       .arg(t.rect.x())
-                       .arg(t.rect.y())
-                       .arg(t.rect.width())
-                       .arg(t.rect.height());
+    {
+        QString entry = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(t.name)
+                            .arg(t.rect.x())
+                            .arg(t.rect.y())
+                            .arg(t.rect.width())
+                            .arg(t.rect.height());
+        if (!t.bounds.isNull())
+            entry += QStringLiteral("|%1|%2|%3|%4")
+                         .arg(t.bounds.x())
+                         .arg(t.bounds.y())
+                         .arg(t.bounds.width())
+                         .arg(t.bounds.height());
+        entries << entry;
+    }
     return entries;
+}
+
+namespace
+{
+// Empties a view's reported cells as its viewport begins to paint: the delegates then report them anew.
+class TCellReportReset : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* viewport = qobject_cast<QWidget*>(watched); viewport && viewport->parentWidget())
+                viewport->parentWidget()->setProperty("paintedTexts", QStringList());
+        return false;
+    }
+};
+} // namespace
+
+void ReportPaintedCell(QWidget* view, QWidget* viewport, const QRect& cell, const QList<TPaintedText>& items)
+{
+    if (!gPaintedTextsWanted || !view || !viewport || viewport->parentWidget() != view)
+        return;
+    if (!viewport->property("paintedCellsReset").toBool())
+    {
+        viewport->installEventFilter(new TCellReportReset(viewport));
+        viewport->setProperty("paintedCellsReset", true);
+    }
+    const QPoint offset = viewport->pos();
+    QList<TPaintedText> mapped;
+    for (const TPaintedText& item : items)
+        mapped.push_back({item.name, item.rect.translated(offset), cell.translated(offset)});
+    view->setProperty("paintedTexts", view->property("paintedTexts").toStringList() + EncodePaintedTexts(mapped));
 }
 
 QStringList Check(QWidget* window)

@@ -83,7 +83,10 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
         widget->setAttribute(Qt::WA_DontShowOnScreen);
         widget->show();
         QApplication::processEvents();
-        // What an operator would find covered, cut or clipped: a fault with --check, printed in a survey.
+        // What an operator would find covered, cut or clipped: a fault with --check, printed in a survey. Painted
+        // once first, so that what plots and item views report of their painting is what the picture shows.
+        if (survey || check)
+            widget->grab();
         if (survey || check)
             for (const QString& fault : GeometryCheck::Check(widget.get()))
             {

@@ -3,7 +3,10 @@
 #include "acq/TAcqPlateDelegate.h"
 #include "acq/TAcqTrayView.h"
 #include "acq/TTrovlaneTrayModel.h"
+#include "kit/TGeometryCheck.h"
 
+#include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QPainter>
 
 TAcqTubeDelegate::TAcqTubeDelegate(QObject* parent) : TTrovlaneTubeDelegate(parent) {}
@@ -42,9 +45,15 @@ void TAcqTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QRectF cell = option.rect;
         TAcqPlateDelegate::drawStateCircle(painter, cell, mTrayView->tubeState(tube), current);
         painter->setPen(QPen(Qt::darkGray, 1.0));
-        painter->drawText(
-            QPointF(cell.left() + cell.width() * 11.0 / 15.0, cell.top() + cell.height() * 9.0 / 10.0),
-            QString::number(tube));
+        const QPointF at(cell.left() + cell.width() * 11.0 / 15.0, cell.top() + cell.height() * 9.0 / 10.0);
+        painter->drawText(at, QString::number(tube));
+        // For the geometry check: the number inside its cell.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+            view && GeometryCheck::PaintedTextsWanted())
+            GeometryCheck::ReportPaintedCell(
+                const_cast<QAbstractItemView*>(view), view->viewport(), option.rect,
+                {{QStringLiteral("\"%1\"").arg(tube),
+                  QFontMetricsF(painter->font()).tightBoundingRect(QString::number(tube)).translated(at).toAlignedRect()}});
     }
     painter->restore();
 }

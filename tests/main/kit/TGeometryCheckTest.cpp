@@ -7,7 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVariant>
 #include <QWidget>
 
@@ -18,6 +22,28 @@
 
 namespace
 {
+// Paints each cell's text at its lower right, as the tray's places do, and reports it with the mark beside it;
+// a text too wide for its cell runs past its right border.
+class TCornerLabelDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString text = index.data().toString();
+        const QRect ink = painter->fontMetrics().boundingRect(text).translated(option.rect.right() - 28,
+                                                                                option.rect.bottom() - 4);
+        painter->drawText(ink.bottomLeft(), text);
+        // A place marked "*" has its mark drawn over its label.
+        const QRect mark = text.endsWith(QLatin1Char('*')) ? QRect(ink.topLeft(), QSize(14, 14))
+                                                           : QRect(option.rect.left() + 2, option.rect.top() + 2, 14, 14);
+        painter->drawEllipse(mark);
+        auto* view = const_cast<QWidget*>(option.widget);
+        GeometryCheck::ReportPaintedCell(view, static_cast<QTableView*>(view)->viewport(), option.rect,
+                                         {{text, ink}, {QStringLiteral("mark of ") + text, mark}});
+    }
+};
+
 struct Window
 {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
@@ -104,6 +130,18 @@ TEST(GeometryCheck, AWidgetCutByItsWindowOrItsHolderIsNamedButNotAScrolledPage)
     area->setWidget(page);
     QApplication::processEvents();
     EXPECT_TRUE(scrolled.Faults().isEmpty()) << scrolled.Faults().join('\n').toStdString();
+    // What a scrolled page holds is checked as anywhere else: a lamp over a label on a tool box's page.
+    auto* lamp = new QLabel(QStringLiteral("Cleaning Pump"), page);
+    lamp->setObjectName(QStringLiteral("LEDLamp"));
+    lamp->setGeometry(20, 40, 120, 20);
+    auto* half = new QLabel(QStringLiteral("Half"), page);
+    half->setObjectName(QStringLiteral("LHalfStep"));
+    half->setGeometry(20, 40, 40, 20);
+    half->stackUnder(lamp);
+    lamp->show();
+    half->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(scrolled.Faults().contains(QStringLiteral("LEDLamp covers LHalfStep"))) << scrolled.Faults().join('\n').toStdString();
 }
 
 TEST(GeometryCheck, TheAllowanceTableExcusesDeliberateOverlapsOnly)
@@ -151,4 +189,36 @@ TEST(GeometryCheck, PaintedTextsOverEachOtherOrAWidgetOrCutAreNamed)
     EXPECT_TRUE(faults.contains(QStringLiteral("the painted text xTitle of BasePlot2 is cut by its edge")));
     EXPECT_TRUE(faults.contains(QStringLiteral("the painted text yTitle of BasePlot2 runs under ButtonPanelPlot2")));
     EXPECT_EQ(faults.size(), 3) << faults.join('\n').toStdString();
+}
+
+TEST(GeometryCheck, WhatADelegatePaintsIsHeldToItsCell)
+{
+    GeometryCheck::WantPaintedTexts(true);
+    Window w;
+    auto* view = w.Add<QTableView>(QStringLiteral("TubeView"), QRect(10, 10, 400, 120));
+    QStandardItemModel model(2, 3);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("w%1").arg(3 * r + c + 1)));
+    // A place whose label is too long for its cell, and one whose mark stands on its label.
+    model.item(1, 1)->setText(QStringLiteral("w5*"));
+    model.item(1, 2)->setText(QStringLiteral("w6 of the rack"));
+    view->setModel(&model);
+    view->setItemDelegate(new TCornerLabelDelegate(view));
+    for (int c = 0; c < 3; ++c)
+        view->setColumnWidth(c, 70);
+    view->grab();
+    const QStringList faults = w.Faults();
+    EXPECT_TRUE(faults.contains(QStringLiteral("the painted text w6 of the rack of TubeView is cut by its cell")))
+        << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("the painted texts w5* and mark of w5* of TubeView overlap")))
+        << faults.join('\n').toStdString();
+    // The short labels stay whole inside their cells, clear of their marks.
+    EXPECT_EQ(faults.size(), 2) << faults.join('\n').toStdString();
+    // Each paint reports anew: with the long label gone, nothing is left to name.
+    model.item(1, 1)->setText(QStringLiteral("w5"));
+    model.item(1, 2)->setText(QStringLiteral("w6"));
+    view->grab();
+    EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
+    GeometryCheck::WantPaintedTexts(false);
 }
