@@ -7,6 +7,7 @@
 #include "TEightPlotTables.h"
 #include "device/TADAQFormDevice.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -242,6 +243,7 @@ public:
     bool SampleNavigationWanted() const;
     void CoverPlots();
     std::vector<int> PlotsCovered; // the plots hidden under the shown adjust group or the zoomed plot
+    std::vector<QPointer<QWidget>> OthersCovered; // the client's other widgets hidden under the zoomed plot
     void TrovlanePageShown(bool shown) override;
     // Where the shown group of the size stands in the plot area: below the first plot column's two rows.
     virtual QPoint SampleNavigationPlace(const QSize& size) const;

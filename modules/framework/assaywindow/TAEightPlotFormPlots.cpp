@@ -874,8 +874,30 @@ void TAEightPlotForm::CoverPlots()
         OnPlotResize(n);
     }
     PlotsCovered.clear();
+    for (const QPointer<QWidget>& w : OthersCovered)
+        if (w)
+            w->show();
+    OthersCovered.clear();
     const bool adjust = GBAdjust && GBAdjust->isVisibleTo(PAppClient);
     const bool zoomed = ZoomedPlot > 0 && ZoomedPlot <= kPlotCount;
+    if (zoomed)
+    {
+        // Whatever else of the client the zoomed plot stands over goes with the plots (Kelvara's plate map
+        // and rectangle box under its plot 2): the run's own frames and panels stay, as do the statistics
+        // boxes, which are raised over the zoom.
+        const QRect zoom = Plots[ZoomedPlot].GroupBox->geometry();
+        const QWidget* page = WorklistPage ? WorklistPage->Widget() : nullptr;
+        for (QObject* object : PAppClient->children())
+        {
+            auto* w = qobject_cast<QWidget*>(object);
+            if (!w || w->isHidden() || w == GBAdjust || w == GroupBox2 || w == page || w == ShownLoaderFrame() ||
+                w->objectName().startsWith(QLatin1String("GBPlot")) || w->objectName().startsWith(QLatin1String("ResultsBox")) ||
+                w->objectName() == QLatin1String("GBButtonGroup") || !w->geometry().intersects(zoom))
+                continue;
+            w->hide();
+            OthersCovered.push_back(w);
+        }
+    }
     for (int n = 1; n <= kPlotCount; ++n)
     {
         QWidget* box = Plots[n].GroupBox;
@@ -977,6 +999,9 @@ void TAEightPlotForm::LayoutPlot(int n)
     for (int k = 1; k <= kPlotCount; ++k)
         if (Plots[k].ResultsBox->isVisible())
             Plots[k].ResultsBox->raise();
+    // Laid out again while the worklist page is up (the client widened under it), the plot stays behind it.
+    if (WorklistPage && WorklistPage->Widget()->isVisible())
+        WorklistPage->Widget()->raise();
     if (EngineHandle)
         Core().ZarvoAssayEngine_SetZoomState(EngineHandle, n - 1, true);
     ZoomedPlot = n;
