@@ -316,7 +316,12 @@ void CheckChildren(const QWidget* parent, QStringList& faults)
                 continue;
             const QString overName = Name(over);
             const TAllowance* allowed = AllowanceFor(overName, name, over);
-            if (!allowed && !Allowed(name, overName, w))
+            // A cover that is to hide what it stands over is a fault under it: the check box raised over
+            // the worklist page took the clicks of the tubes under it.
+            const TAllowance* reverse = allowed ? nullptr : AllowanceFor(name, overName, w);
+            if (reverse && reverse->hides)
+                faults << QStringLiteral("%1 stands over %2, which is to cover it").arg(overName, name);
+            else if (!allowed && !reverse)
                 faults << QStringLiteral("%1 covers %2").arg(overName, name);
             else if (allowed && allowed->hides && SeeThrough(over, both.translated(-over->pos())) > 0.02)
                 faults << QStringLiteral("%1 lets %2 show through it").arg(overName, name);

@@ -168,6 +168,11 @@ TEST(GeometryCheck, TheAllowanceTableExcusesDeliberateOverlapsOnly)
     EXPECT_EQ(grid.Faults(), QStringList{QStringLiteral("GBPlot3 covers GBPlot4")});
     zoomed->setProperty("zoomed", true);
     EXPECT_TRUE(grid.Faults().isEmpty()) << grid.Faults().join('\n').toStdString();
+    // A cover that is to hide what it stands over may not stand under it: a check box over the worklist page.
+    Window page;
+    page.Add<QWidget>(QStringLiteral("PanelTrovlane"), QRect(0, 0, 600, 400))->setAutoFillBackground(true);
+    page.Add<QCheckBox>(QStringLiteral("cbPlot1RectRegion"), QRect(20, 300, 200, 20));
+    EXPECT_EQ(page.Faults(), QStringList{QStringLiteral("cbPlot1RectRegion stands over PanelTrovlane, which is to cover it")});
     for (const GeometryCheck::TAllowance& a : GeometryCheck::Allowances())
         EXPECT_GT(std::strlen(a.reason), 20u) << a.what << " over " << a.where << " says why";
 }
