@@ -1,6 +1,7 @@
 #include "kit/TGeometryCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -108,10 +109,16 @@ bool Internal(const QWidget* w)
 }
 
 // Inside a scroll area's page: cut on purpose, the operator scrolls.
+bool IsViewport(const QWidget* w)
+{
+    const auto* area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+    return area && area->viewport() == w;
+}
+
 bool InScrolledPage(const QWidget* w)
 {
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+        if (IsViewport(p))
             return true;
     return false;
 }
@@ -293,9 +300,7 @@ void CheckPaintedTexts(const QWidget* w, QStringList& faults)
 void CheckChildren(const QWidget* parent, QStringList& faults)
 {
     const QList<QWidget*> children = ShownChildren(parent);
-    const auto* area = parent->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
-    const bool viewport = area && area->viewport() == parent;
-    const bool scrolled = viewport || InScrolledPage(parent) || qobject_cast<const QAbstractScrollArea*>(parent);
+    const bool scrolled = IsViewport(parent) || InScrolledPage(parent) || qobject_cast<const QAbstractScrollArea*>(parent);
     for (int i = 0; i < children.size(); ++i)
     {
         QWidget* w = children[i];
@@ -334,9 +339,8 @@ void CheckChildren(const QWidget* parent, QStringList& faults)
     }
     // A scroll area's viewport is the toolkit's own, but what it shows is the operator's: a tool box's pages,
     // a scrolled form.
-    if (const auto* shown = qobject_cast<const QAbstractScrollArea*>(parent); shown && shown->viewport() &&
-                                                                             shown->viewport()->isVisible())
-        CheckChildren(shown->viewport(), faults);
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent); area && area->viewport()->isVisible())
+        CheckChildren(area->viewport(), faults);
 }
 } // namespace
 
@@ -443,10 +447,12 @@ public:
 };
 } // namespace
 
-void ReportPaintedCell(QWidget* view, QWidget* viewport, const QRect& cell, const QList<TPaintedText>& items)
+void ReportPaintedCell(const QWidget* widget, const QRect& cell, const QList<TPaintedText>& items)
 {
-    if (!gPaintedTextsWanted || !view || !viewport || viewport->parentWidget() != view)
+    auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(widget));
+    if (!gPaintedTextsWanted || !view)
         return;
+    QWidget* viewport = view->viewport();
     if (!viewport->property("paintedCellsReset").toBool())
     {
         viewport->installEventFilter(new TCellReportReset(viewport));
@@ -458,6 +464,7 @@ void ReportPaintedCell(QWidget* view, QWidget* viewport, const QRect& cell, cons
         mapped.push_back({item.name, item.rect.translated(offset), cell.translated(offset)});
     view->setProperty("paintedTexts", view->property("paintedTexts").toStringList() + EncodePaintedTexts(mapped));
 }
+
 
 QStringList Check(QWidget* window)
 {

@@ -37,7 +37,7 @@ struct TPaintedText
     QString name;
     QRect rect;
     // What the text must stay inside besides its widget (an item view's cell); null: the widget only.
-    QRect bounds;
+    QRect bounds = QRect();
 };
 
 // Whether widgets should report their painted texts: off by default, so that a program in use pays
@@ -49,10 +49,10 @@ void WantPaintedTexts(bool wanted);
 QList<TPaintedText> PaintedTexts(const QWidget* widget);
 // The form a widget reports them in: "name|x|y|w|h" entries, with "|x|y|w|h" of the bounds when it has them.
 QStringList EncodePaintedTexts(const QList<TPaintedText>& texts);
-// What an item delegate painted into one cell of an item view (in the viewport's coordinates, as the delegate
-// paints): reported on the view, each with the cell as its bounds. The view's list starts anew with each paint
-// of its viewport. Nothing happens unless painted texts are wanted.
-void ReportPaintedCell(QWidget* view, QWidget* viewport, const QRect& cell, const QList<TPaintedText>& items);
+// What an item delegate painted into one cell of an item view (`widget`, the option's; in the viewport's
+// coordinates, as the delegate paints): reported on the view, each with the cell as its bounds. The view's
+// list starts anew with each paint of its viewport. Nothing happens unless painted texts are wanted.
+void ReportPaintedCell(const QWidget* widget, const QRect& cell, const QList<TPaintedText>& items);
 
 // The faults of the shown window and its shown children, each naming the widgets; empty when there is none.
 QStringList Check(QWidget* window);

@@ -86,8 +86,8 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
         // What an operator would find covered, cut or clipped: a fault with --check, printed in a survey. Painted
         // once first, so that what plots and item views report of their painting is what the picture shows.
         if (survey || check)
+        {
             widget->grab();
-        if (survey || check)
             for (const QString& fault : GeometryCheck::Check(widget.get()))
             {
                 std::fprintf(survey ? stdout : stderr, "geometry %s/%s: %s\n", qPrintable(screen.area),
@@ -95,6 +95,7 @@ int RenderRegisteredScreens(int argc, char** argv, const QString& defaultOut, co
                 if (check && !survey)
                     ++faulty;
             }
+        }
         const QImage image = widget->grab().toImage();
         const QString folder = out + QLatin1Char('/') + screen.area;
         QDir().mkpath(folder);

@@ -614,6 +614,7 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
             QString local;
             session->GetLocalFileName(local);
             m_strKeptFile = local;
+            const QString written = hasTarget && !target.isEmpty() ? target : parent;
             // The note moves with an acquisition's samples. An analysis saved under another name has nothing
             // a next start could finish (its note would name a file its data sets do not): the user keeps
             // the file the message names.
@@ -621,13 +622,12 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
             {
                 ZarvoWorkingCopies::Release(working);
                 if (entry->noted)
-                    ZarvoWorkingCopies::Claim(local, hasTarget && !target.isEmpty() ? target : parent);
+                    ZarvoWorkingCopies::Claim(local, written);
             }
             // The data and the log stay in the working copy: the event log names it, and why, as well as the
             // host.
             if (m_pEngine)
             {
-                const QString written = hasTarget && !target.isEmpty() ? target : parent;
                 m_pEngine->AddLogEntry(ZarvoLogError, QStringLiteral("The data file %1 could not be written: %2")
                                                           .arg(written, ZarvoSystem::WriteFailureReason(written)));
                 m_pEngine->AddLogEntry(ZarvoLogError,

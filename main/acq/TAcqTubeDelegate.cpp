@@ -5,7 +5,6 @@
 #include "acq/TTrovlaneTrayModel.h"
 #include "kit/TGeometryCheck.h"
 
-#include <QAbstractItemView>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -48,10 +47,9 @@ void TAcqTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QPointF at(cell.left() + cell.width() * 11.0 / 15.0, cell.top() + cell.height() * 9.0 / 10.0);
         painter->drawText(at, QString::number(tube));
         // For the geometry check: the number inside its cell.
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-            view && GeometryCheck::PaintedTextsWanted())
+        if (GeometryCheck::PaintedTextsWanted())
             GeometryCheck::ReportPaintedCell(
-                const_cast<QAbstractItemView*>(view), view->viewport(), option.rect,
+                option.widget, option.rect,
                 {{QStringLiteral("\"%1\"").arg(tube),
                   QFontMetricsF(painter->font()).tightBoundingRect(QString::number(tube)).translated(at).toAlignedRect()}});
     }

@@ -5,7 +5,6 @@
 #include "acq/TTrovlaneTubeView.h"
 #include "kit/TGeometryCheck.h"
 
-#include <QAbstractItemView>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -100,10 +99,10 @@ void TTrovlaneTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->drawText(at, label);
     // For the geometry check: the label inside its cell, and clear of the circle (its inscribed square, so
     // that only a circle that runs over the label meets it).
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget); view && GeometryCheck::PaintedTextsWanted())
+    if (GeometryCheck::PaintedTextsWanted())
     {
         const double inset = circle.width() * (1.0 - M_SQRT1_2) / 2.0;
-        GeometryCheck::ReportPaintedCell(const_cast<QAbstractItemView*>(view), view->viewport(), option.rect,
+        GeometryCheck::ReportPaintedCell(option.widget, option.rect,
                                          {{QStringLiteral("\"%1\"").arg(label), ink.toAlignedRect()},
                                           {QStringLiteral("the circle of %1").arg(label),
                                            circle.adjusted(inset, inset, -inset, -inset).toRect()}});

@@ -1,6 +1,7 @@
 // The open legacy data file: its CZarvoFCSFile and, once a session opened for changes makes one, a working
-// file ("FCSTemp_…") that takes rewritten and (mode 2) new data sets. The map sends a changed data set to its newest copy;
-// Close folds it all into one finished file written beside the target and renamed over it in one step.
+// file ("FCSTemp_…") that takes rewritten and (mode 2) new data sets. The map sends a changed data set to its
+// newest copy; Close folds it all into one finished file written beside the target and renamed over it in one
+// step.
 #pragma once
 
 #include "legacy/files/CZarvoFCSFile.h"

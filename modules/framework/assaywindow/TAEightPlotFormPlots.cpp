@@ -887,12 +887,18 @@ void TAEightPlotForm::CoverPlots()
         // boxes, which are raised over the zoom.
         const QRect zoom = Plots[ZoomedPlot].GroupBox->geometry();
         const QWidget* page = WorklistPage ? WorklistPage->Widget() : nullptr;
+        const auto plotPart = [this](const QWidget* w)
+        {
+            for (int n = 1; n <= kPlotCount; ++n)
+                if (w == Plots[n].GroupBox || w == Plots[n].ResultsBox)
+                    return true;
+            return false;
+        };
         for (QObject* object : PAppClient->children())
         {
             auto* w = qobject_cast<QWidget*>(object);
-            if (!w || w->isHidden() || w == GBAdjust || w == GroupBox2 || w == page || w == ShownLoaderFrame() ||
-                w->objectName().startsWith(QLatin1String("GBPlot")) || w->objectName().startsWith(QLatin1String("ResultsBox")) ||
-                w->objectName() == QLatin1String("GBButtonGroup") || !w->geometry().intersects(zoom))
+            if (!w || w->isHidden() || w == GBAdjust || w == GroupBox2 || w == GBButtonGroup || w == page ||
+                w == ShownLoaderFrame() || plotPart(w) || !w->geometry().intersects(zoom))
                 continue;
             w->hide();
             OthersCovered.push_back(w);

@@ -38,9 +38,7 @@ public:
         const QRect mark = text.endsWith(QLatin1Char('*')) ? QRect(ink.topLeft(), QSize(14, 14))
                                                            : QRect(option.rect.left() + 2, option.rect.top() + 2, 14, 14);
         painter->drawEllipse(mark);
-        auto* view = const_cast<QWidget*>(option.widget);
-        GeometryCheck::ReportPaintedCell(view, static_cast<QTableView*>(view)->viewport(), option.rect,
-                                         {{text, ink}, {QStringLiteral("mark of ") + text, mark}});
+        GeometryCheck::ReportPaintedCell(option.widget, option.rect, {{text, ink}, {QStringLiteral("mark of ") + text, mark}});
     }
 };
 
