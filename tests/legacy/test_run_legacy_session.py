@@ -193,9 +193,26 @@ class RunLegacySessionTest(unittest.TestCase):
         with open(csv_path, newline="") as handle:
             rows = list(csv.DictReader(handle))
         self.assertEqual([r["Sample ID"] for r in rows], ["Sample %d" % n for n in (1, 2, 3, 1, 2, 3)])
-        # The written row is the one its sample gives when acquired again from the same recording.
-        counts = [name for name in rows[0] if "Date" not in name and "Time of" not in name]
-        self.assertEqual({n: rows[2][n] for n in counts}, {n: rows[5][n] for n in counts})
+        # The written row is data set 3's own: its gate counts are those the reference gives its stored events
+        # at the regions the engine uses. (Its sample acquired again would not do: where a playback starts
+        # depends on the host's pace.)
+        stored = read(os.path.join(folder, "s.fcs"))["datasets"][2]
+        names = [stored["keywords"]["$P%dN" % n] for n in range(1, stored["par"] + 1)]
+        # The reference's names of the three logarithmic peaks the regions use.
+        columns = {"FSCLogMax": "FS-PL", "PM1LogMax": "FL1-PL", "PM2LogMax": "FL2-PL"}
+        at = [names.index(name) for name in columns.values()]
+        events = os.path.join(folder, "ds3.csv")
+        with open(events, "w", newline="") as handle:
+            writer = csv.writer(handle)
+            writer.writerow(["index"] + list(columns))
+            writer.writerows([i] + ["%.9g" % values[n] for n in at] for i, values in enumerate(stored["values"]))
+        region_args = [arg for setting in REGIONS for arg in ("--region", setting)]
+        ref = subprocess.run([sys.executable, REF, events] + region_args, check=True, capture_output=True,
+                             text=True, timeout=120).stdout
+        gates = dict(re.findall(r'^gate G\d+ "([^"]+)": (\d+)$', ref, re.M))
+        self.assertEqual(len(gates), 13, ref)
+        self.assertEqual({n: rows[2][n] for n in gates if n in rows[2]}, {n: gates[n] for n in gates if n in rows[2]})
+        self.assertGreaterEqual(len([n for n in gates if n in rows[2]]), 6, rows[2])
 
 
 if __name__ == "__main__":

@@ -31,9 +31,24 @@ InstrumentTime& Time()
     static InstrumentTime time;
     return time;
 }
+
+// While a thread's service makes a call, the time that call was due: what it stamps and measures is the time
+// it would have come on time. -1 outside a call.
+thread_local qint64 t_callMs = -1;
+// The last time the clock gave this thread outside a call: no call sees an earlier one, so nothing the thread
+// stamped between two services measures backwards.
+thread_local qint64 t_seenMs = 0;
 } // namespace
 
 qint64 CZarvoTimerService::InstrumentMs()
+{
+    if (t_callMs >= 0)
+        return t_callMs;
+    t_seenMs = ClockMs();
+    return t_seenMs;
+}
+
+qint64 CZarvoTimerService::ClockMs()
 {
     InstrumentTime& time = Time();
     std::lock_guard<std::mutex> guard(time.lock);
@@ -91,11 +106,16 @@ bool CZarvoTimerService::Kill(unsigned id)
 int CZarvoTimerService::Service()
 {
     int calls = 0;
+    // A service inside a call (a status poll a callback makes) serves what was due by that call's time.
+    const qint64 outer = t_callMs;
+    const qint64 floor = outer >= 0 ? outer : t_seenMs;
     const qint64 now = InstrumentMs();
     // The due calls in the order of their times (a tie: the timer started first), as they would have come
     // on time: a late service (a loaded machine) must not run one timer's backlog, a protocol's steps to
-    // their end, before another's earlier ticks, the data those steps wait for. A callback may start or
-    // kill timers, so the next one is looked for again after each call.
+    // their end, before another's earlier ticks, the data those steps wait for. Each call sees the clock at
+    // the time it was due, so a step that ends after two seconds ends after the ticks of those two seconds,
+    // however late the service came. A callback may start or kill timers, so the next one is looked for again
+    // after each call.
     for (;;)
     {
         auto next = m_timers.end();
@@ -108,9 +128,12 @@ int CZarvoTimerService::Service()
         // Far behind (the clock's source was changed): one call, not a burst of thousands.
         if (now - timer.dueMs > kMaxCatchUp * timer.periodMs)
             timer.dueMs = now;
+        const qint64 dueMs = timer.dueMs;
         timer.dueMs += timer.periodMs;
         Callback callback = timer.callback; // the timer may be killed inside
+        t_callMs = std::max(dueMs, floor);
         callback();
+        t_callMs = outer;
         ++calls;
     }
     Reschedule();

@@ -26,7 +26,8 @@ public:
     // The calling thread's service; its timers run on that thread's Qt event loop.
     static CZarvoTimerService& ForThisThread();
 
-    // The library's one tick count: instrument milliseconds since the process began.
+    // The library's one tick count: instrument milliseconds since the process began. Inside a timer's call,
+    // the time the call was due (never before what this thread was last told outside one).
     static qint64 InstrumentMs();
 
     // A non-zero id, or 0 when the period is not positive or there is no callback. The first call comes
@@ -55,6 +56,7 @@ public:
 
 private:
     CZarvoTimerService();
+    static qint64 ClockMs();
     void Reschedule();
 
     struct Timer

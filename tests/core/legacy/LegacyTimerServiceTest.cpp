@@ -100,6 +100,48 @@ TEST_F(LegacyTimerServiceTest, ALateServiceCallsTheTimersInTheOrderOfTheirTimes)
     EXPECT_EQ(calls, expected); // 100, 200, 300 (the step first at a tie), 300, 400, 500, 600, 600
 }
 
+// Each call of a late service sees the clock at its own due time, so a step that measures two seconds from
+// its start ends after the data of those two seconds, however late the service came; and never before what
+// the thread was told outside a call, so a time stamped between two services does not measure backwards.
+TEST_F(LegacyTimerServiceTest, ALateServicesCallsSeeTheTimeTheyWereDue)
+{
+    auto& service = CZarvoTimerService::ForThisThread();
+    std::vector<qint64> seen;
+    int blocks = 0;
+    int blocksAtStepEnd = -1;
+    const qint64 stepStart = CZarvoTimerService::InstrumentMs();
+    unsigned step = 0;
+    step = Start(10, [&] {
+        seen.push_back(CZarvoTimerService::InstrumentMs());
+        if (CZarvoTimerService::InstrumentMs() - stepStart >= 2000)
+        {
+            blocksAtStepEnd = blocks;
+            service.Kill(step);
+        }
+    });
+    Start(500, [&blocks] { ++blocks; });
+    m_clock.Advance(5000); // one service, three seconds past the step's end
+    service.Service();
+    EXPECT_EQ(blocksAtStepEnd, 3); // the blocks of 500, 1000 and 1500 ms (at 2000 the step, started first)
+    ASSERT_EQ(seen.size(), 200u);
+    EXPECT_EQ(seen.front(), stepStart + 10);
+    EXPECT_EQ(seen.back(), stepStart + 2000);
+    EXPECT_EQ(CZarvoTimerService::InstrumentMs(), stepStart + 5000); // outside a call: the clock
+
+    // A time stamped outside a call, after a timer fell due but before it was served: the call sees that time.
+    qint64 inside = -1;
+    unsigned late = 0;
+    late = Start(100, [&] {
+        inside = CZarvoTimerService::InstrumentMs();
+        service.Kill(late);
+    });
+    m_clock.Advance(300);
+    const qint64 stamped = CZarvoTimerService::InstrumentMs();
+    m_clock.Advance(300);
+    service.Service();
+    EXPECT_EQ(inside, stamped);
+}
+
 // Real time: a 25 s wait at time scale 500 ends after about 50 ms on the event loop. Reported, not timed.
 TEST(LegacyTimerServiceRealTime, ALongWaitFollowsTheTimeScale)
 {
