@@ -5,8 +5,8 @@ sample's events are held against the generated cells in the frames it read (foun
 and the loss against the Poisson expectation for the instrument's merge window in docs/simulators.md,
 within 2 points. The plate programs that run worklists (one sample of a one-well worklist) count within 5 %
 of the cells at the limit; the blue programs, whose instrument samples at 20 kHz, at the concentration that
-docs/simulators.md gives for it. At the limit the five-parameter program's quadrant counts and shares hold the
-coincidence-merged truth.
+docs/simulators.md gives for it. At the limit the five-parameter and the apoptosis programs' quadrant counts
+and shares hold the coincidence-merged truth.
 
 Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, ZARVO_KELVARA_DEMO, ZARVO_MARLO_DEMO,
 ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording generator).
@@ -88,30 +88,61 @@ class ProgramCounts(unittest.TestCase):
                         self.assertGreaterEqual(ratio, 0.95)
 
 
+def solvaneplus_table(lines):
+    """The five-parameter program's plot 2 quadrants: (count, percent of total) by quadrant."""
+    headings = lines[5].split(",")
+    row = [c.strip() for c in lines[7].split(",")]
+    table = {}
+    for q, name in enumerate(("LowerLeft", "LowerRight", "UpperLeft", "UpperRight")):
+        at = headings.index("Quad Stat - %s Region (Plot 2)" % name)
+        table[q] = (int(row[at]), float(row[at + 2]))
+    return table
+
+
+def drevane_table(lines):
+    """The apoptosis program's quadrants, its cell counts and their percent of the total population."""
+    at = next(i for i, line in enumerate(lines) if line.startswith(" Sample Number"))
+    headings = [c.strip() for c in lines[at].split(",")]
+    row = [c.strip() for c in lines[at + 1].split(",")]
+    percent = headings.index("Cell Count Total") + 1
+    table = {}
+    for q, signs in enumerate(("(-) 7-AAD(-)", "(+) 7-AAD(-)", "(-) 7-AAD(+)", "(+) 7-AAD(+)")):
+        table[q] = (int(row[headings.index("SR-peptide OR FAM-peptide" + signs)]), float(row[percent + q]))
+    return table
+
+
 class ProgramSharesAtTheLimit(unittest.TestCase):
-    """The five-parameter program's quadrant statistics at the limit at which it warns (500 particles/uL, 295
-    cells a second): plot 2's quadrant marker at 1.5 decades on both axes, set while the settings are adjusted,
-    and one well of 8,000 events on each of three seeds. Every quadrant's count, and its share in the result
-    table, within half a point of the coincidence-merged truth (the sample's cells, those closer than the merge
-    window merged, each group classed by the heights its event reads); the sample's events within their
-    sampling spread of the Poisson share of its cells. Coincidence moves the raw cells' shares by up to a
-    point and a half there, so a table read from the raw cells, or from events counted twice, fails."""
+    """The programs' quadrant statistics at the limit at which they warn (500 particles/uL, 295 cells a second),
+    one well of 8,000 events on each of three seeds: every quadrant's count, and its share in the result table,
+    within half a point of the coincidence-merged truth (the sample's cells, those closer than the merge window
+    merged, each group classed by the heights its event reads); the sample's events within their sampling spread
+    of the Poisson share of its cells. Coincidence moves the raw cells' shares by up to a point and a half there,
+    so a table read from the raw cells, or from events counted twice, fails.
+
+    The five-parameter program (SolvanePlus) takes plot 2's quadrant marker at 1.5 decades on both axes while
+    the settings are adjusted; the apoptosis program (Drevane) reports its quadrants at 100 on yellow and red
+    as it comes."""
 
     RATE = 295.0  # cells a second
-    # The window over which two of these cells make one event on the program's demo settings (the five-
-    # parameter build's: about 122 us, three seeds' counts give 117 to 133).
-    TAU = 122e-6
-    SPLIT = 31.6  # the marker, in the engine's linear units (1.5 decades)
-    QUADRANTS = ("LowerLeft", "LowerRight", "UpperLeft", "UpperRight")
+    # Program: runner variable, channels, cells, what the script does while adjusting, the merge window of
+    # its demo settings (SolvanePlus about 122 us, three seeds' counts give 117 to 133; Drevane about 140 us,
+    # 127 to 154), the quadrant split in the engine's linear units, the (x, y) event parameters and the truth's
+    # height channels they read, and its result table's reader.
+    PROGRAMS = [
+        ("SolvanePlus", "ZARVO_SOLVANEPLUS_DEMO", "5", "quadrants",
+         "set cbDP2RegionOption Quadrant Stats\nmarker 2 quadrant 31.6 31.6 0 0\n", 122e-6, 31.6,
+         (("YLW-HLin", 2), ("GRN-HLin", 0)), solvaneplus_table),
+        ("Drevane", "ZARVO_DREVANE_DEMO", "6", "apoptosis", "", 140e-6, 100.0,
+         (("YLW-HLin", 3), ("RED-HLin", 2)), drevane_table),
+    ]
 
-    def sample(self, seed):
-        demo, root = program_root(self, "ZARVO_SOLVANEPLUS_DEMO", "shares_", recording=True)
-        raw, truth = make_recording(root, "5", "quadrants", 26000, self.RATE, seed=seed)
-        env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS="5", ZARVO_SIM_DSP_FW="700", ZARVO_SIM_RECORDING=raw)
+    def sample(self, variable, channels, populations, adjusting, reader, seed):
+        demo, root = program_root(self, variable, "shares_", recording=True)
+        raw, truth = make_recording(root, channels, populations, 26000, self.RATE, seed=seed)
+        env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_DSP_FW="700",
+                   ZARVO_SIM_RECORDING=raw)
         script = SCRIPT.format(events=8000, seen="").replace(
-            "wait GBAdjust visible true 20\n",
-            "wait GBAdjust visible true 20\nset cbDP2RegionOption Quadrant Stats\n"
-            "marker 2 quadrant %g %g 0 0\n" % (self.SPLIT, self.SPLIT))
+            "wait GBAdjust visible true 20\n", "wait GBAdjust visible true 20\n" + adjusting)
         path, _ = run_sample(self, demo, root, script, env, "conc", 200)
         with open(path, "rb") as handle:
             ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
@@ -119,49 +150,45 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
         names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
         step = float(kw["$TIMESTEP"]) * RATE
         events = ds["values"]
-        length = acquired_truth.recording_frames(raw, 5)
+        length = acquired_truth.recording_frames(raw, int(channels))
         start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), length,
                                             [v[names.index("TIME")] * step for v in events])
         cells = merged_truth.sample_cells(truth, start, int(kw["ZRV$TOTALNUMREADINGS"]) * step, length)
         with open(path[:-len("FCS")] + "CSV", encoding="latin-1", newline="") as handle:
             lines = [line.rstrip("\r") for line in handle.read().split("\n")]
-        headings = lines[5].split(",")
-        row = [c.strip() for c in lines[7].split(",")]
-        table = {}
-        for q, name in enumerate(self.QUADRANTS):
-            at = headings.index("Quad Stat - %s Region (Plot 2)" % name)
-            table[q] = (int(row[at]), float(row[at + 2]))
-        return names, events, step, cells, table
+        return names, events, step, cells, reader(lines)
 
     def test_every_quadrant_holds_the_merged_truth_at_the_limit(self):
-        poisson = math.exp(-self.RATE * self.TAU)
-        for seed in (1, 2, 3):
-            with self.subTest(seed=seed):
-                names, events, step, cells, table = self.sample(seed)
-                n = len(events)
-                self.assertEqual(n, 8000)
-                spread = math.sqrt(poisson * (1 - poisson) / len(cells))
-                self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
-                                       msg="%d events of %d cells" % (n, len(cells)))
-                runs = merged_truth.groups(cells, self.TAU * RATE)
-                # The yellow (h2) and green (h0) heights in the engine's linear units, from lone cells' events.
-                x, y = names.index("YLW-HLin"), names.index("GRN-HLin")
-                kx, ky = merged_truth.scales(events, runs, lambda v: v[names.index("TIME")] * step,
-                                             [(x, 2), (y, 0)])
+        for program, variable, channels, populations, adjusting, tau, split, axes, reader in self.PROGRAMS:
+            poisson = math.exp(-self.RATE * tau)
+            for seed in (1, 2, 3):
+                with self.subTest(program=program, seed=seed):
+                    names, events, step, cells, table = self.sample(variable, channels, populations, adjusting,
+                                                                    reader, seed)
+                    n = len(events)
+                    self.assertEqual(n, 8000)
+                    spread = math.sqrt(poisson * (1 - poisson) / len(cells))
+                    self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
+                                           msg="%d events of %d cells" % (n, len(cells)))
+                    runs = merged_truth.groups(cells, tau * RATE)
+                    # The x and y heights in the engine's linear units, from lone cells' events.
+                    (x, hx), (y, hy) = [(names.index(name), h) for name, h in axes]
+                    kx, ky = merged_truth.scales(events, runs, lambda v: v[names.index("TIME")] * step,
+                                                 [(x, hx), (y, hy)])
 
-                def quadrant(h):
-                    return int(h[2] * kx > self.SPLIT) + 2 * int(h[0] * ky > self.SPLIT)
+                    def quadrant(h):
+                        return int(h[hx] * kx > split) + 2 * int(h[hy] * ky > split)
 
-                merged = merged_truth.shares(runs, quadrant)
-                raw = merged_truth.shares([[c] for c in cells], quadrant)
-                for q, (count, of_total) in table.items():
-                    what = "%s: %d events, %.2f %%, merged truth %.2f %%, raw %.2f %%" % (
-                        self.QUADRANTS[q], count, of_total, 100 * merged.get(q, 0), 100 * raw.get(q, 0))
-                    self.assertLessEqual(abs(count / n - merged.get(q, 0)) * 100, 0.5, what)
-                    self.assertLessEqual(abs(of_total - 100 * merged.get(q, 0)), 0.5, what)
-                    # Against the raw cells: no share moves by more than the cells that merged.
-                    self.assertLessEqual(abs(of_total - 100 * raw.get(q, 0)), 100 * (1 - poisson) + 0.5, what)
-                self.assertEqual(sum(count for count, _ in table.values()), n)
+                    merged = merged_truth.shares(runs, quadrant)
+                    raw = merged_truth.shares([[c] for c in cells], quadrant)
+                    for q, (count, of_total) in table.items():
+                        what = "quadrant %d: %d events, %.2f %%, merged truth %.2f %%, raw %.2f %%" % (
+                            q, count, of_total, 100 * merged.get(q, 0), 100 * raw.get(q, 0))
+                        self.assertLessEqual(abs(count / n - merged.get(q, 0)) * 100, 0.5, what)
+                        self.assertLessEqual(abs(of_total - 100 * merged.get(q, 0)), 0.5, what)
+                        # Against the raw cells: no share moves by more than the cells that merged.
+                        self.assertLessEqual(abs(of_total - 100 * raw.get(q, 0)), 100 * (1 - poisson) + 0.5, what)
+                    self.assertEqual(sum(count for count, _ in table.values()), n)
 
 
 class BlueProgramCounts(unittest.TestCase):
