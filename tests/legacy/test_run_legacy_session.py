@@ -211,8 +211,9 @@ class RunLegacySessionTest(unittest.TestCase):
                              text=True, timeout=120).stdout
         gates = dict(re.findall(r'^gate G\d+ "([^"]+)": (\d+)$', ref, re.M))
         self.assertEqual(len(gates), 13, ref)
-        self.assertEqual({n: rows[2][n] for n in gates if n in rows[2]}, {n: gates[n] for n in gates if n in rows[2]})
-        self.assertGreaterEqual(len([n for n in gates if n in rows[2]]), 6, rows[2])
+        shared = [n for n in gates if n in rows[2]]
+        self.assertEqual({n: rows[2][n] for n in shared}, {n: gates[n] for n in shared})
+        self.assertGreaterEqual(len(shared), 6, rows[2])
 
 
 if __name__ == "__main__":

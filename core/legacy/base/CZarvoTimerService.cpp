@@ -131,9 +131,16 @@ int CZarvoTimerService::Service()
         const qint64 dueMs = timer.dueMs;
         timer.dueMs += timer.periodMs;
         Callback callback = timer.callback; // the timer may be killed inside
-        t_callMs = std::max(dueMs, floor);
-        callback();
-        t_callMs = outer;
+        {
+            // Restored however the call ends: a call that throws must not leave the thread's clock standing.
+            struct CallTime
+            {
+                qint64 outer;
+                ~CallTime() { t_callMs = outer; }
+            } restore{outer};
+            t_callMs = std::max(dueMs, floor);
+            callback();
+        }
         ++calls;
     }
     Reschedule();

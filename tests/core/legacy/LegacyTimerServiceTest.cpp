@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,17 @@ TEST_F(LegacyTimerServiceTest, ALateServicesCallsSeeTheTimeTheyWereDue)
     m_clock.Advance(300);
     service.Service();
     EXPECT_EQ(inside, stamped);
+
+    // A call that throws leaves the thread's clock running.
+    unsigned thrower = 0;
+    thrower = Start(100, [&] {
+        service.Kill(thrower);
+        throw std::runtime_error("call failed");
+    });
+    m_clock.Advance(500);
+    const qint64 before = stamped + 300 + 500;
+    EXPECT_THROW(service.Service(), std::runtime_error);
+    EXPECT_EQ(CZarvoTimerService::InstrumentMs(), before);
 }
 
 // Real time: a 25 s wait at time scale 500 ends after about 50 ms on the event loop. Reported, not timed.
