@@ -27,8 +27,12 @@ def truth_cells(path):
         return sorted((float(row["centre_frame"]), row["population"]) for row in csv.DictReader(handle))
 
 
-def sample_start(cells, frames, event_frames, bin_frames=20):
-    """The recording frame at which a sample began, from its events' times in frames since its start."""
+def sample_start(cells, frames, event_frames, bin_frames=None):
+    """The recording frame at which a sample began, from its events' times in frames since its start. The
+    bins hold an eighth of a cell on average (4 to 20 frames): at the highest concentrations a program warns
+    at, wider bins would hold so many cells that any start matches nearly as well as the right one."""
+    if bin_frames is None:
+        bin_frames = max(4, min(20, round(frames / max(1, len(cells)) / 8)))
     bins = frames // bin_frames + 1
     played = np.zeros(bins)
     np.add.at(played, (np.array([c for c, _ in cells]) // bin_frames).astype(int) % bins, 1)

@@ -4,13 +4,17 @@ summed pulses (each cell a Gaussian of its own sigma). A result that classes its
 classes each group as its merged event would be, so the counts it reports can be held against the truth at
 any concentration, coincidences included.
 
-Standard library only.
+Which cells merge: either those closer than a merge window (`groups`), or, as the detection finds its events,
+those whose summed pulses on the threshold channel stay above the threshold between them (`crossings`): a
+dim pair merges over a shorter stretch than a bright one.
 """
 
 import bisect
 import csv
 import math
 import statistics
+
+import numpy as np
 
 
 def sample_cells(truth, start, read, length):
@@ -40,6 +44,37 @@ def groups(cells, window):
     return runs
 
 
+def crossings(cells, channel, level, step=0.25):
+    """The cells in the runs the detection makes of them: one event for each stretch over which the cells'
+    summed pulses on CHANNEL (each a Gaussian of its own sigma) stand above LEVEL, holding the cells whose
+    centres lie in it, traced every STEP frames. A cell whose pulse never reaches the level makes no event."""
+    if not cells:
+        return []
+    centres = np.array([c[0] for c in cells])
+    sigmas = np.array([c[1] for c in cells])
+    peaks = np.array([c[2][channel] for c in cells])
+    origin = centres.min() - 6 * sigmas.max() - step
+    at = np.rint((centres - origin) / step).astype(int)
+    reach = int(math.ceil(6 * sigmas.max() / step))
+    trace = np.zeros(int(at.max()) + reach + 2)
+    offsets = np.arange(-reach, reach + 1)
+    for k in range(len(cells)):
+        points = at[k] + offsets
+        trace[points] += peaks[k] * np.exp(-(origin + points * step - centres[k]) ** 2 / (2 * sigmas[k] ** 2))
+    edges = np.diff(np.concatenate(([0], (trace > level).astype(np.int8), [0])))
+    runs, order, k = [], np.argsort(at, kind="stable"), 0
+    for begin, end in zip(np.flatnonzero(edges == 1), np.flatnonzero(edges == -1)):
+        while k < len(cells) and at[order[k]] < begin:
+            k += 1
+        run = []
+        while k < len(cells) and at[order[k]] < end:
+            run.append(cells[order[k]])
+            k += 1
+        if run:
+            runs.append(run)
+    return runs
+
+
 def heights(group):
     """The merged event's height on each channel: the highest of the summed pulses at the cells' centres."""
     def summed(frame, channel):
@@ -63,6 +98,30 @@ def scales(events, runs, time_of, pairs):
                 if runs[j][0][2][channel] > 0:
                     ratios[k].append(event[value] / runs[j][0][2][channel])
     return [statistics.median(r) for r in ratios]
+
+
+def lone_line(events, cells, window, time_of, value, channel):
+    """(slope, intercept) of an event value against the truth's height on CHANNEL, over the events of cells
+    with no other cell within WINDOW frames, least squares with the points 4 MADs off the line left out.
+    The intercept is what the detection's baseline takes off each height: near zero at low concentrations;
+    at high ones the pulses lift the baseline it measures, and its threshold with it."""
+    runs = groups(cells, window)
+    starts = [run[0][0] for run in runs]
+    points = []
+    for event in events:
+        frame = time_of(event)
+        i = bisect.bisect_left(starts, frame)
+        j = min((j for j in (i - 1, i) if 0 <= j < len(runs)), key=lambda j: abs(starts[j] - frame))
+        if len(runs[j]) == 1:
+            points.append((runs[j][0][2][channel], event[value]))
+    h, v = np.array(points).T
+    keep = np.ones(len(h), bool)
+    for _ in range(3):
+        slope, intercept = np.polyfit(h[keep], v[keep], 1)
+        off = v - (slope * h + intercept)
+        spread = np.median(np.abs(off[keep] - np.median(off[keep])))
+        keep = np.abs(off) <= 4 * 1.4826 * spread + 1e-9
+    return float(slope), float(intercept)
 
 
 def shares(runs, classify):

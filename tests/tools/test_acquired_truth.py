@@ -13,12 +13,12 @@ import acquired_truth  # noqa: E402
 FRAMES = 2_000_000
 
 
-def recording(seed=3):
-    """Cells of two populations at some 50 a second of 20,000 frames, their centres in order."""
+def recording(seed=3, rate=50 / 20000):
+    """Cells of two populations at RATE a frame (some 50 a second of 20,000 frames), their centres in order."""
     rng = random.Random(seed)
     cells, frame = [], 0.0
     while True:
-        frame += rng.expovariate(50 / 20000)
+        frame += rng.expovariate(rate)
         if frame >= FRAMES:
             return cells
         cells.append((frame, "Dim" if rng.random() < 0.6 else "Bright"))
@@ -26,12 +26,16 @@ def recording(seed=3):
 
 class AcquiredTruth(unittest.TestCase):
     def test_the_start_is_found_from_the_event_times(self):
-        cells = recording()
-        for start in (0, 123_456, 1_500_000):
-            # The events of 400,000 frames from START, each a frame or two off its cell, one in fifty missing.
-            events = [c - start + (k % 3) for k, (c, _) in enumerate(cells) if start <= c < start + 400_000 and k % 50]
-            with self.subTest(start=start):
-                self.assertLessEqual(abs(acquired_truth.sample_start(cells, FRAMES, events) - start), 20)
+        # 50 cells a second of 20,000 frames, one event in fifty lost; and 1,475 a second of 40,000 frames (the
+        # quantitation program's limit of 2,500 particles/uL), one in five lost to coincidence.
+        for rate, lost in ((50 / 20000, 50), (1475 / 40000, 5)):
+            cells = recording(rate=rate)
+            for start in (0, 123_456, 1_500_000):
+                # The events of 400,000 frames from START, each a frame or two off its cell.
+                events = [c - start + (k % 3) for k, (c, _) in enumerate(cells)
+                          if start <= c < start + 400_000 and k % lost]
+                with self.subTest(rate=rate, start=start):
+                    self.assertLessEqual(abs(acquired_truth.sample_start(cells, FRAMES, events) - start), 20)
 
     def test_events_of_no_stretch_are_refused(self):
         cells = recording()

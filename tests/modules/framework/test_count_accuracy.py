@@ -4,14 +4,16 @@ the limit: one sample on the simulated instrument playing a recording of generat
 sample's events are held against the generated cells in the frames it read (found by its events' times),
 and the loss against the Poisson expectation for the instrument's merge window in docs/simulators.md,
 within 2 points. The plate programs that run worklists (one sample of a one-well worklist) count within 5 %
-of the cells at the limit; the blue programs, whose instrument samples at 20 kHz, at the concentration that
-docs/simulators.md gives for it. At the limit the five-parameter and the apoptosis programs' quadrant counts
-and shares hold the coincidence-merged truth.
+of the cells at the limit, and the quantitation program's at its worklists' own limit within the Poisson
+loss; the blue programs, whose instrument samples at 20 kHz, at the concentration that docs/simulators.md
+gives for it. At the limit every plate program's quadrant or gated counts and shares hold the
+coincidence-merged truth.
 
 Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, ZARVO_KELVARA_DEMO, ZARVO_MARLO_DEMO,
 ZARVO_FYNLORE_DEMO (the programs' runners) and ZARVO_RAWGEN (the recording generator).
 """
 
+import collections
 import csv
 import math
 import os
@@ -25,8 +27,8 @@ import acquired_truth  # noqa: E402
 import count_truth  # noqa: E402
 import fcs_reader  # noqa: E402
 import merged_truth  # noqa: E402
-from test_concentration_warnings import (BLUE_PROGRAMS, BLUE_RATE, BLUE_SCRIPT, PLATE_PROGRAMS,  # noqa: E402
-                                         SCRIPT, make_recording, program_root, run_sample)
+from test_concentration_warnings import (BLUE_PROGRAMS, BLUE_RATE, BLUE_SCRIPT, OWN_LIMITS,  # noqa: E402
+                                         PLATE_PROGRAMS, SCRIPT, make_recording, program_root, run_sample)
 
 RATE = 40000  # frames a second at the DSP firmware 700
 # SolvanePro's demo settings put its cells at some 57 % of the forward-scatter scale over a threshold at 1 %:
@@ -77,6 +79,9 @@ class ProgramCounts(unittest.TestCase):
             cases = [(0.1 * count_truth.LIMIT, 1000), (0.5 * count_truth.LIMIT, 2000), (count_truth.LIMIT, 20000)]
             if rated != count_truth.LIMIT:
                 cases.append((rated, 20000))
+            # The quantitation program's worklists warn only at their own limit: a fifth of the cells merge there.
+            if program in OWN_LIMITS:
+                cases.append((OWN_LIMITS[program], 20000))
             for concentration, events in cases:
                 with self.subTest(program=program, concentration=concentration):
                     rate = concentration * count_truth.FLOW
@@ -88,8 +93,26 @@ class ProgramCounts(unittest.TestCase):
                         self.assertGreaterEqual(ratio, 0.95)
 
 
+def plot_columns(lines, group, columns):
+    """The result table's first row: (Count, %Total) of each of the column groups GROUP names (the heading
+    over the group's columns, a plot's first the ones that say what it is)."""
+    at = next(i for i, line in enumerate(lines) if line.startswith("Sample Number"))
+    groups = [c.strip() for c in lines[at - 1].split(",")]
+    headings = [c.strip() for c in lines[at].split(",")]
+    row = [c.strip() for c in lines[at + 1].split(",")]
+    table = {}
+    for key, name in columns:
+        count = headings.index("Count", groups.index(group % name))
+        assert headings[count + 1] == "%Total", headings[count:count + 2]
+        table[key] = (int(row[count]), float(row[count + 1]))
+    return table
+
+
+QUADRANTS = ("LL", "LR", "UL", "UR")
+
+
 def solvaneplus_table(lines):
-    """The five-parameter program's plot 2 quadrants: (count, percent of total) by quadrant."""
+    """The five-parameter program's plot 2 quadrants: its own columns, count, %Gated and %Total."""
     headings = lines[5].split(",")
     row = [c.strip() for c in lines[7].split(",")]
     table = {}
@@ -97,6 +120,11 @@ def solvaneplus_table(lines):
         at = headings.index("Quad Stat - %s Region (Plot 2)" % name)
         table[q] = (int(row[at]), float(row[at + 2]))
     return table
+
+
+def solvanepro_table(lines):
+    """The eight-parameter program's quadrant marker P2.M1, the count and %Total the template asked of it."""
+    return plot_columns(lines, "P2.M1 - %s (Plot2)", enumerate(QUADRANTS))
 
 
 def drevane_table(lines):
@@ -111,38 +139,76 @@ def drevane_table(lines):
     return table
 
 
+def kelvara_table(lines):
+    """The quantitation program's plot 2, gated by plot 1's rectangle: the events inside it and their share."""
+    return plot_columns(lines, "%s", [(True, "Plot2")])
+
+
+def quadrants(split_x, split_y):
+    """Events by quadrant (0 lower left, 1 lower right, 2 upper left, 3 upper right) of linear x and y."""
+    return lambda x, y: int(x > split_x) + 2 * int(y > split_y)
+
+
+def rectangle(x1, y1, x2, y2):
+    """Events inside a rectangle of linear x and y, or not."""
+    return lambda x, y: x1 < x < x2 and y1 < y < y2
+
+
+# A program whose quadrant statistics or gated share the shares test holds: its runner's variable, channels and
+# cells; the concentration at which it warns (particles/uL); what its script does while the settings are
+# adjusted and at the pause before the first sample; the merge window of its demo settings there; the (x, y)
+# event parameters of its classes and the truth's height channels they read; the classes in the engine's
+# linear units; its result table's reader.
+Program = collections.namedtuple("Program",
+                                 "name variable channels populations limit adjusting paused tau axes classes reader")
+# Every program's demo settings trigger on forward scatter at 100; the truth's forward scatter is its last
+# height channel.
+THRESHOLD = ("FSC-HLin", 100.0)
+
+
 class ProgramSharesAtTheLimit(unittest.TestCase):
-    """The programs' quadrant statistics at the limit at which they warn (500 particles/uL, 295 cells a second),
-    one well of 8,000 events on each of three seeds: every quadrant's count, and its share in the result table,
-    within half a point of the coincidence-merged truth (the sample's cells, those closer than the merge window
-    merged, each group classed by the heights its event reads); the sample's events within their sampling spread
-    of the Poisson share of its cells. Coincidence moves the raw cells' shares by up to a point and a half there,
-    so a table read from the raw cells, or from events counted twice, fails.
+    """The programs' quadrant statistics and gated shares at the limit at which they warn (500 particles/uL, 295
+    cells a second; the quantitation program's worklists at 2,500, 1,475 a second), one well of 8,000 events on
+    each of three seeds: every class's count, and its share in the result table, within half a point of the
+    coincidence-merged truth (the sample's cells merged as the detection finds its events, those whose summed
+    pulses stay over the threshold between them, each group classed by the heights its event reads); the
+    sample's events within their sampling spread of the Poisson share of its cells. Coincidence moves the raw cells' shares by a point and a half at 500 particles/uL and by six
+    points at 2,500, so a table read from the raw cells, or from events counted twice, fails.
 
     The five-parameter program (SolvanePlus) takes plot 2's quadrant marker at 1.5 decades on both axes while
-    the settings are adjusted; the apoptosis program (Drevane) reports its quadrants at 100 on yellow and red
-    as it comes."""
+    the settings are adjusted; the eight-parameter one (SolvanePro) a quadrant marker from plot 2's menu at the
+    pause, between its cells' yellow and green populations, and its count and %Total from the CSV template; the
+    apoptosis program (Drevane) reports its quadrants at 100 on yellow and red as it comes; the quantitation
+    program (Kelvara) takes plot 1's rectangle around its lymphocytes and gates plot 2 with it."""
 
-    RATE = 295.0  # cells a second
-    # Program: runner variable, channels, cells, what the script does while adjusting, the merge window of
-    # its demo settings (SolvanePlus about 122 us, three seeds' counts give 117 to 133; Drevane about 140 us,
-    # 127 to 154), the quadrant split in the engine's linear units, the (x, y) event parameters and the truth's
-    # height channels they read, and its result table's reader.
+    # The merge windows at the limit, from three seeds' counts (the Poisson share of the count): SolvanePlus
+    # about 122 us (117 to 133), SolvanePro 188 us (183 to 186, as its counts' test has it), Drevane 140 us
+    # (127 to 154), Kelvara at 2,500 particles/uL 147 us (145 to 153; at 500 its cells merge over some 160 us).
     PROGRAMS = [
-        ("SolvanePlus", "ZARVO_SOLVANEPLUS_DEMO", "5", "quadrants",
-         "set cbDP2RegionOption Quadrant Stats\nmarker 2 quadrant 31.6 31.6 0 0\n", 122e-6, 31.6,
-         (("YLW-HLin", 2), ("GRN-HLin", 0)), solvaneplus_table),
-        ("Drevane", "ZARVO_DREVANE_DEMO", "6", "apoptosis", "", 140e-6, 100.0,
-         (("YLW-HLin", 3), ("RED-HLin", 2)), drevane_table),
+        Program("SolvanePlus", "ZARVO_SOLVANEPLUS_DEMO", "5", "quadrants", count_truth.LIMIT,
+                "set cbDP2RegionOption Quadrant Stats\nmarker 2 quadrant 31.6 31.6 0 0\n", "", 122e-6,
+                (("YLW-HLin", 2), ("GRN-HLin", 0)), quadrants(31.6, 31.6), solvaneplus_table),
+        Program("SolvanePro", "ZARVO_SOLVANEPRO_DEMO", "8", "expression", count_truth.LIMIT, "",
+                "click ButtonPanelPlot2\nclick AddMarkersQuadStatMarker\nmarker 2 P2.M1 900 100 0 0\n"
+                "click ButtonPanelPlot2\nclick CSVStatsTemplate\ncell gridCSVStatsTemplate 2 2\n"
+                "cell gridCSVStatsTemplate 3 2\nclick BtnCSVTemplateOK\n", 188e-6,
+                (("YEL-HLin", 5), ("GRN-HLin", 3)), quadrants(900, 100), solvanepro_table),
+        Program("Drevane", "ZARVO_DREVANE_DEMO", "6", "apoptosis", count_truth.LIMIT, "", "", 140e-6,
+                (("YLW-HLin", 3), ("RED-HLin", 2)), quadrants(100, 100), drevane_table),
+        Program("Kelvara", "ZARVO_KELVARA_DEMO", "6", "blood", OWN_LIMITS["Kelvara"], "",
+                "marker 1 P1.M1 100 350 2000 5000\nclick cbPlot1RectRegion\n", 147e-6,
+                (("FSC-HLin", 5), ("GRN-HLin", 1)), rectangle(100, 350, 2000, 5000), kelvara_table),
     ]
 
-    def sample(self, variable, channels, populations, adjusting, reader, seed):
-        demo, root = program_root(self, variable, "shares_", recording=True)
-        raw, truth = make_recording(root, channels, populations, 26000, self.RATE, seed=seed)
-        env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_DSP_FW="700",
+    def sample(self, program, seed):
+        demo, root = program_root(self, program.variable, "shares_", recording=True)
+        raw, truth = make_recording(root, program.channels, program.populations, 26000,
+                                    program.limit * count_truth.FLOW, seed=seed)
+        env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=program.channels, ZARVO_SIM_DSP_FW="700",
                    ZARVO_SIM_RECORDING=raw)
         script = SCRIPT.format(events=8000, seen="").replace(
-            "wait GBAdjust visible true 20\n", "wait GBAdjust visible true 20\n" + adjusting)
+            "wait GBAdjust visible true 20\n", "wait GBAdjust visible true 20\n" + program.adjusting).replace(
+            "click BtPauseResume\n", program.paused + "click BtPauseResume\n")
         path, _ = run_sample(self, demo, root, script, env, "conc", 200)
         with open(path, "rb") as handle:
             ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
@@ -150,45 +216,56 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
         names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
         step = float(kw["$TIMESTEP"]) * RATE
         events = ds["values"]
-        length = acquired_truth.recording_frames(raw, int(channels))
+        length = acquired_truth.recording_frames(raw, int(program.channels))
         start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), length,
                                             [v[names.index("TIME")] * step for v in events])
         cells = merged_truth.sample_cells(truth, start, int(kw["ZRV$TOTALNUMREADINGS"]) * step, length)
         with open(path[:-len("FCS")] + "CSV", encoding="latin-1", newline="") as handle:
             lines = [line.rstrip("\r") for line in handle.read().split("\n")]
-        return names, events, step, cells, reader(lines)
+        return names, events, step, cells, program.reader(lines)
 
-    def test_every_quadrant_holds_the_merged_truth_at_the_limit(self):
-        for program, variable, channels, populations, adjusting, tau, split, axes, reader in self.PROGRAMS:
-            poisson = math.exp(-self.RATE * tau)
+    def test_every_class_holds_the_merged_truth_at_the_limit(self):
+        for program in self.PROGRAMS:
+            rate = program.limit * count_truth.FLOW
+            poisson = math.exp(-rate * program.tau)
             for seed in (1, 2, 3):
-                with self.subTest(program=program, seed=seed):
-                    names, events, step, cells, table = self.sample(variable, channels, populations, adjusting,
-                                                                    reader, seed)
+                with self.subTest(program=program.name, seed=seed):
+                    names, events, step, cells, table = self.sample(program, seed)
                     n = len(events)
                     self.assertEqual(n, 8000)
                     spread = math.sqrt(poisson * (1 - poisson) / len(cells))
                     self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
                                            msg="%d events of %d cells" % (n, len(cells)))
-                    runs = merged_truth.groups(cells, tau * RATE)
+                    # The events as the detection makes them: cells whose summed forward-scatter pulses stay
+                    # over the threshold between them merge. The threshold stands over the baseline the
+                    # detection measures, which the pulses lift at high concentrations: the lone cells'
+                    # forward scatter, less than its height by that lift, shows it.
+                    def time_of(v):
+                        return v[names.index("TIME")] * step
+
+                    master, level = THRESHOLD
+                    hm = int(program.channels) - 1
+                    slope, lift = merged_truth.lone_line(events, cells, 2 * program.tau * RATE, time_of,
+                                                         names.index(master), hm)
+                    runs = merged_truth.crossings(cells, hm, (level - lift) / slope)
                     # The x and y heights in the engine's linear units, from lone cells' events.
-                    (x, hx), (y, hy) = [(names.index(name), h) for name, h in axes]
-                    kx, ky = merged_truth.scales(events, runs, lambda v: v[names.index("TIME")] * step,
-                                                 [(x, hx), (y, hy)])
+                    (x, hx), (y, hy) = [(names.index(name), h) for name, h in program.axes]
+                    kx, ky = merged_truth.scales(events, runs, time_of, [(x, hx), (y, hy)])
 
-                    def quadrant(h):
-                        return int(h[hx] * kx > split) + 2 * int(h[hy] * ky > split)
+                    def classify(h):
+                        return program.classes(h[hx] * kx, h[hy] * ky)
 
-                    merged = merged_truth.shares(runs, quadrant)
-                    raw = merged_truth.shares([[c] for c in cells], quadrant)
-                    for q, (count, of_total) in table.items():
-                        what = "quadrant %d: %d events, %.2f %%, merged truth %.2f %%, raw %.2f %%" % (
-                            q, count, of_total, 100 * merged.get(q, 0), 100 * raw.get(q, 0))
-                        self.assertLessEqual(abs(count / n - merged.get(q, 0)) * 100, 0.5, what)
-                        self.assertLessEqual(abs(of_total - 100 * merged.get(q, 0)), 0.5, what)
+                    merged = merged_truth.shares(runs, classify)
+                    raw = merged_truth.shares([[c] for c in cells], classify)
+                    for key, (count, of_total) in table.items():
+                        what = "%s: %d events, %.2f %%, merged truth %.2f %%, raw %.2f %%" % (
+                            key, count, of_total, 100 * merged.get(key, 0), 100 * raw.get(key, 0))
+                        self.assertLessEqual(abs(count / n - merged.get(key, 0)) * 100, 0.5, what)
+                        self.assertLessEqual(abs(of_total - 100 * merged.get(key, 0)), 0.5, what)
                         # Against the raw cells: no share moves by more than the cells that merged.
-                        self.assertLessEqual(abs(of_total - 100 * raw.get(q, 0)), 100 * (1 - poisson) + 0.5, what)
-                    self.assertEqual(sum(count for count, _ in table.values()), n)
+                        self.assertLessEqual(abs(of_total - 100 * raw.get(key, 0)), 100 * (1 - poisson) + 0.5, what)
+                    if set(table) == set(merged):
+                        self.assertEqual(sum(count for count, _ in table.values()), n)
 
 
 class BlueProgramCounts(unittest.TestCase):

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""merged_truth on a few made-up cells: which cells the detection's threshold makes one event, the heights
+a merged event reads, and the line of lone cells' events against their heights."""
+
+import os
+import random
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import merged_truth  # noqa: E402
+
+
+def cell(centre, height, sigma=1.1):
+    return (float(centre), sigma, [float(height)])
+
+
+class Crossings(unittest.TestCase):
+    def test_a_pair_merges_while_its_summed_pulse_stays_over_the_level(self):
+        # A Gaussian of height h stays over level L for sigma * sqrt(2 ln(h / L)) each side: 3.3 frames for
+        # 10,000 over 100, 1.9 for 400. Two bright cells 5 frames apart are one event, two dim ones two.
+        for (first, second, gap), events in [((10000, 10000, 5), 1), ((400, 400, 5), 2), ((10000, 400, 4), 1),
+                                             ((10000, 10000, 9), 2), ((50, 10000, 20), 1)]:
+            with self.subTest(first=first, second=second, gap=gap):
+                runs = merged_truth.crossings([cell(100, first), cell(100 + gap, second)], 0, 100)
+                self.assertEqual(len(runs), events)
+                # A cell that never reaches the level makes no event of its own.
+                self.assertEqual(sum(len(r) for r in runs), 2 if min(first, second) > 100 or gap < 5 else 1)
+
+    def test_a_merged_event_reads_the_highest_point_of_the_summed_pulses(self):
+        runs = merged_truth.crossings([cell(100, 1000), cell(101, 1000), cell(200, 700)], 0, 100)
+        self.assertEqual([len(r) for r in runs], [2, 1])
+        self.assertAlmostEqual(merged_truth.heights(runs[0])[0], 1000 * (1 + 2.718281828 ** (-1 / (2 * 1.21))), 3)
+        self.assertEqual(merged_truth.heights(runs[1]), [700.0])
+
+
+class LoneLine(unittest.TestCase):
+    def test_the_line_of_lone_cells_shows_the_baseline_taken_off(self):
+        rng = random.Random(4)
+        cells = [cell(100 * k + (3 if k % 10 == 0 else 0), rng.uniform(500, 5000)) for k in range(400)]
+        # Each tenth cell has a neighbour 3 frames before it: those two are no lone cells.
+        cells += [cell(100 * k, 20000) for k in range(0, 400, 10)]
+        cells.sort()
+        events = [(0.325 * c[2][0] - 90 + rng.gauss(0, 5), c[0]) for c in cells]
+        # One event in a hundred read wrong (a ringing, a cell beside it) is left out.
+        for k in range(0, len(events), 100):
+            events[k] = (events[k][0] + 3000, events[k][1])
+        slope, intercept = merged_truth.lone_line(events, cells, 10, lambda e: e[1], 0, 0)
+        self.assertAlmostEqual(slope, 0.325, delta=0.002)
+        self.assertAlmostEqual(intercept, -90, delta=5)
+
+
+if __name__ == "__main__":
+    unittest.main()
