@@ -6,7 +6,7 @@ and the loss against the Poisson expectation for the instrument's merge window i
 within 2 points. The plate programs that run worklists (one sample of a one-well worklist) count within 5 %
 of the cells at the limit, and the quantitation program's at its worklists' own limit within the Poisson
 loss; the blue programs, whose instrument samples at 20 kHz, at the concentration that docs/simulators.md
-gives for it. At the limit every plate program's quadrant or gated counts and shares hold the
+gives for it. At the limit every program's quadrant, marker or gated counts and shares hold the
 coincidence-merged truth.
 
 Environment: ZARVO_SOLVANEPRO_DEMO, ZARVO_DREVANE_DEMO, ZARVO_SOLVANEPLUS_DEMO, ZARVO_KELVARA_DEMO, ZARVO_MARLO_DEMO,
@@ -158,12 +158,47 @@ def rectangle(x1, y1, x2, y2):
 # cells; the concentration at which it warns (particles/uL); what its script does while the settings are
 # adjusted and at the pause before the first sample; the merge window of its demo settings there; the (x, y)
 # event parameters of its classes and the truth's height channels they read; the classes in the engine's
-# linear units; its result table's reader.
-Program = collections.namedtuple("Program",
-                                 "name variable channels populations limit adjusting paused tau axes classes reader")
-# Every program's demo settings trigger on forward scatter at 100; the truth's forward scatter is its last
-# height channel.
-THRESHOLD = ("FSC-HLin", 100.0)
+# linear units; its result table's reader; the event parameter its demo settings trigger on and their
+# threshold (the truth's height channel of forward scatter is its last).
+Program = collections.namedtuple(
+    "Program", "name variable channels populations limit adjusting paused tau axes classes reader threshold")
+PLATE_THRESHOLD = ("FSC-HLin", 100.0)
+
+
+def hold_shares(test, program, events, names, step, frames, cells, table, poisson):
+    """Every class's count and share in TABLE ({class: (count, percent of total)}) within half a point of the
+    merged truth of the sample's CELLS, and its share within the cells that merged of the raw cells'. An
+    event's TIME is STEP frames, the instrument plays FRAMES a second.
+
+    The events as the detection makes them: cells whose summed forward-scatter pulses stay over the threshold
+    between them merge. The threshold stands over the baseline the detection measures, which the pulses lift
+    at high concentrations: the lone cells' forward scatter, less than its height by that lift, shows it."""
+    def time_of(v):
+        return v[names.index("TIME")] * step
+
+    master, level = program.threshold
+    hm = len(cells[0][2]) - 1
+    slope, lift = merged_truth.lone_line(events, cells, 2 * program.tau * frames, time_of, names.index(master), hm)
+    runs = merged_truth.crossings(cells, hm, (level - lift) / slope)
+    # The x and y heights in the engine's linear units, from lone cells' events.
+    (x, hx), (y, hy) = [(names.index(name), h) for name, h in program.axes]
+    kx, ky = merged_truth.scales(events, runs, time_of, [(x, hx), (y, hy)])
+
+    def classify(h):
+        return program.classes(h[hx] * kx, h[hy] * ky)
+
+    n = len(events)
+    merged = merged_truth.shares(runs, classify)
+    raw = merged_truth.shares([[c] for c in cells], classify)
+    for key, (count, of_total) in table.items():
+        what = "%s: %d events, %.2f %%, merged truth %.2f %%, raw %.2f %%" % (
+            key, count, of_total, 100 * merged.get(key, 0), 100 * raw.get(key, 0))
+        test.assertLessEqual(abs(count / n - merged.get(key, 0)) * 100, 0.5, what)
+        test.assertLessEqual(abs(of_total - 100 * merged.get(key, 0)), 0.5, what)
+        # Against the raw cells: no share moves by more than the cells that merged.
+        test.assertLessEqual(abs(of_total - 100 * raw.get(key, 0)), 100 * (1 - poisson) + 0.5, what)
+    if set(table) == set(merged):
+        test.assertEqual(sum(count for count, _ in table.values()), n)
 
 
 class ProgramSharesAtTheLimit(unittest.TestCase):
@@ -172,8 +207,9 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
     each of three seeds: every class's count, and its share in the result table, within half a point of the
     coincidence-merged truth (the sample's cells merged as the detection finds its events, those whose summed
     pulses stay over the threshold between them, each group classed by the heights its event reads); the
-    sample's events within their sampling spread of the Poisson share of its cells. Coincidence moves the raw cells' shares by a point and a half at 500 particles/uL and by six
-    points at 2,500, so a table read from the raw cells, or from events counted twice, fails.
+    sample's events within their sampling spread of the Poisson share of its cells. Coincidence moves the raw
+    cells' shares by a point and a half at 500 particles/uL and by six points at 2,500, so a table read from the
+    raw cells, or from events counted twice, fails.
 
     The five-parameter program (SolvanePlus) takes plot 2's quadrant marker at 1.5 decades on both axes while
     the settings are adjusted; the eight-parameter one (SolvanePro) a quadrant marker from plot 2's menu at the
@@ -187,17 +223,18 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
     PROGRAMS = [
         Program("SolvanePlus", "ZARVO_SOLVANEPLUS_DEMO", "5", "quadrants", count_truth.LIMIT,
                 "set cbDP2RegionOption Quadrant Stats\nmarker 2 quadrant 31.6 31.6 0 0\n", "", 122e-6,
-                (("YLW-HLin", 2), ("GRN-HLin", 0)), quadrants(31.6, 31.6), solvaneplus_table),
+                (("YLW-HLin", 2), ("GRN-HLin", 0)), quadrants(31.6, 31.6), solvaneplus_table, PLATE_THRESHOLD),
         Program("SolvanePro", "ZARVO_SOLVANEPRO_DEMO", "8", "expression", count_truth.LIMIT, "",
                 "click ButtonPanelPlot2\nclick AddMarkersQuadStatMarker\nmarker 2 P2.M1 900 100 0 0\n"
                 "click ButtonPanelPlot2\nclick CSVStatsTemplate\ncell gridCSVStatsTemplate 2 2\n"
                 "cell gridCSVStatsTemplate 3 2\nclick BtnCSVTemplateOK\n", 188e-6,
-                (("YEL-HLin", 5), ("GRN-HLin", 3)), quadrants(900, 100), solvanepro_table),
+                (("YEL-HLin", 5), ("GRN-HLin", 3)), quadrants(900, 100), solvanepro_table, PLATE_THRESHOLD),
         Program("Drevane", "ZARVO_DREVANE_DEMO", "6", "apoptosis", count_truth.LIMIT, "", "", 140e-6,
-                (("YLW-HLin", 3), ("RED-HLin", 2)), quadrants(100, 100), drevane_table),
+                (("YLW-HLin", 3), ("RED-HLin", 2)), quadrants(100, 100), drevane_table, PLATE_THRESHOLD),
         Program("Kelvara", "ZARVO_KELVARA_DEMO", "6", "blood", OWN_LIMITS["Kelvara"], "",
                 "marker 1 P1.M1 100 350 2000 5000\nclick cbPlot1RectRegion\n", 147e-6,
-                (("FSC-HLin", 5), ("GRN-HLin", 1)), rectangle(100, 350, 2000, 5000), kelvara_table),
+                (("FSC-HLin", 5), ("GRN-HLin", 1)), rectangle(100, 350, 2000, 5000), kelvara_table,
+                PLATE_THRESHOLD),
     ]
 
     def sample(self, program, seed):
@@ -236,36 +273,7 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
                     spread = math.sqrt(poisson * (1 - poisson) / len(cells))
                     self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
                                            msg="%d events of %d cells" % (n, len(cells)))
-                    # The events as the detection makes them: cells whose summed forward-scatter pulses stay
-                    # over the threshold between them merge. The threshold stands over the baseline the
-                    # detection measures, which the pulses lift at high concentrations: the lone cells'
-                    # forward scatter, less than its height by that lift, shows it.
-                    def time_of(v):
-                        return v[names.index("TIME")] * step
-
-                    master, level = THRESHOLD
-                    hm = int(program.channels) - 1
-                    slope, lift = merged_truth.lone_line(events, cells, 2 * program.tau * RATE, time_of,
-                                                         names.index(master), hm)
-                    runs = merged_truth.crossings(cells, hm, (level - lift) / slope)
-                    # The x and y heights in the engine's linear units, from lone cells' events.
-                    (x, hx), (y, hy) = [(names.index(name), h) for name, h in program.axes]
-                    kx, ky = merged_truth.scales(events, runs, time_of, [(x, hx), (y, hy)])
-
-                    def classify(h):
-                        return program.classes(h[hx] * kx, h[hy] * ky)
-
-                    merged = merged_truth.shares(runs, classify)
-                    raw = merged_truth.shares([[c] for c in cells], classify)
-                    for key, (count, of_total) in table.items():
-                        what = "%s: %d events, %.2f %%, merged truth %.2f %%, raw %.2f %%" % (
-                            key, count, of_total, 100 * merged.get(key, 0), 100 * raw.get(key, 0))
-                        self.assertLessEqual(abs(count / n - merged.get(key, 0)) * 100, 0.5, what)
-                        self.assertLessEqual(abs(of_total - 100 * merged.get(key, 0)), 0.5, what)
-                        # Against the raw cells: no share moves by more than the cells that merged.
-                        self.assertLessEqual(abs(of_total - 100 * raw.get(key, 0)), 100 * (1 - poisson) + 0.5, what)
-                    if set(table) == set(merged):
-                        self.assertEqual(sum(count for count, _ in table.values()), n)
+                    hold_shares(self, program, events, names, step, RATE, cells, table, poisson)
 
 
 class BlueProgramCounts(unittest.TestCase):
@@ -301,6 +309,103 @@ class BlueProgramCounts(unittest.TestCase):
                     self.assertGreaterEqual(poisson, 0.95)
                     spread = math.sqrt(poisson * (1 - poisson) / cells)
                     self.assertAlmostEqual(counted / cells, poisson, delta=3.5 * spread)
+
+
+def result_row(lines):
+    """The result table's first row: {(column group, heading): value}, each group's name carried over the
+    columns it heads."""
+    at = next(i for i, line in enumerate(lines) if line.lstrip().startswith("Sample No"))
+    group, row = "", {}
+    for name, heading, value in zip(lines[at - 1].split(","), lines[at].split(","), lines[at + 1].split(",")):
+        group = name.strip() or group
+        row[(group, heading.strip())] = value.strip()
+    return row
+
+
+def marlo_table(lines):
+    """The fragmentation program's three histogram markers on PM1: the events in each, their % of Total."""
+    row = result_row(lines)
+    table = {}
+    for m, name in enumerate(("Non-Apoptotic (M1)", "Apoptotic 1 (M2)", "Apoptotic 2 (M3)")):
+        events = next(v for (_, heading), v in row.items() if heading == "M%d Events" % (m + 1))
+        table[m] = (int(events), float(row[("% of Total", name)]))
+    return table
+
+
+def fynlore_table(lines):
+    """The cytotoxicity program's quadrants of PM3 across and PM2 up, over the total population."""
+    row = result_row(lines)
+    table = {}
+    for q, name in ((0, "Live Effector Cells"), (1, "Live Target Cells"), (2, "Dead Effector Cells"),
+                    (3, "Dead Target Cells")):
+        table[q] = (int(row[("Total Cell Count By Region", name)]),
+                    float(row[("Total Population (Percent of Total)", name)]))
+    return table
+
+
+def ranges(*bounds):
+    """Events by the range of linear x they fall in (0 the first), None outside them all."""
+    return lambda x, y: next((i for i in range(len(bounds) - 1) if bounds[i] < x < bounds[i + 1]), None)
+
+
+class BlueProgramSharesAtTheLimit(unittest.TestCase):
+    """The blue programs' shares at the limit (500 particles/uL, 295 cells a second on the blue instrument's
+    20 kHz), one sample of 2,000 events on each of three seeds, held as the plate programs' are: every class's
+    count and share within half a point of the merged truth, the events within their sampling spread of the
+    Poisson share of the cells (a merge window of some 270 us).
+
+    The fragmentation program (Marlo) takes three markers typed on PM1 between its populations (the first
+    down to 1, so that the debris, whose faint PM1 reads over its height, stays in it); the cytotoxicity
+    program (Fynlore) reports its quadrants at 100 on PM3 and PM2 as it comes."""
+
+    MARKERS = ("set NbGates2 3\n" + "".join(
+        "click RadioButton%d\ntype LCursX2 %d\ntype LCursY2 %d\nclick BtChangeCurs2\n" % bounds
+        for bounds in ((3, 1300, 9999), (2, 330, 1300), (1, 1, 330))))
+    BLUE_THRESHOLD = ("FS-P", 50.0)
+    PROGRAMS = [
+        Program("Marlo", "ZARVO_MARLO_DEMO", "3", "fragmentation", count_truth.LIMIT, "", MARKERS,
+                BLUE_WINDOWS["Marlo"][0], (("FL1-P", 2), ("FL1-P", 2)), ranges(1, 330, 1300, 9999), marlo_table,
+                BLUE_THRESHOLD),
+        Program("Fynlore", "ZARVO_FYNLORE_DEMO", "5", "cytotoxicity", count_truth.LIMIT, "click cbGated\n", "",
+                BLUE_WINDOWS["Fynlore"][0], (("FL3-P", 0), ("FL2-P", 1)), quadrants(100, 100), fynlore_table,
+                BLUE_THRESHOLD),
+    ]
+
+    def sample(self, program, seed):
+        demo, root = program_root(self, program.variable, "blueshares_", recording=True)
+        rate = program.limit * count_truth.FLOW
+        # The blue instrument plays its recording from the start for each acquisition.
+        raw, truth = make_recording(root, program.channels, program.populations, 4000, rate, blue=True, seed=seed)
+        env = dict(ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=program.channels, ZARVO_SIM_RECORDING=raw)
+        script = BLUE_SCRIPT.format(adjusting=program.adjusting, events=2000, seen="").replace(
+            'wait LAutoTitle text "Ready for next sample" 120\n',
+            'wait LAutoTitle text "Ready for next sample" 120\n' + program.paused)
+        path, _ = run_sample(self, demo, root, script, env, "cnt", 100)
+        with open(path, "rb") as handle:
+            ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
+        kw = ds["keywords"]
+        names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+        events = ds["values"]
+        length = acquired_truth.recording_frames(raw, int(program.channels))
+        start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), length,
+                                            [v[names.index("TIME")] * BLUE_RATE for v in events])
+        cells = merged_truth.sample_cells(truth, start, int(kw["ZRV$TOTALNUMREADINGS"]), length)
+        with open(path[:-len("FCS")] + "CSV", encoding="latin-1", newline="") as handle:
+            lines = [line.rstrip("\r") for line in handle.read().split("\n")]
+        return names, events, cells, program.reader(lines)
+
+    def test_every_class_holds_the_merged_truth_at_the_limit(self):
+        for program in self.PROGRAMS:
+            poisson = math.exp(-program.limit * count_truth.FLOW * program.tau)
+            for seed in (1, 2, 3):
+                with self.subTest(program=program.name, seed=seed):
+                    names, events, cells, table = self.sample(program, seed)
+                    self.assertEqual(len(events), 2000)
+                    spread = math.sqrt(poisson * (1 - poisson) / len(cells))
+                    self.assertAlmostEqual(len(events) / len(cells), poisson, delta=3.5 * spread,
+                                           msg="%d events of %d cells" % (len(events), len(cells)))
+                    # The blue builds keep the time in seconds.
+                    hold_shares(self, program, events, names, BLUE_RATE, BLUE_RATE, cells, table, poisson)
 
 
 class DemoRecordings(unittest.TestCase):
