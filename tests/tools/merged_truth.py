@@ -44,9 +44,16 @@ def groups(cells, window):
     return runs
 
 
-def crossings(cells, channel, level, step=0.25):
+def pulse(offset, sigma, flat=False):
+    """A pulse's height at OFFSET frames from its centre, as a share of its peak: a Gaussian of SIGMA, or the
+    early plate's flat-topped pulse exp(-q^2) of q = offset^2 / (2 sigma^2)."""
+    q = offset ** 2 / (2 * sigma ** 2)
+    return np.exp(-(q * q if flat else q))
+
+
+def crossings(cells, channel, level, step=0.25, flat=False):
     """The cells in the runs the detection makes of them: one event for each stretch over which the cells'
-    summed pulses on CHANNEL (each a Gaussian of its own sigma) stand above LEVEL, holding the cells whose
+    summed pulses on CHANNEL (each of its own sigma, `pulse`) stand above LEVEL, holding the cells whose
     centres lie in it, traced every STEP frames. A cell whose pulse never reaches the level makes no event."""
     if not cells:
         return []
@@ -60,7 +67,7 @@ def crossings(cells, channel, level, step=0.25):
     offsets = np.arange(-reach, reach + 1)
     for k in range(len(cells)):
         points = at[k] + offsets
-        trace[points] += peaks[k] * np.exp(-(origin + points * step - centres[k]) ** 2 / (2 * sigmas[k] ** 2))
+        trace[points] += peaks[k] * pulse(origin + points * step - centres[k], sigmas[k], flat)
     edges = np.diff(np.concatenate(([0], (trace > level).astype(np.int8), [0])))
     runs, order, k = [], np.argsort(at, kind="stable"), 0
     for begin, end in zip(np.flatnonzero(edges == 1), np.flatnonzero(edges == -1)):
@@ -75,10 +82,10 @@ def crossings(cells, channel, level, step=0.25):
     return runs
 
 
-def heights(group):
+def heights(group, flat=False):
     """The merged event's height on each channel: the highest of the summed pulses at the cells' centres."""
     def summed(frame, channel):
-        return sum(c[2][channel] * math.exp(-(frame - c[0]) ** 2 / (2 * c[1] ** 2)) for c in group)
+        return sum(c[2][channel] * float(pulse(frame - c[0], c[1], flat)) for c in group)
 
     return [max(summed(c[0], channel) for c in group) for channel in range(len(group[0][2]))]
 
@@ -101,8 +108,10 @@ def scales(events, runs, time_of, pairs):
 
 
 def lone_line(events, cells, window, time_of, value, channel):
-    """(slope, intercept) of an event value against the truth's height on CHANNEL, over the events of cells
-    with no other cell within WINDOW frames, least squares with the points 4 MADs off the line left out.
+    """(slope, intercept) of an event value against the truth's height on CHANNEL, over the events nearest a
+    cell with no other cell within WINDOW frames: a robust start (the median of pairwise slopes over a few
+    hundred of them), then least squares without the points 4 MADs off the line, so that cells the scale's
+    top clips or an event matched to the wrong cell do not bend it.
     The intercept is what the detection's baseline takes off each height: near zero at low concentrations;
     at high ones the pulses lift the baseline it measures, and its threshold with it."""
     runs = groups(cells, window)
@@ -115,19 +124,76 @@ def lone_line(events, cells, window, time_of, value, channel):
         if len(runs[j]) == 1:
             points.append((runs[j][0][2][channel], event[value]))
     h, v = np.array(points).T
-    keep = np.ones(len(h), bool)
+    few = np.arange(0, len(h), max(1, len(h) // 300))
+    dh = h[few][:, None] - h[few][None, :]
+    dv = v[few][:, None] - v[few][None, :]
+    apart = dh > 0
+    slope = float(np.median(dv[apart] / dh[apart]))
+    intercept = float(np.median(v - slope * h))
     for _ in range(3):
-        slope, intercept = np.polyfit(h[keep], v[keep], 1)
         off = v - (slope * h + intercept)
-        spread = np.median(np.abs(off[keep] - np.median(off[keep])))
-        keep = np.abs(off) <= 4 * 1.4826 * spread + 1e-9
+        keep = np.abs(off - np.median(off)) <= 4 * 1.4826 * np.median(np.abs(off - np.median(off))) + 1e-9
+        slope, intercept = np.polyfit(h[keep], v[keep], 1)
     return float(slope), float(intercept)
 
 
-def shares(runs, classify):
+def shares(runs, classify, flat=False):
     """Each class's share of the events the groups make, by CLASSIFY(heights)."""
     counts = {}
     for run in runs:
-        key = classify(heights(run))
+        key = classify(heights(run, flat))
         counts[key] = counts.get(key, 0) + 1
     return {key: n / len(runs) for key, n in counts.items()}
+
+
+def hold_shares(test, spec, events, names, step, frames, cells, table, poisson):
+    """Every class's count and share in TABLE ({class: (count, percent)}) within half a point of the merged
+    truth of the sample's CELLS, and its share within the cells that merged of the raw cells'. An event's TIME
+    is STEP frames, the instrument plays FRAMES a second.
+
+    SPEC says how its engine makes and classes events: `tau` (its merge window, seconds), `threshold` (the
+    event parameter it triggers on and the threshold), `axes` ((event parameter, the truth's height channel)
+    of each value its `classes` takes, in the engine's linear units); and optionally `line` (values from the
+    lone cells' line, slope and intercept, not their ratio: a channel that reads faint cells over their
+    height), `flat` (the early plate's pulses) and `gated` (the class outside the gate, when the percents are
+    of the gated events).
+
+    The events as the detection makes them: cells whose summed forward-scatter pulses stay over the threshold
+    between them merge. The threshold stands over the baseline the detection measures, which the pulses lift
+    at high concentrations: the lone cells' forward scatter, less than its height by that lift, shows it."""
+    flat, line, gated = (getattr(spec, name, None) for name in ("flat", "line", "gated"))
+
+    def time_of(v):
+        return v[names.index("TIME")] * step
+
+    master, level = spec.threshold
+    hm = len(cells[0][2]) - 1
+    window = 2 * spec.tau * frames
+    slope, lift = lone_line(events, cells, window, time_of, names.index(master), hm)
+    runs = crossings(cells, hm, (level - lift) / slope, flat=flat)
+    pairs = [(names.index(name), h) for name, h in spec.axes]
+    if line:
+        fits = [lone_line(events, cells, window, time_of, value, h) for value, h in pairs]
+    else:
+        fits = [(k, 0.0) for k in scales(events, runs, time_of, pairs)]
+
+    def classify(h):
+        return spec.classes(*(a * h[channel] + b for (a, b), (_, channel) in zip(fits, pairs)))
+
+    def percents(found):
+        whole = 1 - found.get(gated, 0) if gated is not None else 1
+        return {key: 100 * share / whole for key, share in found.items()}
+
+    n = len(events)
+    merged = shares(runs, classify, flat)
+    raw = shares([[c] for c in cells], classify, flat)
+    of_merged, of_raw = percents(merged), percents(raw)
+    for key, (count, percent) in table.items():
+        what = "%s: %d events, %.2f %%, merged truth %.2f %% (%.2f of the events), raw %.2f %%" % (
+            key, count, percent, of_merged.get(key, 0), 100 * merged.get(key, 0), of_raw.get(key, 0))
+        test.assertLessEqual(abs(count / n - merged.get(key, 0)) * 100, 0.5, what)
+        test.assertLessEqual(abs(percent - of_merged.get(key, 0)), 0.5, what)
+        # Against the raw cells: no share moves by more than the cells that merged.
+        test.assertLessEqual(abs(percent - of_raw.get(key, 0)), 100 * (1 - poisson) + 0.5, what)
+    if set(table) == set(merged):
+        test.assertEqual(sum(count for count, _ in table.values()), n)

@@ -5,11 +5,13 @@ window docs/simulators.md gives for the instrument, within 2 points; at the limi
 count within 5 % of the cells. The blue and early instruments' slower sampling keeps them from that: they
 count within 5 % at the concentration docs/simulators.md gives for them, and hold the Poisson expectation
 at the limit. The programs' own concentration line is the events over the volume the sample drew. The main
-program's Acquire mode (quorla_acq) counts one well on the plate playing the recording the same way.
+program's Acquire mode (quorla_acq) counts one well on the plate playing the recording the same way. At the
+limit the early plate build's quadrant counts and percents hold the coincidence-merged truth.
 
 ZARVO_RUN, ZARVO_RAWGEN and the builds' variables name what runs; a build that is not named is skipped.
 """
 
+import csv
 import json
 import math
 import os
@@ -23,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import acquired_truth  # noqa: E402
 import count_truth  # noqa: E402
 import fcs_reader  # noqa: E402
+import merged_truth  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
 RAWGEN = os.environ.get("ZARVO_RAWGEN")
@@ -106,6 +109,80 @@ class CountAccuracy(unittest.TestCase):
             with self.subTest(fault=fault), tempfile.TemporaryDirectory() as folder:
                 with self.assertRaises(count_truth.PlayedMismatch):
                     count_truth.measure(RUN, RAWGEN, library, "plate", rate, folder, ["--device-fault", fault])
+
+
+class EarlyQuadrants:
+    """How the early plate build makes and classes its events, for merged_truth.hold_shares: it triggers on
+    forward scatter at the data set's $TR; its quadrant result gated by the forward-scatter rectangle
+    (FS-P 560 to 4095, FL3-P up to 3.6 decades), the quadrant lines at 2.95 decades of FL3-P across and
+    3.35 of FL2-P up, its percents of the gated events. Its PM2 (FL2-P) reads faint cells some 40 over their
+    height times its gain: its values follow the lone cells' line, not their ratio."""
+
+    REGIONS = ["R0=560,0,4095,3.6", "R3=560,0,4095,3.4", "R1=2.95@0", "R2=3.35@0", "R4=891,4095", "R5=447,890",
+               "R6=112,446"]
+    tau = count_truth.INSTRUMENTS["early-plate"]["tau"]
+    axes = (("FS-P", 3), ("FL3-P", 0), ("FL2-P", 1))
+    line, flat, gated = True, True, "ungated"
+    # The CSV's quadrant columns: 0 lower left, 1 lower right, 2 upper left, 3 upper right.
+    COLUMNS = {0: "Proliferating Cells(LL)", 1: "Resting Cells(LR)", 2: "Dead Stimulated Cells(UL)",
+               3: "Dead Resting Cells(UR)"}
+
+    def __init__(self, trigger):
+        self.threshold = ("FS-P", float(trigger.split(",")[1]))
+
+    @staticmethod
+    def classes(fs, x, y):
+        if not (560 <= fs <= 4095 and x <= 10 ** 3.6):
+            return "ungated"
+        return int(x > 10 ** 2.95) + 2 * int(y > 10 ** 3.35)
+
+    @classmethod
+    def table(cls, path):
+        """{quadrant: (count, percent of the gated events)} of the result CSV's row."""
+        with open(path, encoding="latin-1", newline="") as handle:
+            rows = list(csv.reader(handle))
+        at = next(i for i, row in enumerate(rows) if row and row[0].strip() == "Sample No.")
+        groups, headings, row = rows[at - 1], [c.strip() for c in rows[at]], [c.strip() for c in rows[at + 1]]
+        counted = [c.strip() for c in groups].index("Cell Count By Region")
+        percent = [c.strip() for c in groups].index("Percent of Population")
+        return {q: (int(row[headings.index(name, counted)]), float(row[headings.index(name, percent)]))
+                for q, name in cls.COLUMNS.items()}
+
+
+@unittest.skipUnless(RUN and RAWGEN and os.environ.get("ZARVO_BRASTEL_LIB"),
+                     "ZARVO_RUN, ZARVO_RAWGEN and ZARVO_BRASTEL_LIB name the harness, generator and early build")
+class EarlySharesAtTheLimit(unittest.TestCase):
+    """The early plate build's quadrants at the limit (500 particles/uL, 295 cells a second, a recording of
+    its proliferation cells without long plateaus, 3,000 cells a well) on three seeds: every quadrant's count
+    and percent within half a point of the merged truth (its flat-topped pulses merged over its threshold),
+    the events within their sampling spread of the Poisson share of the cells. Coincidence moves the raw
+    cells' percents by up to 3.6 points there."""
+
+    def test_every_quadrant_holds_the_merged_truth_at_the_limit(self):
+        rate = count_truth.cell_rate("early-plate", count_truth.LIMIT)
+        poisson = count_truth.expected("early-plate", rate)
+        for seed in (1, 2, 3):
+            with self.subTest(seed=seed), tempfile.TemporaryDirectory() as folder:
+                events, cells, _, _, _ = count_truth.measure(
+                    RUN, RAWGEN, os.environ["ZARVO_BRASTEL_LIB"], "early-plate", rate, folder,
+                    [a for r in EarlyQuadrants.REGIONS for a in ("--region", r)],
+                    ["--long-pulses", "0", "--seed", str(seed)])
+                spread = math.sqrt(poisson * (1 - poisson) / cells)
+                self.assertAlmostEqual(events / cells, poisson, delta=3.5 * spread,
+                                       msg="%d events of %d cells" % (events, cells))
+                with open(os.path.join(folder, "s.fcs"), "rb") as f:
+                    ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][-1]
+                kw = ds["keywords"]
+                names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+                raw, truth = os.path.join(folder, "r.raw"), os.path.join(folder, "r.csv")
+                # A well plays the whole recording; its time is in frames.
+                length = acquired_truth.recording_frames(raw, 4)
+                start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), length,
+                                                    [v[names.index("TIME")] for v in ds["values"]])
+                sample = merged_truth.sample_cells(truth, start, length, length)
+                merged_truth.hold_shares(self, EarlyQuadrants(kw["$TR"]), ds["values"], names, 1,
+                                         count_truth.INSTRUMENTS["early-plate"]["frames"], sample,
+                                         EarlyQuadrants.table(os.path.join(folder, "s.csv")), poisson)
 
 
 @unittest.skipUnless(QUORLA_ACQ and RAWGEN, "QUORLA_ACQ and ZARVO_RAWGEN name the main program's acquisition")

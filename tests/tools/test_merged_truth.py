@@ -27,6 +27,14 @@ class Crossings(unittest.TestCase):
                 # A cell that never reaches the level makes no event of its own.
                 self.assertEqual(sum(len(r) for r in runs), 2 if min(first, second) > 100 or gap < 5 else 1)
 
+    def test_the_early_plates_flat_topped_pulses_fall_off_sooner(self):
+        # exp(-q^2) of q = d^2 / (2 sigma^2): 10,000 over 100 for 2.07 sigmas each side, a Gaussian for 3.03.
+        # Two such cells 9 frames apart (sigma 2) are one Gaussian event and two flat-topped ones.
+        pair = [cell(100, 10000, 2.0), cell(109, 10000, 2.0)]
+        self.assertEqual(len(merged_truth.crossings(pair, 0, 100)), 1)
+        self.assertEqual(len(merged_truth.crossings(pair, 0, 100, flat=True)), 2)
+        self.assertAlmostEqual(merged_truth.heights(pair[:1], flat=True)[0], 10000)
+
     def test_a_merged_event_reads_the_highest_point_of_the_summed_pulses(self):
         runs = merged_truth.crossings([cell(100, 1000), cell(101, 1000), cell(200, 700)], 0, 100)
         self.assertEqual([len(r) for r in runs], [2, 1])

@@ -165,42 +165,6 @@ Program = collections.namedtuple(
 PLATE_THRESHOLD = ("FSC-HLin", 100.0)
 
 
-def hold_shares(test, program, events, names, step, frames, cells, table, poisson):
-    """Every class's count and share in TABLE ({class: (count, percent of total)}) within half a point of the
-    merged truth of the sample's CELLS, and its share within the cells that merged of the raw cells'. An
-    event's TIME is STEP frames, the instrument plays FRAMES a second.
-
-    The events as the detection makes them: cells whose summed forward-scatter pulses stay over the threshold
-    between them merge. The threshold stands over the baseline the detection measures, which the pulses lift
-    at high concentrations: the lone cells' forward scatter, less than its height by that lift, shows it."""
-    def time_of(v):
-        return v[names.index("TIME")] * step
-
-    master, level = program.threshold
-    hm = len(cells[0][2]) - 1
-    slope, lift = merged_truth.lone_line(events, cells, 2 * program.tau * frames, time_of, names.index(master), hm)
-    runs = merged_truth.crossings(cells, hm, (level - lift) / slope)
-    # The x and y heights in the engine's linear units, from lone cells' events.
-    (x, hx), (y, hy) = [(names.index(name), h) for name, h in program.axes]
-    kx, ky = merged_truth.scales(events, runs, time_of, [(x, hx), (y, hy)])
-
-    def classify(h):
-        return program.classes(h[hx] * kx, h[hy] * ky)
-
-    n = len(events)
-    merged = merged_truth.shares(runs, classify)
-    raw = merged_truth.shares([[c] for c in cells], classify)
-    for key, (count, of_total) in table.items():
-        what = "%s: %d events, %.2f %%, merged truth %.2f %%, raw %.2f %%" % (
-            key, count, of_total, 100 * merged.get(key, 0), 100 * raw.get(key, 0))
-        test.assertLessEqual(abs(count / n - merged.get(key, 0)) * 100, 0.5, what)
-        test.assertLessEqual(abs(of_total - 100 * merged.get(key, 0)), 0.5, what)
-        # Against the raw cells: no share moves by more than the cells that merged.
-        test.assertLessEqual(abs(of_total - 100 * raw.get(key, 0)), 100 * (1 - poisson) + 0.5, what)
-    if set(table) == set(merged):
-        test.assertEqual(sum(count for count, _ in table.values()), n)
-
-
 class ProgramSharesAtTheLimit(unittest.TestCase):
     """The programs' quadrant statistics and gated shares at the limit at which they warn (500 particles/uL, 295
     cells a second; the quantitation program's worklists at 2,500, 1,475 a second), one well of 8,000 events on
@@ -273,7 +237,7 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
                     spread = math.sqrt(poisson * (1 - poisson) / len(cells))
                     self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
                                            msg="%d events of %d cells" % (n, len(cells)))
-                    hold_shares(self, program, events, names, step, RATE, cells, table, poisson)
+                    merged_truth.hold_shares(self, program, events, names, step, RATE, cells, table, poisson)
 
 
 class BlueProgramCounts(unittest.TestCase):
@@ -405,7 +369,8 @@ class BlueProgramSharesAtTheLimit(unittest.TestCase):
                     self.assertAlmostEqual(len(events) / len(cells), poisson, delta=3.5 * spread,
                                            msg="%d events of %d cells" % (len(events), len(cells)))
                     # The blue builds keep the time in seconds.
-                    hold_shares(self, program, events, names, BLUE_RATE, BLUE_RATE, cells, table, poisson)
+                    merged_truth.hold_shares(self, program, events, names, BLUE_RATE, BLUE_RATE, cells, table,
+                                             poisson)
 
 
 class DemoRecordings(unittest.TestCase):
