@@ -48,6 +48,23 @@ def sample_start(cells, frames, event_frames, bin_frames=None):
     return best * bin_frames
 
 
+def played_stretches(cells, frames, event_frames, read):
+    """The stretches of the recording a sample of READ frames played, as (first recording frame, first
+    sample frame, frames): one, read on past the recording's end from its start; or two when the instrument
+    started its recording again at frame 0 during the sample. The legacy playback does so as its acquisition
+    step begins, after the start step's seconds the sample already counts: the sample then holds the cells of
+    wherever the recording stood, and from then on the recording's from its first frame (some of them a
+    second time)."""
+    start = sample_start(cells, frames, event_frames)
+    rewound = (frames - start) % frames
+    if 0 < rewound < read:
+        before = [t for t in event_frames if t < rewound]
+        first = sample_start(cells, frames, before) if len(before) > 20 else start
+        if abs((first - start + frames // 2) % frames - frames // 2) > 20:
+            return [(first, 0, rewound), (0, rewound, read - rewound)]
+    return [(start, 0, read)]
+
+
 def acquired(cells, frames, start, readings):
     """The cells (centre frame, population) of frames start .. start + readings, in order; a sample past the
     recording's end would count cells twice and is refused."""

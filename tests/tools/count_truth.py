@@ -101,14 +101,15 @@ def measure(run, rawgen, library, instrument, rate, folder, extra=(), generator=
         cells = sum(1 for r in rows if float(r.get("plateau_frames") or 0) <= EARLY_LONGEST)
         seconds = length / frames
     elif kind == "legacy":
-        # The time in frames; where the sample began in the recording, from its events' times.
+        # The time in frames; the stretches of the recording the sample played, from its events' times (the
+        # playback starts its recording again as the acquisition step begins).
         names = [ds["keywords"]["$P%dN" % (i + 1)] for i in range(ds["par"])]
         times = [v[names.index("TIME")] for v in ds["values"]]
-        start = acquired_truth.sample_start(sorted((c, "") for c in centres), length, times)
         read = times[-1]
         if read >= length:
             raise RuntimeError("legacy at %g cells/s: the sample read the recording more than once" % rate)
-        cells = sum(1 for c in centres if start <= c < start + read or c < start + read - length)
+        stretches = acquired_truth.played_stretches(sorted((c, "") for c in centres), length, times, read)
+        cells = sum(1 for c in centres for first, _, span in stretches if 0 <= (c - first) % length < span)
         seconds = read / frames
     else:
         names = [ds["keywords"]["$P%dN" % (i + 1)] for i in range(ds["par"])]

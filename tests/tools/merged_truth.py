@@ -33,6 +33,15 @@ def sample_cells(truth, start, read, length):
     return cells
 
 
+def stretch_cells(truth, stretches, length):
+    """`sample_cells` of each stretch (first recording frame, first sample frame, frames) of
+    acquired_truth.played_stretches, their centres in the sample's frames, in order."""
+    cells = []
+    for first, at, frames in stretches:
+        cells += [(centre + at, sigma, h) for centre, sigma, h in sample_cells(truth, first, frames, length)]
+    return sorted(cells)
+
+
 def groups(cells, window):
     """The cells in runs whose neighbours lie closer than WINDOW frames: one event each."""
     runs = []

@@ -37,6 +37,25 @@ class AcquiredTruth(unittest.TestCase):
                 with self.subTest(rate=rate, start=start):
                     self.assertLessEqual(abs(acquired_truth.sample_start(cells, FRAMES, events) - start), 20)
 
+    def test_a_recording_started_again_during_the_sample_gives_two_stretches(self):
+        cells = recording()
+        # 40,000 frames from 123,456, then the recording from its frame 0 for 300,000 more; and a sample that
+        # reads on past the recording's end from its start, which is one stretch.
+        before = [c - 123_456 for c, _ in cells if 123_456 <= c < 163_456]
+        after = [c + 40_000 for c, _ in cells if c < 300_000]
+        stretches = acquired_truth.played_stretches(cells, FRAMES, before + after, 340_000)
+        self.assertEqual(len(stretches), 2)
+        (first, at, span), (zero, later, rest) = stretches
+        self.assertLessEqual(abs(first - 123_456), 20)
+        self.assertLessEqual(abs(span - 40_000), 20)
+        self.assertEqual((zero, at), (0, 0))
+        self.assertEqual(later + rest, 340_000)
+        wrapped = [c - (FRAMES - 50_000) if c >= FRAMES - 50_000 else c + 50_000 for c, _ in cells
+                   if c >= FRAMES - 50_000 or c < 250_000]
+        stretch = acquired_truth.played_stretches(cells, FRAMES, sorted(wrapped), 300_000)
+        self.assertEqual(len(stretch), 1)
+        self.assertLessEqual(abs(stretch[0][0] - (FRAMES - 50_000)), 20)
+
     def test_events_of_no_stretch_are_refused(self):
         cells = recording()
         others = [c for c, _ in recording(seed=9) if c < 400_000]

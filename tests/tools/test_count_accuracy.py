@@ -6,7 +6,8 @@ count within 5 % of the cells. The blue and early instruments' slower sampling k
 count within 5 % at the concentration docs/simulators.md gives for them, and hold the Poisson expectation
 at the limit. The programs' own concentration line is the events over the volume the sample drew. The main
 program's Acquire mode (quorla_acq) counts one well on the plate playing the recording the same way. At the
-limit the early plate build's quadrant counts and percents hold the coincidence-merged truth.
+limit the early plate build's quadrant counts and percents, and the legacy library's positive events, hold
+the coincidence-merged truth.
 
 ZARVO_RUN, ZARVO_RAWGEN and the builds' variables name what runs; a build that is not named is skipped.
 """
@@ -183,6 +184,82 @@ class EarlySharesAtTheLimit(unittest.TestCase):
                 merged_truth.hold_shares(self, EarlyQuadrants(kw["$TR"]), ds["values"], names, 1,
                                          count_truth.INSTRUMENTS["early-plate"]["frames"], sample,
                                          EarlyQuadrants.table(os.path.join(folder, "s.csv")), poisson)
+
+
+class LegacyPositives:
+    """How the legacy library's single-pair build makes and classes its events, for merged_truth.hold_shares:
+    it triggers on forward scatter at the data set's $TR; a PM1 or PM2 event is positive from 40 up (between
+    the annexin cells' faint 6 and bright 150), its percent of all events; the early recording's flat-topped
+    pulses; a faint PM1 reads some counts over its height, so its values follow the lone cells' line."""
+
+    # The bounds set and the two positive gates switched on (the result row's populations follow them).
+    SCRIPT = ("ZarvoAssayEngine_ResetStateForAllGates false\n"
+              'Zarvo13_SetGateState "PM1 Histogram Gated" true\nZarvo13_SetGateState "PM2 Histogram Gated" true\n'
+              'ChangeRegion_SetUpperLowerBound "PM1 Histogram" 4095 40\n'
+              'ChangeRegion_SetUpperLowerBound "PM2 Histogram" 4095 40\n')
+    tau = count_truth.LEGACY_TAU
+    line, flat, gated = True, True, None
+
+    def __init__(self, trigger, marker):
+        self.threshold = ("FS-P", float(trigger.split(",")[1]))
+        self.marker = marker
+        # PM1 is the truth's third channel, PM2 its second.
+        self.axes = ((("FL1-P", 2),) if marker == "PM1" else (("FL2-P", 1),))
+
+    @staticmethod
+    def classes(value):
+        return 40 <= value <= 4095
+
+    def table(self, path):
+        """{True: (count, percent)} of the marker's positive events in the result CSV's row."""
+        with open(path, encoding="latin-1", newline="") as handle:
+            rows = list(csv.reader(handle))
+        at = next(i for i, row in enumerate(rows) if row and row[0].strip() == "Sample No")
+        headings, row = [c.strip() for c in rows[at]], [c.strip() for c in rows[at + 1]]
+        return {True: (int(row[headings.index("%s Gated Events Count" % self.marker)]),
+                       float(row[headings.index("%%Positive%s" % self.marker)]))}
+
+
+@unittest.skipUnless(RUN and RAWGEN and os.environ.get("ZARVO_LEGACY_LIB"),
+                     "ZARVO_RUN, ZARVO_RAWGEN and ZARVO_LEGACY_LIB name the harness, generator and legacy library")
+class LegacySharesAtTheLimit(unittest.TestCase):
+    """The legacy library's single-pair build at the limit (500 particles/uL of its 0.478 uL/s, an early
+    recording of annexin cells without long plateaus played at 19,240 frames a second) on three seeds, one
+    sample of 3,000 events: its PM1 and PM2 positive counts and percents within half a point of the merged
+    truth, the events within their sampling spread of the Poisson share of the cells. The sample's cells are
+    those of the two stretches it played (the playback starts its recording again as the acquisition step
+    begins, after the start step's two seconds). Coincidence moves the raw cells' percents by up to 2.6
+    points there."""
+
+    def test_the_positive_events_hold_the_merged_truth_at_the_limit(self):
+        rate = count_truth.cell_rate("legacy", count_truth.LIMIT)
+        poisson = count_truth.expected("legacy", rate)
+        for seed in (1, 2, 3):
+            with self.subTest(seed=seed), tempfile.TemporaryDirectory() as folder:
+                script = os.path.join(folder, "positives.txt")
+                with open(script, "w") as f:
+                    f.write(LegacyPositives.SCRIPT)
+                count_truth.measure(RUN, RAWGEN, os.environ["ZARVO_LEGACY_LIB"], "legacy", rate, folder,
+                                    ["--script", script], ["--long-pulses", "0", "--seed", str(seed)])
+                with open(os.path.join(folder, "s.fcs"), "rb") as f:
+                    ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][-1]
+                kw = ds["keywords"]
+                names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+                events = ds["values"]
+                raw, truth = os.path.join(folder, "r.raw"), os.path.join(folder, "r.csv")
+                # A headerless recording of four channels; the time in frames.
+                length = os.path.getsize(raw) // 8
+                times = [v[names.index("TIME")] for v in events]
+                stretches = acquired_truth.played_stretches(acquired_truth.truth_cells(truth), length, times,
+                                                            int(kw["ZRV$TOTALNUMREADINGS"]))
+                cells = merged_truth.stretch_cells(truth, stretches, length)
+                spread = math.sqrt(poisson * (1 - poisson) / len(cells))
+                self.assertAlmostEqual(len(events) / len(cells), poisson, delta=3.5 * spread,
+                                       msg="%d events of %d cells" % (len(events), len(cells)))
+                for marker in ("PM1", "PM2"):
+                    spec = LegacyPositives(kw["$TR"], marker)
+                    merged_truth.hold_shares(self, spec, events, names, 1, count_truth.INSTRUMENTS["legacy"]["frames"],
+                                             cells, spec.table(os.path.join(folder, "s.csv")), poisson)
 
 
 @unittest.skipUnless(QUORLA_ACQ and RAWGEN, "QUORLA_ACQ and ZARVO_RAWGEN name the main program's acquisition")
