@@ -6,8 +6,8 @@ count within 5 % of the cells. The blue and early instruments' slower sampling k
 count within 5 % at the concentration docs/simulators.md gives for them, and hold the Poisson expectation
 at the limit. The programs' own concentration line is the events over the volume the sample drew. The main
 program's Acquire mode (quorla_acq) counts one well on the plate playing the recording the same way. At the
-limit the early plate build's quadrant counts and percents, and the legacy library's positive events, hold
-the coincidence-merged truth.
+limit the main program's quadrant counts and percents (its statistics table, quorla_stats), the early plate
+build's and the legacy library's positive events hold the coincidence-merged truth.
 
 ZARVO_RUN, ZARVO_RAWGEN and the builds' variables name what runs; a build that is not named is skipped.
 """
@@ -21,16 +21,19 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import acquired_truth  # noqa: E402
 import count_truth  # noqa: E402
 import fcs_reader  # noqa: E402
 import merged_truth  # noqa: E402
+from test_stats_tool import COUNT, PERCENT, UNITS  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
 RAWGEN = os.environ.get("ZARVO_RAWGEN")
 QUORLA_ACQ = os.environ.get("QUORLA_ACQ")
+QUORLA_STATS = os.environ.get("QUORLA_STATS")
 # Generation, build variable, instrument, harness options of the build.
 ENGINES = [
     ("2011", "ZARVO_DREVANE_LIB", "plate", []),
@@ -262,6 +265,43 @@ class LegacySharesAtTheLimit(unittest.TestCase):
                                              cells, spec.table(os.path.join(folder, "s.csv")), poisson)
 
 
+def quorla_well(test, root, rate, events, seed):
+    """One well of EVENTS in the main program's Acquire mode on the plate playing a recording of cells at RATE:
+    (its data set, the recording, its truth)."""
+    raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
+    # Three times the sample's cells: the adjustment plays the recording before the sample does.
+    subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--pulses", str(3 * events), "--event-rate",
+                    "%g" % rate, "--seed", str(seed)], check=True, capture_output=True, timeout=120)
+    rights = os.path.join(root, "AccessRights")
+    os.makedirs(rights)
+    open(os.path.join(rights, "Administrator.txt"), "w").close()
+    session, report = os.path.join(root, "s.fcs"), os.path.join(root, "report.json")
+    env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
+               ZARVO_SIM_PLATE="plate", ZARVO_SIM_RECORDING=raw,
+               ZARVO_IPC_NAMESPACE="quorlacounts%d_%d_%d_" % (os.getpid(), rate, seed))
+    done = subprocess.run([QUORLA_ACQ, "--session-file", session, "--report", report, "--sample",
+                           "A01:%d" % events, "--time-scale", "20", "--timeout", "150"], env=env,
+                          capture_output=True, text=True, timeout=200)
+    test.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
+    with open(report) as f:
+        test.assertFalse([s for s in json.load(f)["samples"] if s.get("timedOut")])
+    with open(session, "rb") as f:
+        ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][0]
+    test.assertEqual(len(ds["values"]), events)
+    return ds, raw, truth
+
+
+def quorla_start(ds, raw, truth):
+    """(the data set's parameter names, the recording frame its sample began at, frames it read, the
+    recording's frames); the time is in readings of 25 microseconds, recording frames at 40 kHz."""
+    kw = ds["keywords"]
+    names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+    times = [v[names.index("TIME")] for v in ds["values"]]
+    frames = acquired_truth.recording_frames(raw, 14)
+    start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), frames, times)
+    return names, start, int(kw["ZRV$TOTALNUMREADINGS"]), frames
+
+
 @unittest.skipUnless(QUORLA_ACQ and RAWGEN, "QUORLA_ACQ and ZARVO_RAWGEN name the main program's acquisition")
 class QuorlaCounts(unittest.TestCase):
     """The main program's Acquire mode (quorla_acq) on the plate playing the recording: one well a run."""
@@ -269,37 +309,12 @@ class QuorlaCounts(unittest.TestCase):
     def count(self, rate, events, seed):
         """(events, generated cells in the frames the sample read) of one well."""
         with tempfile.TemporaryDirectory() as root:
-            raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
-            # Three times the sample's cells: the adjustment plays the recording before the sample does.
-            subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--pulses", str(3 * events), "--event-rate",
-                            "%g" % rate, "--seed", str(seed)], check=True, capture_output=True, timeout=120)
-            rights = os.path.join(root, "AccessRights")
-            os.makedirs(rights)
-            open(os.path.join(rights, "Administrator.txt"), "w").close()
-            session, report = os.path.join(root, "s.fcs"), os.path.join(root, "report.json")
-            env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
-                       ZARVO_SIM_PLATE="plate", ZARVO_SIM_RECORDING=raw,
-                       ZARVO_IPC_NAMESPACE="quorlacounts%d_%d_%d_" % (os.getpid(), rate, seed))
-            done = subprocess.run([QUORLA_ACQ, "--session-file", session, "--report", report, "--sample",
-                                   "A01:%d" % events, "--time-scale", "20", "--timeout", "150"], env=env,
-                                  capture_output=True, text=True, timeout=200)
-            self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
-            with open(report) as f:
-                self.assertFalse([s for s in json.load(f)["samples"] if s.get("timedOut")])
-            with open(session, "rb") as f:
-                ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][0]
-            kw = ds["keywords"]
-            names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
-            # The time in readings of 25 microseconds: recording frames at 40 kHz.
-            times = [v[names.index("TIME")] for v in ds["values"]]
-            cells = acquired_truth.truth_cells(truth)
-            frames = acquired_truth.recording_frames(raw, 14)
-            start = acquired_truth.sample_start(cells, frames, times)
-            read = int(kw["ZRV$TOTALNUMREADINGS"])
+            ds, raw, truth = quorla_well(self, root, rate, events, seed)
+            _, start, read, frames = quorla_start(ds, raw, truth)
             self.assertLess(read, frames, "the sample read the recording more than once")
+            cells = acquired_truth.truth_cells(truth)
             inside = sum(1 for c, _ in cells if start <= c < start + read or c < start + read - frames)
-            self.assertEqual(len(times), events)
-            return len(times), inside
+            return len(ds["values"]), inside
 
     def test_the_main_program_counts_the_cells_up_to_the_limit(self):
         """Each well's count within its sampling spread of the Poisson expectation (a cell is lost with the
@@ -319,6 +334,92 @@ class QuorlaCounts(unittest.TestCase):
                     counted, cells = counted + n, cells + inside
             if fraction == 1.0:
                 self.assertGreaterEqual(counted / cells, 0.95, "%d events of %d cells" % (counted, cells))
+
+
+class QuorlaQuadrants:
+    """The main program's analysis of a well, for merged_truth.hold_shares: a quadrant region on green across
+    (at 200, between the lymphocytes' 400 and the others' 50 to 100 on the demo gains) and yellow up (at 400,
+    under the granulocytes' 800 and over the others' 130 to 190), its count and percent of every quadrant in
+    the statistics table quorla_stats prints; the acquisition triggers on forward scatter at the data set's
+    $TR."""
+
+    tau = count_truth.INSTRUMENTS["plate"]["tau"]
+    axes = (("GRN-HLin", 9), ("YLW-HLin", 11))
+    # The program reads the file's yellow as YEL.
+    REGION_AXES = ("GRN-HLin", "YEL-HLin")
+    SPLIT = (200.0, 400.0)
+    # The region's quadrant bits (upper left 1, upper right 2, lower left 4, lower right 8) by quadrant.
+    BITS = {0: 4, 1: 8, 2: 1, 3: 2}
+
+    def __init__(self, trigger):
+        self.threshold = (trigger.split(",")[0], float(trigger.split(",")[1]))
+
+    @classmethod
+    def classes(cls, x, y):
+        return int(x > cls.SPLIT[0]) + 2 * int(y > cls.SPLIT[1])
+
+    @classmethod
+    def method(cls):
+        """The method document: one quadrant region Q1 and the count and percent of each quadrant."""
+        root = ET.Element("ZarvoQuorlaMethod", version="2.0")
+        method = ET.SubElement(root, "analysisMethod", {
+            "class": "TAnalysisMethod", "objectName": "", "analysisName": "Quadrants", "metric": "kNone",
+            "meanParamString": "", "logDisplay": "false", "requiredParams": "", "statGate": "", "controlGate": ""})
+        gates = ET.SubElement(method, "gateManager", {"class": "TGateManager", "objectName": ""})
+        regions = ET.SubElement(gates, "regionManager", {"class": "TRegionManager", "objectName": "regionManager"})
+        ET.SubElement(regions, "region", dict(
+            regionName="Q1", regionIndex="0", xsPar=cls.REGION_AXES[0], ysPar=cls.REGION_AXES[1], type="QuadStat",
+            xMax="10000", yMax="10000", centerX=repr(cls.SPLIT[0] / 10000), centerY=repr(cls.SPLIT[1] / 10000),
+            xAngle="0", yAngle="90", quadSelector="UR"))
+        template = ET.SubElement(method, "statTemplate")
+        ET.SubElement(template, "showStat", {"showItem.%d" % i: "1" for i in range(9)})
+        ET.SubElement(template, "visualItem", visualOrder=",".join(str(i) for i in range(9)))
+        for q, bit in cls.BITS.items():
+            for metric, name in ((COUNT, "Cnt%d"), (PERCENT, "Pct%d")):
+                ET.SubElement(template, "stat", {"index": "0", "statName": name % q, "metric": str(metric),
+                                                 "units": UNITS[metric], "quadRegion": str(bit), "paramStr": "",
+                                                 "expression": "", "regionName": "Q1"})
+        return ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE ZarvoQuorlaMethod>\n' +
+                ET.tostring(root, encoding="unicode") + "\n")
+
+    @classmethod
+    def table(cls, printed):
+        """{quadrant: (count, percent)} of the one run quorla_stats printed."""
+        headings, row = [line.split("\t") for line in printed.splitlines()[:2]]
+        # Each heading is the stat's name and its caption.
+        names = [heading.split(" ")[0] for heading in headings]
+        return {q: (int(row[names.index("Cnt%d" % q)]), float(row[names.index("Pct%d" % q)])) for q in cls.BITS}
+
+
+@unittest.skipUnless(QUORLA_ACQ and QUORLA_STATS and RAWGEN,
+                     "QUORLA_ACQ, QUORLA_STATS and ZARVO_RAWGEN name the main program's acquisition and analysis")
+class QuorlaSharesAtTheLimit(unittest.TestCase):
+    """The main program at the limit (500 particles/uL, 295 cells a second), one well of 4,000 events of its
+    blood cells on each of three seeds, analysed with a quadrant region: every quadrant's count and percent
+    in its statistics table within half a point of the merged truth, the events within their sampling spread
+    of the Poisson share of the cells. Coincidence moves the raw cells' percents by up to a point and a half
+    there."""
+
+    def test_every_quadrant_holds_the_merged_truth_at_the_limit(self):
+        rate = count_truth.LIMIT * count_truth.FLOW
+        poisson = count_truth.expected("plate", rate)
+        for seed in (1, 2, 3):
+            with self.subTest(seed=seed), tempfile.TemporaryDirectory() as root:
+                ds, raw, truth = quorla_well(self, root, rate, 4000, seed)
+                names, start, read, frames = quorla_start(ds, raw, truth)
+                cells = merged_truth.sample_cells(truth, start, read, frames)
+                spread = math.sqrt(poisson * (1 - poisson) / len(cells))
+                self.assertAlmostEqual(len(ds["values"]) / len(cells), poisson, delta=3.5 * spread,
+                                       msg="%d events of %d cells" % (len(ds["values"]), len(cells)))
+                method = os.path.join(root, "quadrants.zpk")
+                with open(method, "w", encoding="utf-8") as f:
+                    f.write(QuorlaQuadrants.method())
+                done = subprocess.run([QUORLA_STATS, method, os.path.join(root, "s.fcs")], capture_output=True,
+                                      text=True, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                merged_truth.hold_shares(self, QuorlaQuadrants(ds["keywords"]["$TR"]), ds["values"], names, 1,
+                                         count_truth.INSTRUMENTS["plate"]["frames"], cells,
+                                         QuorlaQuadrants.table(done.stdout), poisson)
 
 
 if __name__ == "__main__":
