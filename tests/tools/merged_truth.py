@@ -155,12 +155,12 @@ def shares(runs, classify, flat=False):
     return {key: n / len(runs) for key, n in counts.items()}
 
 
-def hold_shares(test, spec, events, names, step, frames, cells, table, poisson):
+def hold_shares(test, engine, events, names, step, frames, cells, table, poisson):
     """Every class's count and share in TABLE ({class: (count, percent)}) within half a point of the merged
     truth of the sample's CELLS, and its share within the cells that merged of the raw cells'. An event's TIME
     is STEP frames, the instrument plays FRAMES a second.
 
-    SPEC says how its engine makes and classes events: `tau` (its merge window, seconds), `threshold` (the
+    ENGINE says how the engine makes and classes events: `tau` (its merge window, seconds), `threshold` (the
     event parameter it triggers on and the threshold), `axes` ((event parameter, the truth's height channel)
     of each value its `classes` takes, in the engine's linear units); and optionally `line` (values from the
     lone cells' line, slope and intercept, not their ratio: a channel that reads faint cells over their
@@ -170,24 +170,24 @@ def hold_shares(test, spec, events, names, step, frames, cells, table, poisson):
     The events as the detection makes them: cells whose summed forward-scatter pulses stay over the threshold
     between them merge. The threshold stands over the baseline the detection measures, which the pulses lift
     at high concentrations: the lone cells' forward scatter, less than its height by that lift, shows it."""
-    flat, line, gated = (getattr(spec, name, None) for name in ("flat", "line", "gated"))
+    flat, line, gated = (getattr(engine, name, None) for name in ("flat", "line", "gated"))
 
     def time_of(v):
         return v[names.index("TIME")] * step
 
-    master, level = spec.threshold
+    master, level = engine.threshold
     hm = len(cells[0][2]) - 1
-    window = 2 * spec.tau * frames
+    window = 2 * engine.tau * frames
     slope, lift = lone_line(events, cells, window, time_of, names.index(master), hm)
     runs = crossings(cells, hm, (level - lift) / slope, flat=flat)
-    pairs = [(names.index(name), h) for name, h in spec.axes]
+    pairs = [(names.index(name), h) for name, h in engine.axes]
     if line:
         fits = [lone_line(events, cells, window, time_of, value, h) for value, h in pairs]
     else:
         fits = [(k, 0.0) for k in scales(events, runs, time_of, pairs)]
 
     def classify(h):
-        return spec.classes(*(a * h[channel] + b for (a, b), (_, channel) in zip(fits, pairs)))
+        return engine.classes(*(a * h[channel] + b for (a, b), (_, channel) in zip(fits, pairs)))
 
     def percents(found):
         whole = 1 - found.get(gated, 0) if gated is not None else 1

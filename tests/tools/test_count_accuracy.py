@@ -260,9 +260,10 @@ class LegacySharesAtTheLimit(unittest.TestCase):
                 self.assertAlmostEqual(len(events) / len(cells), poisson, delta=3.5 * spread,
                                        msg="%d events of %d cells" % (len(events), len(cells)))
                 for marker in ("PM1", "PM2"):
-                    spec = LegacyPositives(kw["$TR"], marker)
-                    merged_truth.hold_shares(self, spec, events, names, 1, count_truth.INSTRUMENTS["legacy"]["frames"],
-                                             cells, spec.table(os.path.join(folder, "s.csv")), poisson)
+                    positives = LegacyPositives(kw["$TR"], marker)
+                    merged_truth.hold_shares(self, positives, events, names, 1,
+                                             count_truth.INSTRUMENTS["legacy"]["frames"], cells,
+                                             positives.table(os.path.join(folder, "s.csv")), poisson)
 
 
 def quorla_well(test, root, rate, events, seed):
