@@ -35,6 +35,9 @@ RATE = 40000  # frames a second at the DSP firmware 700
 # a pulse stays above the threshold longer and two merge over a wider window than on the others' settings
 # (docs/simulators.md): its merge window and the concentration up to which it is held within 5 %.
 OWN_WINDOWS = {"SolvanePro": (188e-6, 400.0)}
+# The quantitation program's worklists warn only at their own limit (2,500 particles/uL), where a fifth of its
+# cells merge over some 147 us (its shares' test finds the same).
+OWN_LIMIT_WINDOWS = {"Kelvara": 147e-6}
 # The blue programs' brighter cells merge over some 270 us, not the harness cells' 247: within 5 % up to
 # 320 particles/uL.
 BLUE_WINDOWS = {"Marlo": (270e-6, 320.0), "Fynlore": (270e-6, 320.0)}
@@ -79,16 +82,22 @@ class ProgramCounts(unittest.TestCase):
             cases = [(0.1 * count_truth.LIMIT, 1000), (0.5 * count_truth.LIMIT, 2000), (count_truth.LIMIT, 20000)]
             if rated != count_truth.LIMIT:
                 cases.append((rated, 20000))
-            # The quantitation program's worklists warn only at their own limit: a fifth of the cells merge there.
-            if program in OWN_LIMITS:
-                cases.append((OWN_LIMITS[program], 20000))
+            own = OWN_LIMITS.get(program)
+            if own:
+                cases.append((own, 20000))
             for concentration, events in cases:
                 with self.subTest(program=program, concentration=concentration):
                     rate = concentration * count_truth.FLOW
                     counted, cells = self.sample(variable, channels, populations, rate, events)
                     ratio, poisson = counted / cells, math.exp(-rate * tau)
-                    self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
-                                           msg="%d events of %d cells, Poisson %.4f" % (counted, cells, poisson))
+                    what = "%d events of %d cells, Poisson %.4f" % (counted, cells, poisson)
+                    if concentration == own:
+                        # Within the sampling spread (binomial over the cells) of its own window's share.
+                        poisson = math.exp(-rate * OWN_LIMIT_WINDOWS[program])
+                        spread = math.sqrt(poisson * (1 - poisson) / cells)
+                        self.assertAlmostEqual(ratio, poisson, delta=3.5 * spread, msg=what)
+                        continue
+                    self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02, msg=what)
                     if concentration <= rated:
                         self.assertGreaterEqual(ratio, 0.95)
 
@@ -196,7 +205,7 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
         Program("Drevane", "ZARVO_DREVANE_DEMO", "6", "apoptosis", count_truth.LIMIT, "", "", 140e-6,
                 (("YLW-HLin", 3), ("RED-HLin", 2)), quadrants(100, 100), drevane_table, PLATE_THRESHOLD),
         Program("Kelvara", "ZARVO_KELVARA_DEMO", "6", "blood", OWN_LIMITS["Kelvara"], "",
-                "marker 1 P1.M1 100 350 2000 5000\nclick cbPlot1RectRegion\n", 147e-6,
+                "marker 1 P1.M1 100 350 2000 5000\nclick cbPlot1RectRegion\n", OWN_LIMIT_WINDOWS["Kelvara"],
                 (("FSC-HLin", 5), ("GRN-HLin", 1)), rectangle(100, 350, 2000, 5000), kelvara_table,
                 PLATE_THRESHOLD),
     ]
