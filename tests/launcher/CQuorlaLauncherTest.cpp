@@ -281,8 +281,10 @@ TEST_F(Launcher, BuildsTheSearchListFromInitialEntriesTemplatesAndBrowsing)
     root.addFile("x.zst", "templates/x.zst");
     root.addFile("unpaired.zst", "templates/b.other.zst");
     root.addFile("unpaired.zst", "lists/one.zst");
-    const QString runA = root.addFile("unpaired.zst", "a/Run.zst");
-    const QString runB = root.addFile("unpaired.zst", "b/Run.zst");
+    // A browsed file is numbered by the entries whose path holds its base name, so the name has a character
+    // the temporary root's random letters cannot spell ("run" can be among them).
+    const QString runA = root.addFile("unpaired.zst", "a/Run_set.zst");
+    const QString runB = root.addFile("unpaired.zst", "b/Run_set.zst");
     root.writeSettings("[InitialAssayList]\nFirst=lists/one.zst\nSecond=/abs/two.zst\n");
 
     auto launcher = open();
@@ -305,8 +307,8 @@ TEST_F(Launcher, BuildsTheSearchListFromInitialEntriesTemplatesAndBrowsing)
         EXPECT_EQ(dialogs.requests[1].text, root.file("a"));
         EXPECT_EQ(dialogs.requests[2].text, root.file("b"));
     }
-    EXPECT_EQ(names(*launcher).mid(5), QStringList({"Run", "Run(1)", "Run(2)"}));
-    EXPECT_EQ(launcher->mCboAssayName->currentText(), "Run(2)");
+    EXPECT_EQ(names(*launcher).mid(5), QStringList({"Run_set", "Run_set(1)", "Run_set(2)"}));
+    EXPECT_EQ(launcher->mCboAssayName->currentText(), "Run_set(2)");
 
     root.addFile("unpaired.zst", "templates/c.zst");
     launcher->initializeTemplates();
