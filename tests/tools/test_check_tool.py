@@ -107,12 +107,17 @@ class CheckToolTest(unittest.TestCase):
         with open(path, "rb") as handle:
             cells = handle.read().split(b"\r\n")[2].split(b",")
         channels = 12
-        # Each replicate draws beads of its own: the particles/mL and every channel's MFI vary a little.
+        # Each replicate draws beads of its own: the particles/mL and the channels' MFIs vary a little. The CVs
+        # are printed to two decimals: a channel whose beads all read alike (channel 0's MFI moves by some
+        # 0.015 %) may print 0.00, but only where its three replicates print the same value.
         cvs = [float(cell) for cell in cells[23:23 + 1 + channels]]
-        self.assertTrue(all(cv > 0 for cv in cvs), cvs)
-        self.assertTrue(all(cv < 5 for cv in cvs), cvs)
+        self.assertTrue(all(0 <= cv < 5 for cv in cvs), cvs)
         replicates = [[float(cell) for cell in cells[first + 1:first + 2 + channels]] for first in (36, 62, 88)]
         self.assertNotEqual(replicates[0], replicates[1])
+        for k, cv in enumerate(cvs):
+            spread = {replicate[k] for replicate in replicates}
+            self.assertTrue(cv > 0 if len(spread) > 1 else cv < 0.05, (k, cv, replicates))
+        self.assertGreater(cvs[0], 0)
         averages = [float(cell) for cell in cells[10:11 + channels]]
         for replicate in replicates:
             for value, average in zip(replicate, averages):
