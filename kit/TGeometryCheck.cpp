@@ -108,13 +108,14 @@ bool Internal(const QWidget* w)
            w->inherits("QFocusFrame");
 }
 
-// Inside a scroll area's page: cut on purpose, the operator scrolls.
+// A scroll area's viewport.
 bool IsViewport(const QWidget* w)
 {
     const auto* area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
     return area && area->viewport() == w;
 }
 
+// Inside a scroll area's page: cut on purpose, the operator scrolls.
 bool InScrolledPage(const QWidget* w)
 {
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
@@ -464,7 +465,6 @@ void ReportPaintedCell(const QWidget* widget, const QRect& cell, const QList<TPa
         mapped.push_back({item.name, item.rect.translated(offset), cell.translated(offset)});
     view->setProperty("paintedTexts", view->property("paintedTexts").toStringList() + EncodePaintedTexts(mapped));
 }
-
 
 QStringList Check(QWidget* window)
 {

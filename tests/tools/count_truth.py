@@ -9,6 +9,7 @@ A sample that would read the recording twice is refused, so no cell is counted t
 """
 
 import csv
+import itertools
 import math
 import os
 import re
@@ -54,6 +55,18 @@ def cell_rate(instrument, concentration):
     20,000 frames a second plays slower by its 19,240."""
     spec = INSTRUMENTS[instrument]
     return concentration * spec["flow"] * (20000.0 / spec["frames"] if spec["sample"] == "legacy" else 1.0)
+
+
+def result_row(lines):
+    """A result CSV's first row (LINES, the file's lines): {(column group, heading): value}, each group's name
+    carried over the columns it heads; the row is the one below the headings ("Sample No", "Sample Number")."""
+    rows = list(csv.reader(lines))
+    at = next(i for i, row in enumerate(rows) if row and row[0].strip().startswith("Sample N"))
+    group, found = "", {}
+    for name, heading, value in itertools.zip_longest(rows[at - 1], rows[at], rows[at + 1], fillvalue=""):
+        group = name.strip() or group
+        found[(group, heading.strip())] = value.strip()
+    return found
 
 
 def _run(command, **kw):

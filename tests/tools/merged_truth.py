@@ -155,10 +155,16 @@ def shares(runs, classify, flat=False):
     return {key: n / len(runs) for key, n in counts.items()}
 
 
+def quadrants(split_x, split_y):
+    """Events by quadrant (0 lower left, 1 lower right, 2 upper left, 3 upper right) of linear x and y."""
+    return lambda x, y: int(x > split_x) + 2 * int(y > split_y)
+
+
 def hold_shares(test, engine, events, names, step, frames, cells, table, poisson):
-    """Every class's count and share in TABLE ({class: (count, percent)}) within half a point of the merged
-    truth of the sample's CELLS, and its share within the cells that merged of the raw cells'. An event's TIME
-    is STEP frames, the instrument plays FRAMES a second.
+    """The sample's events within their sampling spread (3.5 binomial sigmas over its CELLS) of the POISSON
+    share of them; every class's count and share in TABLE ({class: (count, percent)}) within half a point of
+    the merged truth of those cells, and its share within the cells that merged of the raw cells'. An event's
+    TIME is STEP frames, the instrument plays FRAMES a second.
 
     ENGINE says how the engine makes and classes events: `tau` (its merge window, seconds), `threshold` (the
     event parameter it triggers on and the threshold), `axes` ((event parameter, the truth's height channel)
@@ -170,6 +176,9 @@ def hold_shares(test, engine, events, names, step, frames, cells, table, poisson
     The events as the detection makes them: cells whose summed forward-scatter pulses stay over the threshold
     between them merge. The threshold stands over the baseline the detection measures, which the pulses lift
     at high concentrations: the lone cells' forward scatter, less than its height by that lift, shows it."""
+    spread = math.sqrt(poisson * (1 - poisson) / len(cells))
+    test.assertAlmostEqual(len(events) / len(cells), poisson, delta=3.5 * spread,
+                           msg="%d events of %d cells" % (len(events), len(cells)))
     flat, line, gated = (getattr(engine, name, None) for name in ("flat", "line", "gated"))
 
     def time_of(v):

@@ -12,7 +12,6 @@ build's and the legacy library's positive events hold the coincidence-merged tru
 ZARVO_RUN, ZARVO_RAWGEN and the builds' variables name what runs; a build that is not named is skipped.
 """
 
-import csv
 import json
 import math
 import os
@@ -134,22 +133,18 @@ class EarlyQuadrants:
     def __init__(self, trigger):
         self.threshold = ("FS-P", float(trigger.split(",")[1]))
 
-    @staticmethod
-    def classes(fs, x, y):
-        if not (560 <= fs <= 4095 and x <= 10 ** 3.6):
-            return "ungated"
-        return int(x > 10 ** 2.95) + 2 * int(y > 10 ** 3.35)
+    QUADRANT = staticmethod(merged_truth.quadrants(10 ** 2.95, 10 ** 3.35))
+
+    @classmethod
+    def classes(cls, fs, x, y):
+        return cls.QUADRANT(x, y) if 560 <= fs <= 4095 and x <= 10 ** 3.6 else "ungated"
 
     @classmethod
     def table(cls, path):
         """{quadrant: (count, percent of the gated events)} of the result CSV's row."""
         with open(path, encoding="latin-1", newline="") as handle:
-            rows = list(csv.reader(handle))
-        at = next(i for i, row in enumerate(rows) if row and row[0].strip() == "Sample No.")
-        groups, headings, row = rows[at - 1], [c.strip() for c in rows[at]], [c.strip() for c in rows[at + 1]]
-        counted = [c.strip() for c in groups].index("Cell Count By Region")
-        percent = [c.strip() for c in groups].index("Percent of Population")
-        return {q: (int(row[headings.index(name, counted)]), float(row[headings.index(name, percent)]))
+            row = count_truth.result_row(handle.read().splitlines())
+        return {q: (int(row[("Cell Count By Region", name)]), float(row[("Percent of Population", name)]))
                 for q, name in cls.COLUMNS.items()}
 
 
@@ -167,13 +162,9 @@ class EarlySharesAtTheLimit(unittest.TestCase):
         poisson = count_truth.expected("early-plate", rate)
         for seed in (1, 2, 3):
             with self.subTest(seed=seed), tempfile.TemporaryDirectory() as folder:
-                events, cells, _, _, _ = count_truth.measure(
-                    RUN, RAWGEN, os.environ["ZARVO_BRASTEL_LIB"], "early-plate", rate, folder,
-                    [a for r in EarlyQuadrants.REGIONS for a in ("--region", r)],
-                    ["--long-pulses", "0", "--seed", str(seed)])
-                spread = math.sqrt(poisson * (1 - poisson) / cells)
-                self.assertAlmostEqual(events / cells, poisson, delta=3.5 * spread,
-                                       msg="%d events of %d cells" % (events, cells))
+                count_truth.measure(RUN, RAWGEN, os.environ["ZARVO_BRASTEL_LIB"], "early-plate", rate, folder,
+                                    [a for r in EarlyQuadrants.REGIONS for a in ("--region", r)],
+                                    ["--long-pulses", "0", "--seed", str(seed)])
                 with open(os.path.join(folder, "s.fcs"), "rb") as f:
                     ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][-1]
                 kw = ds["keywords"]
@@ -214,13 +205,12 @@ class LegacyPositives:
         return 40 <= value <= 4095
 
     def table(self, path):
-        """{True: (count, percent)} of the marker's positive events in the result CSV's row."""
+        """{True: (count, percent)} of the marker's positive events in the result CSV's row (its headings have
+        no column groups over them)."""
         with open(path, encoding="latin-1", newline="") as handle:
-            rows = list(csv.reader(handle))
-        at = next(i for i, row in enumerate(rows) if row and row[0].strip() == "Sample No")
-        headings, row = [c.strip() for c in rows[at]], [c.strip() for c in rows[at + 1]]
-        return {True: (int(row[headings.index("%s Gated Events Count" % self.marker)]),
-                       float(row[headings.index("%%Positive%s" % self.marker)]))}
+            row = count_truth.result_row(handle.read().splitlines())
+        return {True: (int(row[("", "%s Gated Events Count" % self.marker)]),
+                       float(row[("", "%%Positive%s" % self.marker)]))}
 
 
 @unittest.skipUnless(RUN and RAWGEN and os.environ.get("ZARVO_LEGACY_LIB"),
@@ -256,9 +246,6 @@ class LegacySharesAtTheLimit(unittest.TestCase):
                 stretches = acquired_truth.played_stretches(acquired_truth.truth_cells(truth), length, times,
                                                             int(kw["ZRV$TOTALNUMREADINGS"]))
                 cells = merged_truth.stretch_cells(truth, stretches, length)
-                spread = math.sqrt(poisson * (1 - poisson) / len(cells))
-                self.assertAlmostEqual(len(events) / len(cells), poisson, delta=3.5 * spread,
-                                       msg="%d events of %d cells" % (len(events), len(cells)))
                 for marker in ("PM1", "PM2"):
                     positives = LegacyPositives(kw["$TR"], marker)
                     merged_truth.hold_shares(self, positives, events, names, 1,
@@ -355,9 +342,7 @@ class QuorlaQuadrants:
     def __init__(self, trigger):
         self.threshold = (trigger.split(",")[0], float(trigger.split(",")[1]))
 
-    @classmethod
-    def classes(cls, x, y):
-        return int(x > cls.SPLIT[0]) + 2 * int(y > cls.SPLIT[1])
+    classes = staticmethod(merged_truth.quadrants(*SPLIT))
 
     @classmethod
     def method(cls):
@@ -409,9 +394,6 @@ class QuorlaSharesAtTheLimit(unittest.TestCase):
                 ds, raw, truth = quorla_well(self, root, rate, 4000, seed)
                 names, start, read, frames = quorla_start(ds, raw, truth)
                 cells = merged_truth.sample_cells(truth, start, read, frames)
-                spread = math.sqrt(poisson * (1 - poisson) / len(cells))
-                self.assertAlmostEqual(len(ds["values"]) / len(cells), poisson, delta=3.5 * spread,
-                                       msg="%d events of %d cells" % (len(ds["values"]), len(cells)))
                 method = os.path.join(root, "quadrants.zpk")
                 with open(method, "w", encoding="utf-8") as f:
                     f.write(QuorlaQuadrants.method())

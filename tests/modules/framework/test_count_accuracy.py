@@ -43,24 +43,42 @@ OWN_LIMIT_WINDOWS = {"Kelvara": 147e-6}
 BLUE_WINDOWS = {"Marlo": (270e-6, 320.0), "Fynlore": (270e-6, 320.0)}
 
 
-def sample_cells(session, truth, raw, channels, frames_per_second):
-    """(events, generated cells in the frames the sample read) of a session's one data set; the plate builds
-    keep the time in readings of $TIMESTEP, the blue builds in seconds."""
+def played_sample(session, truth, raw, channels, frames_per_second):
+    """A session's one data set and where it stands in the recording: (its parameter names, its events, the
+    frames of its TIME unit, the recording frame it began at, the frames it read, the recording's frames). The
+    plate builds keep the time in readings of $TIMESTEP, the blue builds in seconds."""
     with open(session, "rb") as handle:
         ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
     kw = ds["keywords"]
     names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
+    events = ds["values"]
     step = float(kw["$TIMESTEP"]) * frames_per_second if frames_per_second == RATE else frames_per_second
-    times = [v[names.index("TIME")] * step for v in ds["values"]]
-    cells = acquired_truth.truth_cells(truth)
     frames = acquired_truth.recording_frames(raw, int(channels))
-    start = acquired_truth.sample_start(cells, frames, times)
+    start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), frames,
+                                        [v[names.index("TIME")] * step for v in events])
     read = int(kw["ZRV$TOTALNUMREADINGS"]) * (step if frames_per_second == RATE else 1)
+    return names, events, step, start, read, frames
+
+
+def sample_cells(session, truth, raw, channels, frames_per_second):
+    """(events, generated cells in the frames the sample read) of a session's one data set."""
+    _, events, _, start, read, frames = played_sample(session, truth, raw, channels, frames_per_second)
     if read >= frames:
         raise AssertionError("the sample read the recording more than once")
     # A sample that reaches the recording's end reads on from its start: other cells, none twice.
-    inside = sum(1 for c, _ in cells if start <= c < start + read or c < start + read - frames)
-    return len(ds["values"]), inside
+    inside = sum(1 for c, _ in acquired_truth.truth_cells(truth)
+                 if start <= c < start + read or c < start + read - frames)
+    return len(events), inside
+
+
+def shares_sample(program, session, raw, truth, frames_per_second):
+    """A shares test's sample: (parameter names, events, frames of a TIME unit, the merged truth's cells of the
+    frames it read, the program's result table beside the session)."""
+    names, events, step, start, read, frames = played_sample(session, truth, raw, program.channels,
+                                                             frames_per_second)
+    with open(session[:-len("FCS")] + "CSV", encoding="latin-1", newline="") as handle:
+        lines = [line.rstrip("\r") for line in handle.read().split("\n")]
+    return names, events, step, merged_truth.sample_cells(truth, start, read, frames), program.reader(lines)
 
 
 class ProgramCounts(unittest.TestCase):
@@ -103,18 +121,9 @@ class ProgramCounts(unittest.TestCase):
 
 
 def plot_columns(lines, group, columns):
-    """The result table's first row: (Count, %Total) of each of the column groups GROUP names (the heading
-    over the group's columns, a plot's first the ones that say what it is)."""
-    at = next(i for i, line in enumerate(lines) if line.startswith("Sample Number"))
-    groups = [c.strip() for c in lines[at - 1].split(",")]
-    headings = [c.strip() for c in lines[at].split(",")]
-    row = [c.strip() for c in lines[at + 1].split(",")]
-    table = {}
-    for key, name in columns:
-        count = headings.index("Count", groups.index(group % name))
-        assert headings[count + 1] == "%Total", headings[count:count + 2]
-        table[key] = (int(row[count]), float(row[count + 1]))
-    return table
+    """The result table's first row: (Count, %Total) of each of the column groups GROUP names."""
+    row = count_truth.result_row(lines)
+    return {key: (int(row[(group % name, "Count")]), float(row[(group % name, "%Total")])) for key, name in columns}
 
 
 QUADRANTS = ("LL", "LR", "UL", "UR")
@@ -151,11 +160,6 @@ def drevane_table(lines):
 def kelvara_table(lines):
     """The quantitation program's plot 2, gated by plot 1's rectangle: the events inside it and their share."""
     return plot_columns(lines, "%s", [(True, "Plot2")])
-
-
-def quadrants(split_x, split_y):
-    """Events by quadrant (0 lower left, 1 lower right, 2 upper left, 3 upper right) of linear x and y."""
-    return lambda x, y: int(x > split_x) + 2 * int(y > split_y)
 
 
 def rectangle(x1, y1, x2, y2):
@@ -196,14 +200,17 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
     PROGRAMS = [
         Program("SolvanePlus", "ZARVO_SOLVANEPLUS_DEMO", "5", "quadrants", count_truth.LIMIT,
                 "set cbDP2RegionOption Quadrant Stats\nmarker 2 quadrant 31.6 31.6 0 0\n", "", 122e-6,
-                (("YLW-HLin", 2), ("GRN-HLin", 0)), quadrants(31.6, 31.6), solvaneplus_table, PLATE_THRESHOLD),
+                (("YLW-HLin", 2), ("GRN-HLin", 0)), merged_truth.quadrants(31.6, 31.6), solvaneplus_table,
+                PLATE_THRESHOLD),
         Program("SolvanePro", "ZARVO_SOLVANEPRO_DEMO", "8", "expression", count_truth.LIMIT, "",
                 "click ButtonPanelPlot2\nclick AddMarkersQuadStatMarker\nmarker 2 P2.M1 900 100 0 0\n"
                 "click ButtonPanelPlot2\nclick CSVStatsTemplate\ncell gridCSVStatsTemplate 2 2\n"
                 "cell gridCSVStatsTemplate 3 2\nclick BtnCSVTemplateOK\n", 188e-6,
-                (("YEL-HLin", 5), ("GRN-HLin", 3)), quadrants(900, 100), solvanepro_table, PLATE_THRESHOLD),
+                (("YEL-HLin", 5), ("GRN-HLin", 3)), merged_truth.quadrants(900, 100), solvanepro_table,
+                PLATE_THRESHOLD),
         Program("Drevane", "ZARVO_DREVANE_DEMO", "6", "apoptosis", count_truth.LIMIT, "", "", 140e-6,
-                (("YLW-HLin", 3), ("RED-HLin", 2)), quadrants(100, 100), drevane_table, PLATE_THRESHOLD),
+                (("YLW-HLin", 3), ("RED-HLin", 2)), merged_truth.quadrants(100, 100), drevane_table,
+                PLATE_THRESHOLD),
         Program("Kelvara", "ZARVO_KELVARA_DEMO", "6", "blood", OWN_LIMITS["Kelvara"], "",
                 "marker 1 P1.M1 100 350 2000 5000\nclick cbPlot1RectRegion\n", OWN_LIMIT_WINDOWS["Kelvara"],
                 (("FSC-HLin", 5), ("GRN-HLin", 1)), rectangle(100, 350, 2000, 5000), kelvara_table,
@@ -220,19 +227,7 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
             "wait GBAdjust visible true 20\n", "wait GBAdjust visible true 20\n" + program.adjusting).replace(
             "click BtPauseResume\n", program.paused + "click BtPauseResume\n")
         path, _ = run_sample(self, demo, root, script, env, "conc", 200)
-        with open(path, "rb") as handle:
-            ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
-        kw = ds["keywords"]
-        names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
-        step = float(kw["$TIMESTEP"]) * RATE
-        events = ds["values"]
-        length = acquired_truth.recording_frames(raw, int(program.channels))
-        start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), length,
-                                            [v[names.index("TIME")] * step for v in events])
-        cells = merged_truth.sample_cells(truth, start, int(kw["ZRV$TOTALNUMREADINGS"]) * step, length)
-        with open(path[:-len("FCS")] + "CSV", encoding="latin-1", newline="") as handle:
-            lines = [line.rstrip("\r") for line in handle.read().split("\n")]
-        return names, events, step, cells, program.reader(lines)
+        return shares_sample(program, path, raw, truth, RATE)
 
     def test_every_class_holds_the_merged_truth_at_the_limit(self):
         for program in self.PROGRAMS:
@@ -241,11 +236,7 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
             for seed in (1, 2, 3):
                 with self.subTest(program=program.name, seed=seed):
                     names, events, step, cells, table = self.sample(program, seed)
-                    n = len(events)
-                    self.assertEqual(n, 8000)
-                    spread = math.sqrt(poisson * (1 - poisson) / len(cells))
-                    self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
-                                           msg="%d events of %d cells" % (n, len(cells)))
+                    self.assertEqual(len(events), 8000)
                     merged_truth.hold_shares(self, program, events, names, step, RATE, cells, table, poisson)
 
 
@@ -284,20 +275,9 @@ class BlueProgramCounts(unittest.TestCase):
                     self.assertAlmostEqual(counted / cells, poisson, delta=3.5 * spread)
 
 
-def result_row(lines):
-    """The result table's first row: {(column group, heading): value}, each group's name carried over the
-    columns it heads."""
-    at = next(i for i, line in enumerate(lines) if line.lstrip().startswith("Sample No"))
-    group, row = "", {}
-    for name, heading, value in zip(lines[at - 1].split(","), lines[at].split(","), lines[at + 1].split(",")):
-        group = name.strip() or group
-        row[(group, heading.strip())] = value.strip()
-    return row
-
-
 def marlo_table(lines):
     """The fragmentation program's three histogram markers on PM1: the events in each, their % of Total."""
-    row = result_row(lines)
+    row = count_truth.result_row(lines)
     table = {}
     for m, name in enumerate(("Non-Apoptotic (M1)", "Apoptotic 1 (M2)", "Apoptotic 2 (M3)")):
         events = next(v for (_, heading), v in row.items() if heading == "M%d Events" % (m + 1))
@@ -307,7 +287,7 @@ def marlo_table(lines):
 
 def fynlore_table(lines):
     """The cytotoxicity program's quadrants of PM3 across and PM2 up, over the total population."""
-    row = result_row(lines)
+    row = count_truth.result_row(lines)
     table = {}
     for q, name in ((0, "Live Effector Cells"), (1, "Live Target Cells"), (2, "Dead Effector Cells"),
                     (3, "Dead Target Cells")):
@@ -340,8 +320,8 @@ class BlueProgramSharesAtTheLimit(unittest.TestCase):
                 BLUE_WINDOWS["Marlo"][0], (("FL1-P", 2), ("FL1-P", 2)), ranges(1, 330, 1300, 9999), marlo_table,
                 BLUE_THRESHOLD),
         Program("Fynlore", "ZARVO_FYNLORE_DEMO", "5", "cytotoxicity", count_truth.LIMIT, "click cbGated\n", "",
-                BLUE_WINDOWS["Fynlore"][0], (("FL3-P", 0), ("FL2-P", 1)), quadrants(100, 100), fynlore_table,
-                BLUE_THRESHOLD),
+                BLUE_WINDOWS["Fynlore"][0], (("FL3-P", 0), ("FL2-P", 1)), merged_truth.quadrants(100, 100),
+                fynlore_table, BLUE_THRESHOLD),
     ]
 
     def sample(self, program, seed):
@@ -354,32 +334,16 @@ class BlueProgramSharesAtTheLimit(unittest.TestCase):
             'wait LAutoTitle text "Ready for next sample" 120\n',
             'wait LAutoTitle text "Ready for next sample" 120\n' + program.paused)
         path, _ = run_sample(self, demo, root, script, env, "cnt", 100)
-        with open(path, "rb") as handle:
-            ds = fcs_reader.read_fcs(handle.read(), with_values=True)["datasets"][0]
-        kw = ds["keywords"]
-        names = [kw["$P%dN" % (p + 1)] for p in range(ds["par"])]
-        events = ds["values"]
-        length = acquired_truth.recording_frames(raw, int(program.channels))
-        start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), length,
-                                            [v[names.index("TIME")] * BLUE_RATE for v in events])
-        cells = merged_truth.sample_cells(truth, start, int(kw["ZRV$TOTALNUMREADINGS"]), length)
-        with open(path[:-len("FCS")] + "CSV", encoding="latin-1", newline="") as handle:
-            lines = [line.rstrip("\r") for line in handle.read().split("\n")]
-        return names, events, cells, program.reader(lines)
+        return shares_sample(program, path, raw, truth, BLUE_RATE)
 
     def test_every_class_holds_the_merged_truth_at_the_limit(self):
         for program in self.PROGRAMS:
             poisson = math.exp(-program.limit * count_truth.FLOW * program.tau)
             for seed in (1, 2, 3):
                 with self.subTest(program=program.name, seed=seed):
-                    names, events, cells, table = self.sample(program, seed)
+                    names, events, step, cells, table = self.sample(program, seed)
                     self.assertEqual(len(events), 2000)
-                    spread = math.sqrt(poisson * (1 - poisson) / len(cells))
-                    self.assertAlmostEqual(len(events) / len(cells), poisson, delta=3.5 * spread,
-                                           msg="%d events of %d cells" % (len(events), len(cells)))
-                    # The blue builds keep the time in seconds.
-                    merged_truth.hold_shares(self, program, events, names, BLUE_RATE, BLUE_RATE, cells, table,
-                                             poisson)
+                    merged_truth.hold_shares(self, program, events, names, step, BLUE_RATE, cells, table, poisson)
 
 
 class DemoRecordings(unittest.TestCase):
