@@ -3,6 +3,7 @@
 // 500 ms).
 #include "tools/report/ReportRuns.h"
 
+#include "kit/TAccessRights.h"
 #include "kit/TDialogRunner.h"
 #include "report/TPrintPreviewDialog.h"
 #include "shell/TMainWindow.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,16 +37,17 @@ double peakResidentMegabytes()
 // Opens the preview of the plate in the custom layout, three samples a page, and hands the shown dialog to
 // what is measured; false when the plate could not be opened.
 bool withPreview(const QTemporaryDir& dir, const QString& pdf,
-                 const std::function<void(TPrintPreviewDialog*)>& measure)
+                 const std::function<void(TPrintPreviewDialog*)>& measure, QString& unanswered)
 {
     qputenv("ZARVO_ROOT", QFile::encodeName(dir.path()));
+    // The user holds a role in the fresh root, as on an installed machine; without one the window stops at its
+    // first message.
+    reportruns::grantRole(QStringLiteral("Operator"));
+    TAccessRights::initialize();
     const QString plate = dir.filePath(QStringLiteral("plate.fcs"));
     if (!reportruns::writePlate(plate, 96, 10000))
         return false;
-    std::unique_ptr<TMainWindow> window = reportruns::openWindow(false);
-    QString error;
-    if (!reportruns::analyseRuns(*window, plate, QString(), kPlots, error))
-        return false;
+    // Answered from before the window opens: a message asked on the way is answered, never waited on.
     TScopedDialogHandler answer([&](TDialogRunner::Request& request) {
         if (auto* preview = qobject_cast<TPrintPreviewDialog*>(request.dialog))
         {
@@ -58,9 +61,18 @@ bool withPreview(const QTemporaryDir& dir, const QString& pdf,
             measure(preview);
             return 0;
         }
+        if (request.kind != TDialogRunner::Kind::SaveFile)
+        {
+            unanswered = request.title + QStringLiteral(": ") + request.text;
+            return request.defaultResult;
+        }
         request.answer = pdf;
         return 1;
     });
+    std::unique_ptr<TMainWindow> window = reportruns::openWindow(false);
+    QString error;
+    if (!reportruns::analyseRuns(*window, plate, QString(), kPlots, error))
+        return false;
     window->on_actionPrint_Preview_triggered();
     return true;
 }
@@ -75,6 +87,7 @@ void BM_PrintCustomLayout96Samples4PlotsToPdf(benchmark::State& state)
 {
     QTemporaryDir dir(benchFolder());
     const QString pdf = dir.filePath(QStringLiteral("plate.pdf"));
+    QString unanswered;
     const bool opened = withPreview(dir, pdf, [&](TPrintPreviewDialog* preview) {
         for (auto _ : state)
         {
@@ -90,9 +103,11 @@ void BM_PrintCustomLayout96Samples4PlotsToPdf(benchmark::State& state)
             }
         }
         state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
-    });
+    }, unanswered);
     if (!opened)
         state.SkipWithError("the plate was not opened");
+    else if (!unanswered.isEmpty())
+        state.SkipWithError(unanswered.toStdString().c_str());
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(BM_PrintCustomLayout96Samples4PlotsToPdf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -100,22 +115,24 @@ BENCHMARK(BM_PrintCustomLayout96Samples4PlotsToPdf)->Unit(benchmark::kMillisecon
 void BM_PrintPreviewOnePageOf96Samples(benchmark::State& state)
 {
     QTemporaryDir dir(benchFolder());
+    QString unanswered;
     const bool opened = withPreview(dir, QString(), [&](TPrintPreviewDialog* preview) {
         for (auto _ : state)
         {
-            // Forth and back: each page change paints the page shown.
+            // Forth and back, as the buttons turn them: each page change makes and shows the page.
             QElapsedTimer timer;
             timer.start();
-            if (preview->currentPreviewPage() == 1)
-                preview->slotNextPage();
-            else
-                preview->slotPreviousPage();
-            QCoreApplication::processEvents();
+            const int updates = preview->updateCount();
+            (preview->currentPreviewPage() == 1 ? preview->mNextPageButton : preview->mPreviousPageButton)->click();
+            while (preview->updateCount() == updates || preview->isMakingPreview())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         }
-    });
+    }, unanswered);
     if (!opened)
         state.SkipWithError("the plate was not opened");
+    else if (!unanswered.isEmpty())
+        state.SkipWithError(unanswered.toStdString().c_str());
 }
 BENCHMARK(BM_PrintPreviewOnePageOf96Samples)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 } // namespace

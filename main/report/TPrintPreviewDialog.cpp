@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QGridLayout>
@@ -45,7 +46,11 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* parent, QPrinter* printer)
     else
         mSaveAsPDFButton->hide();
     if (QGraphicsView* pages = mPrintPreviewWidget->findChild<QGraphicsView*>())
+    {
         pages->verticalScrollBar()->hide();
+        mPagesView = pages->viewport();
+        mPagesView->installEventFilter(this);
+    }
     // Shown by the first update, so that showing the dialog does not make the pages in one go; its place is
     // kept meanwhile.
     QSizePolicy keepPlace = mPrintPreviewWidget->sizePolicy();
@@ -228,6 +233,13 @@ void TPrintPreviewDialog::setVisible(bool visible)
     QDialog::setVisible(visible);
     if (visible)
         slotBackgroundUpdatePreview();
+}
+
+bool TPrintPreviewDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (mUpdating && watched == mPagesView && event->type() == QEvent::Paint)
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPrintPreviewDialog::setTemplateLayoutAvailable(bool available)

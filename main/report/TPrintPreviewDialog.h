@@ -99,6 +99,10 @@ public slots:
     // replaces the file only when painting ended without Cancel. False when Cancel or the file failed.
     bool saveAsPdf(const QString& fileName);
 
+protected:
+    // Swallows the pages' paints while the pages are made (see mPagesView).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setupUi();
     void connectChanges(bool on);
@@ -112,4 +116,8 @@ private:
     bool savingPdf = false;
     bool mVisibleConnected = false;
     int mUpdateCount = 0;
+    // The preview's view of its pages. While the pages are made the preview has freed the ones it shows, and
+    // the event loop that turns between samples must not paint them (a paint queued before the update, by a
+    // page turn or a scroll, would play a freed page).
+    QWidget* mPagesView = nullptr;
 };

@@ -270,6 +270,22 @@ class ReportToolTest(unittest.TestCase):
                 self.assertIn("Page %d" % (i + 1), every[i])
                 self.assertIn("Printed By:", every[i])
 
+    def test_the_preview_turns_through_every_page_forwards_and_back(self):
+        # Each turn makes the pages again and frees those shown; nothing may paint a freed page meanwhile.
+        plate = ["%s%02d" % (row, column) for row in "ABCDEFGH" for column in range(1, 13)]
+        for layout, wells in (("custom", plate[:9]), ("custom", plate[:12]), ("custom", plate),
+                              ("template", plate[:12]), ("classic", plate[:9])):
+            with self.subTest(layout=layout, wells=len(wells)), tempfile.TemporaryDirectory() as folder:
+                result, pdf, _ = run(folder, "--layout", layout, "--samples-per-page", "3", "--preview-page", "2",
+                                     "--turn-through", wells=wells)
+                self.assertEqual(result.returncode, 0, result.stdout[-2000:] + result.stderr[-2000:])
+                count = int(re.search(r"preview pages: (\d+)", result.stdout).group(1))
+                self.assertGreater(count, 2)
+                turned = [int(n) for n in re.findall(r"turned to page (\d+)", result.stdout)]
+                self.assertEqual(turned, list(range(2, count + 1)) + list(range(count - 1, 0, -1)) + [2])
+                if layout == "custom":
+                    self.assertEqual(re.findall(r"Well Number: (\w+)", page_texts(pdf)[1]), wells[3:6])
+
     def test_cancel_stops_after_the_current_sample(self):
         with tempfile.TemporaryDirectory() as folder:
             result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "1", "--stats",

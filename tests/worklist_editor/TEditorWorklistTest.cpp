@@ -604,6 +604,12 @@ TEST(TrovlaneModel, ValuesOutOfRangeAreRefusedOnOpeningAndSaving)
          [](TEditorWorklist& w) { w.Wells().GetWell(1, 1)->EventsToAcquire = 2000000000; }},
         {"H12: events to acquire 200001", [](TEditorWorklist& w) { w.Wells().GetWell(8, 12)->EventsToAcquire = 200001; }},
         {"A02: time to acquire 601", [](TEditorWorklist& w) { w.Wells().GetWell(1, 2)->TimeToAcquire = 601; }},
+        // A place to acquire needs a time; only one that is not acquired may hold the reset's 0.
+        {"A05: time to acquire 0",
+         [](TEditorWorklist& w) {
+             w.Wells().GetWell(1, 5)->Acquire = true;
+             w.Wells().GetWell(1, 5)->TimeToAcquire = 0;
+         }},
         {"A03: replicates 9", [](TEditorWorklist& w) { w.Wells().GetWell(1, 3)->Replicates = 9; }},
         {"T01: replicates 16", [](TEditorWorklist& w) { w.Wells().GetTube(1)->Replicates = 16; }},
         {"A04: dilution factor 100001", [](TEditorWorklist& w) { w.Wells().GetWell(1, 4)->DilutionFactor = 100001.0; }},

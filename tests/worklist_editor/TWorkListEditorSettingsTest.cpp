@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 namespace
 {
@@ -489,5 +490,63 @@ TEST_F(TrovlaneSettings, WashOnlyCapillaryAsksOnlyForASampleAtW5)
         EXPECT_EQ(W().CapillaryWash, c.checked) << c.answer;
         EXPECT_EQ(w5.SampleID, QLatin1String(c.w5Reset ? "T15" : c.sampleAtW5 ? "kept" : "T15")) << c.answer;
         EXPECT_EQ(W().Plate->GetTube(12)->EventsToAcquire, 3000);
+    }
+}
+
+// Every wash option saves and opens: a wash place holds the time 0 its reset gives it, and it is not acquired,
+// so the range check of what is acquired does not refuse it. With the option unticked again its places keep
+// that reset too.
+TEST_F(TrovlaneSettings, AWorklistWithEachWashOptionSavesAndOpens)
+{
+    const struct
+    {
+        const char* name;
+        const char* assay;
+        // Ticks or unticks the options after the assay gave its own.
+        std::function<void(TWorkListEditorForm&, TSeam&)> set;
+        bool capillary, mixer;
+    } cases[] = {
+        {"solvaneplus-mixer", "Zarvo SolvanePlus", [](TWorkListEditorForm&, TSeam&) {}, false, true},
+        {"ferrowin-capillary", "Zarvo Ferrowin",
+         [](TWorkListEditorForm& f, TSeam&) { f.WashCapillary->click(); }, true, false},
+        {"ferrowin-capillary-off", "Zarvo Ferrowin",
+         [](TWorkListEditorForm& f, TSeam&) {
+             f.WashCapillary->click();
+             f.WashCapillary->click();
+         },
+         false, false},
+        {"solvaneplus-mixer-off", "Zarvo SolvanePlus",
+         [](TWorkListEditorForm& f, TSeam&) { f.WashCapillaryAndMixer->click(); }, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        form.btClear->click();
+        seam.answers = {"OK"};
+        if (form.Assay->currentText() != QLatin1String(c.assay))
+            Choose(c.assay);
+        c.set(form, seam);
+        ASSERT_EQ(W().CapillaryWash, c.capillary);
+        ASSERT_EQ(W().MixerWash, c.mixer);
+        for (int column = 1; column <= 3; ++column)
+            Mark(1, column, 500);
+        const QString name = File(c.name) + QStringLiteral(".zwl");
+        const int before = int(seam.Messages().size());
+        seam.answers = {name};
+        form.BtnSaveWorklist->click();
+        EXPECT_EQ(seam.Messages().size(), before) << seam.Messages().join('\n').toStdString();
+        ASSERT_TRUE(QFile::exists(name));
+        const auto read = TEditorWorklist::CreateFromFile(name);
+        EXPECT_EQ(read->CapillaryWash, c.capillary);
+        EXPECT_EQ(read->MixerWash, c.mixer);
+        EXPECT_EQ(read->CountToAcquire(), 3);
+        // Opened in the window again: the option shown as saved, the three wells marked.
+        form.btClear->click();
+        seam.answers = {name};
+        form.BtnOpenWorklist->click();
+        EXPECT_EQ(form.WashCapillary->isChecked(), c.capillary);
+        EXPECT_EQ(form.WashCapillaryAndMixer->isChecked(), c.mixer);
+        EXPECT_TRUE(Well(1, 3).Acquire);
+        EXPECT_EQ(Well(1, 3).EventsToAcquire, 500);
     }
 }

@@ -23,20 +23,6 @@
 #include <QPrinter>
 #include <QTextStream>
 
-namespace
-{
-void writeRoleMarker(const QString& role)
-{
-    const QString folder = QDir(qEnvironmentVariable("ZARVO_ROOT")).filePath(QStringLiteral("AccessRights"));
-    QDir().mkpath(folder);
-    for (const char* name : {"Administrator.txt", "Supervisor.txt", "Operator.txt"})
-        QFile::remove(QDir(folder).filePath(QString::fromLatin1(name)));
-    QFile marker(QDir(folder).filePath(role + QStringLiteral(".txt")));
-    if (marker.open(QIODevice::WriteOnly))
-        marker.write("marker\n");
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
     chooseToolPlatform();
@@ -72,6 +58,10 @@ int main(int argc, char** argv)
         QStringLiteral("preview-page"),
         QStringLiteral("turn the preview to page n and write what it paints for that page (all pages counted)"),
         QStringLiteral("n"));
+    const QCommandLineOption turnOption(
+        QStringLiteral("turn-through"),
+        QStringLiteral("with --preview-page: first click Next page to the last page and Previous page back to "
+                       "the first, each turn's pages made and shown"));
     const QCommandLineOption cancelOption(QStringLiteral("cancel-after"),
                                           QStringLiteral("press Cancel once n samples are painted"),
                                           QStringLiteral("n"));
@@ -82,7 +72,7 @@ int main(int argc, char** argv)
                                           QStringLiteral("a page footer layout, 40 high, of one text box"),
                                           QStringLiteral("text"));
     for (const auto& option : {headerOption, footerOption, layoutOption, samplesOption, rowsOption, plotsOption, statsOption, roleOption,
-                               pageOption, marginsOption, printOption, previewOption, cancelOption})
+                               pageOption, marginsOption, printOption, previewOption, turnOption, cancelOption})
         parser.addOption(option);
     parser.process(app);
     const QStringList args = parser.positionalArguments();
@@ -94,7 +84,7 @@ int main(int argc, char** argv)
     const QString layoutKind = parser.value(layoutOption);
     const QStringList plotNames = parser.value(plotsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
 
-    writeRoleMarker(parser.value(roleOption));
+    reportruns::grantRole(parser.value(roleOption));
     TAccessRights::initialize();
     QStringList messages;
     QString pdf = QFileInfo(args.at(2)).absoluteFilePath();
@@ -130,12 +120,24 @@ int main(int argc, char** argv)
             if (parser.isSet(previewOption))
             {
                 const int page = parser.value(previewOption).toInt();
-                while (preview->currentPreviewPage() < page && preview->currentPreviewPage() <
-                                                                    preview->findChild<QPrintPreviewWidget*>()->pageCount())
+                const int count = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+                // A turn is done when its update has made the pages and the preview shows them again.
+                const auto turn = [&](QPushButton* button) {
+                    const int updates = preview->updateCount();
+                    button->click();
+                    while (preview->updateCount() == updates || preview->isMakingPreview())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    out << "turned to page " << preview->currentPreviewPage() << '\n';
+                };
+                if (parser.isSet(turnOption))
                 {
-                    preview->slotNextPage();
-                    QCoreApplication::processEvents();
+                    while (preview->currentPreviewPage() < count)
+                        turn(preview->mNextPageButton);
+                    while (preview->currentPreviewPage() > 1)
+                        turn(preview->mPreviousPageButton);
                 }
+                while (preview->currentPreviewPage() < page && preview->currentPreviewPage() < count)
+                    turn(preview->mNextPageButton);
                 // What the preview paints for its page, into a file instead of the screen.
                 QPrinter file(QPrinter::ScreenResolution);
                 file.setPageLayout(window->printer()->pageLayout());

@@ -16,6 +16,7 @@
 #include "tests/main/model/FcsTestFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <vector>
@@ -50,6 +51,17 @@ bool writePlate(const QString& path, int runs, int eventsPerRun)
     }
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(fcstest::buildFile(sets)) > 0;
+}
+
+void grantRole(const QString& role)
+{
+    const QString folder = QDir(qEnvironmentVariable("ZARVO_ROOT")).filePath(QStringLiteral("AccessRights"));
+    QDir().mkpath(folder);
+    for (const char* name : {"Administrator.txt", "Supervisor.txt", "Operator.txt"})
+        QFile::remove(QDir(folder).filePath(QString::fromLatin1(name)));
+    QFile marker(QDir(folder).filePath(role + QStringLiteral(".txt")));
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("marker\n");
 }
 
 std::unique_ptr<TMainWindow> openWindow(bool classic)

@@ -18,6 +18,10 @@ namespace reportruns
 // most of the channel range, each run with the sample ID "S-<well>"; written as an FCS file at path.
 bool writePlate(const QString& path, int runs, int eventsPerRun);
 
+// Gives the user the one role (Operator, Supervisor or Administrator) in ZARVO_ROOT's access rights folder, which
+// is made when missing; the window asks for it as it opens.
+void grantRole(const QString& role);
+
 // The main window, shown off screen; classic without the template modes.
 std::unique_ptr<TMainWindow> openWindow(bool classic);
 

@@ -84,7 +84,7 @@ QString TWell::OutOfRange() const
 {
     if (EventsToAcquire < 1 || EventsToAcquire > kMostEvents)
         return QStringLiteral("events to acquire %1").arg(EventsToAcquire);
-    if (TimeToAcquire < 1 || TimeToAcquire > kLongestTime)
+    if (TimeToAcquire < (Acquire ? 1 : 0) || TimeToAcquire > kLongestTime)
         return QStringLiteral("time to acquire %1").arg(TimeToAcquire);
     // Tubes stand in row 0.
     if (Replicates < 1 || Replicates > (Row == 0 ? kMostTubeReplicates : kMostWellReplicates))

@@ -25,7 +25,8 @@ public:
     virtual QString StatusLetter() const;
     // The first value outside its range, as "<field> <value>" ("events to acquire -5"); empty when every
     // value is one the instrument takes: counts and times of at least 1, a finite dilution and volume above
-    // 0. (The container's mixing speed and time are carried as the library writes them.)
+    // 0. A place that is not acquired may hold the time 0 its editor's reset gives it (a wash place does).
+    // (The container's mixing speed and time are carried as the library writes them.)
     QString OutOfRange() const;
 
     TWellArray* Owner = nullptr;

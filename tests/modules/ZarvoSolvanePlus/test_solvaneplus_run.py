@@ -9,6 +9,7 @@ ZARVO_SOLVANEPLUS_DEMO names the program's runner and ZARVO_SOLVANEPLUS_SCRIPT t
 the tests are skipped.
 """
 
+import csv
 import glob
 import hashlib
 import json
@@ -459,6 +460,49 @@ class SolvanePlusLoader(unittest.TestCase):
         # The runner's own root stays: the script and the worklist file are in it.
         run = module_run.run_script(DEMO, path, root, env=env, time_scale="200", timeout=280, fresh=False)
         module_run.check_loader_run(self, run, 1, "dialog Select a Worklist")
+
+
+TROVLANE_DEMO = os.environ.get("TROVLANE_DEMO")
+
+
+@unittest.skipUnless(DEMO and SCRIPT and TROVLANE_DEMO, "ZARVO_SOLVANEPLUS_DEMO and TROVLANE_DEMO not set")
+class SolvanePlusWorklistFromTheEditor(unittest.TestCase):
+    """A worklist made in the worklist editor for this assay (whose mixer wash is ticked, its wash places reset)
+    saves, and the program runs it to its end: every well marked is a sample of the data set."""
+
+    def test_the_editors_worklist_runs_to_its_end(self):
+        root = tempfile.mkdtemp(prefix="solvaneplus_trovlane_")
+        self.addCleanup(shutil.rmtree, root, True)
+        folder = os.path.dirname(SCRIPT)
+
+        def script(name):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                text = f.read().replace("@ROOT@", root)
+            path = os.path.join(root, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            return path
+
+        editor = script("trovlane.txt")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
+                   ZARVO_IPC_NAMESPACE="plustrov%d_" % os.getpid())
+        env.pop("ZARVO_ROOT", None)
+        made = subprocess.run([TROVLANE_DEMO, "--root", os.path.join(root, "editor"), "--script", editor],
+                              capture_output=True, text=True, env=env, timeout=120)
+        self.assertEqual(made.returncode, 0, made.stdout[-3000:] + made.stderr[-2000:])
+        self.assertNotIn("not saved", made.stdout)
+        worklist = worklist_reader.read_worklist(os.path.join(root, "trov.zwl"))
+        self.assertTrue(worklist["washMixerState"])
+
+        run = module_run.run_script(DEMO, script("trovlane-run.txt"), root,
+                                    env={"ZARVO_SIM_PLATE": "plate", "ZARVO_SIM_CHANNELS": "5",
+                                         "ZARVO_SIM_DSP_FW": "700", "ZARVO_SIM_POPULATIONS": "quadrants",
+                                         "ZARVO_IPC_NAMESPACE": "plustrovrun%d_" % os.getpid()},
+                                    time_scale="200", timeout=280, fresh=False)
+        self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-2000:])
+        with open(os.path.join(root, "Samples", "trov1.SP5.CSV"), encoding="latin-1", newline="") as f:
+            rows = [row for row in csv.reader(f) if len(row) > 2 and row[0].strip().isdigit()]
+        self.assertEqual([(row[1].strip(), row[2].strip()) for row in rows], [("A01", "1000"), ("A02", "1000")])
 
 
 if __name__ == "__main__":
