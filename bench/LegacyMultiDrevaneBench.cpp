@@ -70,8 +70,10 @@ void BM_LegacyMultiDrevaneSample2000Events(benchmark::State& state)
     InitProcessBuffer();
     long long events = 0;
     {
-        CZarvoRunDriverDetached::SetPlaybackFileName(recording.toStdString());
         CZarvoInstrumentDriverDetached instrument;
+        // After the driver: its construction empties the shared file name (the adjustment then measured no
+        // baseline and the sample could not start).
+        CZarvoRunDriverDetached::SetPlaybackFileName(recording.toStdString());
         instrument.Initialize();
         CZarvoMultiDrevaneAssayEngine engine;
         if (engine.Initialize(&instrument) != 0)

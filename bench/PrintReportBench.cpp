@@ -42,7 +42,9 @@ bool withPreview(const QTemporaryDir& dir, const QString& pdf,
     qputenv("ZARVO_ROOT", QFile::encodeName(dir.path()));
     // The user holds a role in the fresh root, as on an installed machine; without one the window stops at its
     // first message.
+    // (An earlier benchmark of the program may have started the rights in a root of its own.)
     reportruns::grantRole(QStringLiteral("Operator"));
+    TAccessRights::resetProgramState();
     TAccessRights::initialize();
     const QString plate = dir.filePath(QStringLiteral("plate.fcs"));
     if (!reportruns::writePlate(plate, 96, 10000))

@@ -18,10 +18,12 @@
 #   names of its own.
 # - PROGRAM_TARGET <name>: the program's target name where its build's library holds <Program>; the file is
 #   still <Program>.
+# - SLIDES <button> ...: the slide buttons the window shows in analysis; a CTest each closes the window during
+#   that slide (tests/modules/framework/close-during-slide-<button>.txt).
 include(${CMAKE_CURRENT_LIST_DIR}/ZarvoVersionInfo.cmake)
 
 function(zarvo_module_program program)
-    cmake_parse_arguments(ARG "" "BUILD;VERSION;TITLE;SCRIPT;SCREENS_FOLDER;SCREENS_SCRIPT;PROGRAM_TARGET" "SOURCES;SCREENS_ENV;SCREENS_FILES"
+    cmake_parse_arguments(ARG "" "BUILD;VERSION;TITLE;SCRIPT;SCREENS_FOLDER;SCREENS_SCRIPT;PROGRAM_TARGET" "SOURCES;SCREENS_ENV;SCREENS_FILES;SLIDES"
         ${ARGN})
     if(NOT ARG_VERSION OR NOT ARG_TITLE OR NOT ARG_SOURCES)
         message(FATAL_ERROR "zarvo_module_program(${program}) needs VERSION, TITLE and SOURCES")
@@ -166,6 +168,15 @@ int main(int argc, char** argv)
         set_tests_properties(${program}_no_instrument PROPERTIES ENVIRONMENT
             "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C;ZARVO_IPC_NAMESPACE=${program}_no_instrument_"
             ENVIRONMENT_MODIFICATION "ZARVO_SIM_PLATE=unset:")
+        # The window closed during each of its slides (SLIDES: the slide buttons it shows in analysis).
+        foreach(slide ${ARG_SLIDES})
+            add_test(NAME ${program}_close_during_${slide} COMMAND ${program}_demo --root
+                ${CMAKE_CURRENT_BINARY_DIR}/${program}_close_during_${slide}_root --script
+                ${PROJECT_SOURCE_DIR}/tests/modules/framework/close-during-slide-${slide}.txt)
+            set_tests_properties(${program}_close_during_${slide} PROPERTIES ENVIRONMENT
+                "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C;ZARVO_IPC_NAMESPACE=${program}_close_${slide}_"
+                ENVIRONMENT_MODIFICATION "ZARVO_SIM_PLATE=unset:")
+        endforeach()
     endif()
 
     if(ARG_SCRIPT)

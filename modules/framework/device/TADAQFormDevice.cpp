@@ -282,6 +282,12 @@ void TADAQFormDevice::FormShow()
 
 void TADAQFormDevice::closeEvent(QCloseEvent* event)
 {
+    // Asked nothing while a slide runs: the base form closes once it ends.
+    if (Sliding)
+    {
+        TADAQFormBase::closeEvent(event);
+        return;
+    }
     if (!MayClose)
     {
         event->ignore();

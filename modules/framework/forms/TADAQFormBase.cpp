@@ -418,6 +418,12 @@ void TADAQFormBase::SetHintByName(const QString& name, const QString& hint)
 
 void TADAQFormBase::closeEvent(QCloseEvent* event)
 {
+    if (Sliding)
+    {
+        CloseAfterSlide = true;
+        event->ignore();
+        return;
+    }
     // A running protocol keeps the window open, and so does a refused save of analysis changes.
     if (!MayClose || CurrentProtocol != 0 || !CloseFilesForClose())
     {

@@ -197,6 +197,11 @@ public:
     void PlaceLeftPanelSlideButton();
     // A window whose left panel stays in place: no slide button, and its strip given back to the panel.
     void HideLeftPanelSlide();
+    // A slide runs with the event loop turning: a close asked meanwhile (a person's, through the window
+    // manager, or a script's) waits for the slide's end, which would otherwise write to a destroyed form.
+    void RunSlide(const std::function<void()>& slide);
+    bool Sliding = false;
+    bool CloseAfterSlide = false;
     bool ButtonGroupIn = false;
     bool LeftPanelSlid = false;
     bool LeftPanelHidden = false;

@@ -79,8 +79,8 @@ void TADAQFormBase::BuildAnalysisControls()
     connect(BtnViewEventLog, &QPushButton::clicked, this, [this] { BtnViewEventLogClicked(); });
     connect(BtnLogComment, &QPushButton::clicked, this, [this] { BtnLogCommentClick(); });
     connect(SampleListBox, &QListWidget::itemClicked, this, [this] { SampleListClicked(); });
-    connect(BtnShowButtonGroup, &QPushButton::clicked, this, [this] { OnShowButtonGroupClicked(); });
-    connect(BtnShowLeftPanel, &QPushButton::clicked, this, [this] { OnShowLeftPanelClicked(); });
+    connect(BtnShowButtonGroup, &QPushButton::clicked, this, [this] { RunSlide([this] { OnShowButtonGroupClicked(); }); });
+    connect(BtnShowLeftPanel, &QPushButton::clicked, this, [this] { RunSlide([this] { OnShowLeftPanelClicked(); }); });
     PApplications->installEventFilter(new TSlideKeeper(this));
     // The panel's own resize too: its slide button runs its whole height.
     PAppLeftPanel->installEventFilter(new TSlideKeeper(this));
@@ -736,6 +736,21 @@ QString TADAQFormBase::ButtonGroupSlideText() const
     const bool out = GBButtonGroup->x() > width() - 397;
     return (out ? QStringLiteral("Show ") : QStringLiteral("Hide ")) +
            (AnalysisMode ? QStringLiteral("Analysis Buttons") : QStringLiteral("Acquisition Buttons"));
+}
+
+void TADAQFormBase::RunSlide(const std::function<void()>& slide)
+{
+    // A slide asked during a slide (its button clicked again while the loop turns) is not run inside it.
+    if (Sliding)
+        return;
+    Sliding = true;
+    slide();
+    Sliding = false;
+    if (CloseAfterSlide)
+    {
+        CloseAfterSlide = false;
+        close();
+    }
 }
 
 void TADAQFormBase::OnShowButtonGroupClicked()

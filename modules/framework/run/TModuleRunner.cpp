@@ -886,6 +886,9 @@ private:
             QWidget* window = ModuleMainWindow();
             if (!window)
                 Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
+            // A modal window over it (a wait with its Stop button) takes a person's close as it takes clicks.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window)
+                Fail(QStringLiteral("line %1: close: the window is under the modal %2").arg(line.number).arg(Describe(modal)));
             CloseWindow(window, line.number);
         }
     }
