@@ -81,6 +81,9 @@ def peak_kb(metrics, path, parameter):
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] in ('-h', '--help'):
+        print(__doc__.strip())
+        return 0
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     metrics = os.path.join(sys.argv[1], 'tools', 'metrics', 'quorla_metrics')

@@ -1,5 +1,5 @@
 # Message dialogs, status bar and tool buttons, floating panels and the float window, the application
-# object and zoom requests, and the small widgets.
+# object and zoom requests, and the small widgets (the path label among them).
 list(APPEND ZARVO_KIT_SOURCES
     kit/TZarvoApplication.cpp
     kit/TZoomEvent.cpp
@@ -15,6 +15,7 @@ list(APPEND ZARVO_KIT_SOURCES
     kit/TAspectRatioMixIn.cpp
     kit/TAspectRatioWidget.cpp
     kit/TImageWidget.cpp
+    kit/TPathLabel.cpp
     kit/TEditSlider.cpp
     kit/TMainWindowServices.cpp
     kit/TWidgetPicture.cpp

@@ -104,7 +104,8 @@ Entry* FindEntry(const std::vector<std::unique_ptr<Entry>>& entries, const Objec
     return nullptr;
 }
 
-// A path's "/" would end the value early: the name is written with "\" as the original program's paths.
+// A path's "/" would end the value early: the name is written with "\" between its folders, as this format's
+// data set names are.
 QByteArray DatasetName(const QString& name)
 {
     QString text = name;

@@ -10,7 +10,14 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().size() != 2)
+    const QStringList args = app.arguments();
+    if (args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")))
+    {
+        std::printf("usage: quorla_worklist_core_fixtures FOLDER\nWrites the core's worklists of versions 4, 8, 9 "
+                    "and 11, of 96 and 384 wells, into FOLDER.\n");
+        return 0;
+    }
+    if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-')))
     {
         std::fprintf(stderr, "usage: quorla_worklist_core_fixtures FOLDER\n");
         return 2;

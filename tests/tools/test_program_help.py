@@ -2,7 +2,8 @@
 """Every program answers --help with its usage on standard output and exit 0, without opening a
 window or starting an instrument (the programs would otherwise wait for a person).
 
-ZARVO_HELP_PROGRAMS names the programs, separated by ":"; without it the test is skipped.
+ZARVO_HELP_PROGRAMS_FILE names the list the build writes (every program it makes outside tests/ and bench/, one
+a line); ZARVO_HELP_PROGRAMS names programs separated by ":" instead. Without either the test is skipped.
 """
 
 import os
@@ -10,7 +11,15 @@ import subprocess
 import tempfile
 import unittest
 
-PROGRAMS = [p for p in os.environ.get("ZARVO_HELP_PROGRAMS", "").split(":") if p]
+def programs():
+    listed = os.environ.get("ZARVO_HELP_PROGRAMS_FILE")
+    if listed:
+        with open(listed, encoding="utf-8") as f:
+            return [line.strip() for line in f if line.strip()]
+    return [p for p in os.environ.get("ZARVO_HELP_PROGRAMS", "").split(":") if p]
+
+
+PROGRAMS = programs()
 
 
 @unittest.skipUnless(PROGRAMS, "ZARVO_HELP_PROGRAMS names the programs")

@@ -9,12 +9,17 @@
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFile.h"
 #include "files/ZarvoRawFormat.h"
 #include "runner/CZarvoProtocol.h"
 #include "runner/CZarvoProtocolEngine.h"
 
+#include "platform/ZarvoSystem.h"
+
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -215,10 +220,23 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
 
 bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the table's name and put in its place only when whole: a failed write (a full disk)
+    // keeps an earlier table under that name as it was, and says why.
+    const bool existed = QFileInfo::exists(path);
+    const QFileDevice::Permissions permissions =
+        existed ? QFile(path).permissions() : ZarvoSystem::NewFilePermissions();
+    QTemporaryFile beside(CZarvoFile::TemporaryPattern(path));
+    if (!beside.open())
     {
-        error = file.errorString();
+        const QString obstacle = ZarvoSystem::WriteObstacle(path);
+        error = obstacle.isEmpty() ? beside.errorString() : obstacle;
+        return false;
+    }
+    beside.close();
+    CZarvoFile file;
+    if (file.Open(beside.fileName(), ZarvoCreate) != 0)
+    {
+        error = ZarvoSystem::WriteFailureReason(path);
         return false;
     }
     // The table is as large as the detection's work (a hundred thousand rows of eighteen numbers): each value
@@ -275,9 +293,18 @@ bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QStr
                     std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, places).ptr);
     };
     auto flush = [&]() {
-        const bool written = file.write(text.data(), qint64(text.size())) == qint64(text.size());
+        try
+        {
+            file.WriteBlock(text.data(), quint32(text.size()));
+        }
+        catch (const CZarvoFileException& failure)
+        {
+            error = failure.GetErrorText();
+            text.clear();
+            return false;
+        }
         text.clear();
-        return written;
+        return true;
     };
     const int timeColumn = events.columns - 3;
     for (int i = 0; i < events.EventCount(); ++i)
@@ -300,11 +327,27 @@ bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QStr
         if (text.size() >= kBlock && !flush())
             break;
     }
-    if (!flush() || !file.flush() || file.error() != QFileDevice::NoError)
+    bool written = error.isEmpty() && flush();
+    if (written && (!file.flush() || file.error() != QFileDevice::NoError))
     {
-        error = file.errorString();
-        return false;
+        written = false;
+        error = ZarvoSystem::WriteFailureReason(path);
     }
+    file.close();
+    if (written)
+    {
+        file.setPermissions(permissions);
+        if (!CZarvoFile::ReplaceFile(beside.fileName(), path))
+        {
+            written = false;
+            error = ZarvoSystem::WriteFailureReason(path);
+        }
+    }
+    if (!written)
+        return false;
+    // Renamed into place: nothing beside is left to remove.
+    beside.setAutoRemove(false);
+    error.clear();
     return true;
 }
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Counts over truth against concentration, measured on each simulated instrument through the harness.
 
 For each instrument a recording of generated cells is played at concentrations from a tenth of the warning

@@ -1,6 +1,7 @@
 // zarvo_detect: runs a ".RAW" recording through the core's event detection and writes the events as CSV.
 #include "detect/CZarvoRecordingDetector.h"
 #include "base/ZarvoLibrary.h"
+#include "files/CZarvoFile.h"
 #if ZARVO_DETECT_OLDER
 #include "generations/older/ZarvoOlderForm.h"
 #endif
@@ -8,7 +9,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -38,7 +41,11 @@ int main(int argc, char** argv)
     QCommandLineOption headerless(QStringLiteral("headerless"),
                                   QStringLiteral("A recording without header: its channel count and rate."),
                                   QStringLiteral("channels,rate"));
-    parser.addOptions({out, truth, threshold, preset, master, terminate, gate, bits, headerless});
+    QCommandLineOption diskBytes(QStringLiteral("disk-bytes"),
+                                 QStringLiteral("Test switch: the disk holds only this many more bytes; a write of "
+                                                "the events CSV beyond them fails as on a full disk."),
+                                 QStringLiteral("bytes"));
+    parser.addOptions({out, truth, threshold, preset, master, terminate, gate, bits, headerless, diskBytes});
 #if ZARVO_DETECT_OLDER
     QCommandLineOption form(QStringLiteral("form"), QStringLiteral("The build's form: quant or 5param (default quant)."),
                             QStringLiteral("form"), QStringLiteral("quant"));
@@ -47,6 +54,24 @@ int main(int argc, char** argv)
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
+    if (parser.isSet(diskBytes))
+    {
+        bool counted = false;
+        const qint64 bytes = parser.value(diskBytes).toLongLong(&counted);
+        if (!counted || bytes < 0)
+        {
+            std::fprintf(stderr, "zarvo_detect: --disk-bytes needs a byte count\n");
+            return 2;
+        }
+        auto left = std::make_shared<qint64>(bytes);
+        CZarvoFile::SetFaultHook([left](ZarvoFileStep step, const QString&, qint64 asked) -> qint64 {
+            if (step != ZarvoFileStep::Write)
+                return 0;
+            const qint64 taken = std::clamp<qint64>(*left, 0, asked);
+            *left -= taken;
+            return taken;
+        });
+    }
 
     ZarvoDetectionOptions options;
     bool ok1 = false, ok2 = false, ok3 = false;

@@ -20,6 +20,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -169,7 +170,13 @@ int main(int argc, char** argv)
     // Built while the program is built: no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc != 2)
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::printf("usage: %s <output folder>\nWrites the automatic compensation methods (AutoComp3Laser, "
+                    "AutoComp3LaserAreaMode) into the folder.\n", argv[0]);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-')
     {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;

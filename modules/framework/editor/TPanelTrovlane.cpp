@@ -9,6 +9,7 @@
 #include "editor/TTrovlaneTables.h"
 #include "app/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
+#include "kit/TPathLabel.h"
 #include "platform/ZarvoSystem.h"
 #include "vcl/TVclDialogs.h"
 #include "vcl/TVclSets.h"
@@ -178,7 +179,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     auto* left = new QVBoxLayout;
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel(QStringLiteral("File Name:"), this));
-    LFileName = Named(new QLabel(this), "LFileName");
+    LFileName = Named(new TPathLabel(this), "LFileName");
     fileRow->addWidget(LFileName, 1);
     left->addLayout(fileRow);
     left->addWidget(mEditor->fPlateGrid);

@@ -1,5 +1,5 @@
-// The per-user settings file (Settings.ini) as the original program kept it: Latin-1 lines ending in CR LF,
-// "[section]" headers, "key=value" lines. Keys are taken as they stand ("host\name" is one key, not a
+// The per-user settings file (Settings.ini), in the one form every reader of it takes: Latin-1 lines ending
+// in CR LF, "[section]" headers, "key=value" lines. Keys are taken as they stand ("host\name" is one key, not a
 // group), sections and keys compared without case; a write changes or adds its one line and keeps every
 // other line of the file.
 #pragma once

@@ -546,6 +546,17 @@ TEST_F(DataFilesTest, TheDialogsCanCloseCheckKeepsItOpenForAFileInUseAndWarnsOfA
         QStringList shown; // the boxes the dialog showed, in order
         const char* opened;
     };
+    // The samples folder on the data set's drive, wherever TMPDIR lies: a samples folder on another drive
+    // rightly adds a warning of its own ("Your system has only ...").
+    const QByteArray root = qgetenv("ZARVO_ROOT");
+    const bool hadRoot = qEnvironmentVariableIsSet("ZARVO_ROOT");
+    qputenv("ZARVO_ROOT", QFile::encodeName(dir.path()));
+    const std::shared_ptr<void> restoreRoot(nullptr, [&](void*) {
+        if (hadRoot)
+            qputenv("ZARVO_ROOT", root);
+        else
+            qunsetenv("ZARVO_ROOT");
+    });
     const QString inUse = dir.filePath(QStringLiteral("busy.SLV.FCS")) +
                           QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the file in use "
                                          "by another application.");
@@ -570,6 +581,12 @@ TEST_F(DataFilesTest, TheDialogsCanCloseCheckKeepsItOpenForAFileInUseAndWarnsOfA
             [&](TDialogRunner::Request& request)
             {
                 titles.push_back(request.title);
+                if (replies.empty())
+                {
+                    ADD_FAILURE() << "unanswered: " << request.text.toStdString();
+                    texts << request.text;
+                    return 0;
+                }
                 if (request.kind == TDialogRunner::Kind::Message)
                 {
                     texts << request.text;

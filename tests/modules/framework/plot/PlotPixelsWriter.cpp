@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace
@@ -116,7 +117,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2)
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::printf("usage: plot_pixels_writer FOLDER\nWrites the plot package's pictures of known points, and "
+                    "what each pixel should hold, into FOLDER.\n");
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-')
     {
         std::fprintf(stderr, "usage: plot_pixels_writer FOLDER\n");
         return 2;
