@@ -24,8 +24,10 @@ class DetectTableOut(unittest.TestCase):
         cls.tmp.cleanup()
 
     def detect(self, table, *options):
+        # Instance names of its own: a detection another test runs meanwhile holds the usual ones.
+        env = dict(os.environ, ZARVO_IPC_NAMESPACE="detect_out_%d_" % os.getpid())
         return subprocess.run([DETECT, self.recording, "-o", table] + list(options), capture_output=True,
-                              text=True, timeout=120)
+                              text=True, env=env, timeout=120)
 
     def test_a_full_disk_keeps_the_earlier_table_and_says_why(self):
         with tempfile.TemporaryDirectory() as folder:
