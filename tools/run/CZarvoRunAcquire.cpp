@@ -4,9 +4,15 @@
 
 #include "sim/instruments/CZarvoRunWellSource.h"
 
-#include <QFile>
-#include <QRegularExpression>
+#include "platform/ZarvoSystem.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 CZarvoRunAcquire::CZarvoRunAcquire(CZarvoRun& run, const Options& options) : m_run(run), m_options(options) {}
@@ -16,8 +22,20 @@ bool CZarvoRunAcquire::ParseWell(const QString& name, int& row, int& column)
     return CZarvoRunWellSource::ParseWell(name, row, column);
 }
 
+QString CZarvoRunAcquire::ReplacesWithout(const Options& options)
+{
+    if (options.append || options.mode >= 0)
+        return QString();
+    for (const QString& path : {options.session, options.csv})
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            return QStringLiteral("%1 exists: --append adds to the session, or name a new file").arg(path);
+    return QString();
+}
+
 QString CZarvoRunAcquire::PrepareEngine()
 {
+    if (const QString refused = ReplacesWithout(m_options); !refused.isEmpty())
+        return refused;
     const ZarvoLoader::Functions& f = m_run.Api();
     const intptr_t engine = m_run.Engine();
     if (m_options.areaWidthChannel >= 0 &&
@@ -61,16 +79,20 @@ bool CZarvoRunAcquire::NewSession(intptr_t* session, intptr_t* csv)
 {
     if (m_options.session.isEmpty())
         return false;
-    if (m_options.mode < 0)
-        QFile::remove(m_options.session);
+    if (!ReplacesWithout(m_options).isEmpty())
+        return false;
     const int mode = m_options.mode >= 0 ? m_options.mode : m_options.append ? 3 : 0;
     m_session = m_run.Api().ZarvoAssayEngine_OpenFCSSession(m_run.Engine(), QFile::encodeName(m_options.session).constData(),
                                                             mode, false, false);
     if (m_session == 0 || m_session == -1)
     {
         m_session = 0;
+        if (QFileInfo::exists(m_options.session))
+            m_strOpenError =
+                QStringLiteral("the session %1 could not be opened: it is not a session of this assay").arg(m_options.session);
         return false;
     }
+    m_nDatasetsAtOpen = std::max(0, int(m_run.Api().ZarvoFCSSession_GetNumDatasets(m_session)));
     if (session)
         *session = m_session;
     if (csv)
@@ -80,9 +102,11 @@ bool CZarvoRunAcquire::NewSession(intptr_t* session, intptr_t* csv)
 
 void CZarvoRunAcquire::SampleInfo(long sample, const char* id, long events, float originalVolume, float dilution)
 {
-    // The module program's order: the counter first, then the ID of the sample it counts.
+    // The module program's order: the counter first, then the ID of the sample it counts. An appended
+    // session's samples go on from its last.
     const ZarvoLoader::Functions& f = m_run.Api();
-    f.ZarvoAssayEngine_SetSampleCounter(m_run.Engine(), static_cast<int32_t>(sample));
+    const long counter = m_nDatasetsAtOpen > 0 ? m_nDatasetsAtOpen + m_nSamples + 1 : sample;
+    f.ZarvoAssayEngine_SetSampleCounter(m_run.Engine(), static_cast<int32_t>(counter));
     f.ZarvoAssayEngine_SetSampleID(m_run.Engine(), id ? id : "");
     f.ZarvoAssayEngine_SetDilutionFactor(m_run.Engine(), dilution);
     f.ZarvoAssayEngine_SetOriginalVolume(m_run.Engine(), originalVolume);
@@ -164,7 +188,9 @@ void CZarvoRunAcquire::PauseResume(bool running)
 QString CZarvoRunAcquire::Finish()
 {
     if (!m_session)
-        return m_options.session.isEmpty() ? QString() : QStringLiteral("no session was opened");
+        return m_options.session.isEmpty()     ? QString()
+               : m_strOpenError.isEmpty() ? QStringLiteral("no session was opened")
+                                          : m_strOpenError;
     const ZarvoLoader::Functions& f = m_run.Api();
     const intptr_t engine = m_run.Engine();
     const int datasets = f.ZarvoFCSSession_GetNumDatasets(m_session);
@@ -181,18 +207,35 @@ QString CZarvoRunAcquire::Finish()
     QString error;
     if (!m_options.csv.isEmpty())
     {
-        QFile::remove(m_options.csv);
-        const int exported = f.ZarvoAssayEngine_ExportToCSVFile(engine, m_session, QFile::encodeName(m_options.csv).constData(),
-                                                                0, nullptr);
-        m_run.Line(QStringLiteral("csv %1 export %2").arg(m_options.csv).arg(exported));
-        if (exported != 0)
-            error = QStringLiteral("the CSV file was not exported (%1)").arg(exported);
+        // Exported beside the result file and renamed over it only when written: the session's rows, the
+        // earlier ones of an appended session among them, replace the file an earlier run exported.
+        QTemporaryFile beside(m_options.csv + QStringLiteral(".zarvo-run-XXXXXX"));
+        QString exportedTo;
+        if (beside.open())
+        {
+            exportedTo = beside.fileName();
+            beside.close();
+            beside.remove();
+        }
+        const int exported =
+            exportedTo.isEmpty() ? -1
+                                 : f.ZarvoAssayEngine_ExportToCSVFile(engine, m_session,
+                                                                      QFile::encodeName(exportedTo).constData(), 0, nullptr);
+        const bool placed =
+            exported == 0 && std::rename(QFile::encodeName(exportedTo).constData(),
+                                         QFile::encodeName(m_options.csv).constData()) == 0;
+        if (!placed && !exportedTo.isEmpty())
+            QFile::remove(exportedTo);
+        m_run.Line(QStringLiteral("csv %1 export %2").arg(m_options.csv).arg(placed ? 0 : exported == 0 ? -1 : exported));
+        if (!placed)
+            error = QStringLiteral("the CSV file was not exported (%1)")
+                        .arg(exported != 0 ? QString::number(exported) : ZarvoSystem::WriteFailureReason(m_options.csv));
     }
     const int closed = f.ZarvoAssayEngine_CloseFCSSession(engine, m_session, QFile::encodeName(m_options.session).constData());
     m_session = 0;
     if (closed != 0 && error.isEmpty())
         error = QStringLiteral("the session was not closed (%1)").arg(closed);
-    if (!m_options.wells.isEmpty() && datasets != m_options.wells.size() && error.isEmpty())
-        error = QStringLiteral("%1 data sets for %2 wells").arg(datasets).arg(m_options.wells.size());
+    if (!m_options.wells.isEmpty() && datasets - m_nDatasetsAtOpen != m_options.wells.size() && error.isEmpty())
+        error = QStringLiteral("%1 data sets for %2 wells").arg(datasets - m_nDatasetsAtOpen).arg(m_options.wells.size());
     return error;
 }

@@ -25,7 +25,8 @@ public:
         // Open the session for appending (a new file is created so): its close writes the log and the
         // analysis setup behind the data sets, as a session of the module programs that append.
         bool append = false;
-        // The session's access mode, the file kept as it is (-1: created anew, or appended with append).
+        // The session's access mode, the file kept as it is (-1: created, or appended with append; an existing
+        // file is never replaced).
         int mode = -1;
     };
 
@@ -33,6 +34,10 @@ public:
 
     // A well name as (row from 1, column from 1); false for a name that is none.
     static bool ParseWell(const QString& name, int& row, int& column);
+
+    // Why the run would replace a file it was pointed at: an existing session or result file is only added
+    // to, with append (or a session mode given); empty when nothing stands in the way.
+    static QString ReplacesWithout(const Options& options);
 
     // The area/width channel and the worklist of the wells. An empty text on success.
     QString PrepareEngine();
@@ -56,6 +61,8 @@ private:
     CZarvoRun& m_run;
     Options m_options;
     intptr_t m_session = 0;
+    int m_nDatasetsAtOpen = 0;  // what an appended session held before this run
+    QString m_strOpenError;     // why the session could not be opened, for the run's end
     intptr_t m_sampling = 0;
     intptr_t m_adjusting = 0;
     long m_lnTarget = 0;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace
 {
 const QString kSampling = QStringLiteral("Sampling Protocol");
@@ -95,19 +97,25 @@ QString CZarvoRunSamples::Open()
         m_run.Line(QStringLiteral("capillary run speed %1: %2")
                        .arg(m_options.speed)
                        .arg(f.ZarvoAssayEngine_SetCapillaryRunSpeed(engine, m_options.speed)));
-    // Mode 3 appends, creating the file: its close rewrites it with the session's log in front.
-    QFile::remove(m_options.session);
+    // Mode 3 appends, creating the file: its close rewrites it with the session's log in front. A file that
+    // is not a session of this assay is refused by the library and left as it is.
     m_session = f.ZarvoAssayEngine_OpenFCSSession(engine, QFile::encodeName(m_options.session).constData(), 3, false, false);
     if (m_session == 0 || m_session == -1)
     {
         m_session = 0;
-        return QStringLiteral("the session %1 could not be opened").arg(m_options.session);
+        return QFileInfo::exists(m_options.session)
+                   ? QStringLiteral("the session %1 could not be opened: it is not a session of this assay")
+                         .arg(m_options.session)
+                   : QStringLiteral("the session %1 could not be opened").arg(m_options.session);
     }
+    // Samples added to a session go on from its last: their numbers and IDs follow the data sets it holds.
+    m_nSample = std::max(0, int(f.ZarvoFCSSession_GetNumDatasets(m_session)));
     m_run.Line(QStringLiteral("session %1 opened, recording of %2 frames").arg(m_options.session).arg(m_llRecordingFrames));
     if (!m_options.csv.isEmpty())
     {
-        QFile::remove(m_options.csv);
-        m_csv = f.ZarvoAssayEngine_OpenCSVFile(engine, QFile::encodeName(m_options.csv).constData(), 0);
+        // An existing result file gets the new rows after its own (update), a new one is made.
+        const int mode = QFileInfo::exists(m_options.csv) ? 2 : 0;
+        m_csv = f.ZarvoAssayEngine_OpenCSVFile(engine, QFile::encodeName(m_options.csv).constData(), mode);
         if (m_csv == 0 || m_csv == -1)
         {
             m_csv = 0;

@@ -21,8 +21,8 @@ public:
         int samples = 0;            // 0: no sample road
         bool adjust = false;        // the adjust-settings protocol before the first sample
         int speed = 0;              // capillary run speed; 0 leaves the engine's
-        QString session;            // the session file (replaced), opened for appending
-        QString csv;                // the result CSV file (replaced); none when empty
+        QString session;            // the session file, opened for appending (made when missing)
+        QString csv;                // the result CSV file, its rows added to; none when empty
         bool retryFileErrors = false; // the operator's answer to a file-write error: "Retry" or "Close File"
         bool cluster = false;         // the viability build's automatic analysis after each sample
         bool lotGiven = false;        // the viability build's reagent lot and expiry, set before the first sample
