@@ -105,12 +105,12 @@ Entry* FindEntry(const std::vector<std::unique_ptr<Entry>>& entries, const Objec
 }
 
 // A path's "/" would end the value early: the name is written with "\" between its folders, as this format's
-// data set names are.
+// data set names are; in UTF-8, as FCS 3.1 gives keyword values, so that every letter of a folder is kept.
 QByteArray DatasetName(const QString& name)
 {
     QString text = name;
     text.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return text.toLatin1();
+    return text.toUtf8();
 }
 
 // The HEADER and the first TEXT keywords of a data set at start; the file is left behind the TEXT.

@@ -4,6 +4,7 @@
 #include "files/ZarvoFcs20Conversion.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -188,12 +189,33 @@ int CZarvoFCSFile::ReadDataset(qint64 offset, DatasetLayout* layout, std::vector
     return 0;
 }
 
+namespace
+{
+// The file's and the data set's names are written in UTF-8, as FCS 3.1 gives keyword values, so that a
+// folder's every letter is kept; an older file's Latin-1 name (never valid UTF-8 where it leaves ASCII) is
+// read as it was written. Every other value is Latin-1.
+QString KeywordValue(const QByteArray& keyword, const QByteArray& value)
+{
+    if (keyword == "$FIL" || keyword == "ZRV$DATASETNAME")
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(value);
+        if (!utf8.hasError())
+            return decoded;
+    }
+    return QString::fromLatin1(value);
+}
+} // namespace
+
 void CZarvoFCSFile::FillKeywordTable(const std::vector<TextPair>& pairs)
 {
     m_Keywords.clear();
     for (const TextPair& pair : pairs)
-        m_Keywords.emplace(QString::fromLatin1(pair.keyword.text),
-                           QString::fromLatin1(ZarvoFcsFormat::Unshielded(pair.value.text, m_cDelimiter)));
+    {
+        const QByteArray keyword(pair.keyword.text);
+        m_Keywords.emplace(QString::fromLatin1(keyword),
+                           KeywordValue(keyword.toUpper(), ZarvoFcsFormat::Unshielded(pair.value.text, m_cDelimiter)));
+    }
 }
 
 // Every data set is parsed, ours or not: keeping the previous table for a foreign one would answer with

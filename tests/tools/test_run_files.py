@@ -110,6 +110,21 @@ class HarnessFilesTest(unittest.TestCase):
                 self.assertEqual(digest(self.session), kept)
                 self.assertFalse(os.path.exists(self.result))
 
+    def test_names_keep_their_letters_inside_the_file(self):
+        # A folder of letters beyond Latin-1: the file's and the data set's names are UTF-8, every letter kept.
+        folder = os.path.join(self.folder, "fold_\u00fc \u00b5 \u6f22\u5b57")
+        os.mkdir(folder)
+        self.session = os.path.join(folder, "s.fcs")
+        self.result = os.path.join(folder, "s.csv")
+        done = self.wells()
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr)
+        with open(self.session, "rb") as f:
+            raw = f.read()
+        expected = self.session.replace("/", "\\").encode("utf-8")
+        for keyword in (b"$FIL", b"ZRV$DATASETNAME"):
+            start = raw.index(b"/" + keyword + b"/") + len(keyword) + 2
+            self.assertEqual(raw[start:start + len(expected) + 1], expected + b"/", keyword)
+
 
 if __name__ == "__main__":
     unittest.main()
