@@ -292,14 +292,49 @@ QString noteOfTarget(const LeftCopyRef& left, const QString& target)
     return left.inPlace || left.workingCopy.isEmpty() ? QString() : notePath(left.workingCopy);
 }
 
-// The end of the result file's last whole line (a row cut by the end of the process is no row).
-qint64 wholeLinesEnd(const QString& path)
+// The cells of a result file's line (commas inside quotes are a cell's own), the empty ones at its end left
+// out: a heading row ends with an empty cell that no data row has.
+int filledCells(QByteArrayView line)
+{
+    int cells = 1;
+    int filled = 0;
+    bool quoted = false;
+    bool content = false;
+    for (const char c : line)
+    {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+        {
+            if (content)
+                filled = cells;
+            ++cells;
+            content = false;
+            continue;
+        }
+        if (c != ' ' && c != '\r' && c != '\n')
+            content = true;
+    }
+    return content ? cells : filled;
+}
+
+// The end of the result file's last whole row. A row is whole when it holds its columns, whatever ends it: the
+// current core ends its file with its last row and no line end, the older writers with one. A row the end of
+// the process cut short holds fewer cells than the row before it (or, the first row, than its heading) and is
+// no row; what ends the whole rows is kept as the file had it.
+qint64 wholeRowsEnd(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray bytes = file.readAll();
-    return bytes.lastIndexOf('\n') + 1;
+    const qint64 linesEnd = bytes.lastIndexOf('\n') + 1;
+    const QByteArrayView tail = QByteArrayView(bytes).sliced(linesEnd);
+    if (linesEnd == 0 || tail.trimmed().isEmpty())
+        return linesEnd;
+    const qint64 previousStart = bytes.lastIndexOf('\n', linesEnd - 2) + 1;
+    const int columns = filledCells(QByteArrayView(bytes).sliced(previousStart, linesEnd - previousStart));
+    return columns > 1 && filledCells(tail) >= columns ? bytes.size() : linesEnd;
 }
 
 // Replaces target with the first `end` bytes of source in one step, through a temporary file beside it whose
@@ -537,7 +572,7 @@ QList<LeftCopy> FindLeft()
     QList<LeftCopy> offered;
     for (const LeftCopy& left : found)
     {
-        const bool empty = left.workingCopy.isEmpty() ? wholeLinesEnd(left.csvWorkingCopy) == 0
+        const bool empty = left.workingCopy.isEmpty() ? wholeRowsEnd(left.csvWorkingCopy) == 0
                                                       : left.samples.isEmpty();
         if (empty)
         {
@@ -591,7 +626,7 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
     }
     if (!left.csvWorkingCopy.isEmpty())
     {
-        const qint64 end = wholeLinesEnd(left.csvWorkingCopy);
+        const qint64 end = wholeRowsEnd(left.csvWorkingCopy);
         if (end > 0 && !copyHead(left.csvWorkingCopy, csvTarget, end, noteOfTarget(left, left.csvTarget), why))
             return fail(why);
     }

@@ -80,7 +80,8 @@ TEST_F(WorkingCopiesTest, ASessionAndItsResultsFinishWithWholeDataSetsAndWholeRo
     const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
     const QByteArray chain = TwoAndATornDataset(whole, Sample(QStringLiteral("run1.PRO.FCS")));
     Put(copy, chain);
-    Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n 2, A0");
+    // The third row cut short in its second cell, one cell short of its columns.
+    Put(rows, "Sample Number,Sample ID,Events\r\n 1, A01, 100\r\n 2, A0");
     Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")));
     Note(rows, kEndedProcess, Sample(QStringLiteral("run1.PRO.CSV")), QStringLiteral("kind=csv\nsession=%1\n").arg(copy));
 
@@ -96,9 +97,50 @@ TEST_F(WorkingCopiesTest, ASessionAndItsResultsFinishWithWholeDataSetsAndWholeRo
     QString error;
     ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0], &error)) << error.toStdString();
     EXPECT_EQ(ReadFile(Sample(QStringLiteral("run1.PRO.FCS"))), chain.left(whole));
-    EXPECT_EQ(ReadFile(Sample(QStringLiteral("run1.PRO.CSV"))), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n"));
+    EXPECT_EQ(ReadFile(Sample(QStringLiteral("run1.PRO.CSV"))),
+              QByteArray("Sample Number,Sample ID,Events\r\n 1, A01, 100\r\n"));
     EXPECT_EQ(QDir(samples).entryList({QStringLiteral("Fennoxar*")}, QDir::Files), QStringList());
     EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+}
+
+// A row is whole when it holds its columns, whatever ends it: the current core ends its result file with the
+// last row and no line end (a finish kept every row but the last), the older writers with one. The file keeps
+// its own form; only a row short of its columns is cut.
+TEST_F(WorkingCopiesTest, AResultRowIsWholeWhenItHoldsItsColumns)
+{
+    // The current core's heading rows end with an empty cell, its rows with their last value.
+    const QByteArray heading = ",,Plot 1,,\r\nSample Number,Sample ID,Events,Gated,\r\n";
+    const struct
+    {
+        const char* what;
+        QByteArray rows;
+        QByteArray finished;
+    } cases[] = {
+        {"the core's last row, no line end", heading + " 1, A01, 100, 9\r\n 2, A02, 100, 7",
+         heading + " 1, A01, 100, 9\r\n 2, A02, 100, 7"},
+        {"its only row, held to the heading", heading + " 1, A01, 100, 9", heading + " 1, A01, 100, 9"},
+        {"a shielded ID with a comma in it", heading + " 1, A01, 100, 9\r\n 2, \"a,b\", 100, 7",
+         heading + " 1, A01, 100, 9\r\n 2, \"a,b\", 100, 7"},
+        {"an older writer's line end", heading + " 1, A01, 100, 9\r\n", heading + " 1, A01, 100, 9\r\n"},
+        {"a row cut in its cells", heading + " 1, A01, 100, 9\r\n 2, A02, 1", heading + " 1, A01, 100, 9\r\n"},
+        {"a row cut inside its quotes", heading + " 1, A01, 100, 9\r\n 2, \"a,b, 100, 7",
+         heading + " 1, A01, 100, 9\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString rows = Sample(QStringLiteral("Fennoxar2_MnOpQr.CSV"));
+        const QString target = Sample(QStringLiteral("run5.PRO.CSV"));
+        QFile::remove(target);
+        Put(rows, c.rows);
+        Note(rows, kEndedProcess, target, QStringLiteral("kind=csv\n"));
+        const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+        ASSERT_EQ(left.size(), 1);
+        QString error;
+        ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0], &error)) << error.toStdString();
+        EXPECT_EQ(ReadFile(target), c.finished);
+        EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+    }
 }
 
 // A finish on a disk that fills part-way through the copy (files may grow only to 100 bytes short of the
