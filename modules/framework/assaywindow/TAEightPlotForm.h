@@ -238,6 +238,8 @@ public:
     void RestorePlot(int plot);
     virtual void OnPAppClientResize();
     void OnShowLeftPanelClicked() override;
+    // The eight plots' window shows its own " Sample List Navigation " below the plots.
+    bool HasOwnSampleNavigation() const override { return true; }
     // " Sample List Navigation " shown (the left panel out) or hidden.
     void ShowSampleNavigation(bool shown);
     bool SampleNavigationWanted() const;

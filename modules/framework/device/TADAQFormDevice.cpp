@@ -628,6 +628,11 @@ void TADAQFormDevice::RegisterDeviceNotification()
         Core().ZarvoInstrumentDriverTivan96_RegisterDeviceNotification(InstrumentDriver(), mWindowNumber);
 }
 
+bool TADAQFormDevice::WorklistPageShown() const
+{
+    return WorklistPage && WorklistPage->Widget()->isVisible();
+}
+
 void TADAQFormDevice::TrovlanePageShown(bool shown)
 {
     // The page takes the client's room; the panels around it give way while it is up.
@@ -662,4 +667,9 @@ void TADAQFormDevice::TrovlanePageShown(bool shown)
     }
     if (AutoLoader && !Vimo2Instrument && !AnalysisMode && InstrumentAvailable)
         AutoLoader->PanelWidget()->setVisible(!shown);
+    // The page takes the client: its navigation only with the page hidden.
+    if (shown && GBAppNavigation)
+        GBAppNavigation->hide();
+    else
+        ShowAppNavigation();
 }

@@ -125,6 +125,7 @@ public:
     void SetCurrentContainer(int row, int column) override;
     virtual void PrintWorklist(bool preview) override;
     void TrovlanePageShown(bool shown) override;
+    bool WorklistPageShown() const override;
     bool WorklistRunning() const override { return WorklistProtocol != 0; }
     int CurrentRow() const override { return CurrentContainerRow; }
     int CurrentColumn() const override { return CurrentContainerColumn; }

@@ -370,6 +370,16 @@ public:
     QGroupBox* GroupBox4 = nullptr;
     // " Sample List Navigation ": previous and next sample while the left panel is out.
     QGroupBox* GroupBox2 = nullptr;
+    // The window's own navigation group, in the client's top right corner: the previous and next sample
+    // where the left panel, with the sample list and its buttons, is slid out and the worklist page is not
+    // up. A window with a navigation of its own there (the eight plots') keeps it hidden.
+    QGroupBox* GBAppNavigation = nullptr;
+    QPushButton* BtnAppPreviousSample = nullptr;
+    QPushButton* BtnAppNextSample = nullptr;
+    virtual bool HasOwnSampleNavigation() const { return false; }
+    virtual bool WorklistPageShown() const { return false; }
+    // Shows GBAppNavigation where it is wanted, in its corner, and hides it elsewhere.
+    void ShowAppNavigation();
     QLabel* LThFSC = nullptr;
     QLabel* SPDS = nullptr;
     QSpinBox* SPDG = nullptr;

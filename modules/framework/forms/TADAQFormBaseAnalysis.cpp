@@ -29,6 +29,8 @@
 #include <QSpinBox>
 #include <QThread>
 
+#include <memory>
+
 namespace
 {
 TZarvoCore::Functions& Core()
@@ -70,9 +72,9 @@ void TADAQFormBase::BuildAnalysisControls()
     connect(BtnApplyChanges, &QPushButton::clicked, this, [this] { BtnApplyChangesClick(); });
     connect(BtnExportFCS2, &QPushButton::clicked, this, [this] { BtnExportFCS2Click(); });
     connect(BtnExportSpreadsheet, &QPushButton::clicked, this, [this] { BtnExportSpreadsheetClick(); });
-    for (QPushButton* previous : {BtnPreviousSample, BtnUnitPreviousSample})
+    for (QPushButton* previous : {BtnPreviousSample, BtnUnitPreviousSample, BtnAppPreviousSample})
         connect(previous, &QPushButton::clicked, this, [this] { BtnPreviousSampleClick(); });
-    for (QPushButton* next : {BtnNextSample, BtnUnitNextSample})
+    for (QPushButton* next : {BtnNextSample, BtnUnitNextSample, BtnAppNextSample})
         connect(next, &QPushButton::clicked, this, [this] { BtnNextSampleClick(); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { BtnPrintClick(); });
     connect(BtnPrintPreview, &QPushButton::clicked, this, [this] { OnBtnPrintPreviewClicked(); });
@@ -828,6 +830,8 @@ void TADAQFormBase::KeepSlidePositions()
     PlaceLeftPanelSlideButton();
     const int w = width();
     GBButtonGroup->move(ButtonGroupIn ? w - 397 : w - 20, GBButtonGroup->y());
+    // The navigation follows the client, wherever the slides leave it.
+    const std::shared_ptr<void> navigation(nullptr, [this](void*) { ShowAppNavigation(); });
     // Until the first slide the panels stand where the window's layout puts them.
     if (!LeftPanelSlid)
         return;
@@ -848,6 +852,21 @@ void TADAQFormBase::KeepSlidePositions()
         PAppClient->setGeometry(kLeftPanelStrip, PAppClient->y(), width - kLeftPanelStrip - 30, PAppClient->height());
     else
         PAppClient->setGeometry(panel, PAppClient->y(), width - panel, PAppClient->height());
+}
+
+void TADAQFormBase::ShowAppNavigation()
+{
+    if (!GBAppNavigation)
+        return;
+    const bool slides = BtnShowLeftPanel && !BtnShowLeftPanel->isHidden();
+    const bool wanted = !HasOwnSampleNavigation() && slides && LeftPanelSlid && LeftPanelHidden && !WorklistPageShown();
+    if (wanted)
+    {
+        const QSize size = GBAppNavigation->sizeHint().expandedTo(QSize(200, 0));
+        GBAppNavigation->setGeometry(PAppClient->width() - size.width() - 8, 4, size.width(), size.height());
+        GBAppNavigation->raise();
+    }
+    GBAppNavigation->setVisible(wanted);
 }
 
 void TADAQFormBase::PlaceLeftPanelSlideButton()

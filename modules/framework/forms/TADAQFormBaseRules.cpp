@@ -138,6 +138,16 @@ void TADAQFormBase::BuildRuleControls()
     navigationRow->addWidget(BtnUnitPreviousSample);
     navigationRow->addWidget(BtnUnitNextSample);
     control->insertWidget(control->count() - 1, navigation);
+    GBAppNavigation = new QGroupBox(QStringLiteral(" Sample List Navigation "), PAppClient);
+    GBAppNavigation->setObjectName(QStringLiteral("GBAppNavigation"));
+    // It stands over the client's corner: its face hides what lies under it.
+    GBAppNavigation->setAutoFillBackground(true);
+    auto* appNavigationRow = new QHBoxLayout(GBAppNavigation);
+    BtnAppPreviousSample = Button(QStringLiteral("BtnAppPreviousSample"), QStringLiteral("<<"), GBAppNavigation);
+    BtnAppNextSample = Button(QStringLiteral("BtnAppNextSample"), QStringLiteral(">>"), GBAppNavigation);
+    appNavigationRow->addWidget(BtnAppPreviousSample);
+    appNavigationRow->addWidget(BtnAppNextSample);
+    GBAppNavigation->hide();
 
     QWidget* info = VSOutlookBar->Group(QStringLiteral("VSOutlookGroup1"));
     auto* infoLayout = static_cast<QVBoxLayout*>(info->layout());
@@ -277,6 +287,8 @@ void TADAQFormBase::UpdateControlStates()
     BtnUnitPreviousSample->setEnabled(browsing && current > 0);
     BtnNextSample->setEnabled(browsing && current + 1 < SampleListBox->count());
     BtnUnitNextSample->setEnabled(browsing && current + 1 < SampleListBox->count());
+    BtnAppPreviousSample->setEnabled(BtnUnitPreviousSample->isEnabled());
+    BtnAppNextSample->setEnabled(BtnUnitNextSample->isEnabled());
     SampleListBox->setEnabled(AnalysisMode);
     CBFCS->setVisible(!AnalysisMode);
     BtnExportFCS2->setEnabled(AnalysisFileOpen && sel > 0 && !SessionOpen);
