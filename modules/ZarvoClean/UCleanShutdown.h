@@ -69,6 +69,8 @@ public:
     void ShowPumpStatus() override;
     // The cleaning window has no sliding group to offer: its slide button is hidden.
     bool ButtonGroupHasContent() const override { return false; }
+    // Nor an analysis mode: started without an instrument it offers no worklist to edit.
+    bool OffersWorklistEditor() const override { return false; }
     void UpdateControlStates() override;
     void SequenceStarted(QObject* sender) override;
     void SequenceFinished(QObject* sender) override;

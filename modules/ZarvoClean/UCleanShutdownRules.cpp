@@ -21,8 +21,9 @@ void TACleanShutdown::UpdateLoaderButtons()
     const bool moving = TrayMoving;
     const bool busy = sequencer || protocol || moving;
     // A phase naming where the capillary was parked stays: it is the last thing the run did.
+    // Without an instrument nothing is ready to start.
     if (!sequencer && !PhaseNamesParkedCapillary())
-        LAutoTitle->setText(QStringLiteral("Ready to Start"));
+        LAutoTitle->setText(InstrumentAvailable ? QStringLiteral("Ready to Start") : QString());
     QuickCleanRunning = false;
     const bool canPark = CleanCore().ZarvoCleanShutdownAssayEngine_CanPerformParking && EngineHandle &&
                          CleanCore().ZarvoCleanShutdownAssayEngine_CanPerformParking(EngineHandle);

@@ -256,7 +256,7 @@ void TADAQFormDevice::FormShow()
     WorklistFileName.clear();
     // The title bar's editor button: analysis mode only, so that a lab without the instrument prepares
     // worklists too.
-    BtnShowTrovlane->setVisible(WorklistPage && AnalysisMode);
+    BtnShowTrovlane->setVisible(WorklistPage && AnalysisMode && OffersWorklistEditor());
 
     const QStringList arguments = CommandLine();
     for (int i = 1; i < arguments.size(); ++i)
@@ -357,7 +357,7 @@ void TADAQFormDevice::SetAnalysisMode(bool analysis)
     const bool pageShown = WorklistPage && WorklistPage->Widget()->isVisible();
     if (!pageShown)
         GBButtonGroup->setVisible(ButtonGroupHasContent());
-    BtnShowTrovlane->setVisible(WorklistPage && AnalysisMode && !pageShown);
+    BtnShowTrovlane->setVisible(WorklistPage && AnalysisMode && !pageShown && OffersWorklistEditor());
     if (EngineHandle && Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback)
         Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle, &TADAQFormBase::OnFileWriteError);
 }
@@ -656,7 +656,7 @@ void TADAQFormDevice::TrovlanePageShown(bool shown)
         PAppBottom->setVisible(!shown);
     if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
         group->setVisible(!shown && ButtonGroupHasContent());
-    BtnShowTrovlane->setVisible(!shown && AnalysisMode);
+    BtnShowTrovlane->setVisible(!shown && AnalysisMode && OffersWorklistEditor());
     if (LabelAcqAnalysisMode)
     {
         LabelAcqAnalysisMode->setText(shown ? QStringLiteral("Worklist Editor")

@@ -81,6 +81,8 @@ public:
     virtual bool CanStartWorklist() { return true; }
     // Whether a start asks how to take the worklist; without the question the sequencer asks for its file.
     virtual bool OffersWorklistChoice() const { return true; }
+    // Whether the title bar offers the worklist editor in analysis (a window without analysis does not).
+    virtual bool OffersWorklistEditor() const { return true; }
     void ShowWorklistError(const QString& text);
     void ShowEventLog();
 

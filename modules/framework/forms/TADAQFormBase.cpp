@@ -214,7 +214,11 @@ void TADAQFormBase::CheckInstrumentAvailable(bool allow)
         return;
     InstrumentAvailable = hard->DemoMode || (allow && hard->ConnectedAtStart);
     if (!InstrumentAvailable)
+    {
         SetAnalysisMode(true);
+        // What the lamps showed before the instrument was found missing goes.
+        PollInstrumentStatus();
+    }
 }
 
 void TADAQFormBase::FormShow()

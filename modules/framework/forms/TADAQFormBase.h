@@ -323,6 +323,7 @@ public:
     QString BaseCaption;
     QString PhaseAfterRun;
     bool InstrumentAvailable = true;
+    bool HasInstrument() const override { return InstrumentAvailable; }
     bool AnalysisMode = false;
     bool SessionOpen = false;
     bool AnalysisFileOpen = false;

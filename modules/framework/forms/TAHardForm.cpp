@@ -237,6 +237,14 @@ void TAHardForm::PollInstrumentStatus()
 {
     auto& core = TZarvoCore::Instance().Table();
     const ZarvoHandle driver = InstrumentDriver();
+    if (!HasInstrument())
+    {
+        // Nothing answers: the driver's defaults (at the end of stroke, at waste) tell of no pump.
+        for (auto* lamp : {LEDNOCARD, LEDIsWaste, LEDIsHome, LEDEOS, LEDHome, LEDWaste, LEDFlush, LEDCap, LEDMotor})
+            lamp->SetLit(false);
+        LHalf->hide();
+        return;
+    }
     LHalf->setVisible(core.ZarvoRunDriver_GetMotorHalfStepStatus(driver) > 0);
     LEDNOCARD->SetLit(true);
     LbPos->setText(PositionText(LastMotorPosition));

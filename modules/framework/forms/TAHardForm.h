@@ -31,6 +31,8 @@ public:
     virtual void ShowPumpStatus();
     virtual void ShowPumpState(int action);
     virtual void PollInstrumentStatus();
+    // Whether an instrument (or demo mode's) answers: without one no lamp tells of a pump or card.
+    virtual bool HasInstrument() const { return true; }
     virtual void PumpStopped();
 
     // "0" below 0, "1000" above 1000, else rounded.

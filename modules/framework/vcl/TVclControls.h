@@ -38,6 +38,8 @@ private:
 class TLEDLabel : public QWidget
 {
     Q_OBJECT
+    // Read by scripts and checks as a person reads the lamp.
+    Q_PROPERTY(bool lit READ Lit)
 public:
     explicit TLEDLabel(const QString& caption, QWidget* parent = nullptr,
                        const QColor& colour = QColor(0, 200, 0));
