@@ -387,6 +387,9 @@ void TAEightPlotForm::BuildPlots()
         p.GatedByLabel->setToolTip(QStringLiteral("Not Gated"));
         p.GatedByLabel->setFixedSize(87, 24);
         p.GatedByLabel->setWordWrap(true);
+        // The gate label, the count box and the menu button stand above the plot area wherever it moves
+        // (an axis or caption measured anew moves it without a resize of the plot).
+        p.BasePlot->OnAreaChanged = [this, n](TKrelSystemeAxe32*) { OnPlotResize(n); };
         p.XThreshold = new TKrelThresHold;
         p.XThreshold->Orientation = vertical;
         p.XThreshold->Style = Vcl::psDot;

@@ -197,6 +197,8 @@ void TKrelSystemeAxe32::Resize()
     mZones[2] = {mLeftMargin.Right, mPlotArea.Top, mPlotArea.Left, mPlotArea.Bottom};
     mZones[3] = {mPlotArea.Right, mPlotArea.Top, mRightMargin.Left, mPlotArea.Bottom};
     mGraph->SetCursorsArea(mPlotArea);
+    if (!(before == mPlotArea) && OnAreaChanged)
+        OnAreaChanged(this);
 }
 
 void TKrelSystemeAxe32::Repaint()

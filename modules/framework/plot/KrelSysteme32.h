@@ -46,6 +46,8 @@ public:
     std::function<void(TKrelSystemeAxe32* sender, Qt::MouseButton button, int x, int y)> OnMouseDown;
 
     Vcl::TRect PlotArea() const { return mPlotArea; }
+    // Told when the plot area moves (a new size, caption or axis extent): what stands above it follows.
+    std::function<void(TKrelSystemeAxe32* sender)> OnAreaChanged;
     // The zone of the axis at an index (0 AxeX1 below the plot, 1 AxeX2 above, 2 AxeY1 left, 3 AxeY2 right).
     Vcl::TRect AxisZone(int index) const { return mZones[index]; }
     QMenu* BuiltInMenu() const { return mMenu; }

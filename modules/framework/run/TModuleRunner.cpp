@@ -39,6 +39,7 @@
 #include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPointer>
 #include <QSettings>
 #include <QSpinBox>
@@ -536,23 +537,42 @@ private:
             Fail(QStringLiteral("line %1: wait OBJECTNAME PROPERTY VALUE [SECONDS]").arg(line.number));
         const QStringList words = line.words;
         // "!VALUE" waits until the property reads anything else: a state left for good, however short the
-        // next one is.
+        // next one is. "LOW..HIGH" waits for a number between the two (both included); a progress bar's
+        // "percent" is the share of its range it shows, as the operator reads the bar.
         const bool other = words[2].startsWith(QLatin1Char('!'));
+        const QStringList range = words[2].split(QStringLiteral(".."));
+        bool low = false, high = false;
+        const bool ranged = !other && range.size() == 2 && (range[0].toDouble(&low), low) && (range[1].toDouble(&high), high);
         auto value = std::make_shared<QString>();
         auto found = std::make_shared<bool>(false);
         PollUntil(line, words.size() == 4 ? words[3].toDouble() : 10.0,
-                  [words, other, value, found] {
+                  [words, other, ranged, range, value, found] {
                       QObject* object = FindObject(words[0]);
                       const QByteArray property = words[1].toLatin1();
                       *found = object != nullptr;
-                      *value = object ? (property == "text" ? TextOf(object) : object->property(property).toString())
-                                      : QString();
+                      auto* bar = qobject_cast<QProgressBar*>(object);
+                      if (property == "percent" && bar)
+                          *value = QString::number(bar->maximum() > bar->minimum()
+                                                       ? 100.0 * (bar->value() - bar->minimum()) /
+                                                             (bar->maximum() - bar->minimum())
+                                                       : 0.0);
+                      else
+                          *value = object ? (property == "text" ? TextOf(object) : object->property(property).toString())
+                                          : QString();
+                      if (ranged)
+                      {
+                          bool number = false;
+                          const double at = value->toDouble(&number);
+                          return *found && number && at >= range[0].toDouble() && at <= range[1].toDouble();
+                      }
                       return *found && (other ? *value != words[2].mid(1) : *value == words[2]);
                   },
-                  [words, other, value, found] {
+                  [words, other, ranged, value, found] {
                       return QStringLiteral("%1.%2 is \"%3\", not \"%4\"")
                           .arg(words[0], words[1], *found ? *value : QStringLiteral("(no such object)"),
-                               other ? QStringLiteral("anything but ") + words[2].mid(1) : words[2]);
+                               other    ? QStringLiteral("anything but ") + words[2].mid(1)
+                               : ranged ? QStringLiteral("between ") + QString(words[2]).replace(QStringLiteral(".."), QStringLiteral(" and "))
+                                        : words[2]);
                   });
     }
 
@@ -881,6 +901,16 @@ private:
         }
         else if (line.command == QLatin1String("call"))
             CallExport(line);
+        else if (line.command == QLatin1String("timescale"))
+        {
+            // The instrument's pace from here on: a state a fast run passes between two refreshes (the
+            // events bar mid-sample) is met at a slower one.
+            bool number = false;
+            const double scale = w[0].toDouble(&number);
+            if (!number || scale <= 0)
+                Fail(QStringLiteral("line %1: timescale needs a factor above 0").arg(line.number));
+            ZarvoClock::SetTimeScale(scale);
+        }
         else if (line.command == QLatin1String("close"))
         {
             QWidget* window = ModuleMainWindow();
@@ -1042,7 +1072,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
                                    {"check", 1, 1000}, {"wait", 2, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
                                    {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3},
-                                   {"call", 1, 1000}, {"loader", 1, 1}, {"geometry", 1, 1}};
+                                   {"call", 1, 1000}, {"loader", 1, 1}, {"geometry", 1, 1}, {"timescale", 1, 1}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())
