@@ -909,7 +909,8 @@ void TAEightPlotForm::CoverPlots()
         QWidget* box = Plots[n].GroupBox;
         if (box->isHidden())
             continue;
-        if ((adjust && box->geometry().intersects(GBAdjust->geometry())) ||
+        // The zoomed plot itself stays: it is laid out clear of the adjust group, and its menu unzooms it.
+        if ((adjust && n != ZoomedPlot && box->geometry().intersects(GBAdjust->geometry())) ||
             (zoomed && n != ZoomedPlot && box->geometry().intersects(Plots[ZoomedPlot].GroupBox->geometry())))
         {
             box->hide();
@@ -998,7 +999,13 @@ void TAEightPlotForm::LayoutPlot(int n)
     p.GroupBox->setProperty("zoomed", true);
     // Zoomed while the loader frame shows, the plot ends above it too.
     const int zoomHeight = PlotRowHeight() < kPlotHeight ? 2 * PlotRowHeight() - kZoomTop + 5 : kZoomHeight;
-    p.GroupBox->setGeometry(ZoomLeft(layout, n, WideScreen()), kZoomTop, layout.zoomWidth, zoomHeight);
+    int left = ZoomLeft(layout, n, WideScreen());
+    // While the adjust group stands on the right, a plot of the right columns is zoomed on the left, where the
+    // operator watches it beside the gains being set.
+    if (GBAdjust && GBAdjust->isVisibleTo(PAppClient) &&
+        QRect(left, kZoomTop, layout.zoomWidth, zoomHeight).intersects(GBAdjust->geometry()))
+        left = layout.lefts[0];
+    p.GroupBox->setGeometry(left, kZoomTop, layout.zoomWidth, zoomHeight);
     p.BasePlot->setGeometry(0, 0, layout.zoomWidth, zoomHeight);
     OnPlotResize(n);
     p.BasePlot->RedrawAll();

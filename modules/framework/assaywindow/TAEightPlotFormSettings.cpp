@@ -709,7 +709,11 @@ void TAEightPlotForm::SetAdjustMode(bool on)
         SPDG->setEnabled(on);
     BtnSetMasterCh->setEnabled(on);
     EnableAnalysisControls(HasFullAccess());
-    CoverPlots();
+    // A zoomed plot is laid out again beside the group (or back in its own half without it).
+    if (ZoomedPlot > 0)
+        LayoutPlot(ZoomedPlot);
+    else
+        CoverPlots();
 }
 
 void TAEightPlotForm::UpdateChannelBaseline()
