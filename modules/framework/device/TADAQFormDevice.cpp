@@ -628,6 +628,32 @@ void TADAQFormDevice::RegisterDeviceNotification()
         Core().ZarvoInstrumentDriverTivan96_RegisterDeviceNotification(InstrumentDriver(), mWindowNumber);
 }
 
+bool TADAQFormDevice::UnderWorklistPage(const QWidget* widget) const
+{
+    if (!widget || !WorklistPageShown() || !PAppClient->isAncestorOf(widget))
+        return false;
+    const QWidget* page = WorklistPage->Widget();
+    if (widget == page || page->isAncestorOf(widget))
+        return false;
+    const QRect at(widget->mapTo(PAppClient, QPoint(0, 0)), widget->size());
+    return at.intersects(page->geometry());
+}
+
+bool TADAQFormDevice::focusNextPrevChild(bool next)
+{
+    const QWidget* start = QApplication::focusWidget();
+    // Bounded: a chain of nothing but covered controls ends where it began.
+    for (int step = 0; step < 1000; ++step)
+    {
+        if (!TADAQFormBase::focusNextPrevChild(next))
+            return false;
+        const QWidget* now = QApplication::focusWidget();
+        if (!UnderWorklistPage(now) || now == start)
+            return true;
+    }
+    return true;
+}
+
 bool TADAQFormDevice::WorklistPageShown() const
 {
     return WorklistPage && WorklistPage->Widget()->isVisible();
@@ -672,4 +698,7 @@ void TADAQFormDevice::TrovlanePageShown(bool shown)
         GBAppNavigation->hide();
     else
         ShowAppNavigation();
+    // A control the page now covers gives the focus to the page.
+    if (shown && WorklistPage && UnderWorklistPage(QApplication::focusWidget()))
+        WorklistPage->Widget()->setFocus(Qt::OtherFocusReason);
 }

@@ -192,6 +192,10 @@ public:
 protected:
     void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab walks only what a person sees: while the worklist page is up, the client's controls under it are
+    // passed over.
+    bool focusNextPrevChild(bool next) override;
+    bool UnderWorklistPage(const QWidget* widget) const;
     // The command line the form reads at show (the program's by default).
     virtual QStringList CommandLine() const;
 

@@ -850,6 +850,28 @@ private:
             QKeyEvent press(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
             QApplication::sendEvent(widget, &press);
         }
+        else if (line.command == QLatin1String("tab"))
+        {
+            // Tab (or Shift+Tab with "back") pressed COUNT times on whatever holds the focus, as a person walks
+            // the window: each stop must be a control the person can see and reach.
+            bool counted = false;
+            const int count = w[0].toInt(&counted);
+            if (!counted || count < 1 || (w.size() > 1 && w[1] != QLatin1String("back")))
+                Fail(QStringLiteral("line %1: tab COUNT [back]").arg(line.number));
+            const bool back = w.size() > 1;
+            for (int i = 0; i < count; ++i)
+            {
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus)
+                    Fail(QStringLiteral("line %1: nothing holds the focus").arg(line.number));
+                QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                back ? Qt::ShiftModifier : Qt::NoModifier);
+                QApplication::sendEvent(focus, &press);
+                QWidget* now = QApplication::focusWidget();
+                if (const QString why = now ? Unreachable(now) : QString(); !why.isEmpty())
+                    Fail(QStringLiteral("line %1: tab %2 reached %3, which %4").arg(line.number).arg(i + 1).arg(Describe(now), why));
+            }
+        }
         else if (line.command == QLatin1String("check"))
         {
             QObject* object = Need(line, w[0]);
@@ -1072,7 +1094,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
                                    {"check", 1, 1000}, {"wait", 2, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
                                    {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3},
-                                   {"call", 1, 1000}, {"loader", 1, 1}, {"geometry", 1, 1}, {"timescale", 1, 1}};
+                                   {"call", 1, 1000}, {"loader", 1, 1}, {"geometry", 1, 1}, {"timescale", 1, 1}, {"tab", 1, 2}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())
