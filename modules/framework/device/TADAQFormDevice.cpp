@@ -641,13 +641,14 @@ bool TADAQFormDevice::UnderWorklistPage(const QWidget* widget) const
 
 bool TADAQFormDevice::focusNextPrevChild(bool next)
 {
-    const QWidget* start = QApplication::focusWidget();
+    // The window's own focus child: the application's is none while the window is not active.
+    const QWidget* start = focusWidget();
     // Bounded: a chain of nothing but covered controls ends where it began.
     for (int step = 0; step < 1000; ++step)
     {
         if (!TADAQFormBase::focusNextPrevChild(next))
             return false;
-        const QWidget* now = QApplication::focusWidget();
+        const QWidget* now = focusWidget();
         if (!UnderWorklistPage(now) || now == start)
             return true;
     }
@@ -699,6 +700,6 @@ void TADAQFormDevice::TrovlanePageShown(bool shown)
     else
         ShowAppNavigation();
     // A control the page now covers gives the focus to the page.
-    if (shown && WorklistPage && UnderWorklistPage(QApplication::focusWidget()))
+    if (shown && WorklistPage && UnderWorklistPage(focusWidget()))
         WorklistPage->Widget()->setFocus(Qt::OtherFocusReason);
 }

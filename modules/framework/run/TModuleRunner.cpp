@@ -861,13 +861,18 @@ private:
             const bool back = w.size() > 1;
             for (int i = 0; i < count; ++i)
             {
-                QWidget* focus = QApplication::focusWidget();
+                // The window's focus child: an inactive window (a display without a window manager) has no
+                // application focus, yet its keys go where its focus is.
+                QWidget* window = ModuleMainWindow();
+                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                             : window ? window->focusWidget() : nullptr;
                 if (!focus)
                     Fail(QStringLiteral("line %1: nothing holds the focus").arg(line.number));
                 QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
                                 back ? Qt::ShiftModifier : Qt::NoModifier);
                 QApplication::sendEvent(focus, &press);
-                QWidget* now = QApplication::focusWidget();
+                QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                           : window ? window->focusWidget() : nullptr;
                 if (const QString why = now ? Unreachable(now) : QString(); !why.isEmpty())
                     Fail(QStringLiteral("line %1: tab %2 reached %3, which %4").arg(line.number).arg(i + 1).arg(Describe(now), why));
             }
