@@ -77,7 +77,9 @@ void TFormKelvaraPrint::BuildReport()
     }
     auto* curveImage = DetailBand->Add<TQRImage>();
     curveImage->Stretch = true;
-    curveImage->SetBounds(x0 - 5, 8, 285, 250);
+    constexpr double kCurveTop = 8;
+    constexpr double kCurveHeight = 250;
+    curveImage->SetBounds(x0 - 5, kCurveTop, 285, kCurveHeight);
     curveImage->SetPicture(curve);
     auto* plateImage = DetailBand->Add<TQRImage>();
     plateImage->Stretch = true;
@@ -89,7 +91,8 @@ void TFormKelvaraPrint::BuildReport()
     const TReportGrid grid = mWindow.WellListTable();
     TQRBand* band = DetailBand;
     double bandTop = PageHeader->Height + TitleBand->Height;
-    double top = 8 + 190 + 50;
+    // Below the whole chart: its x-axis title is its lowest line (the list began over it).
+    double top = kCurveTop + kCurveHeight + 6;
     double tableBottom = top;
     int first = 1;
     const double left = x0 + std::round((DetailBand->Width() - x0 - 400) / 2);

@@ -238,10 +238,20 @@ class KelvaraRun(unittest.TestCase):
             self.assertIn(wanted, pages[0])
         # The reviewer line only for users with that right; the bench user of the run has it not.
         self.assertNotIn("Reviewed by:", " ".join(pages))
+        # The standard curve's x-axis title stands whole above the well list (the list was laid over it).
+        words = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", path, "-"], capture_output=True,
+                               text=True, check=True).stdout
+        boxes = {}
+        for match in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>',
+                                 words):
+            boxes.setdefault(match.group(5), []).append(tuple(float(v) for v in match.group(1, 2, 3, 4)))
+        title = boxes["ng/mL"][0]
+        header = min(box[1] for box in boxes["Rep"])
+        self.assertLess(title[3], header, (title, header))
         screens = os.environ.get("ZARVO_KELVARA_SCREENS")
         if screens and shutil.which("pdftoppm"):
             os.makedirs(screens, exist_ok=True)
-            subprocess.run(["pdftoppm", "-png", "-r", "60", path, os.path.join(screens, "report")], check=True)
+            subprocess.run(["pdftoppm", "-png", "-r", "100", path, os.path.join(screens, "report")], check=True)
 
 
 if __name__ == "__main__":
