@@ -39,6 +39,7 @@
 #include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QHash>
 #include <QProgressBar>
 #include <QPointer>
 #include <QSettings>
@@ -627,328 +628,406 @@ private:
         return object;
     }
 
+    // One function a command, found through the table below; a command a program registers
+    // (RegisterRunnerCommand) is found after them.
+    using Command = void (TRunner::*)(const Line& line);
+    static const QHash<QString, Command>& Commands()
+    {
+        static const QHash<QString, Command> commands{
+            {QStringLiteral("answer"), &TRunner::CommandAnswer},
+            {QStringLiteral("within"), &TRunner::CommandWithin},
+            {QStringLiteral("property"), &TRunner::CommandProperty},
+            {QStringLiteral("click"), &TRunner::CommandClick},
+            {QStringLiteral("set"), &TRunner::CommandSet},
+            {QStringLiteral("drag"), &TRunner::CommandDrag},
+            {QStringLiteral("type"), &TRunner::CommandType},
+            {QStringLiteral("key"), &TRunner::CommandKey},
+            {QStringLiteral("tab"), &TRunner::CommandTab},
+            {QStringLiteral("check"), &TRunner::CommandCheck},
+            {QStringLiteral("dump"), &TRunner::CommandDump},
+            {QStringLiteral("geometry"), &TRunner::CommandGeometry},
+            {QStringLiteral("screenshot"), &TRunner::CommandScreenshot},
+            {QStringLiteral("worklist"), &TRunner::CommandWorklist},
+            {QStringLiteral("loader"), &TRunner::CommandLoader},
+            {QStringLiteral("call"), &TRunner::CommandCall},
+            {QStringLiteral("timescale"), &TRunner::CommandTimescale},
+            {QStringLiteral("close"), &TRunner::CommandClose},
+        };
+        return commands;
+    }
+
     void Execute(const Line& line)
     {
         Print(QStringLiteral("> ") + line.command + (line.rest.isEmpty() ? QString() : QLatin1Char(' ') + line.rest));
-        const QStringList& w = line.words;
-        if (line.command == QLatin1String("answer"))
-        {
-            const int arrow = line.rest.indexOf(QLatin1String("->"));
-            QString reply = line.rest.mid(arrow + 2).trimmed();
-            reply.replace(QLatin1String("@ROOT@"), mRoot);
-            mAnswers.push_back({line.rest.left(arrow).trimmed(), reply});
-        }
-        else if (line.command == QLatin1String("within"))
-        {
-            // within TEXT :: COMMAND ARGS, kept for the next dialog whose title or text holds TEXT.
-            const int mark = line.rest.indexOf(QLatin1String("::"));
-            Line step;
-            step.number = line.number;
-            const QString text = line.rest.mid(mark + 2).trimmed();
-            const int space = text.indexOf(QLatin1Char(' '));
-            step.command = space < 0 ? text : text.left(space);
-            step.rest = space < 0 ? QString() : text.mid(space + 1).trimmed();
-            step.words = Words(step.rest);
-            mWithin.push_back({line.rest.left(mark).trimmed(), step});
-        }
-        else if (line.command == QLatin1String("property"))
-        {
-            QObject* object = Need(line, w[0]);
-            const QString value = object->property(w[1].toLatin1()).toString();
-            if (value != w[2])
-                Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"").arg(line.number).arg(w[0], w[1], value, w[2]));
-        }
-        else if (line.command == QLatin1String("click") && (w.size() == 3 || w.size() == 4))
-        {
-            // A press and release without moving, at a point of the control; "right" with the right button
-            // (the context menu a person opens there).
-            auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
-            if (const QString why = Unreachable(widget); !why.isEmpty())
-                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
-            if (w.size() == 4 && w[3] != QLatin1String("right"))
-                Fail(QStringLiteral("line %1: %2 is no mouse button (right)").arg(line.number).arg(w[3]));
-            const Qt::MouseButton button = w.size() == 4 ? Qt::RightButton : Qt::LeftButton;
-            const QPoint at(w[1].toInt(), w[2].toInt());
-            QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
-            QCoreApplication::sendEvent(widget, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton,
-                                Qt::NoModifier);
-            QCoreApplication::sendEvent(widget, &release);
-        }
+        if (const auto found = Commands().constFind(line.command); found != Commands().constEnd())
+            (this->*found.value())(line);
         else if (const TRunnerCommand* extra = FindRunnerCommand(line.command))
         {
-            const QString failure = (*extra)(w, mRoot);
+            const QString failure = (*extra)(line.words, mRoot);
             if (!failure.isEmpty())
                 Fail(QStringLiteral("line %1: %2").arg(line.number).arg(failure));
         }
-        else if (line.command == QLatin1String("click"))
+    }
+
+    void CommandAnswer(const Line& line)
+    {
+        const int arrow = line.rest.indexOf(QLatin1String("->"));
+        QString reply = line.rest.mid(arrow + 2).trimmed();
+        reply.replace(QLatin1String("@ROOT@"), mRoot);
+        mAnswers.push_back({line.rest.left(arrow).trimmed(), reply});
+    }
+
+    void CommandWithin(const Line& line)
+    {
+        // within TEXT :: COMMAND ARGS, kept for the next dialog whose title or text holds TEXT.
+        const int mark = line.rest.indexOf(QLatin1String("::"));
+        Line step;
+        step.number = line.number;
+        const QString text = line.rest.mid(mark + 2).trimmed();
+        const int space = text.indexOf(QLatin1Char(' '));
+        step.command = space < 0 ? text : text.left(space);
+        step.rest = space < 0 ? QString() : text.mid(space + 1).trimmed();
+        step.words = Words(step.rest);
+        mWithin.push_back({line.rest.left(mark).trimmed(), step});
+    }
+
+    void CommandProperty(const Line& line)
+    {
+        const QStringList& w = line.words;
+        QObject* object = Need(line, w[0]);
+        const QString value = object->property(w[1].toLatin1()).toString();
+        if (value != w[2])
+            Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"").arg(line.number).arg(w[0], w[1], value, w[2]));
+    }
+
+    void ClickAt(const Line& line)
+    {
+        const QStringList& w = line.words;
+        // A press and release without moving, at a point of the control; "right" with the right button
+        // (the context menu a person opens there).
+        auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
+        if (const QString why = Unreachable(widget); !why.isEmpty())
+            Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
+        if (w.size() == 4 && w[3] != QLatin1String("right"))
+            Fail(QStringLiteral("line %1: %2 is no mouse button (right)").arg(line.number).arg(w[3]));
+        const Qt::MouseButton button = w.size() == 4 ? Qt::RightButton : Qt::LeftButton;
+        const QPoint at(w[1].toInt(), w[2].toInt());
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+
+    void ClickObject(const Line& line)
+    {
+        const QStringList& w = line.words;
+        QObject* object = Need(line, w[0]);
+        if (auto* button = qobject_cast<QAbstractButton*>(object))
         {
-            QObject* object = Need(line, w[0]);
-            if (auto* button = qobject_cast<QAbstractButton*>(object))
-            {
-                if (const QString why = Unreachable(button); !why.isEmpty())
-                    Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
-                button->click();
-            }
-            else if (auto* action = qobject_cast<QAction*>(object))
-            {
-                QMenu* menu = nullptr;
-                if (const QString why = UnreachableAction(action, menu); !why.isEmpty())
-                    Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
-                // A click on a menu's entry closes the menu (and the menus it was opened from) first.
-                if (menu)
-                    for (QWidget* open = QApplication::activePopupWidget(); open;
-                         open = QApplication::activePopupWidget())
-                        open->close();
-                action->trigger();
-            }
-            else if (auto* widget = qobject_cast<QWidget*>(object); widget && gScope)
-            {
-                // A picture's place: pressed and released at its middle.
-                const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
-                const QPointF global = widget->mapToGlobal(middle);
-                QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton,
-                                  Qt::NoModifier);
-                QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton,
-                                    Qt::NoModifier);
-                QCoreApplication::sendEvent(widget, &press);
-                QCoreApplication::sendEvent(widget, &release);
-            }
-            else
-                Fail(QStringLiteral("line %1: %2 is no button or action").arg(line.number).arg(w[0]));
+            if (const QString why = Unreachable(button); !why.isEmpty())
+                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
+            button->click();
         }
-        else if (line.command == QLatin1String("set"))
+        else if (auto* action = qobject_cast<QAction*>(object))
         {
-            QObject* object = Need(line, w[0]);
-            if (auto* widget = qobject_cast<QWidget*>(object))
-                if (const QString why = Unreachable(widget); !why.isEmpty())
-                    Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
-            const QString value = w.mid(1).join(QLatin1Char(' '));
-            if (auto* edit = qobject_cast<QLineEdit*>(object))
-                edit->setText(value);
-            else if (auto* memo = qobject_cast<QPlainTextEdit*>(object))
-                // A memo's lines, one a word, as typed (its change handling runs).
-                memo->setPlainText(w.mid(1).join(QLatin1Char('\n')));
-            else if (auto* spin = qobject_cast<QSpinBox*>(object))
-                spin->setValue(value.toInt());
-            else if (auto* spin = qobject_cast<QDoubleSpinBox*>(object))
-                spin->setValue(value.toDouble());
-            else if (auto* box = qobject_cast<QComboBox*>(object))
-            {
-                const int index = box->findText(value);
-                if (index < 0 && !box->isEditable())
-                    Fail(QStringLiteral("line %1: %2 has no item \"%3\"").arg(line.number).arg(w[0], value));
-                if (index >= 0)
-                {
-                    // As the operator's pick: the box's handler runs.
-                    box->setCurrentIndex(index);
-                    emit box->activated(index);
-                }
-                else
-                    box->setCurrentText(value);
-            }
-            else if (auto* list = qobject_cast<QListWidget*>(object))
-            {
-                // Lines from 1 ("2", "1 2", "1,3" or "all"), selected as the operator's clicks select them; the
-                // last is the one clicked.
-                list->clearSelection();
-                QStringList words;
-                if (value == QLatin1String("all"))
-                    for (int r = 1; r <= list->count(); ++r)
-                        words << QString::number(r);
-                else
-                    for (const QString& part : value.split(QRegularExpression(QStringLiteral("[ ,]+")),
-                                                           Qt::SkipEmptyParts))
-                        words << part;
-                QListWidgetItem* clicked = nullptr;
-                for (const QString& word : words)
-                {
-                    bool whole = false;
-                    QListWidgetItem* item = list->item(word.toInt(&whole) - 1);
-                    if (!whole || !item)
-                        Fail(QStringLiteral("line %1: %2 has no line %3").arg(line.number).arg(w[0], word));
-                    item->setSelected(true);
-                    clicked = item;
-                }
-                if (clicked)
-                {
-                    list->setCurrentItem(clicked, QItemSelectionModel::NoUpdate);
-                    emit list->itemClicked(clicked);
-                }
-            }
-            else if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
-                button->setChecked(value == QLatin1String("1") || value == QLatin1String("true"));
-            else if (auto* slider = qobject_cast<QAbstractSlider*>(object))
-            {
-                // As the operator's drag of the handle: pressed, moved to the position, let go.
-                slider->setSliderDown(true);
-                slider->setSliderPosition(value.toInt());
-                slider->setSliderDown(false);
-            }
-            else if (auto* tabs = qobject_cast<QTabBar*>(object))
-                tabs->setCurrentIndex(value.toInt());
-            else if (auto* toolBox = qobject_cast<QToolBox*>(object))
-            {
-                // The page whose header the operator clicks, named by its caption.
-                int index = -1;
-                for (int i = 0; i < toolBox->count() && index < 0; ++i)
-                    if (toolBox->itemText(i) == value)
-                        index = i;
-                if (index < 0 || !toolBox->isItemEnabled(index))
-                    Fail(QStringLiteral("line %1: %2 has no page \"%3\" to open").arg(line.number).arg(w[0], value));
-                toolBox->setCurrentIndex(index);
-            }
-            else
-                Fail(QStringLiteral("line %1: %2 takes no value").arg(line.number).arg(w[0]));
+            QMenu* menu = nullptr;
+            if (const QString why = UnreachableAction(action, menu); !why.isEmpty())
+                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
+            // A click on a menu's entry closes the menu (and the menus it was opened from) first.
+            if (menu)
+                for (QWidget* open = QApplication::activePopupWidget(); open;
+                     open = QApplication::activePopupWidget())
+                    open->close();
+            action->trigger();
         }
-        else if (line.command == QLatin1String("drag"))
+        else if (auto* widget = qobject_cast<QWidget*>(object); widget && gScope)
         {
-            // Press at the first point, move to the second and release there (a click when they are one).
-            auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
+            // A picture's place: pressed and released at its middle.
+            const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+            const QPointF global = widget->mapToGlobal(middle);
+            QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &press);
+            QCoreApplication::sendEvent(widget, &release);
+        }
+        else
+            Fail(QStringLiteral("line %1: %2 is no button or action").arg(line.number).arg(w[0]));
+    }
+
+    void CommandSet(const Line& line)
+    {
+        const QStringList& w = line.words;
+        QObject* object = Need(line, w[0]);
+        if (auto* widget = qobject_cast<QWidget*>(object))
             if (const QString why = Unreachable(widget); !why.isEmpty())
                 Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
-            Qt::KeyboardModifiers modifiers;
-            if (w.size() == 6)
-                modifiers = w[5] == QLatin1String("ctrl") ? Qt::ControlModifier : Qt::ShiftModifier;
-            const QPointF from(w[1].toInt(), w[2].toInt()), to(w[3].toInt(), w[4].toInt());
-            auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-                QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
-                QApplication::sendEvent(widget, &event);
-            };
-            send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-            send(QEvent::MouseMove, to, Qt::LeftButton);
-            send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-        }
-        else if (line.command == QLatin1String("type"))
+        const QString value = w.mid(1).join(QLatin1Char(' '));
+        if (auto* edit = qobject_cast<QLineEdit*>(object))
+            edit->setText(value);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(object))
+            // A memo's lines, one a word, as typed (its change handling runs).
+            memo->setPlainText(w.mid(1).join(QLatin1Char('\n')));
+        else if (auto* spin = qobject_cast<QSpinBox*>(object))
+            spin->setValue(value.toInt());
+        else if (auto* spin = qobject_cast<QDoubleSpinBox*>(object))
+            spin->setValue(value.toDouble());
+        else if (auto* box = qobject_cast<QComboBox*>(object))
         {
-            // Typed into the edit key by key, then the edit is left.
-            auto* edit = qobject_cast<QLineEdit*>(Need(line, w[0]));
-            if (!edit)
-                Fail(QStringLiteral("line %1: %2 is no edit").arg(line.number).arg(w[0]));
-            if (const QString why = Unreachable(edit); !why.isEmpty())
-                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
-            edit->setFocus();
-            edit->selectAll();
-            // The text as the line has it after the name, quotes included.
-            const QString text = line.rest.mid(line.rest.indexOf(QLatin1Char(' ')) + 1).trimmed();
-            for (const QChar c : text)
+            const int index = box->findText(value);
+            if (index < 0 && !box->isEditable())
+                Fail(QStringLiteral("line %1: %2 has no item \"%3\"").arg(line.number).arg(w[0], value));
+            if (index >= 0)
             {
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                QApplication::sendEvent(edit, &press);
+                // As the operator's pick: the box's handler runs.
+                box->setCurrentIndex(index);
+                emit box->activated(index);
             }
-            edit->clearFocus();
+            else
+                box->setCurrentText(value);
         }
-        else if (line.command == QLatin1String("key"))
+        else if (auto* list = qobject_cast<QListWidget*>(object))
         {
-            auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
-            const QKeySequence sequence = QKeySequence::fromString(w[1]);
-            if (!widget || sequence.isEmpty())
-                Fail(QStringLiteral("line %1: no key %2 for %3").arg(line.number).arg(w[1], w[0]));
-            if (const QString why = Unreachable(widget); !why.isEmpty())
-                Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
-            widget->setFocus();
-            QKeyEvent press(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
-            QApplication::sendEvent(widget, &press);
-        }
-        else if (line.command == QLatin1String("tab"))
-        {
-            // Tab (or Shift+Tab with "back") pressed COUNT times on whatever holds the focus, as a person walks
-            // the window: each stop must be a control the person can see and reach.
-            bool counted = false;
-            const int count = w[0].toInt(&counted);
-            if (!counted || count < 1 || (w.size() > 1 && w[1] != QLatin1String("back")))
-                Fail(QStringLiteral("line %1: tab COUNT [back]").arg(line.number));
-            const bool back = w.size() > 1;
-            for (int i = 0; i < count; ++i)
+            // Lines from 1 ("2", "1 2", "1,3" or "all"), selected as the operator's clicks select them; the
+            // last is the one clicked.
+            list->clearSelection();
+            QStringList words;
+            if (value == QLatin1String("all"))
+                for (int r = 1; r <= list->count(); ++r)
+                    words << QString::number(r);
+            else
+                for (const QString& part : value.split(QRegularExpression(QStringLiteral("[ ,]+")),
+                                                       Qt::SkipEmptyParts))
+                    words << part;
+            QListWidgetItem* clicked = nullptr;
+            for (const QString& word : words)
             {
-                // The window's focus child: an inactive window (a display without a window manager) has no
-                // application focus, yet its keys go where its focus is.
-                QWidget* window = ModuleMainWindow();
-                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget()
-                                                             : window ? window->focusWidget() : nullptr;
-                if (!focus)
-                    Fail(QStringLiteral("line %1: nothing holds the focus").arg(line.number));
-                QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
-                                back ? Qt::ShiftModifier : Qt::NoModifier);
-                QApplication::sendEvent(focus, &press);
-                QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget()
-                                                           : window ? window->focusWidget() : nullptr;
-                if (const QString why = now ? Unreachable(now) : QString(); !why.isEmpty())
-                    Fail(QStringLiteral("line %1: tab %2 reached %3, which %4").arg(line.number).arg(i + 1).arg(Describe(now), why));
+                bool whole = false;
+                QListWidgetItem* item = list->item(word.toInt(&whole) - 1);
+                if (!whole || !item)
+                    Fail(QStringLiteral("line %1: %2 has no line %3").arg(line.number).arg(w[0], word));
+                item->setSelected(true);
+                clicked = item;
+            }
+            if (clicked)
+            {
+                list->setCurrentItem(clicked, QItemSelectionModel::NoUpdate);
+                emit list->itemClicked(clicked);
             }
         }
-        else if (line.command == QLatin1String("check"))
+        else if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
+            button->setChecked(value == QLatin1String("1") || value == QLatin1String("true"));
+        else if (auto* slider = qobject_cast<QAbstractSlider*>(object))
         {
-            QObject* object = Need(line, w[0]);
-            if (w.size() > 1)
-            {
-                const QString want = w.mid(1).join(QLatin1Char(' '));
-                const QString text = TextOf(object);
-                if (text != want)
-                    Fail(QStringLiteral("line %1: %2 reads \"%3\", not \"%4\"").arg(line.number).arg(w[0], text, want));
-            }
+            // As the operator's drag of the handle: pressed, moved to the position, let go.
+            slider->setSliderDown(true);
+            slider->setSliderPosition(value.toInt());
+            slider->setSliderDown(false);
         }
-        else if (line.command == QLatin1String("dump"))
+        else if (auto* tabs = qobject_cast<QTabBar*>(object))
+            tabs->setCurrentIndex(value.toInt());
+        else if (auto* toolBox = qobject_cast<QToolBox*>(object))
         {
-            const QString text = TextOf(Need(line, w[0]));
-            for (const QString& row : text.split(QLatin1Char('\n')))
-                Print(QStringLiteral("  ") + row);
+            // The page whose header the operator clicks, named by its caption.
+            int index = -1;
+            for (int i = 0; i < toolBox->count() && index < 0; ++i)
+                if (toolBox->itemText(i) == value)
+                    index = i;
+            if (index < 0 || !toolBox->isItemEnabled(index))
+                Fail(QStringLiteral("line %1: %2 has no page \"%3\" to open").arg(line.number).arg(w[0], value));
+            toolBox->setCurrentIndex(index);
         }
-        else if (line.command == QLatin1String("geometry"))
-            CheckGeometry(line, w.value(0));
-        else if (line.command == QLatin1String("screenshot"))
+        else
+            Fail(QStringLiteral("line %1: %2 takes no value").arg(line.number).arg(w[0]));
+    }
+
+    void CommandDrag(const Line& line)
+    {
+        const QStringList& w = line.words;
+        // Press at the first point, move to the second and release there (a click when they are one).
+        auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
+        if (const QString why = Unreachable(widget); !why.isEmpty())
+            Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
+        Qt::KeyboardModifiers modifiers;
+        if (w.size() == 6)
+            modifiers = w[5] == QLatin1String("ctrl") ? Qt::ControlModifier : Qt::ShiftModifier;
+        const QPointF from(w[1].toInt(), w[2].toInt()), to(w[3].toInt(), w[4].toInt());
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+            QApplication::sendEvent(widget, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    void CommandType(const Line& line)
+    {
+        const QStringList& w = line.words;
+        // Typed into the edit key by key, then the edit is left.
+        auto* edit = qobject_cast<QLineEdit*>(Need(line, w[0]));
+        if (!edit)
+            Fail(QStringLiteral("line %1: %2 is no edit").arg(line.number).arg(w[0]));
+        if (const QString why = Unreachable(edit); !why.isEmpty())
+            Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
+        edit->setFocus();
+        edit->selectAll();
+        // The text as the line has it after the name, quotes included.
+        const QString text = line.rest.mid(line.rest.indexOf(QLatin1Char(' ')) + 1).trimmed();
+        for (const QChar c : text)
         {
-            // The window as the operator sees it once its layouts have followed the last step.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            // A picture is a state the operator sees: the window, or inside a "within" step the dialog, is
-            // checked as it stands.
-            CheckGeometry(line, w[0], gScope ? gScope.data() : nullptr);
-            // Inside a "within" step: the dialog itself, as the operator would see it.
-            QWidget* window = gScope ? gScope.data() : QApplication::activeModalWidget();
-            if (!window)
-                window = ModuleMainWindow();
-            if (!window)
-                Fail(QStringLiteral("line %1: no window to picture").arg(line.number));
-            const QString folder = mRoot + QStringLiteral("/screenshots");
-            QDir().mkpath(folder);
-            const QString file = folder + QLatin1Char('/') + w[0] + QStringLiteral(".png");
-            if (!window->grab().save(file))
-                Fail(QStringLiteral("line %1: cannot write %2").arg(line.number).arg(file));
-            Print(QStringLiteral("  ") + file);
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
         }
-        else if (line.command == QLatin1String("worklist"))
-            MarkWorklist(line);
-        else if (line.command == QLatin1String("loader"))
+        edit->clearFocus();
+    }
+
+    void CommandKey(const Line& line)
+    {
+        const QStringList& w = line.words;
+        auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
+        const QKeySequence sequence = QKeySequence::fromString(w[1]);
+        if (!widget || sequence.isEmpty())
+            Fail(QStringLiteral("line %1: no key %2 for %3").arg(line.number).arg(w[1], w[0]));
+        if (const QString why = Unreachable(widget); !why.isEmpty())
+            Fail(QStringLiteral("line %1: %2 %3").arg(line.number).arg(w[0], why));
+        widget->setFocus();
+        QKeyEvent press(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
+        QApplication::sendEvent(widget, &press);
+    }
+
+    void CommandTab(const Line& line)
+    {
+        const QStringList& w = line.words;
+        // Tab (or Shift+Tab with "back") pressed COUNT times on whatever holds the focus, as a person walks
+        // the window: each stop must be a control the person can see and reach.
+        bool counted = false;
+        const int count = w[0].toInt(&counted);
+        if (!counted || count < 1 || (w.size() > 1 && w[1] != QLatin1String("back")))
+            Fail(QStringLiteral("line %1: tab COUNT [back]").arg(line.number));
+        const bool back = w.size() > 1;
+        for (int i = 0; i < count; ++i)
         {
-            // The operator pushes the simulated instrument's sample loader up or pulls it down.
-            ZarvoSimInstrumentEnvironment::TPlugged* plugged = ZarvoSimInstrumentEnvironment::Current();
-            if (!plugged || (w[0] != QLatin1String("up") && w[0] != QLatin1String("down")))
-                Fail(QStringLiteral("line %1: loader up or down needs a simulated instrument").arg(line.number));
-            plugged->Sim().SetLoaderSwitch(w[0] == QLatin1String("up"));
-        }
-        else if (line.command == QLatin1String("call"))
-            CallExport(line);
-        else if (line.command == QLatin1String("timescale"))
-        {
-            // The instrument's pace from here on: a state a fast run passes between two refreshes (the
-            // events bar mid-sample) is met at a slower one.
-            bool number = false;
-            const double scale = w[0].toDouble(&number);
-            if (!number || scale <= 0)
-                Fail(QStringLiteral("line %1: timescale needs a factor above 0").arg(line.number));
-            ZarvoClock::SetTimeScale(scale);
-        }
-        else if (line.command == QLatin1String("close"))
-        {
+            // The window's focus child: an inactive window (a display without a window manager) has no
+            // application focus, yet its keys go where its focus is.
             QWidget* window = ModuleMainWindow();
-            if (!window)
-                Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
-            // A modal window over it (a wait with its Stop button) takes a person's close as it takes clicks.
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window)
-                Fail(QStringLiteral("line %1: close: the window is under the modal %2").arg(line.number).arg(Describe(modal)));
-            CloseWindow(window, line.number);
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                         : window ? window->focusWidget() : nullptr;
+            if (!focus)
+                Fail(QStringLiteral("line %1: nothing holds the focus").arg(line.number));
+            QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::sendEvent(focus, &press);
+            QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                       : window ? window->focusWidget() : nullptr;
+            if (const QString why = now ? Unreachable(now) : QString(); !why.isEmpty())
+                Fail(QStringLiteral("line %1: tab %2 reached %3, which %4").arg(line.number).arg(i + 1).arg(Describe(now), why));
         }
     }
+
+    void CommandCheck(const Line& line)
+    {
+        const QStringList& w = line.words;
+        QObject* object = Need(line, w[0]);
+        if (w.size() > 1)
+        {
+            const QString want = w.mid(1).join(QLatin1Char(' '));
+            const QString text = TextOf(object);
+            if (text != want)
+                Fail(QStringLiteral("line %1: %2 reads \"%3\", not \"%4\"").arg(line.number).arg(w[0], text, want));
+        }
+    }
+
+    void CommandDump(const Line& line)
+    {
+        const QStringList& w = line.words;
+        const QString text = TextOf(Need(line, w[0]));
+        for (const QString& row : text.split(QLatin1Char('\n')))
+            Print(QStringLiteral("  ") + row);
+    }
+
+    void CommandGeometry(const Line& line)
+    {
+        const QStringList& w = line.words;
+        CheckGeometry(line, w.value(0));
+    }
+
+    void CommandScreenshot(const Line& line)
+    {
+        const QStringList& w = line.words;
+        // The window as the operator sees it once its layouts have followed the last step.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // A picture is a state the operator sees: the window, or inside a "within" step the dialog, is
+        // checked as it stands.
+        CheckGeometry(line, w[0], gScope ? gScope.data() : nullptr);
+        // Inside a "within" step: the dialog itself, as the operator would see it.
+        QWidget* window = gScope ? gScope.data() : QApplication::activeModalWidget();
+        if (!window)
+            window = ModuleMainWindow();
+        if (!window)
+            Fail(QStringLiteral("line %1: no window to picture").arg(line.number));
+        const QString folder = mRoot + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        const QString file = folder + QLatin1Char('/') + w[0] + QStringLiteral(".png");
+        if (!window->grab().save(file))
+            Fail(QStringLiteral("line %1: cannot write %2").arg(line.number).arg(file));
+        Print(QStringLiteral("  ") + file);
+    }
+
+    void CommandWorklist(const Line& line)
+    {
+        MarkWorklist(line);
+    }
+
+    void CommandLoader(const Line& line)
+    {
+        const QStringList& w = line.words;
+        // The operator pushes the simulated instrument's sample loader up or pulls it down.
+        ZarvoSimInstrumentEnvironment::TPlugged* plugged = ZarvoSimInstrumentEnvironment::Current();
+        if (!plugged || (w[0] != QLatin1String("up") && w[0] != QLatin1String("down")))
+            Fail(QStringLiteral("line %1: loader up or down needs a simulated instrument").arg(line.number));
+        plugged->Sim().SetLoaderSwitch(w[0] == QLatin1String("up"));
+    }
+
+    void CommandCall(const Line& line)
+    {
+        CallExport(line);
+    }
+
+    void CommandTimescale(const Line& line)
+    {
+        const QStringList& w = line.words;
+        // The instrument's pace from here on: a state a fast run passes between two refreshes (the
+        // events bar mid-sample) is met at a slower one.
+        bool number = false;
+        const double scale = w[0].toDouble(&number);
+        if (!number || scale <= 0)
+            Fail(QStringLiteral("line %1: timescale needs a factor above 0").arg(line.number));
+        ZarvoClock::SetTimeScale(scale);
+    }
+
+    void CommandClose(const Line& line)
+    {
+        QWidget* window = ModuleMainWindow();
+        if (!window)
+            Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
+        // A modal window over it (a wait with its Stop button) takes a person's close as it takes clicks.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window)
+            Fail(QStringLiteral("line %1: close: the window is under the modal %2").arg(line.number).arg(Describe(modal)));
+        CloseWindow(window, line.number);
+    }
+
+    // "click NAME X Y [right]" presses at a point of the control; "click NAME" the button, action or picture.
+    void CommandClick(const Line& line)
+    {
+        if (line.words.size() == 3 || line.words.size() == 4)
+            ClickAt(line);
+        else
+            ClickObject(line);
+    }
+
 
     // As the operator closes the window: one that stays open without asking anything is busy with what the
     // last step started, and is closed again until it goes (a question answered to keep it open is left so).
