@@ -3,8 +3,15 @@
 
 #include "ZarvoDrevaneLoader.h"
 
+#include "app/TBuildTable.h"
+
 #include <QStringList>
 
-ZarvoDrevaneTable::Functions& DrevaneCore();
+// The build's table through the framework's one form (TBuildTable), as every module program reaches its own.
+using TDrevaneCore = TBuildTable<ZarvoDrevaneTable::Functions>;
+inline ZarvoDrevaneTable::Functions& DrevaneCore()
+{
+    return TDrevaneCore::Instance().Table();
+}
 // Every row of the build's own table and of the eight-plot window's 2011 rows; false with the missing names.
 bool ResolveDrevaneCore(QStringList* missing = nullptr);

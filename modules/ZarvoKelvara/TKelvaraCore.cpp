@@ -2,23 +2,11 @@
 
 #include "TAEightPlotForm.h"
 
-#include <dlfcn.h>
-
-ZarvoKelvaraTable::Functions& KelvaraCore()
-{
-    static ZarvoKelvaraTable::Functions table;
-    return table;
-}
-
 bool ResolveKelvaraCore(QStringList* missing)
 {
-    std::vector<const char*> names;
-    ZarvoKelvaraTable::Resolve(KelvaraCore(), [](const char* name) { return dlsym(RTLD_DEFAULT, name); }, &names);
-    if (missing)
-        for (const char* name : names)
-            missing->append(QLatin1String(name));
+    const bool own = TKelvaraCore::Instance().Resolve(missing);
     const bool rows2011 = ResolveEightPlot2011(missing);
-    return names.empty() && rows2011;
+    return own && rows2011;
 }
 
 Kelvara::TEnginePort KelvaraEnginePort(ZarvoHandle engine)

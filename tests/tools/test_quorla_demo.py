@@ -259,3 +259,42 @@ class QuorlaDemoTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipUnless(DEMO, "QUORLA_DEMO names the demo")
+class PreparedRoot(unittest.TestCase):
+    """quorla_demo --recordings prepares a root for a program's demo mode and replaces nothing there: a
+    recording already in its samples folder stays as it was, and a root whose access rights are set up keeps
+    its users (no role is granted); a fresh root gets every recording and a user with every role."""
+
+    def prepare(self, root):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_ROOT=root,
+                   ZARVO_IPC_NAMESPACE="demoprep%d_" % os.getpid())
+        return subprocess.run([DEMO, "--recordings", "Quorla"], capture_output=True, text=True, env=env,
+                              timeout=300)
+
+    def test_a_fresh_root_gets_every_recording_and_every_role(self):
+        with tempfile.TemporaryDirectory() as root:
+            done = self.prepare(root)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            samples = sorted(os.listdir(os.path.join(root, "Samples")))
+            self.assertEqual(samples, sorted([w + ".RAW" for w, _ in WELLS] + ["Quorla.RAW"]))
+            self.assertEqual(sorted(os.listdir(os.path.join(root, "AccessRights"))),
+                             ["Administrator.txt", "Operator.txt", "Supervisor.txt"])
+
+    def test_a_root_in_use_keeps_its_files_and_its_users(self):
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "Samples"))
+            os.makedirs(os.path.join(root, "AccessRights"))
+            mine = os.path.join(root, "Samples", "A01.RAW")
+            with open(mine, "wb") as f:
+                f.write(b"the lab's own recording")
+            with open(os.path.join(root, "AccessRights", "Operator.txt"), "w", encoding="ascii") as f:
+                f.write("marker\n")
+            for run in (1, 2):
+                done = self.prepare(root)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(mine, "rb") as f:
+                    self.assertEqual(f.read(), b"the lab's own recording", "run %d" % run)
+                self.assertEqual(os.listdir(os.path.join(root, "AccessRights")), ["Operator.txt"])
+                self.assertTrue(os.path.getsize(os.path.join(root, "Samples", "B02.RAW")) > 1000)

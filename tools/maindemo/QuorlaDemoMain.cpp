@@ -24,9 +24,10 @@ const char kUsage[] =
     "Runs the demo in $ZARVO_ROOT (default: the build tree's demo folder): the demo plate's wells A01-A08\n"
     "(a dilution series) and B01-B02 (controls) acquired in \"Acquire\" on the offline driver, then\n"
     "analysed in \"Analyse\". Prints every step and the paths of its outputs; screenshots go to\n"
-    "$ZARVO_ROOT/screenshots. --recordings PROGRAM only prepares $ZARVO_ROOT for PROGRAM's demo mode\n"
-    "(the wells' recordings in Samples, the one the offline driver plays for PROGRAM, a user with every\n"
-    "role) and exits.\n"
+    "$ZARVO_ROOT/screenshots. --recordings PROGRAM only prepares $ZARVO_ROOT (default: the build tree,\n"
+    "the root build/main/Quorla and build/launcher/zarvoSoft read) for PROGRAM's demo mode and exits: the\n"
+    "wells' recordings in Samples and the one the offline driver plays for PROGRAM, where they are missing\n"
+    "(no file is replaced), and a user with every role where the root has no access rights folder yet.\n"
     "--audit triggers every action of the menus and tool bars in \"Analyse\" and in \"Acquire\" instead,\n"
     "declining each dialog, and prints what each did.\n"
     "Exit status: 0 done, 1 a step failed (the reason on standard error), 2 usage.\n";
@@ -48,7 +49,11 @@ int main(int argc, char** argv)
     options.root = qEnvironmentVariable("ZARVO_ROOT");
     if (options.root.isEmpty())
     {
-        options.root = QDir::cleanPath(QApplication::applicationDirPath() + QStringLiteral("/../../demo"));
+        // The preparation is for the programs it names, which read the build tree's root by default (the
+        // parent of their own folders, build/main and build/launcher); the story runs in a folder of its own.
+        const bool preparing = app.arguments().contains(QStringLiteral("--recordings"));
+        options.root = QDir::cleanPath(QApplication::applicationDirPath() +
+                                       (preparing ? QStringLiteral("/../..") : QStringLiteral("/../../demo")));
         qputenv("ZARVO_ROOT", options.root.toLocal8Bit());
     }
     const QStringList arguments = app.arguments().mid(1);

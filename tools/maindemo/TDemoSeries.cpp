@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -56,8 +57,12 @@ QString writeRecordings(const QString& samplesFolder, const QString& programReco
         population("Responding",
                    {{"FSC", 8500}, {"SSC", 3200}, {"GRN", 7000}, {"RED", 1000}, {"YLW", 800}, {"YEL", 800}}),
     };
+    // Only what is missing is written: a recording already there (a user's own, or an earlier preparation's)
+    // is kept as it is.
     auto write = [&options](const QString& path, double share, quint64 seed)
     {
+        if (QFileInfo::exists(path))
+            return QString();
         options.populations[0].weight = kDebris;
         options.populations[1].weight = (1.0 - kDebris) * (1.0 - share);
         options.populations[2].weight = (1.0 - kDebris) * share;
@@ -80,10 +85,14 @@ QString prepareRoot(const QString& root, const QString& program)
 {
     const QString rights = root + QStringLiteral("/AccessRights");
     const QString samples = root + QStringLiteral("/Samples");
+    // A root whose access rights are set up already has its users: the demo grants no role there.
+    const bool rightsKept = QFileInfo(rights).isDir();
     if (!QDir().mkpath(rights) || !QDir().mkpath(samples))
         return QStringLiteral("cannot make the folders of %1").arg(root);
     for (const char* role : {"Operator.txt", "Supervisor.txt", "Administrator.txt"})
     {
+        if (rightsKept)
+            break;
         QFile marker(rights + QLatin1Char('/') + QLatin1String(role));
         if (!marker.exists() && !marker.open(QIODevice::WriteOnly))
             return QStringLiteral("cannot write %1").arg(marker.fileName());
