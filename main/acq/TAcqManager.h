@@ -395,6 +395,9 @@ private:
 public:
     // The companion channel's socket as the system names it (on Linux its path); empty outside link mode.
     QString linkServerFullName() const;
+    // Why the companion link is not served (another Quorla listens, or the server could not listen); empty
+    // when it listens or was not asked for.
+    QString linkServerProblem() const { return mLinkProblem; }
 
 private:
     // Sets link mode up: the server listening for the companion, and "Quorla Ready" on the standard output.
@@ -500,6 +503,7 @@ private:
     bool mExitAllowed = false;
     bool mSkipAdjustSettings = false;
     QLocalServer* mLinkServer = nullptr;
+    QString mLinkProblem;
     QPointer<QLocalSocket> mLinkSocket;
     QString mLinkSessionName;
     // Companion packet reader state; the replies written, so that a command can tell whether it was answered.

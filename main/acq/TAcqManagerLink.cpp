@@ -15,7 +15,10 @@
 #include "runner/CZarvoProtocolEngine.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -28,18 +31,43 @@ constexpr qint64 kReadChunk = 4096;
 } // namespace
 
 // The socket is the channel's trust boundary: only this user may connect. A socket left behind by a program
-// that crashed would keep the server from listening, so it goes first.
+// that crashed would keep the server from listening, so it goes first; one that answers is another Quorla's,
+// serving its companion, and stays.
 void TAcqManager::startLinkServer()
 {
     mLinkMode = true;
     mLinkServer = new QLocalServer(this);
     mLinkServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(mLinkServer, &QLocalServer::newConnection, this, &TAcqManager::slotZarvoLinkConnection);
+    {
+        // A local socket answers at once: connected, refused (left behind) or absent.
+        QLocalSocket probe;
+        probe.connectToServer(kLinkServerName);
+        if (probe.waitForConnected(1000))
+        {
+            probe.abort();
+            mLinkProblem = QStringLiteral("another Quorla serves the companion link as %1").arg(kLinkServerName);
+            traceLine(QStringLiteral("ZarvoLink: ") + mLinkProblem);
+            return;
+        }
+    }
     QLocalServer::removeServer(kLinkServerName);
     if (!mLinkServer->listen(kLinkServerName))
-        traceLine(QStringLiteral("ZarvoLink: the server could not listen as %1: %2")
-                      .arg(kLinkServerName, mLinkServer->errorString()));
-    // The companion waits for exactly these bytes.
+    {
+        // The system's own words for a path too long are none ("Unknown error 22").
+        const QString path = QDir::tempPath() + QLatin1Char('/') + kLinkServerName;
+        constexpr int kLongestSocketPath = 107;
+        const QString why = QFile::encodeName(path).size() > kLongestSocketPath
+                                ? QStringLiteral("its socket %1 is longer than the %2 bytes a local socket's path may "
+                                                 "have (a shorter TMPDIR serves)")
+                                      .arg(path)
+                                      .arg(kLongestSocketPath)
+                                : mLinkServer->errorString();
+        mLinkProblem = QStringLiteral("the server could not listen as %1: %2").arg(kLinkServerName, why);
+        traceLine(QStringLiteral("ZarvoLink: ") + mLinkProblem);
+        return;
+    }
+    // The companion waits for exactly these bytes, and only once the server listens.
     std::fputs("Quorla Ready", stdout);
     std::fflush(stdout);
 }

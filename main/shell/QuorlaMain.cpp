@@ -40,7 +40,17 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("zarvo-cytometry.com"));
     installFontSubstitutes();
 
+    bool linkMode = false;
+    for (int i = 1; i < argc; ++i)
+        linkMode = linkMode || std::strcmp(argv[i], "-ZarvoLink") == 0;
     CZarvoSingleApplication& single = app.singleInstance();
+    // A companion starts Quorla and reads its standard output: in link mode a second start says why it ends,
+    // where a box would wait for a person nobody sees.
+    if (single.isRunning() && linkMode)
+    {
+        std::fprintf(stderr, "Quorla is already running: the companion link is served by the Quorla started first.\n");
+        return 1;
+    }
     if (single.isRunning())
     {
         single.sendMessage(QStringLiteral("Do I exist?"), 5000);
@@ -57,6 +67,14 @@ int main(int argc, char** argv)
     ZarvoSimPlateEnvironment::PlugFromEnvironment();
 
     auto* window = new TMainWindow(true);
+    if (TAcqManager* acquisition = window->acqManager(); linkMode && acquisition &&
+                                                         !acquisition->linkServerProblem().isEmpty())
+    {
+        std::fprintf(stderr, "Quorla: the companion link cannot be served: %s\n",
+                     qPrintable(acquisition->linkServerProblem()));
+        delete window;
+        return 1;
+    }
     single.setActivationWindow(window, true);
     window->show();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);

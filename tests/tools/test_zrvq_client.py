@@ -350,6 +350,69 @@ class LinkSettingsAllowed(LinkSettingsRight):
     barred = False
 
 
+QUORLA = os.environ.get("QUORLA")
+
+
+@unittest.skipUnless(QUORLA, "QUORLA names the main program")
+class RealProgramLinkStart(unittest.TestCase):
+    """The main program in link mode says "Quorla Ready" only once its server listens; a start that cannot serve
+    the link (a socket path too long, another Quorla serving it) says why on standard error and ends non-zero,
+    leaving the one that serves as it was."""
+
+    def start(self, folder, tmpdir):
+        env = dict(os.environ, TMPDIR=tmpdir, ZARVO_ROOT=os.path.join(folder, "root"), QT_QPA_PLATFORM="offscreen",
+                   ZARVO_IPC_NAMESPACE="reallink%d_" % os.getpid())
+        env.pop("ZARVO_SIM_PLATE", None)
+        os.makedirs(env["ZARVO_ROOT"], exist_ok=True)
+        return subprocess.Popen([QUORLA, "-demo", "-ZarvoLink"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=env)
+
+    def test_a_socket_path_too_long_is_told_and_ends_the_start(self):
+        folder = tempfile.mkdtemp(prefix="zrvq-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        tmpdir = os.path.join(folder, "t" * (121 - len(folder) - 1))
+        os.makedirs(tmpdir)
+        program = self.start(folder, tmpdir)
+        out, err = program.communicate(timeout=120)
+        self.assertEqual(program.returncode, 1, err)
+        self.assertNotIn(b"Quorla Ready", out)
+        self.assertIn(b"longer than the 107 bytes a local socket's path may have", err)
+
+    def test_a_second_start_says_so_and_the_first_goes_on_serving(self):
+        folder = tempfile.mkdtemp(prefix="zrvq-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        first = self.start(folder, folder)
+        try:
+            got = b""
+            deadline = time.monotonic() + 60
+            while b"Quorla Ready" not in got and time.monotonic() < deadline:
+                ready, _, _ = select.select([first.stdout], [], [], 0.2)
+                if ready:
+                    chunk = os.read(first.stdout.fileno(), 64)
+                    if not chunk:
+                        break
+                    got += chunk
+            self.assertIn(b"Quorla Ready", got)
+            second = self.start(folder, folder)
+            out, err = second.communicate(timeout=60)
+            self.assertEqual(second.returncode, 1, err)
+            self.assertNotIn(b"Quorla Ready", out)
+            self.assertIn(b"Quorla is already running", err)
+            # The first one's socket still answers.
+            path = os.path.join(os.path.realpath(folder), "QuorlaApplication")
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                probe.settimeout(10)
+                probe.connect(path)
+        finally:
+            first.terminate()
+            try:
+                first.wait(30)
+            except subprocess.TimeoutExpired:
+                first.kill()
+                first.wait()
+            release_shared_memory(first.pid)
+
+
 class ClientWithoutHostTest(unittest.TestCase):
     """With no program listening, the client run as a program says so and fails, as a person runs it."""
 

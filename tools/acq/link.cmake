@@ -5,5 +5,5 @@ if(EXISTS /usr/bin/python3)
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/tools)
     set_tests_properties(tools_zrvq_client_py PROPERTIES
         TIMEOUT 300
-        ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C;QUORLA_ACQ=$<TARGET_FILE:quorla_acq>;ZRVQ_CLIENT=${PROJECT_SOURCE_DIR}/tools/zrvq_client.py")
+        ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C;QUORLA_ACQ=$<TARGET_FILE:quorla_acq>;QUORLA=$<TARGET_FILE:quorla_program>;ZRVQ_CLIENT=${PROJECT_SOURCE_DIR}/tools/zrvq_client.py")
 endif()
