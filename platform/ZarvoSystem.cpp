@@ -273,6 +273,13 @@ QString WriteObstacle(const QString& path)
     if (::access(QFile::encodeName(folder.absoluteFilePath()).constData(), W_OK) != 0 ||
         (file.exists() && ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0))
         return QStringLiteral("the folder %1 cannot be written to").arg(folder.absoluteFilePath());
+    constexpr qsizetype kLongestName = 255;
+    const qsizetype nameBytes = QFile::encodeName(file.fileName()).size() + qsizetype(sizeof kTemporaryInfix - 1) + kTemporaryUnique;
+    if (nameBytes > kLongestName)
+        return QStringLiteral("the name %1 is too long: with the copy written beside it, it passes the %2 bytes a "
+                              "file name may have")
+            .arg(file.fileName())
+            .arg(kLongestName);
     if (WriteAllowance(path, 1) < 1 || FreeBytes(path) == 0)
         return QStringLiteral("the disk is full");
     return QString();

@@ -90,8 +90,13 @@ ZARVO_EXPORT bool IsAdministrator(const UserIdentity& user);
 ZARVO_EXPORT qint64 FreeBytes(const QString& path);
 // What the disk takes of a write of bytes to path: all of them unless a service says otherwise.
 ZARVO_EXPORT qint64 WriteAllowance(const QString& path, qint64 bytes);
+// The shape of the temporary file a write puts beside its target before it takes the target's name:
+// "<name>.zarvo-part-XXXXXX", a shape no file a user keeps beside it has.
+inline constexpr char kTemporaryInfix[] = ".zarvo-part-";
+inline constexpr int kTemporaryUnique = 6;
 // What stands in the way of a write to the file at path, as a user reads it: its folder is missing or
-// cannot be written to, or the disk is full; empty when none of these shows.
+// cannot be written to, its name leaves no room for the temporary file beside it within the 255 bytes a file
+// name may have, or the disk is full; empty when none of these shows.
 ZARVO_EXPORT QString WriteObstacle(const QString& path);
 // Why a write to the file at path that has just failed could not be made: its obstacle, or "the file could
 // not be written" when none shows.

@@ -298,8 +298,8 @@ bool CZarvoFile::CopyFile(const QString& source, const QString& destination, boo
 
 namespace
 {
-const QLatin1String kTemporaryInfix(".zarvo-part-");
-constexpr int kTemporaryUnique = 6;
+using ZarvoSystem::kTemporaryUnique;
+const QLatin1String kTemporaryInfix(ZarvoSystem::kTemporaryInfix);
 } // namespace
 
 QString CZarvoFile::TemporaryPattern(const QString& destination)

@@ -325,6 +325,18 @@ bool TADAQFormBase::OnCanCloseFileDialog(QFileDialog& dialog, bool save, const Q
             !FileDialogBox(&dialog, title, name + QStringLiteral(" already exists.\r\nDo you want to replace it?"), true))
             return false;
     }
+    // Refused now, not after the run: a folder that cannot be written to, or a name that leaves no room for
+    // the copy written beside it, would fail the data set's close once every sample was acquired.
+    if (save)
+        for (const QString& written : {name, ChangeExtension(name, QStringLiteral(".CSV"))})
+            if (const QString obstacle = ZarvoSystem::WriteObstacle(written); !obstacle.isEmpty())
+            {
+                FileDialogBox(&dialog, title,
+                              QStringLiteral("The data set cannot be written: %1.\r\nSelect another name or folder.")
+                                  .arg(obstacle),
+                              false);
+                return false;
+            }
     int32_t freeMB = 0;
     if (Core().ZarvoUtility_IsMinimumDiskSpaceAvailable &&
         !Core().ZarvoUtility_IsMinimumDiskSpaceAvailable(QFileInfo(name).absolutePath().toUtf8().constData(),

@@ -557,6 +557,7 @@ TEST_F(DataFilesTest, TheDialogsCanCloseCheckKeepsItOpenForAFileInUseAndWarnsOfA
         else
             qunsetenv("ZARVO_ROOT");
     });
+    const QString longName(240, QLatin1Char('n'));
     const QString inUse = dir.filePath(QStringLiteral("busy.SLV.FCS")) +
                           QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the file in use "
                                          "by another application.");
@@ -567,6 +568,17 @@ TEST_F(DataFilesTest, TheDialogsCanCloseCheckKeepsItOpenForAFileInUseAndWarnsOfA
         {"a nearly full drive still closes the dialog", 120, {"run1", "OK"},
          {QStringLiteral("Warning: Selected drive has only 120 MB of free disk space left.")},
          "OpenFCSSession run1.SLV.FCS 3 0 0"},
+        // A legal name of 248 bytes whose copy beside it would not be: refused before the run, not at its close.
+        {"a name with no room for its copy, then a free name", 100000, {longName, "OK", "run1"},
+         {QStringLiteral("The data set cannot be written: the name %1.SLV.FCS is too long: with the copy written "
+                         "beside it, it passes the 255 bytes a file name may have.\r\nSelect another name or folder.")
+              .arg(longName)},
+         "OpenFCSSession run1.SLV.FCS 3 0 0"},
+        {"a folder that is not there, then cancelled", 100000, {QStringLiteral("none/run1"), "OK", ""},
+         {QStringLiteral("The data set cannot be written: the folder %1 does not exist.\r\nSelect another name or "
+                         "folder.")
+              .arg(dir.filePath(QStringLiteral("none")))},
+         nullptr},
     };
     for (const Case& c : cases)
     {
