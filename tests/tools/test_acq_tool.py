@@ -264,5 +264,30 @@ class AcqToolOtherRoadsTest(unittest.TestCase):
         self.assertIn("Save and Close Current Sample", report["clicks"])
 
 
+
+class AcqToolForeignFileTest(unittest.TestCase):
+    """A session file that holds a user's text: the tool replaces it only when asked to (never: it has no
+    overwrite switch), and a file it cannot take ends the run with the program's message and a non-zero exit
+    at once, where it answered the same question for ever."""
+
+    def setUp(self):
+        if not os.environ.get("QUORLA_ACQ"):
+            self.skipTest("QUORLA_ACQ names the program under test")
+        self.root = tempfile.mkdtemp(prefix="quorla_acq_foreign_")
+        self.addCleanup(shutil.rmtree, self.root, True)
+
+    def test_the_users_file_is_kept_and_the_run_ends_with_why(self):
+        for extra, said in (((), "exists: --append adds to it"), (("--append",), "was refused")):
+            with self.subTest(extra=extra):
+                session = os.path.join(self.root, "mine.fcs")
+                with open(session, "w", encoding="utf-8") as f:
+                    f.write("the user's own notes\n")
+                proc, report = run_tool(self.root, session, "--road", "worklist", *extra)
+                self.assertNotEqual(proc.returncode, 0, proc.stderr)
+                self.assertIn(said, report["failure"])
+                self.assertIn(said, proc.stderr)
+                with open(session, encoding="utf-8") as f:
+                    self.assertEqual(f.read(), "the user's own notes\n")
+
 if __name__ == "__main__":
     unittest.main()

@@ -328,6 +328,9 @@ bool TAcqToolStation::waitFor(const QString& what, const std::function<bool()>& 
 {
     while (!done())
     {
+        // A run that failed (a file it may not take) waits for nothing more.
+        if (!mFailure.isEmpty())
+            return false;
         if (ZarvoClock::MonotonicMs() > mDeadline)
         {
             fail(QStringLiteral("timed out waiting for: %1").arg(what));
@@ -392,18 +395,50 @@ int TAcqToolStation::answer(TDialogRunner::Request& request)
     }
     else if (auto* prepare = qobject_cast<TAcqPrepareDialog*>(request.dialog))
     {
-        prepare->mSelectOutputFCSFileButton->click();
-        result = 1;
+        constexpr int kMostPrepares = 3;
+        if (mFailure.isEmpty() && ++mPrepareAsked > kMostPrepares)
+            fail(QStringLiteral("the session file %1 was asked for %2 times; the last message: %3")
+                     .arg(mOptions.session)
+                     .arg(mPrepareAsked)
+                     .arg(mDialogsAsked.isEmpty() ? QString() : lastDialogText().simplified()));
+        if (!mFailure.isEmpty())
+            result = 0;
+        else
+        {
+            prepare->mSelectOutputFCSFileButton->click();
+            // The file chosen is the one named, or the program refused it (the dialog keeps its own default,
+            // which the run must not take in its place).
+            if (mFailure.isEmpty() &&
+                QFileInfo(prepare->datasetPath()).absoluteFilePath() != QFileInfo(mOptions.session).absoluteFilePath())
+                fail(QStringLiteral("the session file %1 was refused: %2")
+                         .arg(mOptions.session, lastDialogText().simplified()));
+            result = mFailure.isEmpty() ? 1 : 0;
+        }
     }
     else if (request.kind == TDialogRunner::Kind::SaveFile)
     {
-        request.answer = mOptions.session;
-        result = 1;
+        // Asked again right after a message that followed this answer: the program refused the file (it exists
+        // and may not be replaced, or cannot be taken). The run ends with that message; no answer repeats.
+        const qsizetype n = mDialogsAsked.size();
+        const bool refused = n >= 2 && mDialogsAsked[n - 1].toObject().value(QStringLiteral("kind")).toString() ==
+                                           kindName(TDialogRunner::Kind::Message) &&
+                             mDialogsAsked[n - 2].toObject().value(QStringLiteral("answer")).toString() == mOptions.session;
+        if (refused && mFailure.isEmpty())
+            fail(QStringLiteral("the session file %1 was refused: %2").arg(mOptions.session, lastDialogText().simplified()));
+        request.answer = mFailure.isEmpty() ? mOptions.session : QString();
+        result = mFailure.isEmpty() ? 1 : 0;
     }
     else if (request.text.contains(QLatin1String("File already exists. Do you wish to")))
     {
-        // " Append " accepts, " Overwrite " ends the box with 2.
-        result = mOptions.append ? 1 : 2;
+        // " Append " accepts; without --append the file is not the tool's to replace: Cancel, and the run ends.
+        if (mOptions.append)
+            result = 1;
+        else
+        {
+            fail(QStringLiteral("the session file %1 exists: --append adds to it, or name a new file")
+                     .arg(mOptions.session));
+            result = 0;
+        }
     }
     else if (auto* plate = qobject_cast<TPlateDialog*>(request.dialog))
     {

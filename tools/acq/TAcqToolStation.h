@@ -103,6 +103,9 @@ private:
     int mTimeOuts = 0;
 
     QString mFailure;
+    // The session file's questions asked so far: a program that asks again and again (a file it cannot take)
+    // ends the run instead of answering for ever.
+    int mPrepareAsked = 0;
     QJsonObject mReport;
     QJsonArray mDialogsAsked;
     QJsonArray mSamples;
