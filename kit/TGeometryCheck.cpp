@@ -354,11 +354,6 @@ const QList<TAllowance>& Allowances()
         {"*", "GBButtonGroup", "the sliding group stands at the window's right edge"},
         {"ResultsBox*", "*",
          "a plot's statistics box opens beside its plot, over its neighbour, and is dragged away by its title", true},
-        {"GBPlot*", "GBPlot*", "a zoomed plot stands in front of its neighbours, two columns wide and both rows high",
-         true, "zoomed"},
-        {"GBAdjust", "GBPlot*",
-         "while the settings are adjusted their group stands over the last plots of the eight-plot grid (the "
-         "loader frame is hidden then)", true},
         {"lbShieldAnalysisButtons", "*", "the transparent cover of the analysis buttons stands aside until it shields them"},
         {"LLetter*", "Tube*", "a tray place's letter is drawn on its tube"},
         {"LbResultsBox*", "Shape*", "a statistics box's caption stands on its title strip"},

@@ -146,26 +146,29 @@ TEST(GeometryCheck, TheAllowanceTableExcusesDeliberateOverlapsOnly)
 {
     Window w;
     w.Add<QWidget>(QStringLiteral("GBPlot8"), QRect(0, 0, 300, 300));
-    // The adjust group over the last plot while the settings are adjusted is listed, once it hides what it
-    // covers (a panel painting only its controls lets the plot show between them); over a result it is not.
-    auto* adjust = w.Add<QWidget>(QStringLiteral("GBAdjust"), QRect(200, 200, 200, 150));
-    w.Add<QPushButton>(QStringLiteral("BtnNextStep"), QRect(10, 10, 180, 25), adjust);
-    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("GBAdjust lets GBPlot8 show through it")});
-    adjust->setAutoFillBackground(true);
+    // The worklist page over the plots is listed, once it hides what it covers (a panel painting only its
+    // controls lets the plot show between them).
+    auto* worklistPage = w.Add<QWidget>(QStringLiteral("PanelTrovlane"), QRect(200, 200, 200, 150));
+    w.Add<QPushButton>(QStringLiteral("BtTrovlane"), QRect(10, 10, 180, 25), worklistPage);
+    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("PanelTrovlane lets GBPlot8 show through it")});
+    worklistPage->setAutoFillBackground(true);
     EXPECT_TRUE(w.Faults().isEmpty()) << w.Faults().join('\n').toStdString();
-    w.Add<QWidget>(QStringLiteral("gbAnalysisResults"), QRect(350, 250, 200, 100))->lower();
-    EXPECT_EQ(w.Faults(), QStringList{QStringLiteral("GBAdjust covers gbAnalysisResults")});
+    // The adjust group over a plot is no allowance: the window hides a plot it covers, whole, while it shows
+    // (a plot left under it showed its number and a cut axis beside the group).
+    Window adjusting;
+    adjusting.Add<QWidget>(QStringLiteral("GBPlot8"), QRect(0, 0, 300, 300));
+    adjusting.Add<QWidget>(QStringLiteral("GBAdjust"), QRect(200, 200, 200, 150))->setAutoFillBackground(true);
+    EXPECT_EQ(adjusting.Faults(), QStringList{QStringLiteral("GBAdjust covers GBPlot8")});
     // The loader frame over a plot is no allowance at all: it stands beside or under the plots.
     w.Add<QWidget>(QStringLiteral("AutoLoader"), QRect(0, 250, 100, 100))->setAutoFillBackground(true);
     EXPECT_TRUE(w.Faults().contains(QStringLiteral("AutoLoader covers GBPlot8")));
-    // A plot over its neighbour is a fault, but while it is zoomed.
+    // Nor a zoomed plot over its neighbour: the window hides the plots a zoom stands over.
     Window grid;
     grid.Add<QWidget>(QStringLiteral("GBPlot4"), QRect(300, 0, 290, 290));
     auto* zoomed = grid.Add<QWidget>(QStringLiteral("GBPlot3"), QRect(0, 0, 500, 390));
     zoomed->setAutoFillBackground(true);
-    EXPECT_EQ(grid.Faults(), QStringList{QStringLiteral("GBPlot3 covers GBPlot4")});
     zoomed->setProperty("zoomed", true);
-    EXPECT_TRUE(grid.Faults().isEmpty()) << grid.Faults().join('\n').toStdString();
+    EXPECT_EQ(grid.Faults(), QStringList{QStringLiteral("GBPlot3 covers GBPlot4")});
     // A cover that is to hide what it stands over may not stand under it: a check box over the worklist page.
     Window page;
     page.Add<QWidget>(QStringLiteral("PanelTrovlane"), QRect(0, 0, 600, 400))->setAutoFillBackground(true);
