@@ -420,10 +420,16 @@ bool isSuiteCopy(const QString& path)
            info.absolutePath() == QFileInfo(ZarvoSystem::SamplesFolder()).absoluteFilePath();
 }
 
-// Paths as the suite's data sets name them: their letters through Latin-1, as the TEXT holds them.
-QString asNamed(const QString& path)
+// Whether the data file a copy's data sets name ($FIL, read back) is the target: the very path, as the data
+// sets name it in UTF-8; a copy written before its names were UTF-8 named it through Latin-1 (a letter beyond
+// it became "?"), and is taken when the target reads so too.
+bool namesTarget(const QString& named, const QString& target)
 {
-    return QString::fromLatin1(QFileInfo(path).absoluteFilePath().toLatin1());
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    if (QFileInfo(named).absoluteFilePath() == absolute)
+        return true;
+    const auto throughLatin1 = [](const QString& path) { return QString::fromLatin1(path.toLatin1()); };
+    return named == throughLatin1(named) && named.contains(QLatin1Char('?')) && throughLatin1(absolute) == named;
 }
 
 // The first line of a file ("" when it has none).
@@ -539,7 +545,7 @@ QList<LeftCopy> FindLeft()
         QString dataFile;
         completeEnd(left.workingCopy, left.samples, &dataFile);
         // The samples go only to the data file that the copy's own data sets name.
-        if (!inPlace && !left.samples.isEmpty() && asNamed(dataFile) != asNamed(left.target))
+        if (!inPlace && !left.samples.isEmpty() && !namesTarget(dataFile, left.target))
             continue;
         found.append(left);
     }

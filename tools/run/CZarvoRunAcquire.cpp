@@ -209,7 +209,9 @@ QString CZarvoRunAcquire::Finish()
     {
         // Exported beside the result file and renamed over it only when written: the session's rows, the
         // earlier ones of an appended session among them, replace the file an earlier run exported.
-        QTemporaryFile beside(m_options.csv + QStringLiteral(".zarvo-run-XXXXXX"));
+        // The suite's own shape for a file written beside its target (ZarvoSystem::kTemporaryInfix).
+        QTemporaryFile beside(m_options.csv + QLatin1String(ZarvoSystem::kTemporaryInfix) +
+                              QString(ZarvoSystem::kTemporaryUnique, QLatin1Char('X')));
         QString exportedTo;
         if (beside.open())
         {
