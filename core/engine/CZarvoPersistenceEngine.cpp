@@ -1,4 +1,5 @@
 #include "engine/CZarvoPersistenceEngine.h"
+#include "engine/CZarvoPersistenceEngineParts.h"
 #include "files/CZarvoFileException.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
@@ -12,6 +13,7 @@
 #include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFCSSession.h"
 #include "engine/CZarvoRAWDataFile.h"
+#include "files/ZarvoFcsDatasetWrite.h"
 #include "files/ZarvoFcsFormat.h"
 #include "files/ZarvoWorkingCopies.h"
 #include "files/ZarvoWriteSteps.h"
@@ -38,21 +40,9 @@
 // the new data set began and indexes it again, so the session's chain ends cleanly at the last good data
 // set and the next append (or the retry after a full disk) starts from there.
 
+using namespace ZarvoFcsDatasetWrite;
 using namespace ZarvoFcsFormat;
-
-struct CZarvoPersistenceEngine::SessionEntry
-{
-    std::unique_ptr<CZarvoFCSSession> session;
-    bool givenUp = false;
-    // An acquisition's session: its working copy has a note that a next start finds it by.
-    bool noted = false;
-};
-
-struct CZarvoPersistenceEngine::CSVEntry
-{
-    std::unique_ptr<CZarvoCSVFile> file;
-    QString target;
-};
+using namespace ZarvoPersistenceParts;
 
 // Where the previous data set's $NEXTDATA value sits and what it held before the append changed it.
 struct CZarvoPersistenceEngine::ChainPatch
@@ -64,18 +54,6 @@ struct CZarvoPersistenceEngine::ChainPatch
 
 namespace
 {
-// The recording in progress belongs to the library, not to one engine.
-struct RawRecording final : CZarvoLibraryPart
-{
-    std::unique_ptr<CZarvoRAWDataFile> file;
-    void Reset() override { file.reset(); }
-};
-
-std::unique_ptr<CZarvoRAWDataFile>& RawDataFile()
-{
-    return CZarvoLibraryContext::Instance().Part<RawRecording>(CZarvoLibraryContext::EPart::RawRecording).file;
-}
-
 constexpr int kDiskFullError = 4;
 constexpr long kCloseMarginMB = 5;
 
@@ -88,107 +66,6 @@ const char kSettingsBeginning[] =
     "$ENDANALYSIS/00000000/$BEGINSTEXT/0/$ENDSTEXT/0/";
 
 const char kDiskFullLog[] = "FCS dataset could not be written to the file due to insufficient disk space.";
-
-
-// The entry that owns object; null for none.
-template <typename Entry, typename Object, typename Owner>
-Entry* FindEntry(const std::vector<std::unique_ptr<Entry>>& entries, const Object* object, Owner Entry::*owner)
-{
-    if (!object)
-        return nullptr;
-    for (const auto& entry : entries)
-    {
-        if (((*entry).*owner).get() == object)
-            return entry.get();
-    }
-    return nullptr;
-}
-
-// A path's "/" would end the value early: the name is written with "\" between its folders, as this format's
-// data set names are; in UTF-8, as FCS 3.1 gives keyword values, so that every letter of a folder is kept.
-QByteArray DatasetName(const QString& name)
-{
-    QString text = name;
-    text.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return text.toUtf8();
-}
-
-// The HEADER and the first TEXT keywords of a data set at start; the file is left behind the TEXT.
-void WriteBeginning(CZarvoFCSFile* file, qint64 start, const char* version, const char* beginning,
-                    const QByteArray& name, const QString& os)
-{
-    QByteArray text = beginning;
-    text += "$NEXTDATA/         0/$SYS/" + EscapeDelimiter(os.toLatin1(), '/') + "/ZRV$DATASETNAME/" +
-            EscapeDelimiter(name, '/') + "/$FIL/" + EscapeDelimiter(name, '/') + "/";
-    QByteArray header = QByteArray(version).leftJustified(10, ' ', true);
-    header += FormatHeaderField(kHeaderSize);
-    header += FormatHeaderField(kHeaderSize - 1 + text.size());
-    for (int i = 0; i < 4; ++i)
-        header += FormatHeaderField(0);
-    file->Seek(start, 0);
-    file->WriteBlock(header.constData(), quint32(header.size()));
-    file->WriteBlock(text.constData(), quint32(text.size()));
-}
-
-// The absolute position and width of a keyword's value in the TEXT of the data set at start.
-bool FindValueSlot(CZarvoFCSFile* file, qint64 start, QByteArrayView keyword, qint64& at, int& width)
-{
-    QByteArray bytes(kHeaderSize, Qt::Uninitialized);
-    file->Seek(start, 0);
-    file->ReadBlock(bytes.data(), quint32(bytes.size()));
-    Header header;
-    QString reason;
-    if (ParseHeader(bytes, ReadOptions(), header, reason) != 0 || start + header.textEnd >= file->GetLength())
-        return false;
-    QByteArray text(int(header.textEnd - header.textBegin + 1), Qt::Uninitialized);
-    file->Seek(start + header.textBegin, 0);
-    file->ReadBlock(text.data(), quint32(text.size()));
-    std::vector<TextPair> pairs;
-    if (!SplitText(text.mid(1), text[0], true, pairs))
-        return false;
-    const TextPair* pair = FindPair(pairs, keyword);
-    if (!pair)
-        return false;
-    at = start + header.textBegin + 1 + pair->value.begin;
-    width = pair->value.end - pair->value.begin;
-    return true;
-}
-
-// Each step with the file at the data set's start, in their order; the first non-zero result ends them.
-int RunFromStart(CZarvoFCSFile* file, qint64 start, std::span<const std::function<int()>> steps)
-{
-    for (const auto& step : steps)
-    {
-        file->Seek(start, 0);
-        if (const int result = step())
-            return result;
-    }
-    return 0;
-}
-
-// Overwrites a fixed-width value in place; false (nothing written) when the number does not fit.
-bool PatchValue(CZarvoFCSFile* file, qint64 at, int width, qint64 value)
-{
-    QByteArray text;
-    if (!FormatFixedWidth(value, width, text))
-        return false;
-    file->Seek(at, 0);
-    file->WriteBlock(text.constData(), quint32(text.size()));
-    return true;
-}
-
-// A role holding both access-right attributes 1 and 2 keeps its result files read-only and may not
-// overwrite protected ones.
-bool ProtectsFiles()
-{
-    const int role = GetAccessRights();
-    return GetUserAttributePermission(role, 1) && GetUserAttributePermission(role, 2);
-}
-
-QString Utf8(const char* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
 
 // A data set whose events or parameters the repository refuses is named in the engine's log with the
 // reason, so that a refused file never goes without a word.
@@ -204,46 +81,6 @@ int ReadRepository(CZarvoAssayEngine* engine, CZarvoEventRepository* repository,
     return result;
 }
 
-// A file that replaces target keeps the target's permissions (writable again), or gets the usual ones for
-// a new file; our temporary files are private to the user.
-void TakeTargetPermissions(const QString& file, const QString& target)
-{
-    const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(file, QFileInfo::exists(target) ? QFile::permissions(target) | QFileDevice::WriteOwner |
-                                                                QFileDevice::WriteUser
-                                                          : usual);
-}
-} // namespace
-
-namespace
-{
-// Puts the file back as it was before the data set that began at start: the previous $NEXTDATA restored,
-// the file cut back and indexed again. False when the file could not be restored.
-bool Rollback(CZarvoFCSFile* file, qint64 start, const QByteArray& original, qint64 patchAt,
-                     int expectedCount)
-{
-    bool ok = true;
-    if (patchAt >= 0)
-    {
-        try
-        {
-            file->Seek(patchAt, 0);
-            file->WriteBlock(original.constData(), quint32(original.size()));
-        }
-        catch (...)
-        {
-            ok = false;
-        }
-    }
-    if (!file->isOpen() || !file->SetLength(start))
-        return false;
-    // Reading the chain again drops the failed data set from the index; the update file's last data set
-    // points behind itself, which the walk reports as a broken link after indexing it.
-    const QString name = file->fileName();
-    const int opened = file->Open(name, ZarvoAppend, file->isSettingsFile());
-    return ok && (opened == 0 || opened == 1) && file->isOpen() && file->GetNumDatasets() == expectedCount;
-}
 } // namespace
 
 // A data set being appended: where it begins and what the chain held, so that a failure can undo it.
@@ -1344,241 +1181,4 @@ int CZarvoPersistenceEngine::DetermineFCSAssayCompatibility(const char* fileName
     }
     file.close();
     return result;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The result CSV file
-
-int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode mode, CZarvoCSVFile*& file)
-{
-    file = nullptr;
-    const QString target = Utf8(targetName);
-    m_strCSVTargetPath = target;
-    QString path = target;
-    bool workingCopy = false;
-    if (!m_pEngine || !m_pEngine->IsInstrumentCheck())
-    {
-        // A copy of its own in "Samples": names from the clock alone meet when two files open in one
-        // millisecond.
-        const QDateTime now = QDateTime::currentDateTime();
-        const QString pattern = ZarvoSystem::SamplesFolder() + QStringLiteral("/Fennoxar") +
-                                now.toString(QStringLiteral("ddMMyyyyhhmmss")) + QString::number(now.time().msec()) +
-                                QStringLiteral("_XXXXXX.CSV");
-        QDir().mkpath(ZarvoSystem::SamplesFolder());
-        QTemporaryFile placeholder(pattern);
-        placeholder.setAutoRemove(false);
-        const bool exists = QFileInfo(target).isFile();
-        if (target.isEmpty() || (mode == ZarvoRead && !exists) || !placeholder.open())
-        {
-            m_strCSVTargetPath.clear();
-            return 1;
-        }
-        path = placeholder.fileName();
-        placeholder.close();
-        // A private temporary file: a new target takes its permissions, which are to be the user's usual.
-        QFile::setPermissions(path, ZarvoSystem::NewFilePermissions());
-        workingCopy = true;
-        if (exists && !CZarvoFile::CopyFile(target, path, false))
-        {
-            QFile::remove(path);
-            m_strCSVTargetPath.clear();
-            return 1;
-        }
-    }
-    auto entry = std::make_unique<CSVEntry>();
-    entry->file = std::make_unique<CZarvoCSVFile>();
-    entry->target = target;
-    const int opened = entry->file->Open(path, mode);
-    if (opened != 0)
-    {
-        entry.reset();
-        if (workingCopy)
-            QFile::remove(path);
-        m_strCSVTargetPath.clear();
-        return opened;
-    }
-    if (workingCopy && mode != ZarvoRead)
-    {
-        // The result file joins the note of the acquisition session open beside it.
-        const bool sessionOpen = m_pEngine && m_pEngine->GetActiveFCSSession();
-        ZarvoWorkingCopies::ClaimResults(path, target, sessionOpen ? m_strNotedSession : QString());
-    }
-    file = entry->file.get();
-    m_CSVFiles.push_back(std::move(entry));
-    m_strCSVTargetPath = target;
-    return 0;
-}
-
-int CZarvoPersistenceEngine::AppendCSVDataset(CZarvoCSVFile* file)
-{
-    if (!file || !m_pEngine || !(FindCSV(file) || m_pEngine->OwnCSVFile(file)) || !file->isOpen() ||
-        !file->isWritable())
-        return 1;
-    try
-    {
-        file->SeekToEnd();
-        return m_pEngine->WriteCSV(file);
-    }
-    catch (const CZarvoFileException& error)
-    {
-        Tell(QStringLiteral("ERROR:: CSV dataset could not be updated with the changed settings due to following "
-                            "file error: '%1'. You may re-generate CSV file from Analysis mode.")
-                 .arg(error.GetErrorText()));
-        m_pEngine->AddLogEntry(ZarvoLogError, QStringLiteral("CSV dataset could not be updated with the changed "
-                                                             "settings due to following file error: '%1'.")
-                                                  .arg(error.GetErrorText()));
-        return 12;
-    }
-    catch (...)
-    {
-        Tell(QStringLiteral("ERROR:: CSV dataset could not be updated with the changed settings."));
-        m_pEngine->AddLogEntry(ZarvoLogError,
-                               QStringLiteral("CSV dataset could not be updated with the changed settings"));
-        return 12;
-    }
-}
-
-void CZarvoPersistenceEngine::DiscardCSVFile(CZarvoCSVFile*& file)
-{
-    CSVEntry* entry = FindCSV(file);
-    if (!entry)
-        return;
-    const QString working = file->fileName();
-    const bool ownCopy = working != entry->target;
-    file->close();
-    if (ownCopy)
-    {
-        QFile::remove(working);
-        ZarvoWorkingCopies::Release(working);
-    }
-    ForgetCSV(file);
-    m_strCSVTargetPath.clear();
-}
-
-void CZarvoPersistenceEngine::ForgetCSV(CZarvoCSVFile*& file)
-{
-    if (m_pEngine && m_pEngine->GetActiveCSVFile() == file)
-        m_pEngine->SetActiveCSVFile(nullptr);
-    m_CSVFiles.erase(std::remove_if(m_CSVFiles.begin(), m_CSVFiles.end(),
-                                    [f = file](const auto& e) { return e->file.get() == f; }),
-                     m_CSVFiles.end());
-    file = nullptr;
-}
-
-int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
-{
-    CSVEntry* entry = FindCSV(file);
-    if (!entry)
-        return 1;
-    const QString working = file->fileName();
-    const QString target = entry->target;
-    auto destroy = [&]() { ForgetCSV(file); };
-    try
-    {
-        file->close();
-        if (m_pEngine && m_pEngine->IsInstrumentCheck())
-        {
-            destroy();
-            m_strCSVTargetPath.clear();
-            return 0;
-        }
-        // A result file that got no line leaves no file: an empty one would stand in the way of the next run
-        // of that name ("This filename already exists"). An empty target an earlier run left goes with it.
-        if (QFileInfo(working).size() == 0)
-        {
-            QFile::remove(working);
-            ZarvoWorkingCopies::Release(working);
-            const QFileInfo left(target);
-            if (left.isFile() && left.size() == 0 && !CZarvoFile::IsReadOnly(target))
-                QFile::remove(target);
-            destroy();
-            m_strCSVTargetPath.clear();
-            return 0;
-        }
-        // The target is made writable for the copy, as the session file is on close: a role that protects
-        // its results protects the target again below, and a failed copy puts the protection back.
-        const bool unprotected = CZarvoFile::IsReadOnly(target) && ZarvoSystem::SetReadOnly(target, false);
-        TakeTargetPermissions(working, target);
-        if (!CZarvoFile::CopyFile(working, target, false))
-        {
-            if (unprotected)
-                ZarvoSystem::SetReadOnly(target, true);
-            Tell(QStringLiteral("ERROR:: CSV file could not be copied successfully. Data is saved in the following "
-                                "local file:\n%1")
-                     .arg(working));
-            destroy();
-            return 1;
-        }
-        QFile::remove(working);
-        ZarvoWorkingCopies::Release(working);
-        if (ProtectsFiles())
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup |
-                                              QFileDevice::ReadOther);
-        destroy();
-        m_strCSVTargetPath.clear();
-        return 0;
-    }
-    catch (...)
-    {
-        destroy();
-        m_strCSVTargetPath.clear();
-        return 1;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Raw-data recordings
-
-CZarvoRAWDataFile* CZarvoPersistenceEngine::GetRAWDataFile()
-{
-    return RawDataFile().get();
-}
-
-bool CZarvoPersistenceEngine::IsRecording()
-{
-    return RawDataFile() && CZarvoLibraryContext::Instance().IsRAWDataFileGenerationEnabled();
-}
-
-void CZarvoPersistenceEngine::SetRAWDataBaseName(const QString& sessionFile)
-{
-    if (RawDataFile())
-        RawDataFile()->SetBaseName(sessionFile);
-}
-
-void CZarvoPersistenceEngine::PrepareRAWDataFile()
-{
-    if (!RawDataFile())
-        return;
-    CZarvoAssayEngine* engine = RawDataFile()->GetEngine();
-    RawDataFile()->Prepare(engine ? engine->GetSampleCounter() : 0);
-}
-
-void CZarvoPersistenceEngine::PrepareNextRAWDataFile()
-{
-    if (!RawDataFile())
-        return;
-    CZarvoAssayEngine* engine = RawDataFile()->GetEngine();
-    RawDataFile()->Prepare((engine ? engine->GetSampleCounter() : 0) + 1);
-}
-
-int CZarvoPersistenceEngine::WriteRAWData(const short* samples, int bytes)
-{
-    return RawDataFile() ? int(RawDataFile()->Write(samples, bytes)) : 0;
-}
-
-void CZarvoPersistenceEngine::BuildRAWDataHeader(char* header, int& padding)
-{
-    padding = -1;
-    if (!RawDataFile() || !header)
-        return;
-    ZarvoRawFormat::Header built;
-    padding = RawDataFile()->BuildHeader(built);
-    if (padding >= 0)
-        std::memcpy(header, built.data(), built.size());
-}
-
-void CZarvoPersistenceEngine::CloseRAWDataFile()
-{
-    if (RawDataFile())
-        RawDataFile()->CloseRecording();
 }

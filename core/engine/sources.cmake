@@ -8,5 +8,7 @@ list(APPEND ZARVO_CORE_SOURCES
     engine/CZarvoAssayEngineTraits.cpp
     engine/CZarvoCoreGeneration.cpp
     engine/CZarvoPersistenceEngine.cpp
+    engine/CZarvoPersistenceEngineCSV.cpp
+    engine/CZarvoPersistenceEngineRaw.cpp
     engine/CZarvoRAWDataFile.cpp
 )

@@ -6,6 +6,7 @@ list(APPEND ZARVO_CORE_SOURCES
     files/CZarvoFile.cpp
     files/CZarvoFileException.cpp
     files/ZarvoFcs20Conversion.cpp
+    files/ZarvoFcsDatasetWrite.cpp
     files/ZarvoFcsFormat.cpp
     files/ZarvoRawFormat.cpp
     files/ZarvoWorkingCopies.cpp
