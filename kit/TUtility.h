@@ -2,6 +2,8 @@
 // codecs that keep a list in one text value.
 #pragma once
 
+#include "kit/TCsvText.h"
+
 #include <QDir>
 #include <QList>
 #include <QPoint>
@@ -49,14 +51,6 @@ void drawVariant(QPainter& painter, const QRect& rect, const QVariant& value, in
 int maxLineWidth(const QFontMetrics& metrics, const QString& text);
 
 // Tables and text.
-// A CSV cell: shielded as csvShield does, in double quotes (its own doubled) when it holds a comma, a quote
-// or a line break.
-QString csvQuote(const QString& text);
-// A text a spreadsheet would take for a formula (it begins with "=", "+", "-" or "@" and is no number)
-// gets an apostrophe in front, as spreadsheets write such cells; so does a text that begins with one, so
-// that csvUnshield gives every text back unchanged.
-QString csvShield(const QString& text);
-QString csvUnshield(const QString& cell);
 QString modelToText(const QAbstractItemModel* model, bool rowHeaders, bool columnHeaders);
 QString tableViewToText(const QTableView* view, bool rowHeaders, bool columnHeaders);
 // Rows below the Show row carry blank headers, so the row numbers the view would draw stay out of the way.

@@ -2,6 +2,7 @@
 # kit lists its sources in a file of its own here.
 list(APPEND ZARVO_KIT_SOURCES
     kit/TBackgroundRelease.cpp
+    kit/TCsvText.cpp
     kit/TDialogRunner.cpp
     kit/TGeometryCheck.cpp
     kit/TDoubleValidator.cpp

@@ -7,6 +7,7 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TDropStyle.h"
 #include "kit/TMessageBox.h"
+#include "shell/TNoticeBoxes.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -116,6 +117,8 @@ CQuorlaLauncher::CQuorlaLauncher(QWidget* parent, Qt::WindowFlags flags) : QDial
 {
     // The rights the programs in "Apps" share, kept beside them.
     TAccessRights::initialize(appsDir());
+    // A program's method the launcher inspects and cannot read is told over its window.
+    TNoticeBoxes::install();
     setupUi();
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

@@ -1,7 +1,7 @@
 #include "model/TAnalysedGroup.h"
 
 #include "kit/TEventLoopPass.h"
-#include "kit/TMessageBox.h"
+#include "model/TModelNotices.h"
 #include "model/FitIC50Curve.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TEventListIterator.h"
@@ -345,7 +345,7 @@ bool TAnalysedGroup::isMethodCompatible(const TAnalysisMethod* method) const
     {
         if (run->softwareVersion() > 3.0f && method->version() < 2.0f)
         {
-            TMessageBox::warning(nullptr, tr("Method Error"), tr("The method is not compatible with the current group."));
+            TModelNotices::tell(TModelNotices::Kind::Warning, tr("Method Error"), tr("The method is not compatible with the current group."));
             return false;
         }
         if (!run->missingParameters(method->requiredParams()).isEmpty())

@@ -1,7 +1,7 @@
 #include "model/TGroup.h"
 
-#include "kit/TMessageBox.h"
 #include "kit/TWellLocation.h"
+#include "model/TModelNotices.h"
 #include "model/TEventListIterator.h"
 #include "model/TEventLog.h"
 #include "model/TRunItem.h"
@@ -210,7 +210,7 @@ int TGroup::exportListModeData(const QString& path, const QList<QObject*>& items
 
         if (QFileInfo::exists(fileName))
         {
-            TMessageBox::critical(nullptr, tr("Duplicate File"),
+            TModelNotices::tell(TModelNotices::Kind::Critical, tr("Duplicate File"),
                                   tr("Could not finish, this CSV file already existed:\n\n%1")
                                       .arg(QFileInfo(fileName).fileName()));
             return -1;

@@ -1,6 +1,5 @@
 #include "model/TGroupModel.h"
 
-#include "kit/TMessageBox.h"
 #include "kit/TWellLocation.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
@@ -13,6 +12,7 @@
 #include "model/TGroupItemListMimeData.h"
 #include "model/TGroupMimeData.h"
 #include "model/TGroupPlaceholder.h"
+#include "model/TModelNotices.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
 #include "model/TRunItem.h"
@@ -431,7 +431,7 @@ TGroup* TGroupModel::createGroupFromItems(const QList<TGroupItem*>& items) const
     const QString mismatch = itemsMismatch(items, nullptr);
     if (!mismatch.isEmpty())
     {
-        TMessageBox::information(nullptr, tr("New Group"), mismatch);
+        TModelNotices::tell(TModelNotices::Kind::Information, tr("New Group"), mismatch);
         return nullptr;
     }
     auto* group = new TGroup;
@@ -452,7 +452,7 @@ bool TGroupModel::addItemsToGroup(TGroup* group, int row, const QList<TGroupItem
     const QString mismatch = itemsMismatch(items, group);
     if (!mismatch.isEmpty())
     {
-        TMessageBox::information(nullptr, tr("New Group"), mismatch);
+        TModelNotices::tell(TModelNotices::Kind::Information, tr("New Group"), mismatch);
         return false;
     }
     insertCopies(group, row, items);
@@ -477,7 +477,7 @@ TSession* TGroupModel::openFcsFile(const QString& path)
     {
         traceLine(QStringLiteral("***ERROR opening file %1").arg(path));
         // The trace is not the user's: they learn why the file did not open.
-        TMessageBox::warning(nullptr, tr("Open File"),
+        TModelNotices::tell(TModelNotices::Kind::Warning, tr("Open File"),
                              tr("The file %1 could not be opened:\n%2").arg(path, session->lastError()));
         delete session;
         return nullptr;

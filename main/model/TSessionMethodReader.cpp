@@ -1,7 +1,7 @@
 #include "model/TSessionMethodReader.h"
 
 #include "model/TEventLog.h"
-#include "kit/TMessageBox.h"
+#include "model/TModelNotices.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethodXMLConverter.h"
@@ -92,8 +92,8 @@ QDomElement parseMethodDocument(QDomDocument& document, const QByteArray& bytes,
     if (!document.setContent(bytes, true, &message, &line, &column))
     {
         traceLine(QStringLiteral("The Analysis Method appears to have format errors and cannot be read."));
-        TMessageBox::information(
-            nullptr, QCoreApplication::translate("TSessionMethodReader", "Zarvo Quorla Document"),
+        TModelNotices::tell(
+            TModelNotices::Kind::Information, QCoreApplication::translate("TSessionMethodReader", "Zarvo Quorla Document"),
             QCoreApplication::translate("TSessionMethodReader", "Parse error at line %1, column %2:\n%3")
                 .arg(line)
                 .arg(column)

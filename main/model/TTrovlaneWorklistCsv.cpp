@@ -2,7 +2,7 @@
 // and value pairs beside the first nine positions. Latin-1 text with CR LF line ends.
 #include "model/TTrovlaneWorklist.h"
 
-#include "kit/TUtility.h"
+#include "kit/TCsvText.h"
 #include "model/TTrovlaneFileText.h"
 #include "platform/ZarvoSystem.h"
 

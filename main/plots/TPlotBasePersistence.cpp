@@ -260,7 +260,7 @@ TGate* gateFromRegionDrop(TPlotBase* target, const QDropEvent* event)
         return nullptr;
 
     const QString name = (sourceGate ? sourceGate->name() : source->plotName()) + QLatin1Char('.') + region->name();
-    return gates->newGate(sourceGate, region, name, false);
+    return gates->newGate(sourceGate, region, name);
 }
 } // namespace
 

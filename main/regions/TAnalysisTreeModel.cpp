@@ -1,9 +1,9 @@
 #include "regions/TAnalysisTreeModel.h"
 
-#include "kit/TMessageBox.h"
 #include "model/TAnalysisMimeType.h"
 #include "model/TAnalysisWorkspace.h"
 #include "model/TEventLog.h"
+#include "model/TModelNotices.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethodXMLConverter.h"
 
@@ -310,7 +310,7 @@ TAnalysisMethod* TAnalysisTreeModel::openMethodFile(const QString& path)
     if (!path.endsWith(QLatin1String(".zpk"), Qt::CaseInsensitive))
     {
         traceLine(QStringLiteral("Cannot open Method file %1").arg(path));
-        TMessageBox::critical(nullptr, tr("Zarovo Quorla"),
+        TModelNotices::tell(TModelNotices::Kind::Critical, tr("Zarovo Quorla"),
                               tr("Sorry, %1 is not a method file (.zpk).").arg(path));
         return nullptr;
     }
@@ -318,7 +318,7 @@ TAnalysisMethod* TAnalysisTreeModel::openMethodFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
     {
         traceLine(QStringLiteral("Cannot read Method file %1").arg(path));
-        TMessageBox::critical(nullptr, tr("Zarovo Quorla"),
+        TModelNotices::tell(TModelNotices::Kind::Critical, tr("Zarovo Quorla"),
                               tr("Sorry, the method file %1 cannot be read.").arg(path));
         return nullptr;
     }
@@ -329,7 +329,7 @@ TAnalysisMethod* TAnalysisTreeModel::openMethodFile(const QString& path)
     if (!document.setContent(&file, true, &message, &line, &column))
     {
         traceLine(QStringLiteral("The file\n %1\n appears to have format errors and cannot be read.").arg(path));
-        TMessageBox::information(nullptr, tr("Zarovo Quorla Document"),
+        TModelNotices::tell(TModelNotices::Kind::Information, tr("Zarovo Quorla Document"),
                                  tr("Parse error at line %1, column %2:\n%3").arg(line).arg(column).arg(message));
         return nullptr;
     }
@@ -343,7 +343,7 @@ TAnalysisMethod* TAnalysisTreeModel::openMethodFile(const QString& path)
     }
     if (root.hasAttribute(QStringLiteral("version")) && root.attribute(QStringLiteral("version")).toFloat() <= 1.0f)
     {
-        TMessageBox::information(nullptr, tr("Zarovo Quorla"),
+        TModelNotices::tell(TModelNotices::Kind::Information, tr("Zarovo Quorla"),
                                  tr("The file is not a Zarovo Quorla Document version 2.0 file."));
         return nullptr;
     }
@@ -359,7 +359,7 @@ TAnalysisMethod* TAnalysisTreeModel::readMethod(const QByteArray& bytes, const Q
     if (!document.setContent(bytes, true, &message, &line, &column))
     {
         traceLine(QStringLiteral("The Analysis Method appears to have format errors and cannot be read."));
-        TMessageBox::information(nullptr, tr("Zarovo Quorla Document"),
+        TModelNotices::tell(TModelNotices::Kind::Information, tr("Zarovo Quorla Document"),
                                  tr("Parse error at line %1, column %2:\n%3").arg(line).arg(column).arg(message));
         return nullptr;
     }

@@ -1,11 +1,9 @@
 #include "regions/TGateManager.h"
 
 #include "kit/TBackgroundRelease.h"
-#include "kit/TMessageBox.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateListItem.h"
-#include "regions/TGateNameValidator.h"
 #include "regions/TGateParser.h"
 #include "regions/TRegion.h"
 #include "regions/TRegionManager.h"
@@ -84,7 +82,7 @@ bool TGateManager::nameTaken(const QString& name) const
     return findGate(name) || (mRegionManager && mRegionManager->findRegion(name));
 }
 
-TGate* TGateManager::newGate(TGate* base, TRegion* region, const QString& name, bool askName)
+TGate* TGateManager::newGate(TGate* base, TRegion* region, const QString& name, const NameQuestion& askName)
 {
     if (!region)
         return nullptr;
@@ -102,7 +100,7 @@ TGate* TGateManager::newGate(TGate* base, TRegion* region, const QString& name, 
             return gate;
     }
     if (askName)
-        gateName = askGateName(gateName);
+        gateName = askName(gateName);
     if (gateName.isEmpty())
         return nullptr;
     if (nameTaken(gateName))
@@ -128,34 +126,6 @@ TGate* TGateManager::newGate(TGate* base, TRegion* region, const QString& name, 
     if (TAnalysisMethod* method = analysisMethod(); method && method->gateListItem())
         method->gateListItem()->addGate(gate);
     return gate;
-}
-
-// A typed answer passes the gate-name validator in the line edit; an answer given in place of the user is
-// cleaned the same way.
-QString TGateManager::askGateName(const QString& proposed)
-{
-    QWidget* window = TMessageBox::activeWindow();
-    TGateNameValidator validator;
-    const QString title = tr("New Gate Name");
-    const QString label = tr("Enter the new gate name:");
-    bool ok = false;
-    QString answer = TGateNameValidator::cleaned(TMessageBox::getText(window, title, label, proposed, &validator, &ok));
-    if (answer.isEmpty())
-        return {};
-    for (;;)
-    {
-        if (!ok)
-            return {};
-        if (!nameTaken(answer))
-            return answer;
-        TMessageBox::critical(window, title,
-                              tr("The name\n\n%1\n\n is already used by another gate or region.\n"
-                                 "Please choose a different name.")
-                                  .arg(answer));
-        answer = TGateNameValidator::cleaned(TMessageBox::getText(window, title, label, proposed, &validator, &ok));
-        if (answer.isEmpty())
-            return {};
-    }
 }
 
 TGate* TGateManager::findGate(const QString& name) const

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class TAnalysisMethod;
 class TGate;
 class TGateParser;
@@ -30,10 +32,14 @@ public:
 
     // A copy of the named gates and the regions, without parent.
     virtual TGateManager* clone() const;
-    // The gate of the base gate's events (all events without one) inside the region; null when refused.
-    virtual TGate* newGate(TGate* base, TRegion* region, const QString& name, bool askName);
-    // A name neither a gate nor a region bears, asked of the user; empty when cancelled.
-    virtual QString askGateName(const QString& proposed);
+    // Asks the operator for a new gate's name, given the one proposed; empty when cancelled. The question
+    // belongs to the window layer (plots/TGateNameQuestion asks until no gate or region bears the name).
+    using NameQuestion = std::function<QString(const QString& proposed)>;
+    // The gate of the base gate's events (all events without one) inside the region; null when refused or
+    // when the name asked for (with askName) is cancelled.
+    virtual TGate* newGate(TGate* base, TRegion* region, const QString& name, const NameQuestion& askName = {});
+    // True when a gate or a region bears the name.
+    bool nameTaken(const QString& name) const;
     virtual TGate* findGate(const QString& name) const;
     virtual int firstFreeIndex() const;
     // Puts the gate into the slot, deleting the one there; false for a null gate or a slot out of range.
@@ -90,7 +96,6 @@ private:
     };
     TGateManager(Bare, QObject* parent);
     void allocateTable();
-    bool nameTaken(const QString& name) const;
 
     QVector<TGate*> mGates;
     TGateParser* mParser = nullptr;

@@ -78,7 +78,7 @@ bool TRegionMimeType::makeStatistic(TAnalysisMethod* method, const QString& unga
     if (!found || !gate(method, plotGate) || !method->gateManager())
         return false;
     const QString name = (plotGate ? plotGate->name() : ungatedName) + QLatin1Char('.') + found->name();
-    TGate* statGate = method->gateManager()->newGate(plotGate, found, name, false);
+    TGate* statGate = method->gateManager()->newGate(plotGate, found, name);
     if (!statGate)
         return false;
     method->setMeanParamString(found->xParameter());

@@ -19,6 +19,7 @@
 #include "regions/TRegion.h"
 #include "regions/TRegionMimeType.h"
 #include "shell/TAnalysedGroupListHeader.h"
+#include "shell/TNoticeBoxes.h"
 #include "shell/TTreeToolPanel.h"
 
 #include <QAction>
@@ -44,6 +45,8 @@ const char kMethodRight[] = "Disable_Method_Change";
 TAnalysedGroupTreeView::TAnalysedGroupTreeView(QWidget* parent)
     : TObjectTreeView(parent)
 {
+    // A drop or an open the model refuses is told over the window that shows it.
+    TNoticeBoxes::install();
     auto* header = new TAnalysedGroupListHeader(this);
     header->setStretchLastSection(true);
     header->setDefaultAlignment(Qt::Alignment(0x81));

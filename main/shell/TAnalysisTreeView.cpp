@@ -13,6 +13,7 @@
 #include "regions/TRegionListItem.h"
 #include "regions/TStatsItem.h"
 #include "shell/TAnalysisItemDelegate.h"
+#include "shell/TNoticeBoxes.h"
 #include "shell/TTreeToolPanel.h"
 
 #include <QAction>
@@ -35,6 +36,8 @@ const char kFilter[] = "Zarvo Plenwick Files (*.zpk)";
 TAnalysisTreeView::TAnalysisTreeView(QWidget* parent)
     : TObjectTreeView(parent)
 {
+    // A drop or an open the model refuses is told over the window that shows it.
+    TNoticeBoxes::install();
     QFont font = header()->font();
     font.setBold(true);
     header()->setFont(font);

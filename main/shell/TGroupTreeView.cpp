@@ -7,6 +7,7 @@
 #include "model/TGroupItemListMimeData.h"
 #include "model/TGroupModel.h"
 #include "shell/TGroupDelegate.h"
+#include "shell/TNoticeBoxes.h"
 #include "shell/TTreeToolPanel.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 TGroupTreeView::TGroupTreeView(QWidget* parent)
     : TObjectTreeView(parent)
 {
+    // A drop or an open the model refuses is told over the window that shows it.
+    TNoticeBoxes::install();
     setIndentation(14);
     setAlternatingRowColors(true);
     mRemoveItemAction = new QAction(tr("Remove Item"), this);

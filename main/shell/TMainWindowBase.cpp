@@ -37,6 +37,7 @@
 #include "shell/TAnalysedGroupTreeView.h"
 #include "shell/TAnalysisTreeView.h"
 #include "shell/TGroupTreeView.h"
+#include "shell/TNoticeBoxes.h"
 #include "shell/TParameterNameDialog.h"
 #include "shell/TRequiredParamEditor.h"
 #include "shell/TSampleInfoPanel.h"
@@ -136,6 +137,8 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     , mAcquisitionEnabled(acquisitionEnabled)
     , mArguments(arguments.isEmpty() ? QCoreApplication::arguments() : arguments)
 {
+    // What the run data has to tell the operator is shown over this window.
+    TNoticeBoxes::install();
     // 2. Rights from the folder beside the program's.
     const QString base = TShellCommandLine::baseFolder();
     TAccessRights::initialize(base);

@@ -1,8 +1,9 @@
-# The main window, its command line and the parameter name dialog.
+# The main window, its command line, the parameter name dialog and the message boxes of the model's notices.
 list(APPEND QUORLA_SOURCES
     shell/TMainWindow.cpp
     shell/TMainWindowBase.cpp
     shell/TMainWindowBaseXml.cpp
+    shell/TNoticeBoxes.cpp
     shell/TParameterNameDialog.cpp
     shell/TShellCommandLine.cpp
 )

@@ -35,6 +35,35 @@ class CheckCoreLayersTest(unittest.TestCase):
         self.assertIn("drivers/A.cpp:2: drivers/ includes engine/", found[0])
         self.assertIn("core/stray/", found[1])
 
+    def test_every_spelling_of_an_include_counts_and_the_programs_folders_fail(self):
+        with tempfile.TemporaryDirectory() as project:
+            core = os.path.join(project, "core")
+            widgets = os.path.join(project, "qt", "QtWidgets")
+            tree(widgets, {"QMessageBox": "", "QApplication": "", "QWidget": ""})
+            tree(project, {"main/model/M.h": "", "kit/K.h": "", "platform/P.h": "", "modules/X.h": ""})
+            tree(core, {
+                "CMakeLists.txt": "foreach(folder base drivers engine)\nendforeach()\n",
+                "engine/E.h": "", "base/B.h": "",
+                "base/Fine.cpp": '#include "platform/P.h"\n#include "B.h"\n#include "../base/B.h"\n'
+                                 '#include <QApplication>\n#include <QString>\n',
+            })
+            self.assertEqual(check_core_layers.violations(core, widgets), [])
+            tree(core, {"base/Up.cpp": '#include "../engine/E.h"\n#include "core/engine/E.h"\n'
+                                       '#include "main/model/M.h"\n#include "kit/K.h"\n#include <QMessageBox>\n'
+                                       'class QWidget;\n#include "modules/X.h"\n'})
+            found = check_core_layers.violations(core, widgets)
+            self.assertEqual([line.split(": ", 1)[1] for line in found], [
+                "base/ includes engine/, a layer above it",
+                "base/ includes engine/, a layer above it",
+                "the core includes main/, a folder of the programs above it",
+                "the core includes kit/, a folder of the programs above it",
+                "the core opens no dialog and holds no widget, but uses QMessageBox",
+                "the core opens no dialog and holds no widget, but uses QWidget",
+                "the core includes modules/, a folder of the programs above it",
+            ])
+            self.assertEqual([line.split(": ")[0] for line in found],
+                             [f"core/base/Up.cpp:{n}" for n in range(1, 8)])
+
     def test_legacy_folders_include_only_their_own_layers_downwards(self):
         legacy = {"legacy/CMakeLists.txt": "set(ZARVO_LEGACY_LAYERS base drivers engine exports)\n"}
         self.assertEqual(self.run_on({
@@ -105,6 +134,31 @@ class CheckTreeLayersTest(unittest.TestCase):
             found = check_core_layers.widget_violations(root, ["model"], widgets)
             self.assertEqual([line.split(" but uses ")[1] for line in found], ["QDialog", "QWidget", "QAction"])
             self.assertTrue(found[0].startswith("main/model/W.h:1: model/ holds no widget"))
+
+    def test_a_widget_reached_through_another_folders_header_fails(self):
+        with tempfile.TemporaryDirectory() as parent:
+            root = os.path.join(parent, "main")
+            widgets = os.path.join(parent, "QtWidgets")
+            tree(widgets, {"QWidget": "", "QTableView": ""})
+            tree(parent, {
+                "kit/TText.h": '#include <QString>\n',
+                "kit/TBox.h": '#include <QObject>\nclass QWidget;\n',
+                "kit/TPanel.h": '#include "kit/TBox.h"\n',
+                "kit/TTable.h": '#include "TTableParts.h"\n',
+                "kit/TTableParts.h": '#include <QTableView>\n',
+            })
+            tree(root, {"model/M.cpp": '#include "kit/TText.h"\n#include "regions/R.h"\n',
+                        "regions/R.h": '#include "kit/TText.h"\n', "plots/P.cpp": '#include "kit/TPanel.h"\n'})
+            self.assertEqual(check_core_layers.widget_violations(root, ["model", "regions"], widgets), [])
+            tree(root, {"model/A.cpp": '#include "kit/TBox.h"\n#include "../../kit/TPanel.h"\n'
+                                       '#include "kit/TTable.h"\n'})
+            found = check_core_layers.widget_violations(root, ["model", "regions"], widgets)
+            self.assertEqual(found, [
+                "main/model/A.cpp:1: model/ holds no widget, action or menu, but reaches QWidget through kit/TBox.h",
+                "main/model/A.cpp:2: model/ holds no widget, action or menu, but reaches QWidget through kit/TPanel.h",
+                "main/model/A.cpp:3: model/ holds no widget, action or menu, but reaches QTableView through "
+                "kit/TTable.h",
+            ])
 
 
 if __name__ == "__main__":

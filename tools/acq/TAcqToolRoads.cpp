@@ -121,7 +121,7 @@ bool setCountGate(TAcqToolStation& station)
     rect.bottomRight = QPointF((wanted.xMax - wanted.xMin) / 2.0 / xScale, 0.0);
     region->setGeometry(rect);
     method->regionManager()->setRegion(region, method->regionManager()->freeIndex());
-    TGate* gate = method->gateManager()->newGate(nullptr, region, QStringLiteral("Counted"), false);
+    TGate* gate = method->gateManager()->newGate(nullptr, region, QStringLiteral("Counted"));
     if (!gate)
     {
         station.fail(QStringLiteral("the count gate could not be made"));

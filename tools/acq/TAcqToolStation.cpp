@@ -13,6 +13,7 @@
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
+#include "shell/TNoticeBoxes.h"
 #include "shell/TShellCommandLine.h"
 #include "acq/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
@@ -94,6 +95,8 @@ TAcqToolStation::TAcqToolStation(const TAcqToolOptions& options)
 {
     ZarvoClock::SetTimeScale(mOptions.timeScale);
     mDialogs = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& r) { return answer(r); });
+    // The model's notices come as the main program's boxes, which the answers above meet.
+    TNoticeBoxes::install();
 }
 
 TAcqToolStation::~TAcqToolStation()

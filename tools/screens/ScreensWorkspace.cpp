@@ -202,7 +202,7 @@ private:
             region->setTopLeft(QPointF(-box.width() / xRange / 2, box.height() / yRange));
             region->setCenter(QPointF(box.center().x(), box.top()));
             TRegion* placed = mMethod.regionManager()->setRegion(region, i);
-            TGate* gate = mMethod.gateManager()->newGate(base, placed, QStringLiteral("G%1").arg(i + 1), false);
+            TGate* gate = mMethod.gateManager()->newGate(base, placed, QStringLiteral("G%1").arg(i + 1));
             gate->setColor(colours[i]);
             // G1 holds every cell: as a colouring gate it would hide the two below it.
             gate->setColorGate(i > 0);

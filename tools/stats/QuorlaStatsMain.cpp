@@ -4,6 +4,7 @@
 #include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TEventLog.h"
+#include "model/TModelNotices.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "model/TStatItemModel.h"
@@ -129,6 +130,9 @@ int main(int argc, char** argv)
             messages.append(request.title + QLatin1String(": ") + request.text);
             return request.defaultResult;
         });
+    // What the run data would tell the operator is reported the same way.
+    TModelNotices::Scoped notices([&messages](const TModelNotices::Notice& notice)
+                                  { messages.append(notice.title + QLatin1String(": ") + notice.text); });
 
     TAnalysisTreeModel tree;
     TAnalysisMethod* method = tree.openMethodFile(arguments[1]);

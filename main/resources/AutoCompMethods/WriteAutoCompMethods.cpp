@@ -115,7 +115,7 @@ void buildMethod(TBuiltInMethod& method, const QString& name, const QString& det
     shape.labelOffset = QPointF(0.0, 0.15);
     cells->setGeometry(shape);
     TRegion* r1 = regions->setRegion(cells, 0);
-    TGate* gate = gates->newGate(nullptr, r1, QStringLiteral("Gate"), false);
+    TGate* gate = gates->newGate(nullptr, r1, QStringLiteral("Gate"));
 
     QHash<QString, double> lower;
     QHash<QString, double> upper;
@@ -131,7 +131,7 @@ void buildMethod(TBuiltInMethod& method, const QString& name, const QString& det
         marker->setXRange(0.0, kDecades);
         marker->setLeftRight(lower.value(channel), upper.value(channel));
         // Named "Gate." and the channel: R1 and the marker.
-        gates->newGate(gate, regions->setRegion(marker, slot++), QString(), false);
+        gates->newGate(gate, regions->setRegion(marker, slot++), QString());
     }
 
     method.setup.setLayoutType(TPlotSetupV1::k2x2);

@@ -90,7 +90,7 @@ protected:
         region->setName(QStringLiteral("R1"));
         region->setParameters(parameters.value(0), parameters.value(1));
         method->gateManager()->newGate(nullptr, method->regionManager()->setRegion(region, 0),
-                                       QStringLiteral("Lymphs"), false);
+                                       QStringLiteral("Lymphs"));
         QDomDocument document;
         tree()->writeMethodDocument(document, method);
         tree()->removeTopLevelItem(method);

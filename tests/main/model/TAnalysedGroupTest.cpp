@@ -8,7 +8,7 @@
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
 #include "support/TTraceRecorder.h"
-#include "kit/TDialogRunner.h"
+#include "model/TModelNotices.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
@@ -231,11 +231,8 @@ TEST(AnalysedGroupTest, OldMethodsAreRefusedForNewRuns)
     TAnalysisMethod method;
     TAnalysedGroup group;
     group.setGroup(&plate.group);
-    QList<TDialogRunner::Request> asked;
-    TScopedDialogHandler handler([&asked](TDialogRunner::Request& request) {
-        asked.append(request);
-        return 0;
-    });
+    QList<TModelNotices::Notice> asked;
+    TModelNotices::Scoped notices([&asked](const TModelNotices::Notice& notice) { asked.append(notice); });
     EXPECT_TRUE(group.isMethodCompatible(nullptr));
     EXPECT_TRUE(group.isMethodCompatible(&method));
     method.setVersion(1.0f);

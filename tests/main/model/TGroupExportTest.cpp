@@ -2,7 +2,7 @@
 #include "AnalysedFixtures.h"
 #include "SessionTestFiles.h"
 
-#include "kit/TDialogRunner.h"
+#include "model/TModelNotices.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroup.h"
@@ -177,13 +177,8 @@ TEST_F(GroupExport, StopsAtAFileThatExistsAlready)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("kept");
     existing.close();
-    QList<TDialogRunner::Request> asked;
-    TScopedDialogHandler handler(
-        [&asked](TDialogRunner::Request& request)
-        {
-            asked.append(request);
-            return 1;
-        });
+    QList<TModelNotices::Notice> asked;
+    TModelNotices::Scoped notices([&asked](const TModelNotices::Notice& notice) { asked.append(notice); });
     // The unplaced run first: its file is written before the export stops at B03.
     QList<QObject*> list = items();
     list.move(1, 0);

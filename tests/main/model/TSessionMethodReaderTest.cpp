@@ -2,7 +2,7 @@
 #include "SessionTestFiles.h"
 
 #include "support/TTraceRecorder.h"
-#include "kit/TDialogRunner.h"
+#include "model/TModelNotices.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "model/TSessionMethodReader.h"
@@ -36,13 +36,8 @@ TEST(SessionMethodDocument, GivesTheAnalysisMethodElementOfACurrentDocument)
 TEST(SessionMethodDocument, ADocumentThatDoesNotParseIsReportedAndGivesNothing)
 {
     TTraceRecorder sink;
-    QList<TDialogRunner::Request> asked;
-    TScopedDialogHandler handler(
-        [&asked](TDialogRunner::Request& request)
-        {
-            asked.append(request);
-            return 1;
-        });
+    QList<TModelNotices::Notice> asked;
+    TModelNotices::Scoped notices([&asked](const TModelNotices::Notice& notice) { asked.append(notice); });
     QDomDocument document;
     EXPECT_TRUE(parseMethodDocument(document, "<ZarvoQuorlaMethod>\n<analysisMethod>", {}).isNull());
     EXPECT_EQ(sink.lines, QStringList{QStringLiteral(
@@ -87,13 +82,8 @@ TEST(SessionMethodReader, ReadsNothingFromASessionThatFailedAndGivesEmptyAnswers
 TEST(SessionMethodReader, ListsTheRunsThatCarryAMethodAndParsesThem)
 {
     TTraceRecorder sink;
-    QList<TDialogRunner::Request> asked;
-    TScopedDialogHandler handler(
-        [&asked](TDialogRunner::Request& request)
-        {
-            asked.append(request);
-            return 1;
-        });
+    QList<TModelNotices::Notice> asked;
+    TModelNotices::Scoped notices([&asked](const TModelNotices::Notice& notice) { asked.append(notice); });
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QByteArray method = "<ZarvoQuorlaMethod><analysisMethod name='Viability'/></ZarvoQuorlaMethod>";

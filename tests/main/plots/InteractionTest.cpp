@@ -141,7 +141,7 @@ struct TInteraction
             method.regionListItem()->addRegion(region);
         }
         gate = method.gateManager()->newGate(nullptr, method.regionManager()->regionAt(0),
-                                             QStringLiteral("G1"), false);
+                                             QStringLiteral("G1"));
         group.setAnalysisMethod(&method);
         run.fill(10, [](int e, int p) { return float(e * 10 + p); });
         item = group.addRun(&run);

@@ -34,7 +34,7 @@ struct TAnalysedPlots
             region->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin"));
             regions[i] = method.regionManager()->setRegion(region, i);
         }
-        gate = method.gateManager()->newGate(nullptr, regions[0], QStringLiteral("G1"), false);
+        gate = method.gateManager()->newGate(nullptr, regions[0], QStringLiteral("G1"));
         group.setAnalysisMethod(&method);
         run.fill(10, [](int e, int p) { return float(e * 10 + p); });
         item = group.addRun(&run);

@@ -65,7 +65,7 @@ struct TKindsFixture
         regions[1] = method.regionManager()->setRegion(hist, 1);
         for (TRegion* region : regions)
             method.regionListItem()->addRegion(region);
-        gate = method.gateManager()->newGate(nullptr, regions[0], QStringLiteral("G1"), false);
+        gate = method.gateManager()->newGate(nullptr, regions[0], QStringLiteral("G1"));
         group.setAnalysisMethod(&method);
         item = group.addRun(&run);
     }

@@ -32,7 +32,7 @@ struct TGatedMethod
             auto* region = new TRectRegion;
             region->setName(QStringLiteral("R%1").arg(i + 1));
             method.regionManager()->setRegion(region, i);
-            gates[i] = method.gateManager()->newGate(nullptr, region, QStringLiteral("G%1").arg(i + 1), false);
+            gates[i] = method.gateManager()->newGate(nullptr, region, QStringLiteral("G%1").arg(i + 1));
         }
     }
     TAnalysisMethod method;

@@ -2,6 +2,7 @@
 #include "MethodFixtures.h"
 
 #include "kit/TDialogRunner.h"
+#include "model/TModelNotices.h"
 #include "model/TAnalysisMimeType.h"
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisTreeModel.h"
@@ -24,14 +25,16 @@
 
 namespace
 {
+// The dialogs asked for (the delegate's) and the model's notices, in one list of titles and texts.
 struct DialogLog
 {
-    QList<TDialogRunner::Request> asked;
+    QList<TModelNotices::Notice> asked;
     TScopedDialogHandler handler{[this](TDialogRunner::Request& request)
                                  {
-                                     asked.append(request);
+                                     asked.append({TModelNotices::Kind::Information, request.title, request.text});
                                      return request.defaultResult;
                                  }};
+    TModelNotices::Scoped notices{[this](const TModelNotices::Notice& notice) { asked.append(notice); }};
 };
 
 QStringList topLevelNames(const TAnalysisTreeModel& model)

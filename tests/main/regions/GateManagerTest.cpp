@@ -1,6 +1,7 @@
 // The gate manager: default gates, naming new gates, slots, the document element, what rebuilds the table,
 // the gate menu, copies, and a table that stays unmapped while no gate passes anything.
 #include "kit/TDialogRunner.h"
+#include "plots/TGateNameQuestion.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateItem.h"
@@ -133,14 +134,14 @@ TEST(GateManager, NewGateOfAMethodJoinsItsGateList)
     TGateListItem* list = method.gateListItem();
     ASSERT_NE(list, nullptr);
     const int before = list->childCount();
-    TGate* gate = method.gateManager()->newGate(nullptr, r1, QString(), false);
+    TGate* gate = method.gateManager()->newGate(nullptr, r1, QString());
     ASSERT_NE(gate, nullptr);
     ASSERT_EQ(list->childCount(), before + 1);
     auto* item = qobject_cast<TGateItem*>(list->child(before));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->gate(), gate);
     EXPECT_EQ(item->name(0), QStringLiteral("Gate1"));
-    method.gateManager()->newGate(nullptr, r1, QString(), false);
+    method.gateManager()->newGate(nullptr, r1, QString());
     EXPECT_EQ(list->childCount(), before + 1) << "the same definition gives the same gate, no second item";
 }
 
@@ -151,28 +152,28 @@ TEST(GateManager, NewGateNamesAndFindsGates)
     TRegion* r2 = addRegion(manager, QStringLiteral("R2"), 1);
     TRegion* r3 = addRegion(manager, QStringLiteral("R3"), 2);
     TRegion* r4 = addRegion(manager, QStringLiteral("R4"), 3);
-    EXPECT_EQ(manager.newGate(nullptr, nullptr, QString(), false), nullptr);
+    EXPECT_EQ(manager.newGate(nullptr, nullptr, QString()), nullptr);
 
-    TGate* first = manager.newGate(nullptr, r1, QString(), false);
+    TGate* first = manager.newGate(nullptr, r1, QString());
     ASSERT_EQ(first, manager.gate(0));
     EXPECT_EQ(first->name(), QStringLiteral("Gate1"));
     EXPECT_EQ(first->definition(), QStringLiteral("R1"));
     EXPECT_EQ(first->color(), TGateManager::defaultColor(0));
     EXPECT_EQ(manager.lookupTable()[1], 1u);
-    EXPECT_EQ(manager.newGate(nullptr, r1, QString(), false), first);
-    TGate* second = manager.newGate(nullptr, r2, QString(), false);
+    EXPECT_EQ(manager.newGate(nullptr, r1, QString()), first);
+    TGate* second = manager.newGate(nullptr, r2, QString());
     ASSERT_EQ(second, manager.gate(1));
     EXPECT_EQ(second->name(), QStringLiteral("Gate2"));
 
-    TGate* restricted = manager.newGate(first, r2, QString(), false);
+    TGate* restricted = manager.newGate(first, r2, QString());
     ASSERT_EQ(restricted, manager.gate(2));
     EXPECT_EQ(restricted->name(), QStringLiteral("Gate1.R2"));
     EXPECT_EQ(restricted->definition(), QStringLiteral("(R1) AND R2"));
     EXPECT_EQ(manager.lookupTable()[3], 7u);
     EXPECT_EQ(manager.lookupTable()[1], 1u);
 
-    EXPECT_EQ(manager.newGate(nullptr, r3, QStringLiteral("R1"), false)->name(), QStringLiteral("R1-2"));
-    EXPECT_EQ(manager.newGate(nullptr, r4, QStringLiteral("R1"), false)->name(), QStringLiteral("R1-3"));
+    EXPECT_EQ(manager.newGate(nullptr, r3, QStringLiteral("R1"))->name(), QStringLiteral("R1-2"));
+    EXPECT_EQ(manager.newGate(nullptr, r4, QStringLiteral("R1"))->name(), QStringLiteral("R1-3"));
     EXPECT_EQ(manager.findGate(QStringLiteral("R1-3")), manager.gate(4));
     EXPECT_EQ(manager.findGate(QStringLiteral("r1-3")), nullptr);
 
@@ -182,7 +183,7 @@ TEST(GateManager, NewGateNamesAndFindsGates)
         manager.gate(i)->setName(QStringLiteral("Full%1").arg(i));
     }
     auto* r5 = addRegion(manager, QStringLiteral("R5"), 4);
-    EXPECT_EQ(manager.newGate(nullptr, r5, QString(), false), nullptr);
+    EXPECT_EQ(manager.newGate(nullptr, r5, QString()), nullptr);
 }
 
 // The name is asked through the dialog seam; a taken name is refused with the critical message and asked
@@ -208,9 +209,11 @@ TEST(GateManager, NewGateAsksForAFreeName)
         request.answer = answer.text;
         return answer.result;
     });
+    // The window layer's question, which the model takes the answer of.
+    const auto ask = [&manager](const QString& proposed) { return TGateNameQuestion::ask(manager, proposed); };
 
     answers = {{1, QStringLiteral("R1")}, {1, QStringLiteral(" My (Gate)")}};
-    TGate* gate = manager.newGate(nullptr, r1, QString(), true);
+    TGate* gate = manager.newGate(nullptr, r1, QString(), ask);
     ASSERT_EQ(gate, manager.gate(0));
     EXPECT_EQ(gate->name(), QStringLiteral("MyGate"));
     ASSERT_EQ(seen.size(), 3u);
@@ -224,12 +227,12 @@ TEST(GateManager, NewGateAsksForAFreeName)
     for (const Answer& refusal : {Answer {0, QStringLiteral("Other")}, Answer {1, QString()}})
     {
         answers = {refusal};
-        EXPECT_EQ(manager.newGate(nullptr, r2, QString(), true), nullptr);
+        EXPECT_EQ(manager.newGate(nullptr, r2, QString(), ask), nullptr);
         EXPECT_EQ(manager.firstFreeIndex(), 1);
     }
     // A taken name asked again and then cancelled.
     answers = {{1, QStringLiteral("MyGate")}, {0, QStringLiteral("x")}};
-    EXPECT_EQ(manager.newGate(nullptr, r2, QString(), true), nullptr);
+    EXPECT_EQ(manager.newGate(nullptr, r2, QString(), ask), nullptr);
     EXPECT_TRUE(answers.empty());
 }
 
@@ -420,7 +423,7 @@ TEST(GateManager, WhatRebuildsTheTable)
     EXPECT_EQ(trace.lines.size(), 4);
     EXPECT_EQ(manager.lookupTable()[1], nameless->bit());
     // A new gate takes its definition and then its name: one rebuild.
-    TGate* both = manager.newGate(manager.gate(0), r1, QStringLiteral("Both"), false);
+    TGate* both = manager.newGate(manager.gate(0), r1, QStringLiteral("Both"));
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(trace.lines.size(), 5);
     EXPECT_EQ(manager.lookupTable()[1], nameless->bit());

@@ -1,7 +1,7 @@
 // Method documents: writing, reading, the file and data-set read paths and what they report.
 #include "MethodFixtures.h"
 
-#include "kit/TDialogRunner.h"
+#include "model/TModelNotices.h"
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGate.h"
@@ -26,15 +26,11 @@
 
 namespace
 {
-// Records every dialog asked for and answers it with its default.
+// Records every notice the model has for the operator.
 struct DialogLog
 {
-    QList<TDialogRunner::Request> asked;
-    TScopedDialogHandler handler{[this](TDialogRunner::Request& request)
-                                 {
-                                     asked.append(request);
-                                     return request.defaultResult;
-                                 }};
+    QList<TModelNotices::Notice> asked;
+    TModelNotices::Scoped notices{[this](const TModelNotices::Notice& notice) { asked.append(notice); }};
 };
 
 QByteArray fileText(TAnalysisTreeModel& model, TAnalysisMethod* method)
