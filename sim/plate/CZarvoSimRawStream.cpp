@@ -166,6 +166,16 @@ void CZarvoSimRawStream::NotePlayed(CZarvoSimPlateDevice& device, bool start)
     device.AddLog({ZarvoSimLogEntry::Event, 0, 0,
                    QByteArray(start ? "recording played from frame " : "recording played to frame ") +
                        QByteArray::number(frame)});
+    // What each channel's excursion was scaled by, so that a test takes its values' truth from the recording
+    // and the instrument, never from the values it checks.
+    const std::vector<double> factors = SignalFactors(device, m_channels);
+    const QStringList names = ChannelNamesOf(m_channels);
+    QByteArray text = start ? "detector factors at the start:" : "detector factors at the stop:";
+    for (size_t c = 0; c < factors.size(); ++c)
+        text += ' ' + (static_cast<qsizetype>(c) < names.size() ? names[static_cast<qsizetype>(c)].toLatin1()
+                                                                 : QByteArray::number(qulonglong(c))) +
+                '=' + QByteArray::number(factors[c], 'g', 8);
+    device.AddLog({ZarvoSimLogEntry::Event, 0, 0, text});
 }
 
 // The source gives what the detectors see at unit gain and, for the photomultipliers, at the reference

@@ -5,6 +5,7 @@
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
@@ -82,10 +83,27 @@ CZarvoSimPlateDevice* Plug(const char* model, ZarvoSimPlateConfig config)
     return plugged()->device.get();
 }
 
+// What the instrument did (its played frames and detector factors among it), a line each, to the file
+// ZARVO_SIM_DEVICE_LOG names, as the other simulated instruments write theirs when the program ends.
+void WriteDeviceLog(const CZarvoSimPlateDevice& device)
+{
+    const char* path = std::getenv("ZARVO_SIM_DEVICE_LOG");
+    if (!path || !*path)
+        return;
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    for (const QString& line : device.Events())
+        file.write(line.toUtf8() + '\n');
+}
+
 void Unplug()
 {
     if (plugged() && plugged()->device)
+    {
+        WriteDeviceLog(*plugged()->device);
         plugged()->device->Unplug();
+    }
     plugged().reset();
 }
 

@@ -17,7 +17,7 @@ CZarvoSimPlateDevice* PlugFromEnvironment();
 // Plugs the given model ("plate" or "tube") built on the configuration, replacing one plugged before; null
 // for another name.
 CZarvoSimPlateDevice* Plug(const char* model, ZarvoSimPlateConfig config = ZarvoSimPlateConfig());
-// Unplugs and deletes what was plugged.
+// Unplugs and deletes what was plugged, writing what the instrument did to the file ZARVO_SIM_DEVICE_LOG names.
 void Unplug();
 CZarvoSimPlateDevice* Device();
 } // namespace ZarvoSimPlateEnvironment

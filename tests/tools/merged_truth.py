@@ -7,14 +7,33 @@ any concentration, coincidences included.
 Which cells merge: either those closer than a merge window (`groups`), or, as the detection finds its events,
 those whose summed pulses on the threshold channel stay above the threshold between them (`crossings`): a
 dim pair merges over a shorter stretch than a bright one.
+
+The truth's values: a cell's height on a channel (the recording's truth, in converter counts at unit gain)
+times what the simulated instrument scaled that channel by (its detector factors, which its device log states
+at each acquisition's start and stop) times the engine's documented conversion of converter counts to its
+linear values (`converter_scale`) and its fine gain. Nothing of it comes from the events under test: only the
+baseline's lift at high concentrations (what the detection's baseline takes off each height) is fitted, from
+the lone cells with the slope held. A channel that reads its cells higher or lower than that (a gain off by
+10 %, two channels' columns swapped) fails `hold_values`, and its classes move away from the truth's.
+
+What the shares tests that use it have been seen to catch, each fault planted once: every channel but the
+trigger's read 10 % high (Kelvara's MFI 778 to 855; each plate and blue program and the main program fail the
+lone cells' reading), the apoptosis program's result file with its two channels' mean columns swapped (its
+SR-peptide mean 1051 to 47 fails its values), the early build's FL2 read 15 % low (its lone cells' reading
+fails, although its shares moved less than half a point).
 """
 
 import bisect
 import csv
 import math
-import statistics
+import re
 
 import numpy as np
+
+# The detection's up-sampling reads the generator's pulses' tops some 0.6 % low (docs/simulators.md).
+READS_LOW = 0.006
+# The generator's noise sigma in converter counts unless a recording says otherwise (docs/recordings.md).
+NOISE = 2.0
 
 
 def sample_cells(truth, start, read, length):
@@ -99,23 +118,6 @@ def heights(group, flat=False):
     return [max(summed(c[0], channel) for c in group) for channel in range(len(group[0][2]))]
 
 
-def scales(events, runs, time_of, pairs):
-    """Per (event value, height channel) pair: the median of value / height over the events that match a lone
-    cell (the group whose first centre is nearest the event's frame, TIME_OF(event)); the event's linear
-    value is then the height times it."""
-    starts = [run[0][0] for run in runs]
-    ratios = [[] for _ in pairs]
-    for event in events:
-        frame = time_of(event)
-        i = bisect.bisect_left(starts, frame)
-        j = min((j for j in (i - 1, i) if 0 <= j < len(runs)), key=lambda j: abs(starts[j] - frame))
-        if len(runs[j]) == 1:
-            for k, (value, channel) in enumerate(pairs):
-                if runs[j][0][2][channel] > 0:
-                    ratios[k].append(event[value] / runs[j][0][2][channel])
-    return [statistics.median(r) for r in ratios]
-
-
 def lone_line(events, cells, window, time_of, value, channel):
     """(slope, intercept) of an event value against the truth's height on CHANNEL, over the events nearest a
     cell with no other cell within WINDOW frames: a robust start (the median of pairwise slopes over a few
@@ -123,16 +125,7 @@ def lone_line(events, cells, window, time_of, value, channel):
     top clips or an event matched to the wrong cell do not bend it.
     The intercept is what the detection's baseline takes off each height: near zero at low concentrations;
     at high ones the pulses lift the baseline it measures, and its threshold with it."""
-    runs = groups(cells, window)
-    starts = [run[0][0] for run in runs]
-    points = []
-    for event in events:
-        frame = time_of(event)
-        i = bisect.bisect_left(starts, frame)
-        j = min((j for j in (i - 1, i) if 0 <= j < len(runs)), key=lambda j: abs(starts[j] - frame))
-        if len(runs[j]) == 1:
-            points.append((runs[j][0][2][channel], event[value]))
-    h, v = np.array(points).T
+    h, v = lone_points(events, cells, window, time_of, value, channel)
     few = np.arange(0, len(h), max(1, len(h) // 300))
     dh = h[few][:, None] - h[few][None, :]
     dv = v[few][:, None] - v[few][None, :]
@@ -146,11 +139,80 @@ def lone_line(events, cells, window, time_of, value, channel):
     return float(slope), float(intercept)
 
 
+def converter_scale(bits, scale):
+    """An event's linear value per converter count of excursion, as the detection converts it
+    (docs/simulators.md): 16-bit samples on the 10,000 scale 9998 / 30567 a count, on the 100,000 scale
+    99998 / 63335, on the 4,096 scale 1 / 8; 12-bit samples (the early and legacy detectors) as they are."""
+    if bits == 12:
+        return 1.0
+    return {10000: 9998 / 30567, 100000: 99998 / 63335}.get(int(scale), 1 / 8)
+
+
+def detector_factors(log):
+    """What the simulated instrument scaled each channel by, in frame order, from a device log's (or the
+    harness's output's) last "detector factors at the start:" line; the last stop's must say the same (no
+    gain changed while the sample ran). None for a log without them (a playback plays its recording as it is:
+    every factor 1)."""
+    found = {}
+    for when, text in re.findall(r"detector factors at the (start|stop):(.*)", log):
+        found[when] = [float(word.split("=")[1]) for word in text.split()]
+    if not found:
+        return None
+    if found.get("stop", found["start"]) != found["start"]:
+        raise AssertionError("the detector factors changed during the sample: %s" % found)
+    return found["start"]
+
+
+def value_slopes(keywords, names, pairs, factors, bits):
+    """The truth's slope of each (event parameter index, height channel) pair: the engine's conversion of its
+    parameter's scale ($PnR) times the channel's fine gain (ZRV$CHANNELnFINEGAIN, percent) times the
+    instrument's factor for the channel (FACTORS from `detector_factors`, None for all 1)."""
+    slopes = []
+    for value, channel in pairs:
+        scale = converter_scale(bits, float(keywords.get("$P%dR" % (value + 1), 4096)))
+        fine = float(keywords.get("ZRV$CHANNEL%dFINEGAIN" % channel, 100)) / 100
+        slopes.append(scale * fine * (factors[channel] if factors else 1.0))
+    return slopes
+
+
+def lone_points(events, cells, window, time_of, value, channel, frames=False):
+    """(heights, values) of the events nearest a cell with no other cell within WINDOW frames; with FRAMES,
+    (centres, heights, values) in the order of the centres."""
+    runs = groups(cells, window)
+    starts = [run[0][0] for run in runs]
+    points = []
+    for event in events:
+        frame = time_of(event)
+        i = bisect.bisect_left(starts, frame)
+        j = min((j for j in (i - 1, i) if 0 <= j < len(runs)), key=lambda j: abs(starts[j] - frame))
+        if len(runs[j]) == 1:
+            points.append((runs[j][0][0], runs[j][0][2][channel], event[value]))
+    points.sort()
+    table = np.array(points).T
+    return table if frames else table[1:]
+
+
+class Lift:
+    """What the detection takes off (below 0) or adds to a cell's reading over SLOPE times its height, along
+    the sample: at each frame the median of the value less the truth of the lone cells nearest it in time (a
+    hundred of them). Near zero at low concentrations; at high ones the pulses lift the baseline the detection
+    measures, more where the cells come closer for a while; a faint channel may read over its height."""
+
+    def __init__(self, events, cells, window, time_of, value, channel, slope, near=50):
+        self.centres, h, v = lone_points(events, cells, window, time_of, value, channel, frames=True)
+        off = v - slope * h
+        self.lifts = np.array([np.median(off[max(0, i - near):i + near + 1]) for i in range(len(off))])
+        self.median = float(np.median(off))
+
+    def __call__(self, frame):
+        return float(self.lifts[min(int(np.searchsorted(self.centres, frame)), len(self.lifts) - 1)])
+
+
 def shares(runs, classify, flat=False):
-    """Each class's share of the events the groups make, by CLASSIFY(heights)."""
+    """Each class's share of the events the groups make, by CLASSIFY(heights, the run's first centre)."""
     counts = {}
     for run in runs:
-        key = classify(heights(run, flat))
+        key = classify(heights(run, flat), run[0][0])
         counts[key] = counts.get(key, 0) + 1
     return {key: n / len(runs) for key, n in counts.items()}
 
@@ -160,18 +222,27 @@ def quadrants(split_x, split_y):
     return lambda x, y: int(x > split_x) + 2 * int(y > split_y)
 
 
-def hold_shares(test, engine, events, names, step, frames, cells, table, poisson):
+def hold_shares(test, engine, events, names, step, frames, cells, table, poisson, instrument):
     """The sample's events within their sampling spread (3.5 binomial sigmas over its CELLS) of the POISSON
-    share of them; every class's count and share in TABLE ({class: (count, percent)}) within half a point of
-    the merged truth of those cells, and its share within the cells that merged of the raw cells'. An event's
-    TIME is STEP frames, the instrument plays FRAMES a second.
+    share of them, and so the detection's crossings of the cells; every class's count and share in TABLE
+    ({class: (count, percent)}) within half a point of the merged truth of those cells, and its share within
+    the cells that merged of the raw cells'; each value the engine reports of a class (its `values`) within
+    its spread of the truth's. An event's TIME is STEP frames, the instrument plays FRAMES a second.
+
+    INSTRUMENT gives the truth's scale: (the data set's keywords, the instrument's detector factors from
+    `detector_factors`, the converter's bits). Each value the classes take, and the threshold's, is its truth
+    height times `value_slopes`, less the baseline's lift along the sample (`Lift`, from the lone cells with
+    that slope held); the lone cells' own line must stand within the engine's `reading` (a share, 2 % unless
+    it says) of that slope.
 
     ENGINE says how the engine makes and classes events: `tau` (its merge window, seconds), `threshold` (the
     event parameter it triggers on and the threshold), `axes` ((event parameter, the truth's height channel)
-    of each value its `classes` takes, in the engine's linear units); and optionally `line` (values from the
-    lone cells' line, slope and intercept, not their ratio: a channel that reads faint cells over their
-    height), `flat` (the early plate's pulses) and `gated` (the class outside the gate, when the percents are
-    of the gated events).
+    of each value its `classes` takes, in the engine's linear units); and optionally `flat` (the early
+    plate's pulses), `gated` (the class outside the gate, when the percents are of the gated events),
+    `reading`, `reads_low` ({event parameter: the share the instrument's converter reads its pulses' tops
+    low}, READS_LOW for the others, as docs/simulators.md gives it) and `values` (a reader
+    of the result table's reported values of the classes: {(class, axis, "mean" or "median"): value}, read
+    from the same table lines as TABLE; the result table is then given as (shares, lines)).
 
     The events as the detection makes them: cells whose summed forward-scatter pulses stay over the threshold
     between them merge. The threshold stands over the baseline the detection measures, which the pulses lift
@@ -179,7 +250,12 @@ def hold_shares(test, engine, events, names, step, frames, cells, table, poisson
     spread = math.sqrt(poisson * (1 - poisson) / len(cells))
     test.assertAlmostEqual(len(events) / len(cells), poisson, delta=3.5 * spread,
                            msg="%d events of %d cells" % (len(events), len(cells)))
-    flat, line, gated = (getattr(engine, name, None) for name in ("flat", "line", "gated"))
+    flat, gated = (getattr(engine, name, None) for name in ("flat", "gated"))
+    reading = getattr(engine, "reading", None) or 0.02
+    keywords, factors, bits = instrument
+    lines = None
+    if isinstance(table, tuple):
+        table, lines = table
 
     def time_of(v):
         return v[names.index("TIME")] * step
@@ -187,16 +263,25 @@ def hold_shares(test, engine, events, names, step, frames, cells, table, poisson
     master, level = engine.threshold
     hm = len(cells[0][2]) - 1
     window = 2 * engine.tau * frames
-    slope, lift = lone_line(events, cells, window, time_of, names.index(master), hm)
-    runs = crossings(cells, hm, (level - lift) / slope, flat=flat)
     pairs = [(names.index(name), h) for name, h in engine.axes]
-    if line:
-        fits = [lone_line(events, cells, window, time_of, value, h) for value, h in pairs]
-    else:
-        fits = [(k, 0.0) for k in scales(events, runs, time_of, pairs)]
+    read = [(names.index(master), hm)] + pairs
+    low = getattr(engine, "reads_low", None) or {}
+    slopes = [slope * (1 - low.get(names[value], READS_LOW))
+              for (value, _), slope in zip(read, value_slopes(keywords, names, read, factors, bits))]
+    for (value, h), slope in zip(read, slopes):
+        fitted, _ = lone_line(events, cells, window, time_of, value, h)
+        test.assertLessEqual(abs(fitted / slope - 1), reading,
+                             "%s reads its lone cells at %.4f a count of height, the instrument and the engine "
+                             "give %.4f" % (names[value], fitted, slope))
+    fits = [(slope, Lift(events, cells, window, time_of, value, h, slope)) for (value, h), slope in zip(read, slopes)]
+    (slope, lifted), fits = fits[0], fits[1:]
+    runs = crossings(cells, hm, (level - lifted.median) / slope, flat=flat)
+    # The merge window the counts are held to against the detection's own crossings of these cells.
+    test.assertAlmostEqual(len(runs) / len(cells), poisson, delta=3.5 * spread,
+                           msg="%d crossings of %d cells" % (len(runs), len(cells)))
 
-    def classify(h):
-        return engine.classes(*(a * h[channel] + b for (a, b), (_, channel) in zip(fits, pairs)))
+    def classify(h, frame):
+        return engine.classes(*(a * h[channel] + b(frame) for (a, b), (_, channel) in zip(fits, pairs)))
 
     def percents(found):
         whole = 1 - found.get(gated, 0) if gated is not None else 1
@@ -215,3 +300,35 @@ def hold_shares(test, engine, events, names, step, frames, cells, table, poisson
         test.assertLessEqual(abs(percent - of_raw.get(key, 0)), 100 * (1 - poisson) + 0.5, what)
     if set(table) == set(merged):
         test.assertEqual(sum(count for count, _ in table.values()), n)
+    if lines is not None and getattr(engine, "values", None):
+        hold_values(test, engine.values(lines), runs, classify, fits, pairs, flat, reading,
+                    getattr(engine, "noise", None) or NOISE)
+
+
+def hold_values(test, reported, runs, classify, fits, pairs, flat, reading, noise):
+    """Each REPORTED {(class, axis, "mean" or "median"): value} against the merged truth's events of that
+    class, their value on the axis from FITS: a mean within 3.5 standard errors of the truth's, a median
+    between the truth's quantiles 3.5 binomial sigmas around its middle, each widened by the share READING that
+    a lone cell's reading may stand off its slope and by the recording's NOISE (counts, at the axis's slope):
+    a faint cell's peak reads the noise's high side."""
+    values = {}
+    for run in runs:
+        h = heights(run, flat)
+        key = classify(h, run[0][0])
+        for axis, ((a, b), (_, channel)) in enumerate(zip(fits, pairs)):
+            values.setdefault((key, axis), []).append(a * h[channel] + b(run[0][0]))
+    for (key, axis, what), value in reported.items():
+        truth = np.array(values.get((key, axis), []))
+        test.assertGreater(len(truth), 20, "%s of class %s on axis %d: no truth to hold it to" % (what, key, axis))
+        if what == "mean":
+            middle = float(truth.mean())
+            half = 3.5 * float(truth.std(ddof=1)) / math.sqrt(len(truth))
+            low, high = middle - half, middle + half
+        else:
+            middle = float(np.median(truth))
+            half = 3.5 * math.sqrt(0.25 / len(truth))
+            low, high = (float(np.quantile(truth, q)) for q in (max(0.5 - half, 0), min(0.5 + half, 1)))
+        margin = reading * abs(middle) + noise * fits[axis][0]
+        low, high = low - margin, high + margin
+        test.assertTrue(low <= value <= high, "%s of class %s on axis %d: %.2f reported, the merged truth's %.2f "
+                        "(%.2f to %.2f)" % (what, key, axis, value, middle, low, high))

@@ -1,7 +1,9 @@
 """The count one engine of each library generation makes at a tenth of the warning limit (500 particles/uL),
 at half of it and at the limit, through the harness on a generated recording: events against the generated
 cells in the frames the sample read. The loss is the Poisson expectation exp(-rate * tau) for the merge
-window docs/simulators.md gives for the instrument, within 2 points; at the limit the plate instruments
+window docs/simulators.md gives for the instrument, within the sampling spread (3.5 binomial sigmas over the
+cells); the shares tests hold that window against the detection's own crossings of the cells. At the limit
+the plate instruments
 count within 5 % of the cells. The blue and early instruments' slower sampling keeps them from that: they
 count within 5 % at the concentration docs/simulators.md gives for them, and hold the Poisson expectation
 at the limit. The programs' own concentration line is the events over the volume the sample drew. The main
@@ -47,6 +49,7 @@ FRACTIONS = (0.1, 0.5, 1.0)
 @unittest.skipUnless(RUN and RAWGEN, "ZARVO_RUN and ZARVO_RAWGEN name the harness and the generator")
 class CountAccuracy(unittest.TestCase):
     def count(self, library, instrument, extra, concentration):
+        """(events / cells, cells) of one sample."""
         rate = count_truth.cell_rate(instrument, concentration)
         with tempfile.TemporaryDirectory() as folder:
             events, cells, volume, seconds, out = count_truth.measure(RUN, RAWGEN, library, instrument, rate, folder,
@@ -59,7 +62,7 @@ class CountAccuracy(unittest.TestCase):
             # The volume is the flow over the time the sample read (an early well reads on past its
             # recording's end until the well's time is up).
             self.assertAlmostEqual(volume / seconds, spec["flow"], delta=0.02 * spec["flow"])
-        return events / cells
+        return events / cells, cells
 
     def test_counts_follow_the_cells_up_to_the_limit(self):
         for generation, variable, instrument, extra in ENGINES:
@@ -72,10 +75,13 @@ class CountAccuracy(unittest.TestCase):
                 concentrations.append(spec["five"])
             for concentration in concentrations:
                 with self.subTest(generation=generation, concentration=concentration):
-                    ratio = self.count(library, instrument, extra, concentration)
+                    ratio, cells = self.count(library, instrument, extra, concentration)
                     poisson = count_truth.expected(instrument, concentration * spec["flow"])
-                    self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02,
-                                           msg="events/cells %.4f, Poisson %.4f" % (ratio, poisson))
+                    # Within the sampling spread (binomial over the cells, 3.5 sigmas): a pulse read as two
+                    # events (2 % more of them) fails at every concentration.
+                    spread = math.sqrt(poisson * (1 - poisson) / cells)
+                    self.assertAlmostEqual(ratio, poisson, delta=3.5 * spread,
+                                           msg="events/cells %.4f of %d cells, Poisson %.4f" % (ratio, cells, poisson))
                     if concentration == count_truth.LIMIT and spec["five"] >= count_truth.LIMIT:
                         self.assertGreaterEqual(ratio, 0.95)
                     if concentration == spec["five"]:
@@ -119,13 +125,13 @@ class EarlyQuadrants:
     forward scatter at the data set's $TR; its quadrant result gated by the forward-scatter rectangle
     (FS-P 560 to 4095, FL3-P up to 3.6 decades), the quadrant lines at 2.95 decades of FL3-P across and
     3.35 of FL2-P up, its percents of the gated events. Its PM2 (FL2-P) reads faint cells some 40 over their
-    height times its gain: its values follow the lone cells' line, not their ratio."""
+    height times its gain: the lift fitted with the truth's slope takes that up."""
 
     REGIONS = ["R0=560,0,4095,3.6", "R3=560,0,4095,3.4", "R1=2.95@0", "R2=3.35@0", "R4=891,4095", "R5=447,890",
                "R6=112,446"]
     tau = count_truth.INSTRUMENTS["early-plate"]["tau"]
     axes = (("FS-P", 3), ("FL3-P", 0), ("FL2-P", 1))
-    line, flat, gated = True, True, "ungated"
+    flat, gated = True, "ungated"
     # The CSV's quadrant columns: 0 lower left, 1 lower right, 2 upper left, 3 upper right.
     COLUMNS = {0: "Proliferating Cells(LL)", 1: "Resting Cells(LR)", 2: "Dead Stimulated Cells(UL)",
                3: "Dead Resting Cells(UR)"}
@@ -162,9 +168,9 @@ class EarlySharesAtTheLimit(unittest.TestCase):
         poisson = count_truth.expected("early-plate", rate)
         for seed in (1, 2, 3):
             with self.subTest(seed=seed), tempfile.TemporaryDirectory() as folder:
-                count_truth.measure(RUN, RAWGEN, os.environ["ZARVO_BRASTEL_LIB"], "early-plate", rate, folder,
-                                    [a for r in EarlyQuadrants.REGIONS for a in ("--region", r)],
-                                    ["--long-pulses", "0", "--seed", str(seed)])
+                out = count_truth.measure(RUN, RAWGEN, os.environ["ZARVO_BRASTEL_LIB"], "early-plate", rate,
+                                          folder, [a for r in EarlyQuadrants.REGIONS for a in ("--region", r)],
+                                          ["--long-pulses", "0", "--seed", str(seed)])[4]
                 with open(os.path.join(folder, "s.fcs"), "rb") as f:
                     ds = fcs_reader.read_fcs(f.read(), with_values=True)["datasets"][-1]
                 kw = ds["keywords"]
@@ -175,16 +181,19 @@ class EarlySharesAtTheLimit(unittest.TestCase):
                 start = acquired_truth.sample_start(acquired_truth.truth_cells(truth), length,
                                                     [v[names.index("TIME")] for v in ds["values"]])
                 sample = merged_truth.sample_cells(truth, start, length, length)
+                # The harness shows the instrument's device log: its detector factors; the converter has 12 bits.
                 merged_truth.hold_shares(self, EarlyQuadrants(kw["$TR"]), ds["values"], names, 1,
                                          count_truth.INSTRUMENTS["early-plate"]["frames"], sample,
-                                         EarlyQuadrants.table(os.path.join(folder, "s.csv")), poisson)
+                                         EarlyQuadrants.table(os.path.join(folder, "s.csv")), poisson,
+                                         (kw, merged_truth.detector_factors(out), 12))
 
 
 class LegacyPositives:
     """How the legacy library's single-pair build makes and classes its events, for merged_truth.hold_shares:
     it triggers on forward scatter at the data set's $TR; a PM1 or PM2 event is positive from 40 up (between
     the annexin cells' faint 6 and bright 150), its percent of all events; the early recording's flat-topped
-    pulses; a faint PM1 reads some counts over its height, so its values follow the lone cells' line."""
+    pulses; a faint PM1 reads some counts over its height, which the lift fitted with the truth's slope takes
+    up."""
 
     # The bounds set and the two positive gates switched on (the result row's populations follow them).
     SCRIPT = ("ZarvoAssayEngine_ResetStateForAllGates false\n"
@@ -192,7 +201,7 @@ class LegacyPositives:
               'ChangeRegion_SetUpperLowerBound "PM1 Histogram" 4095 40\n'
               'ChangeRegion_SetUpperLowerBound "PM2 Histogram" 4095 40\n')
     tau = count_truth.LEGACY_TAU
-    line, flat, gated = True, True, None
+    flat, gated = True, None
 
     def __init__(self, trigger, marker):
         self.threshold = ("FS-P", float(trigger.split(",")[1]))
@@ -248,14 +257,16 @@ class LegacySharesAtTheLimit(unittest.TestCase):
                 cells = merged_truth.stretch_cells(truth, stretches, length)
                 for marker in ("PM1", "PM2"):
                     positives = LegacyPositives(kw["$TR"], marker)
+                    # The playback plays its recording as it is (no detector factors) on 12-bit samples.
                     merged_truth.hold_shares(self, positives, events, names, 1,
                                              count_truth.INSTRUMENTS["legacy"]["frames"], cells,
-                                             positives.table(os.path.join(folder, "s.csv")), poisson)
+                                             positives.table(os.path.join(folder, "s.csv")), poisson,
+                                             (kw, None, 12))
 
 
 def quorla_well(test, root, rate, events, seed):
     """One well of EVENTS in the main program's Acquire mode on the plate playing a recording of cells at RATE:
-    (its data set, the recording, its truth)."""
+    (its data set, the recording, its truth); the instrument's device log is ROOT/device.log."""
     raw, truth = os.path.join(root, "cells.raw"), os.path.join(root, "cells.csv")
     # Three times the sample's cells: the adjustment plays the recording before the sample does.
     subprocess.run([RAWGEN, "--out", raw, "--truth", truth, "--pulses", str(3 * events), "--event-rate",
@@ -266,6 +277,7 @@ def quorla_well(test, root, rate, events, seed):
     session, report = os.path.join(root, "s.fcs"), os.path.join(root, "report.json")
     env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
                ZARVO_SIM_PLATE="plate", ZARVO_SIM_RECORDING=raw,
+               ZARVO_SIM_DEVICE_LOG=os.path.join(root, "device.log"),
                ZARVO_IPC_NAMESPACE="quorlacounts%d_%d_%d_" % (os.getpid(), rate, seed))
     done = subprocess.run([QUORLA_ACQ, "--session-file", session, "--report", report, "--sample",
                            "A01:%d" % events, "--time-scale", "20", "--timeout", "150"], env=env,
@@ -400,9 +412,11 @@ class QuorlaSharesAtTheLimit(unittest.TestCase):
                 done = subprocess.run([QUORLA_STATS, method, os.path.join(root, "s.fcs")], capture_output=True,
                                       text=True, timeout=120)
                 self.assertEqual(done.returncode, 0, done.stderr)
+                with open(os.path.join(root, "device.log"), encoding="utf-8") as f:
+                    factors = merged_truth.detector_factors(f.read())
                 merged_truth.hold_shares(self, QuorlaQuadrants(ds["keywords"]["$TR"]), ds["values"], names, 1,
                                          count_truth.INSTRUMENTS["plate"]["frames"], cells,
-                                         QuorlaQuadrants.table(done.stdout), poisson)
+                                         QuorlaQuadrants.table(done.stdout), poisson, (ds["keywords"], factors, 16))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """merged_truth on a few made-up cells: which cells the detection's threshold makes one event, the heights
-a merged event reads, and the line of lone cells' events against their heights."""
+a merged event reads, the line of lone cells' events against their heights, the truth's scale from what the
+instrument and the engine state, and the baseline's lift along a sample."""
 
 import os
 import random
@@ -56,6 +57,49 @@ class LoneLine(unittest.TestCase):
         slope, intercept = merged_truth.lone_line(events, cells, 10, lambda e: e[1], 0, 0)
         self.assertAlmostEqual(slope, 0.325, delta=0.002)
         self.assertAlmostEqual(intercept, -90, delta=5)
+
+
+class TruthScale(unittest.TestCase):
+    LOG = ("recording played from frame 0\n"
+           "detector factors at the start: NIR=0.9451079 GRN=0.9451079 RED=3.3944008 YEL=3.3944008 SSC=1 FSC=1\n"
+           "recording played to frame 9000\n"
+           "detector factors at the stop: NIR=0.9451079 GRN=0.9451079 RED=3.3944008 YEL=3.3944008 SSC=1 FSC=1\n")
+
+    def test_the_instruments_factors_come_from_its_last_acquisition_and_hold_through_it(self):
+        self.assertEqual(merged_truth.detector_factors(self.LOG), [0.9451079, 0.9451079, 3.3944008, 3.3944008, 1, 1])
+        # An earlier acquisition at other gains does not count; a gain changed during the sample does.
+        earlier = self.LOG.replace("3.3944008", "1.5")
+        self.assertEqual(merged_truth.detector_factors(earlier + self.LOG)[2], 3.3944008)
+        with self.assertRaises(AssertionError):
+            merged_truth.detector_factors(self.LOG.rsplit("RED=3.3944008", 1)[0] + "RED=1.5 YEL=3.3944008 SSC=1 "
+                                          "FSC=1\n")
+        # A playback states none: its recording plays as it is.
+        self.assertIsNone(merged_truth.detector_factors("recording played from frame 0\n"))
+
+    def test_a_values_slope_is_the_converters_scale_times_fine_gain_times_the_detectors_factor(self):
+        factors = merged_truth.detector_factors(self.LOG)
+        keywords = {"$P1R": "10000", "$P2R": "4096", "ZRV$CHANNEL3FINEGAIN": "110"}
+        cases = [  # (parameter, channel, bits, slope)
+            (0, 5, 16, 9998 / 30567),
+            (0, 3, 16, 9998 / 30567 * 3.3944008 * 1.1),
+            (1, 1, 16, 0.125 * 0.9451079),
+            (1, 1, 12, 0.9451079),
+        ]
+        for value, channel, bits, slope in cases:
+            with self.subTest(value=value, channel=channel, bits=bits):
+                got = merged_truth.value_slopes(keywords, [], [(value, channel)], factors, bits)
+                self.assertAlmostEqual(got[0], slope, places=9)
+        self.assertEqual(merged_truth.value_slopes({"$P1R": "4096"}, [], [(0, 2)], None, 12), [1.0])
+
+    def test_the_lift_follows_the_baseline_along_the_sample(self):
+        # Lone cells read 0.325 a count of height less a baseline of 20 in the first half, 120 in the second.
+        rng = random.Random(7)
+        cells = [cell(50 * k, rng.uniform(500, 5000)) for k in range(1000)]
+        events = [(0.325 * c[2][0] - (20 if c[0] < 25000 else 120) + rng.gauss(0, 3), c[0]) for c in cells]
+        lift = merged_truth.Lift(events, cells, 10, lambda e: e[1], 0, 0, 0.325)
+        self.assertAlmostEqual(lift(5000), -20, delta=2)
+        self.assertAlmostEqual(lift(45000), -120, delta=2)
+        self.assertAlmostEqual(lift(49999 * 2), -120, delta=2)
 
 
 if __name__ == "__main__":

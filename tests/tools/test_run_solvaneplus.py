@@ -425,25 +425,32 @@ class SolvanePlusQuadrantsAtTheLimit(unittest.TestCase):
             read = events[-1][names.index("TIME")] * step
             cells = merged_truth.sample_cells(truth, start, read, length)
         row = [c.strip() for c in files["s.csv"].decode("latin-1").split("\r\n")[7].split(",")]
-        return names, events, step, cells, row
+        # The harness shows the instrument's device log, its detector factors among it.
+        return names, events, step, cells, row, (kw, merged_truth.detector_factors(result.stdout))
 
     def test_every_quadrant_holds_the_merged_truth_at_the_limit(self):
         poisson = math.exp(-self.RATE * self.TAU)
         for seed in (1, 2, 3):
             with self.subTest(seed=seed):
-                names, events, step, cells, row = self.sample(seed)
+                names, events, step, cells, row, (kw, factors) = self.sample(seed)
                 runs = merged_truth.groups(cells, self.TAU * self.FRAMES)
                 n = len(events)
                 spread = math.sqrt(poisson * (1 - poisson) / len(cells))
                 self.assertAlmostEqual(n / len(cells), poisson, delta=3.5 * spread,
                                        msg="%d events of %d cells" % (n, len(cells)))
-                # The heights on the yellow (h2) and green (h0) channels in the engine's linear units, from the
-                # events of lone cells; plot 2's lines stand at 1.5 decades.
+                # The heights on the yellow (h2) and green (h0) channels in the engine's linear units, as the
+                # instrument and the engine scale them (the lone cells read within 2 % of that); plot 2's lines
+                # stand at 1.5 decades.
                 x, y = names.index("YLW-HLin"), names.index("GRN-HLin")
-                kx, ky = merged_truth.scales(events, runs, lambda v: v[names.index("TIME")] * step,
-                                             [(x, 2), (y, 0)])
+                kx, ky = (k * (1 - merged_truth.READS_LOW)
+                          for k in merged_truth.value_slopes(kw, names, [(x, 2), (y, 0)], factors, 16))
+                for value, channel, k in ((x, 2, kx), (y, 0, ky)):
+                    fitted, _ = merged_truth.lone_line(events, cells, self.TAU * self.FRAMES,
+                                                       lambda v: v[names.index("TIME")] * step, value, channel)
+                    self.assertLessEqual(abs(fitted / k - 1), 0.02, "%s reads %.4f a count, the truth %.4f" % (
+                        names[value], fitted, k))
 
-                def quadrant(h):
+                def quadrant(h, frame):
                     def bright(height, scale):
                         return int(math.log10(max(height * scale, 1e-9)) > SPLIT)
                     return bright(h[2], kx) + 2 * bright(h[0], ky)

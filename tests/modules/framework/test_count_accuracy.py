@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The counts of the module programs at a tenth of the warning limit (500 particles/µL), at half of it and at
 the limit: one sample on the simulated instrument playing a recording of generated cells at that rate. The
-sample's events are held against the generated cells in the frames it read (found by its events' times),
-and the loss against the Poisson expectation for the instrument's merge window in docs/simulators.md,
-within 2 points. The plate programs that run worklists (one sample of a one-well worklist) count within 5 %
-of the cells at the limit, and the quantitation program's at its worklists' own limit within the Poisson
+sample's events are held against the generated cells in the frames it read (found by its events' times):
+the count within the sampling spread (3.5 binomial sigmas over the cells) of the share the detection's
+crossings of those cells make, and at the limit the Poisson expectation of the program's merge window in
+docs/simulators.md within that spread of it. The plate programs that run worklists (one sample of a
+one-well worklist) count within 5 % of the cells at the limit, and the quantitation program's at its worklists' own limit within the Poisson
 loss; the blue programs, whose instrument samples at 20 kHz, at the concentration that docs/simulators.md
 gives for it. At the limit every program's quadrant, marker or gated counts and shares hold the
 coincidence-merged truth.
@@ -34,7 +35,9 @@ RATE = 40000  # frames a second at the DSP firmware 700
 # SolvanePro's demo settings put its cells at some 57 % of the forward-scatter scale over a threshold at 1 %:
 # a pulse stays above the threshold longer and two merge over a wider window than on the others' settings
 # (docs/simulators.md): its merge window and the concentration up to which it is held within 5 %.
-OWN_WINDOWS = {"SolvanePro": (188e-6, 400.0)}
+# The five-parameter program's settings put its cells lower on the scale: two merge over some 122 us, as the
+# detection's crossings of its cells show at the limit.
+OWN_WINDOWS = {"SolvanePro": (188e-6, 400.0), "SolvanePlus": (122e-6, 500.0)}
 # The quantitation program's worklists warn only at their own limit (2,500 particles/uL), where a fifth of its
 # cells merge over some 147 us (its shares' test finds the same).
 OWN_LIMIT_WINDOWS = {"Kelvara": 147e-6}
@@ -71,28 +74,64 @@ def sample_cells(session, truth, raw, channels, frames_per_second):
     return len(events), inside
 
 
-def shares_sample(program, session, raw, truth, frames_per_second):
+def shares_sample(program, session, raw, truth, frames_per_second, device_log):
     """A shares test's sample: (parameter names, events, frames of a TIME unit, the merged truth's cells of the
-    frames it read, the program's result table beside the session)."""
+    frames it read, the program's result table beside the session with its lines, the truth's scale: the data
+    set's keywords, the instrument's detector factors from its DEVICE_LOG, its 16-bit converter)."""
     names, events, step, start, read, frames = played_sample(session, truth, raw, program.channels,
                                                              frames_per_second)
     with open(session[:-len("FCS")] + "CSV", encoding="latin-1", newline="") as handle:
         lines = [line.rstrip("\r") for line in handle.read().split("\n")]
-    return names, events, step, merged_truth.sample_cells(truth, start, read, frames), program.reader(lines)
+    with open(session, "rb") as handle:
+        keywords = fcs_reader.read_fcs(handle.read())["datasets"][0]["keywords"]
+    with open(device_log, encoding="utf-8") as handle:
+        factors = merged_truth.detector_factors(handle.read())
+    return (names, events, step, merged_truth.sample_cells(truth, start, read, frames),
+            (program.reader(lines), lines), (keywords, factors, 16))
+
+
+def crossing_share(session, truth, raw, channels, frames_per_second, device_log, threshold, tau):
+    """(events, generated cells in the frames the sample read, the share of those cells that the detection's
+    crossings make events of): the cells merged as the detection finds its events (merged_truth.crossings)
+    over the THRESHOLD (event parameter, value) taken to the truth's heights by the instrument's and the
+    engine's scale, with the baseline's lift from the lone cells (TAU, the merge window, says which are
+    lone). The expectation of the count, independent of the program's own."""
+    names, events, step, start, read, frames = played_sample(session, truth, raw, channels, frames_per_second)
+    if read >= frames:
+        raise AssertionError("the sample read the recording more than once")
+    cells = merged_truth.sample_cells(truth, start, read, frames)
+    with open(session, "rb") as handle:
+        keywords = fcs_reader.read_fcs(handle.read())["datasets"][0]["keywords"]
+    with open(device_log, encoding="utf-8") as handle:
+        factors = merged_truth.detector_factors(handle.read())
+    master, level = threshold
+    value, hm = names.index(master), len(cells[0][2]) - 1
+    slope = merged_truth.value_slopes(keywords, names, [(value, hm)], factors, 16)[0] * (1 - merged_truth.READS_LOW)
+    lift = merged_truth.Lift(events, cells, 2 * tau * frames_per_second,
+                             lambda v: v[names.index("TIME")] * step, value, hm, slope).median
+    return len(events), len(cells), len(merged_truth.crossings(cells, hm, (level - lift) / slope)) / len(cells)
 
 
 class ProgramCounts(unittest.TestCase):
-    def sample(self, variable, channels, populations, cells_per_second, events):
-        """(events, generated cells in the frames the sample read) of one sample."""
+    def sample(self, program, variable, channels, populations, cells_per_second, events):
+        """(events, generated cells in the frames the sample read, the detection's crossings' share of them)
+        of one sample of the program."""
         demo, root = program_root(self, variable, "counts_", recording=True)
         # More cells than the sample's: the adjustment plays the recording before the sample does.
         raw, truth = make_recording(root, channels, populations, max(3 * events, events + 6000), cells_per_second)
+        log = os.path.join(root, "device.log")
         env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_DSP_FW="700",
-                   ZARVO_SIM_RECORDING=raw)
+                   ZARVO_SIM_RECORDING=raw, ZARVO_SIM_DEVICE_LOG=log)
         path, _ = run_sample(self, demo, root, SCRIPT.format(events=events, seen=""), env, "conc", 200)
-        return sample_cells(path, truth, raw, channels, RATE)
+        tau = OWN_WINDOWS.get(program, (count_truth.INSTRUMENTS["plate"]["tau"],))[0]
+        return crossing_share(path, truth, raw, channels, RATE, log, PLATE_THRESHOLD, tau)
 
     def test_each_program_counts_the_cells_up_to_the_limit(self):
+        """Each sample's count within its sampling spread (binomial over its cells, 3.5 sigmas) of the share of
+        its cells the detection's crossings make events of, so that a pulse read as two events (2 % more of
+        them) fails at every concentration; the Poisson share of the merge window docs/simulators.md gives (a
+        program's own where its demo settings give it one) within the same spread of that, at the limit and
+        where the program warns; up to the concentration given for it, 95 % of the cells or more."""
         for program, variable, channels, populations, _ in PLATE_PROGRAMS:
             tau, rated = OWN_WINDOWS.get(program, (count_truth.INSTRUMENTS["plate"]["tau"], count_truth.LIMIT))
             # At the limit the count stands half a point above 95 %: 20,000 events hold the sampling spread
@@ -106,16 +145,14 @@ class ProgramCounts(unittest.TestCase):
             for concentration, events in cases:
                 with self.subTest(program=program, concentration=concentration):
                     rate = concentration * count_truth.FLOW
-                    counted, cells = self.sample(variable, channels, populations, rate, events)
-                    ratio, poisson = counted / cells, math.exp(-rate * tau)
-                    what = "%d events of %d cells, Poisson %.4f" % (counted, cells, poisson)
-                    if concentration == own:
-                        # Within the sampling spread (binomial over the cells) of its own window's share.
-                        poisson = math.exp(-rate * OWN_LIMIT_WINDOWS[program])
-                        spread = math.sqrt(poisson * (1 - poisson) / cells)
-                        self.assertAlmostEqual(ratio, poisson, delta=3.5 * spread, msg=what)
-                        continue
-                    self.assertAlmostEqual(1 - ratio, 1 - poisson, delta=0.02, msg=what)
+                    counted, cells, crossed = self.sample(program, variable, channels, populations, rate, events)
+                    window = OWN_LIMIT_WINDOWS[program] if concentration == own else tau
+                    ratio, poisson = counted / cells, math.exp(-rate * window)
+                    spread = math.sqrt(crossed * (1 - crossed) / cells)
+                    what = "%d events of %d cells, crossings %.4f, Poisson %.4f" % (counted, cells, crossed, poisson)
+                    self.assertAlmostEqual(ratio, crossed, delta=3.5 * spread, msg=what)
+                    if concentration >= count_truth.LIMIT:
+                        self.assertAlmostEqual(poisson, crossed, delta=3.5 * spread, msg=what)
                     if concentration <= rated:
                         self.assertGreaterEqual(ratio, 0.95)
 
@@ -157,6 +194,27 @@ def drevane_table(lines):
     return table
 
 
+def drevane_values(lines):
+    """The apoptosis program's mean and median fluorescence of each quadrant of some size (200 events or
+    more), on SR-peptide (yellow, the first axis) and 7-AAD (red, the second), of the total population."""
+    row = count_truth.result_row(lines)
+    counts = drevane_table(lines)
+    values = {}
+    for q, signs in enumerate(("(-) 7-AAD(-)", "(+) 7-AAD(-)", "(-) 7-AAD(+)", "(+) 7-AAD(+)")):
+        if counts[q][0] < 200:
+            continue
+        for axis, signal in enumerate(("SR-peptide OR FAM-peptide", "7-AAD")):
+            for what in ("Mean", "Median"):
+                heading = "%s Fluorescence for %s Signal (Total Population)" % (what, signal)
+                values[(q, axis, what.lower())] = float(row[(heading, "SR-peptide OR FAM-peptide" + signs)])
+    return values
+
+
+def kelvara_values(lines):
+    """The quantitation program's MFI: the mean green of plot 2's events inside plot 1's rectangle."""
+    return {(True, 1, "mean"): float(count_truth.result_row(lines)[("Plot2", "X-Arithmetic Mean")])}
+
+
 def kelvara_table(lines):
     """The quantitation program's plot 2, gated by plot 1's rectangle: the events inside it and their share."""
     return plot_columns(lines, "%s", [(True, "Plot2")])
@@ -173,9 +231,14 @@ def rectangle(x1, y1, x2, y2):
 # event parameters of its classes and the truth's height channels they read; the classes in the engine's
 # linear units; its result table's reader; the event parameter its demo settings trigger on and their
 # threshold (the truth's height channel of forward scatter is its last).
+# Optionally: the share a lone cell's reading may stand off the truth's slope (`reading`, 2 % unless given),
+# the share the converter reads a parameter's pulses low (`reads_low`) and a reader of the values the table
+# reports of the classes (`values`, merged_truth.hold_values).
 Program = collections.namedtuple(
-    "Program", "name variable channels populations limit adjusting paused tau axes classes reader threshold")
+    "Program", "name variable channels populations limit adjusting paused tau axes classes reader threshold "
+    "reading reads_low values", defaults=(None, None, None))
 PLATE_THRESHOLD = ("FSC-HLin", 100.0)
+BLUE_THRESHOLD = ("FS-P", 50.0)
 
 
 class ProgramSharesAtTheLimit(unittest.TestCase):
@@ -199,7 +262,8 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
     # (127 to 154), Kelvara at 2,500 particles/uL 147 us (145 to 153; at 500 its cells merge over some 160 us).
     PROGRAMS = [
         Program("SolvanePlus", "ZARVO_SOLVANEPLUS_DEMO", "5", "quadrants", count_truth.LIMIT,
-                "set cbDP2RegionOption Quadrant Stats\nmarker 2 quadrant 31.6 31.6 0 0\n", "", 122e-6,
+                "set cbDP2RegionOption Quadrant Stats\nmarker 2 quadrant 31.6 31.6 0 0\n", "",
+                OWN_WINDOWS["SolvanePlus"][0],
                 (("YLW-HLin", 2), ("GRN-HLin", 0)), merged_truth.quadrants(31.6, 31.6), solvaneplus_table,
                 PLATE_THRESHOLD),
         Program("SolvanePro", "ZARVO_SOLVANEPRO_DEMO", "8", "expression", count_truth.LIMIT, "",
@@ -210,24 +274,25 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
                 PLATE_THRESHOLD),
         Program("Drevane", "ZARVO_DREVANE_DEMO", "6", "apoptosis", count_truth.LIMIT, "", "", 140e-6,
                 (("YLW-HLin", 3), ("RED-HLin", 2)), merged_truth.quadrants(100, 100), drevane_table,
-                PLATE_THRESHOLD),
+                PLATE_THRESHOLD, values=drevane_values),
         Program("Kelvara", "ZARVO_KELVARA_DEMO", "6", "blood", OWN_LIMITS["Kelvara"], "",
                 "marker 1 P1.M1 100 350 2000 5000\nclick cbPlot1RectRegion\n", OWN_LIMIT_WINDOWS["Kelvara"],
                 (("FSC-HLin", 5), ("GRN-HLin", 1)), rectangle(100, 350, 2000, 5000), kelvara_table,
-                PLATE_THRESHOLD),
+                PLATE_THRESHOLD, values=kelvara_values),
     ]
 
     def sample(self, program, seed):
         demo, root = program_root(self, program.variable, "shares_", recording=True)
         raw, truth = make_recording(root, program.channels, program.populations, 26000,
                                     program.limit * count_truth.FLOW, seed=seed)
+        log = os.path.join(root, "device.log")
         env = dict(ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS=program.channels, ZARVO_SIM_DSP_FW="700",
-                   ZARVO_SIM_RECORDING=raw)
+                   ZARVO_SIM_RECORDING=raw, ZARVO_SIM_DEVICE_LOG=log)
         script = SCRIPT.format(events=8000, seen="").replace(
             "wait GBAdjust visible true 20\n", "wait GBAdjust visible true 20\n" + program.adjusting).replace(
             "click BtPauseResume\n", program.paused + "click BtPauseResume\n")
         path, _ = run_sample(self, demo, root, script, env, "conc", 200)
-        return shares_sample(program, path, raw, truth, RATE)
+        return shares_sample(program, path, raw, truth, RATE, log)
 
     def test_every_class_holds_the_merged_truth_at_the_limit(self):
         for program in self.PROGRAMS:
@@ -235,26 +300,33 @@ class ProgramSharesAtTheLimit(unittest.TestCase):
             poisson = math.exp(-rate * program.tau)
             for seed in (1, 2, 3):
                 with self.subTest(program=program.name, seed=seed):
-                    names, events, step, cells, table = self.sample(program, seed)
+                    names, events, step, cells, table, instrument = self.sample(program, seed)
                     self.assertEqual(len(events), 8000)
-                    merged_truth.hold_shares(self, program, events, names, step, RATE, cells, table, poisson)
+                    merged_truth.hold_shares(self, program, events, names, step, RATE, cells, table, poisson,
+                                             instrument)
 
 
 class BlueProgramCounts(unittest.TestCase):
-    def sample(self, variable, channels, populations, adjusting, cells_per_second, events, seed):
+    def sample(self, program, variable, channels, populations, adjusting, cells_per_second, events, seed):
+        """(events, generated cells in the frames the sample read, the detection's crossings' share of them)
+        of one sample of the program."""
         demo, root = program_root(self, variable, "bluecounts_", recording=True)
         # The blue instrument plays its recording from the start for each acquisition.
         raw, truth = make_recording(root, channels, populations, 2 * events, cells_per_second, blue=True, seed=seed)
-        env = dict(ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw)
+        log = os.path.join(root, "device.log")
+        env = dict(ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=channels, ZARVO_SIM_RECORDING=raw,
+                   ZARVO_SIM_DEVICE_LOG=log)
         path, _ = run_sample(self, demo, root, BLUE_SCRIPT.format(adjusting=adjusting, events=events, seen=""),
                              env, "cnt", 100)
-        return sample_cells(path, truth, raw, channels, BLUE_RATE)
+        return crossing_share(path, truth, raw, channels, BLUE_RATE, log, BLUE_THRESHOLD, BLUE_WINDOWS[program][0])
 
     def test_each_blue_program_counts_the_cells_its_instrument_can(self):
-        """Each sample's count within its sampling spread (binomial over its cells, 3.5 sigmas) of the Poisson
-        expectation of the program's own merge window: its cells, brighter than the harness's default, stay
-        above the threshold longer (docs/simulators.md). Up to the concentration the docs give the program,
-        the expectation is 95 % or more, and four seeds' samples together hold it within their spread."""
+        """Each sample's count within its sampling spread (binomial over its cells, 3.5 sigmas) of the share of
+        its cells the detection's crossings make events of; the Poisson expectation of the program's own merge
+        window within that spread of the crossings at the limit: its cells, brighter than the harness's
+        default, stay above the threshold longer (docs/simulators.md). Up to the concentration the docs give
+        the program, the expectation is 95 % or more, and four seeds' samples together hold it within their
+        spread."""
         for program, variable, channels, populations, adjusting in BLUE_PROGRAMS:
             tau, rated = BLUE_WINDOWS[program]
             for concentration in (0.1 * count_truth.LIMIT, 0.5 * count_truth.LIMIT, count_truth.LIMIT, rated):
@@ -263,11 +335,14 @@ class BlueProgramCounts(unittest.TestCase):
                 counted = cells = 0
                 for seed in (1, 8, 21, 40) if concentration == rated else (1,):
                     with self.subTest(program=program, concentration=concentration, seed=seed):
-                        n, inside = self.sample(variable, channels, populations, adjusting, rate, 2000, seed)
+                        n, inside, crossed = self.sample(program, variable, channels, populations, adjusting, rate,
+                                                         2000, seed)
                         self.assertEqual(n, 2000)
-                        spread = math.sqrt(poisson * (1 - poisson) / inside)
-                        self.assertAlmostEqual(n / inside, poisson, delta=3.5 * spread,
-                                               msg="%d events of %d cells, Poisson %.4f" % (n, inside, poisson))
+                        spread = math.sqrt(crossed * (1 - crossed) / inside)
+                        what = "%d events of %d cells, crossings %.4f, Poisson %.4f" % (n, inside, crossed, poisson)
+                        self.assertAlmostEqual(n / inside, crossed, delta=3.5 * spread, msg=what)
+                        if concentration == count_truth.LIMIT:
+                            self.assertAlmostEqual(poisson, crossed, delta=3.5 * spread, msg=what)
                         counted, cells = counted + n, cells + inside
                 if concentration == rated:
                     self.assertGreaterEqual(poisson, 0.95)
@@ -314,14 +389,17 @@ class BlueProgramSharesAtTheLimit(unittest.TestCase):
     MARKERS = ("set NbGates2 3\n" + "".join(
         "click RadioButton%d\ntype LCursX2 %d\ntype LCursY2 %d\nclick BtChangeCurs2\n" % bounds
         for bounds in ((3, 1300, 9999), (2, 330, 1300), (1, 1, 330))))
-    BLUE_THRESHOLD = ("FS-P", 50.0)
+    # The blue instrument's photomultipliers read their pulses' tops 3.5 % low (docs/simulators.md); a lone
+    # cell's reading within 3 % of that, so that a gain 10 % off fails.
+    READS_LOW = 0.035
+    READING = 0.03
     PROGRAMS = [
         Program("Marlo", "ZARVO_MARLO_DEMO", "3", "fragmentation", count_truth.LIMIT, "", MARKERS,
                 BLUE_WINDOWS["Marlo"][0], (("FL1-P", 2), ("FL1-P", 2)), ranges(1, 330, 1300, 9999), marlo_table,
-                BLUE_THRESHOLD),
+                BLUE_THRESHOLD, READING, {"FL1-P": READS_LOW}),
         Program("Fynlore", "ZARVO_FYNLORE_DEMO", "5", "cytotoxicity", count_truth.LIMIT, "click cbGated\n", "",
                 BLUE_WINDOWS["Fynlore"][0], (("FL3-P", 0), ("FL2-P", 1)), merged_truth.quadrants(100, 100),
-                fynlore_table, BLUE_THRESHOLD),
+                fynlore_table, BLUE_THRESHOLD, READING, {"FL3-P": READS_LOW, "FL2-P": READS_LOW}),
     ]
 
     def sample(self, program, seed):
@@ -329,21 +407,24 @@ class BlueProgramSharesAtTheLimit(unittest.TestCase):
         rate = program.limit * count_truth.FLOW
         # The blue instrument plays its recording from the start for each acquisition.
         raw, truth = make_recording(root, program.channels, program.populations, 4000, rate, blue=True, seed=seed)
-        env = dict(ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=program.channels, ZARVO_SIM_RECORDING=raw)
+        log = os.path.join(root, "device.log")
+        env = dict(ZARVO_SIM_PLATE="blue", ZARVO_SIM_CHANNELS=program.channels, ZARVO_SIM_RECORDING=raw,
+                   ZARVO_SIM_DEVICE_LOG=log)
         script = BLUE_SCRIPT.format(adjusting=program.adjusting, events=2000, seen="").replace(
             'wait LAutoTitle text "Ready for next sample" 120\n',
             'wait LAutoTitle text "Ready for next sample" 120\n' + program.paused)
         path, _ = run_sample(self, demo, root, script, env, "cnt", 100)
-        return shares_sample(program, path, raw, truth, BLUE_RATE)
+        return shares_sample(program, path, raw, truth, BLUE_RATE, log)
 
     def test_every_class_holds_the_merged_truth_at_the_limit(self):
         for program in self.PROGRAMS:
             poisson = math.exp(-program.limit * count_truth.FLOW * program.tau)
             for seed in (1, 2, 3):
                 with self.subTest(program=program.name, seed=seed):
-                    names, events, step, cells, table = self.sample(program, seed)
+                    names, events, step, cells, table, instrument = self.sample(program, seed)
                     self.assertEqual(len(events), 2000)
-                    merged_truth.hold_shares(self, program, events, names, step, BLUE_RATE, cells, table, poisson)
+                    merged_truth.hold_shares(self, program, events, names, step, BLUE_RATE, cells, table, poisson,
+                                             instrument)
 
 
 class DemoRecordings(unittest.TestCase):
