@@ -15,6 +15,7 @@ struct KillPoint
 {
     std::string step;
     int pass = 1;
+    bool terminate = false;
 };
 
 // Read once: the variable belongs to the process's start.
@@ -30,6 +31,8 @@ const KillPoint* Wanted()
         point->step = colon ? std::string(text, colon) : std::string(text);
         if (colon)
             point->pass = std::max(1, std::atoi(colon + 1));
+        const char* second = colon ? std::strchr(colon + 1, ':') : nullptr;
+        point->terminate = second && std::strcmp(second + 1, "TERM") == 0;
         return point;
     }();
     return wanted;
@@ -46,7 +49,12 @@ void Reached(const char* step)
     static std::mutex lock;
     static int passes = 0;
     std::lock_guard<std::mutex> guard(lock);
-    if (++passes == wanted->pass)
+    if (++passes == wanted->pass && wanted->terminate)
+    {
+        std::raise(SIGTERM);
+        return;
+    }
+    if (passes == wanted->pass)
     {
         // The files are what this kill tests; the shared segments would outlive it in the system.
         ZarvoIpc::DetachAllNow();

@@ -228,6 +228,44 @@ class ModuleWorklistKilledTest(unittest.TestCase):
             self.assertEqual([n for n in os.listdir(samples) if n.startswith("Fennoxar")], [])
 
 
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_FRAMEWORK_DEMO and ZARVO_FRAMEWORK_WORKLIST name the runner")
+class ModuleWorklistTerminatedTest(unittest.TestCase):
+    """A shutdown's SIGTERM, sent as the third data set is linked (ZARVO_KILL_AT's TERM form), closes the window
+    as the operator's close does: the worklist is aborted, the data file and its result file are put in place
+    with every complete data set and its row, no working copy or note is left, the program ends as a closed
+    one, and the next start offers nothing. Before, the program ended at the signal (143) and left its copies
+    as a kill does."""
+
+    def test_the_shutdown_closes_the_files_and_leaves_no_copy(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, "root")
+            namespace = "module_worklist_term_%d_" % os.getpid()
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
+                       ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
+            env.pop("ZARVO_ROOT", None)
+            done = start(root, SCRIPT, dict(env, ZARVO_KILL_AT="dataset-linked:3:TERM"))
+            release_shared_memory(-1, namespace)
+            self.assertNotEqual(done.returncode, -15, done.stdout[-3000:] + done.stderr[-2000:])
+            self.assertIn("program ended (0)", done.stdout, done.stdout[-3000:] + done.stderr[-2000:])
+            samples = os.path.join(root, "Samples")
+            names = os.listdir(samples)
+            self.assertEqual([n for n in names if n.startswith("Fennoxar") or n.endswith(".owner")], [], names)
+            with open(os.path.join(samples, "run1.PRO.FCS"), "rb") as f:
+                result = fcs_reader.read_fcs(f.read())
+            self.assertTrue(result["valid"], result["errors"])
+            ids = [d["keywords"].get("ZRV$SAMPLEID") for d in result["datasets"]]
+            # The third was linked when the signal came; the abort may come after the fourth began.
+            self.assertGreaterEqual(len(ids), 3, ids)
+            self.assertEqual(ids, CONTAINERS[:len(ids)])
+            for d in result["datasets"]:
+                self.assertEqual(d["tot"], 2000)
+            with open(os.path.join(samples, "run1.PRO.CSV"), "rb") as f:
+                self.assertEqual(csv_samples(f.read()), [(str(n + 1), c) for n, c in enumerate(ids)])
+            again = start(root, os.path.join(os.path.dirname(SCRIPT), "start-close.txt"), env)
+            self.assertEqual(again.returncode, 0, again.stdout[-3000:] + again.stderr[-2000:])
+            self.assertNotIn("ended without closing", again.stdout)
+
+
 @unittest.skipUnless(DEMO, "ZARVO_FRAMEWORK_DEMO names the runner")
 @unittest.skipUnless(DEMO and SCRIPT, "ZARVO_FRAMEWORK_DEMO and ZARVO_FRAMEWORK_WORKLIST name the runner")
 class ModuleAdjustLoadFailsTest(unittest.TestCase):

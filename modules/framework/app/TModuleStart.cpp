@@ -11,14 +11,21 @@
 #include "sim/instruments/ZarvoSimInstrumentEnvironment.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -137,6 +144,63 @@ bool AnswersHelp(const TModuleProgram& program, int argc, char** argv)
         text += QStringLiteral("  %1  %2\n").arg(name, -10).arg(SwitchMeaning(name));
     std::fputs(text.toLocal8Bit().constData(), stdout);
     return true;
+}
+
+// The signal's end of the self-pipe: a handler may only write a byte; the event loop reads it.
+int gTerminatePipe[2] = {-1, -1};
+
+void OnTerminate(int)
+{
+    const char byte = 1;
+    if (gTerminatePipe[1] >= 0)
+        [[maybe_unused]] const ssize_t written = ::write(gTerminatePipe[1], &byte, 1);
+}
+
+// A shutdown's close of the window: a dialog's own event loop is ended first (its close answers it as
+// cancelled), and the window closes once that loop has returned, as the operator's close would.
+void ShutDown(const QPointer<QWidget>& window)
+{
+    if (!window)
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget())
+    {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(0, qApp, [window] { ShutDown(window); });
+        return;
+    }
+    if (!QMetaObject::invokeMethod(window, "CloseForShutdown"))
+        window->close();
+}
+
+// SIGTERM and SIGINT close the window as its close does (the data files closed, nothing left as a kill
+// leaves it), instead of ending the process where it stands. The pipe and the handlers are made once; each
+// start's window gets its own notifier.
+std::unique_ptr<QSocketNotifier> CloseOnTerminate(QWidget* window)
+{
+    if (gTerminatePipe[0] < 0)
+    {
+        if (::pipe2(gTerminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return nullptr;
+        struct sigaction action = {};
+        action.sa_handler = &OnTerminate;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+    auto notifier = std::make_unique<QSocketNotifier>(gTerminatePipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, window, [target = QPointer<QWidget>(window)]
+                     {
+                         char bytes[16];
+                         while (::read(gTerminatePipe[0], bytes, sizeof bytes) > 0)
+                         {
+                         }
+                         ShutDown(target);
+                     });
+    return notifier;
 }
 } // namespace
 
@@ -332,6 +396,7 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
         const bool quitOnLast = QApplication::quitOnLastWindowClosed();
         QApplication::setQuitOnLastWindowClosed(false);
         QObject::connect(window, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+        const std::unique_ptr<QSocketNotifier> terminate = CloseOnTerminate(window);
         result = QApplication::exec();
         QApplication::setQuitOnLastWindowClosed(quitOnLast);
         delete gMainWindow.data();

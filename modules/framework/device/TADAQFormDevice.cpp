@@ -280,6 +280,14 @@ void TADAQFormDevice::FormShow()
     }
 }
 
+// A running worklist or protocol ends as its Abort ends it, which closes the data files; the close that follows
+// then has nothing to ask.
+void TADAQFormDevice::StopForShutdown()
+{
+    if (WorklistProtocol || CurrentProtocol || QuickCleanRunning || BackflushRunning)
+        AbortWorklist();
+}
+
 void TADAQFormDevice::closeEvent(QCloseEvent* event)
 {
     // Asked nothing while a slide runs: the base form closes once it ends.

@@ -189,6 +189,8 @@ public:
     bool FollowsTrayMoving = true;
     bool AbortEndsMaybeClean = true;
 
+    void StopForShutdown() override;
+
 protected:
     void FormShow() override;
     void closeEvent(QCloseEvent* event) override;

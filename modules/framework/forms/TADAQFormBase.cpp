@@ -420,6 +420,17 @@ void TADAQFormBase::SetHintByName(const QString& name, const QString& hint)
         action->setToolTip(hint);
 }
 
+void TADAQFormBase::CloseForShutdown()
+{
+    ShuttingDown = true;
+    StopForShutdown();
+    close();
+}
+
+void TADAQFormBase::StopForShutdown()
+{
+}
+
 void TADAQFormBase::closeEvent(QCloseEvent* event)
 {
     if (Sliding)

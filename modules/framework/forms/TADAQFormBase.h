@@ -202,6 +202,12 @@ public:
     void RunSlide(const std::function<void()>& slide);
     bool Sliding = false;
     bool CloseAfterSlide = false;
+    // A shutdown (SIGTERM) closes the window as the operator's close does, after ending what runs: the data
+    // files are closed, so nothing is left as a kill would leave it. The start's signal hook calls it.
+    Q_INVOKABLE void CloseForShutdown();
+    // Ends a running acquisition or protocol for a shutdown's close; the device form aborts its worklist.
+    virtual void StopForShutdown();
+    bool ShuttingDown = false;
     bool ButtonGroupIn = false;
     bool LeftPanelSlid = false;
     bool LeftPanelHidden = false;
