@@ -10,6 +10,7 @@ list(APPEND ZARVO_KIT_SOURCES
     kit/TIntValidator.cpp
     kit/TParallelSlices.cpp
     kit/TPlainMainWindow.cpp
+    kit/TTerminateSignal.cpp
     kit/TFontSubstitutes.cpp
     kit/TToolPlatform.cpp
 )

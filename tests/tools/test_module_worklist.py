@@ -121,6 +121,14 @@ def csv_samples(raw):
     return [(row[0].strip(), row[1].strip()) for row in rows[heading + 1:] if row and row[0].strip()]
 
 
+def plate_env(namespace):
+    """The environment of a start on the simulated plate with its tray, under its own shared-memory names."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
+               ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
+    env.pop("ZARVO_ROOT", None)
+    return env
+
+
 def start(root, script, env):
     """One start of the framework's test program on the simulated plate with the script given."""
     return subprocess.run([DEMO, "--root", root, "--time-scale", "200", "--timeout", "280", "--script", script],
@@ -143,9 +151,7 @@ class ModuleWorklistKilledTest(unittest.TestCase):
             with self.subTest(step=step, answer=answer), tempfile.TemporaryDirectory() as tmp:
                 root = os.path.join(tmp, "root")
                 namespace = "module_worklist_kill_%d_%s_" % (os.getpid(), step)
-                env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
-                           ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
-                env.pop("ZARVO_ROOT", None)
+                env = plate_env(namespace)
                 done = start(root, SCRIPT, dict(env, ZARVO_KILL_AT="%s:3" % step))
                 release_shared_memory(-1, namespace)
                 self.assertNotIn("program ended (0)", done.stdout)
@@ -207,9 +213,7 @@ class ModuleWorklistKilledTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             root = os.path.join(tmp, "root")
             namespace = "module_worklist_clean_%d_" % os.getpid()
-            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
-                       ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
-            env.pop("ZARVO_ROOT", None)
+            env = plate_env(namespace)
             start(root, SCRIPT, dict(env, ZARVO_KILL_AT="dataset-linked:3"))
             release_shared_memory(-1, namespace)
             samples = os.path.join(root, "Samples")
@@ -240,9 +244,7 @@ class ModuleWorklistTerminatedTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             root = os.path.join(tmp, "root")
             namespace = "module_worklist_term_%d_" % os.getpid()
-            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
-                       ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
-            env.pop("ZARVO_ROOT", None)
+            env = plate_env(namespace)
             done = start(root, SCRIPT, dict(env, ZARVO_KILL_AT="dataset-linked:3:TERM"))
             release_shared_memory(-1, namespace)
             self.assertNotEqual(done.returncode, -15, done.stdout[-3000:] + done.stderr[-2000:])
@@ -310,9 +312,7 @@ class ModuleLettersBeyondAsciiTest(unittest.TestCase):
             with open(script, "w", encoding="utf-8") as f:
                 f.write(text.replace("New Data Set Dialog -> run1", "New Data Set Dialog -> " + self.NAME))
             namespace = "module_letters_%d_" % os.getpid()
-            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
-                       ZARVO_FRAMEWORK_STANDIN="device", ZARVO_IPC_NAMESPACE=namespace)
-            env.pop("ZARVO_ROOT", None)
+            env = plate_env(namespace)
             start(root, script, dict(env, ZARVO_KILL_AT="dataset-linked:3"))
             release_shared_memory(-1, namespace)
             again = start(root, os.path.join(os.path.dirname(SCRIPT), "finish-left.txt"), env)

@@ -6,6 +6,7 @@
 #include "app/TALogo.h"
 #include "app/TAZarvoMsg.h"
 #include "kit/TFontSubstitutes.h"
+#include "kit/TTerminateSignal.h"
 #include "platform/ZarvoSingleApplication.h"
 #include "platform/ZarvoSystem.h"
 #include "sim/instruments/ZarvoSimInstrumentEnvironment.h"
@@ -19,13 +20,9 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -146,16 +143,6 @@ bool AnswersHelp(const TModuleProgram& program, int argc, char** argv)
     return true;
 }
 
-// The signal's end of the self-pipe: a handler may only write a byte; the event loop reads it.
-int gTerminatePipe[2] = {-1, -1};
-
-void OnTerminate(int)
-{
-    const char byte = 1;
-    if (gTerminatePipe[1] >= 0)
-        [[maybe_unused]] const ssize_t written = ::write(gTerminatePipe[1], &byte, 1);
-}
-
 // A shutdown's close of the window: a dialog's own event loop is ended first (its close answers it as
 // cancelled), and the window closes once that loop has returned, as the operator's close would.
 void ShutDown(const QPointer<QWidget>& window)
@@ -176,30 +163,17 @@ void ShutDown(const QPointer<QWidget>& window)
 }
 
 // SIGTERM and SIGINT close the window as its close does (the data files closed, nothing left as a kill
-// leaves it), instead of ending the process where it stands. The pipe and the handlers are made once; each
-// start's window gets its own notifier.
+// leaves it), instead of ending the process where it stands. Each start's window gets its own notifier.
 std::unique_ptr<QSocketNotifier> CloseOnTerminate(QWidget* window)
 {
-    if (gTerminatePipe[0] < 0)
-    {
-        if (::pipe2(gTerminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-            return nullptr;
-        struct sigaction action = {};
-        action.sa_handler = &OnTerminate;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
-    }
-    auto notifier = std::make_unique<QSocketNotifier>(gTerminatePipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, window, [target = QPointer<QWidget>(window)]
-                     {
-                         char bytes[16];
-                         while (::read(gTerminatePipe[0], bytes, sizeof bytes) > 0)
+    std::unique_ptr<QSocketNotifier> notifier = TTerminateSignal::notifier();
+    if (notifier)
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, window,
+                         [target = QPointer<QWidget>(window)]
                          {
-                         }
-                         ShutDown(target);
-                     });
+                             TTerminateSignal::drain();
+                             ShutDown(target);
+                         });
     return notifier;
 }
 } // namespace
