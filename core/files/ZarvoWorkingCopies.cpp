@@ -7,19 +7,23 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QMessageAuthenticationCode>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <algorithm>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -70,8 +74,75 @@ bool processRuns(qint64 pid, const QString& start)
     return start.isEmpty() || now.isEmpty() || now == start;
 }
 
+// The user's own key that signs the notes this suite writes, made once, readable by the user alone. A note
+// is outside input (a samples folder may be shared, a note copied or written by hand): only a signed one may
+// steer a finish outside its copy's folder or a removal. Empty when it cannot be had: no note is then
+// trusted.
+QByteArray noteKey()
+{
+    static QMutex lock;
+    static QByteArray key;
+    QMutexLocker locked(&lock);
+    if (!key.isEmpty())
+        return key;
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Zarvo");
+    const QString path = folder + QStringLiteral("/working-copies.key");
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+    {
+        const QByteArray read = file.read(64);
+        if (read.size() == 32 &&
+            (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) == 0)
+            key = read;
+        return key;
+    }
+    QDir().mkpath(folder);
+    QByteArray made(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(made.begin(), made.end());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                            QFileDevice::WriteUser) ||
+        out.write(made) != made.size() || !out.commit())
+        return key;
+    key = made;
+    return key;
+}
+
+QByteArray signatureOf(const QByteArray& text)
+{
+    const QByteArray key = noteKey();
+    return key.isEmpty() ? QByteArray()
+                         : QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex();
+}
+
+// A note's text with its signature as its last line.
+QByteArray signedText(const QByteArray& text)
+{
+    return text + "sig=" + signatureOf(text) + '\n';
+}
+
+// The text before the signature line, and whether that line signs it.
+bool signatureHolds(const QByteArray& bytes, QByteArray& text)
+{
+    const qsizetype at = bytes.lastIndexOf("\nsig=");
+    if (at < 0)
+    {
+        text = bytes;
+        return false;
+    }
+    text = bytes.left(at + 1);
+    const QByteArray given = bytes.mid(at + 5).trimmed();
+    const QByteArray wanted = signatureOf(text);
+    return !wanted.isEmpty() && given == wanted;
+}
+
 struct Note
 {
+    // Written and signed by this suite for this user: it may name a target outside the copy's folder and
+    // temporary files to remove.
+    bool trusted = false;
     qint64 pid = 0;
     QString start;
     QString target;
@@ -117,13 +188,36 @@ QHash<QString, QString>& ownNotes()
     return notes;
 }
 
+// Which file a path is now ("" when none): its device and inode. Recorded as a temporary file is made, it
+// proves later that the file under that name is still the one this suite made, not a user's of that name.
+QString fileIdentity(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return QString();
+    return QStringLiteral("%1:%2").arg(qulonglong(info.st_dev)).arg(qulonglong(info.st_ino));
+}
+
 void appendTemporary(const QString& note, const QString& temporary)
 {
+    const QString identity = fileIdentity(temporary);
     QFile file(note);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
+    if (identity.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
-    file.write((QStringLiteral("temp=") + QFileInfo(temporary).absoluteFilePath() + QLatin1Char('\n')).toUtf8());
-    file.flush();
+    QByteArray text;
+    // A note that is not ours is not signed anew.
+    if (!signatureHolds(file.readAll(), text))
+        return;
+    file.close();
+    text += (QStringLiteral("tempmade=") + identity + QLatin1Char(':') +
+             QFileInfo(temporary).absoluteFilePath() + QLatin1Char('\n'))
+                .toUtf8();
+    QSaveFile out(note);
+    if (out.open(QIODevice::WriteOnly))
+    {
+        out.write(signedText(text));
+        ZarvoSystem::CommitWhole(out);
+    }
 }
 
 void noteTemporaryHook(const QString& target, const QString& temporary)
@@ -144,9 +238,11 @@ void forgetOwn(const QString& note)
 bool readNote(const QString& path, Note& note)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QByteArray text;
+    note.trusted = signatureHolds(file.readAll(), text);
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     for (const QString& line : lines)
     {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -164,7 +260,9 @@ bool readNote(const QString& path, Note& note)
             note.kind = value;
         else if (key == QLatin1String("session"))
             note.session = value;
-        else if (key == QLatin1String("temp"))
+        // A temporary file with the identity it had when made ("device:inode:path"); a bare "temp=" line
+        // proves nothing, and its file is never removed.
+        else if (key == QLatin1String("tempmade"))
             note.temporaries.append(value);
         else if (key == QLatin1String("targetsize"))
         {
@@ -257,9 +355,10 @@ void writeNoteAt(const QString& note, const QString& target, const QString& more
     const LeftCopyRef::TargetState state = stateOf(absolute);
     const QString noted = state.existed ? QStringLiteral("targetsize=%1\ntargettime=%2\n").arg(state.size).arg(state.modified)
                                         : QStringLiteral("targetabsent=1\n");
-    file.write((QStringLiteral("pid=%1\nstart=%2\ntarget=%3\n").arg(pid).arg(processStart(pid), absolute) + noted +
-                more)
-                   .toUtf8());
+    file.write(signedText(
+        (QStringLiteral("pid=%1\nstart=%2\ntarget=%3\n").arg(pid).arg(processStart(pid), absolute) + noted +
+         more)
+            .toUtf8()));
     if (!ZarvoSystem::CommitWhole(file))
         return;
     CZarvoFile::SetTemporaryHook(&noteTemporaryHook);
@@ -381,20 +480,34 @@ bool copyHead(const QString& source, const QString& target, qint64 end, const QS
     return true;
 }
 
-// The temporary files the notes recorded beside the targets, each only where it is of this suite's shape
-// beside its own target: a note is outside input, and a user's "run1.FCS.backup" is never one.
+// The folder a left copy's files are finished into and its temporaries removed from: the folder its session's
+// copy lies in (the data file's own for one written in place), or its result file's copy's.
+QString copyFolder(const LeftCopyRef& left)
+{
+    return QFileInfo(left.workingCopy.isEmpty() ? left.csvWorkingCopy : left.workingCopy).absolutePath();
+}
+
+// The temporary files the signed notes recorded beside the targets. A note is outside input: a file goes
+// only where it is of this suite's shape beside its own target and is still the very file the suite made (its
+// device and inode as recorded when it was made); a user's "run1.FCS.backup", or a file of the temporary
+// shape the suite did not make, is never one. An unsigned note names none (FindLeft drops its lines).
 void removeTemporaries(const LeftCopyRef& left)
 {
     for (const QString& recorded : left.temporaries)
     {
-        const QFileInfo temporary(recorded);
+        const qsizetype first = recorded.indexOf(QLatin1Char(':'));
+        const qsizetype second = first < 0 ? -1 : recorded.indexOf(QLatin1Char(':'), first + 1);
+        if (second < 0)
+            continue;
+        const QString identity = recorded.left(second);
+        const QFileInfo temporary(recorded.mid(second + 1));
         for (const QString& target : {left.target, left.csvTarget})
         {
             const QFileInfo owner(target);
             if (target.isEmpty() || temporary.absolutePath() != owner.absolutePath() ||
                 !CZarvoFile::IsTemporaryName(temporary.fileName(), owner.fileName()))
                 continue;
-            if (temporary.isFile())
+            if (fileIdentity(temporary.absoluteFilePath()) == identity)
                 QFile::remove(temporary.absoluteFilePath());
             break;
         }
@@ -453,6 +566,19 @@ bool trustedResults(const QString& copy, const QString& target, const QString& d
     return !info.exists() || (info.isFile() && firstLine(target) == firstLine(copy));
 }
 
+// Where a target's samples may go: the target itself when it lies in the copy's folder, else the name of its
+// file in that folder. A note and a copy are outside input: a finish writes nothing outside the copy's
+// folder.
+QString inCopyFolder(const LeftCopyRef& left, const QString& target)
+{
+    if (target.isEmpty())
+        return target;
+    const QFileInfo info(target);
+    const QString folder = copyFolder(left);
+    return info.absolutePath() == folder ? info.absoluteFilePath()
+                                         : folder + QLatin1Char('/') + info.fileName();
+}
+
 // A name of its own for samples whose target changed: "run1 (recovered).PRO.FCS", numbered when taken.
 QString recoveredName(const QString& target, int number)
 {
@@ -461,6 +587,77 @@ QString recoveredName(const QString& target, int number)
     const QString suffix = info.completeSuffix();
     return info.absolutePath() + QLatin1Char('/') + info.baseName() + mark +
            (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+// Where a finish puts a left copy's samples and rows, and why they do not go to the targets the notes name.
+struct Plan
+{
+    QString target;
+    QString csvTarget;
+    // The target lies outside the copy's folder: the samples go to its name in that folder.
+    bool dataMoved = false;
+    bool rowsMoved = false;
+    // The target was written after the session ended (or its name in the copy's folder is taken): it is kept,
+    // and the samples go to a name of their own, one number for the data file and its results.
+    bool dataChanged = false;
+    bool rowsChanged = false;
+};
+
+Plan planOf(const LeftCopyRef& left)
+{
+    Plan plan;
+    const bool writesData = !left.workingCopy.isEmpty() && !left.inPlace;
+    const QString data = writesData && !left.trusted ? inCopyFolder(left, left.target) : left.target;
+    const QString rows = left.csvTrusted ? left.csvTarget : inCopyFolder(left, left.csvTarget);
+    plan.dataMoved =
+        writesData && QFileInfo(data).absoluteFilePath() != QFileInfo(left.target).absoluteFilePath();
+    plan.rowsMoved = !left.csvWorkingCopy.isEmpty() &&
+                     QFileInfo(rows).absoluteFilePath() != QFileInfo(left.csvTarget).absoluteFilePath();
+    plan.dataChanged = writesData && (plan.dataMoved ? QFileInfo::exists(data)
+                                                     : changedSince(left.targetState, left.target));
+    plan.rowsChanged =
+        !left.csvWorkingCopy.isEmpty() &&
+        (plan.rowsMoved ? QFileInfo::exists(rows) : changedSince(left.csvTargetState, left.csvTarget));
+    plan.target = writesData ? data : left.target;
+    plan.csvTarget = left.csvWorkingCopy.isEmpty() ? left.csvTarget : rows;
+    if (plan.dataChanged || plan.rowsChanged)
+    {
+        for (int number = 1;; ++number)
+        {
+            const QString named = plan.dataChanged ? recoveredName(data, number) : plan.target;
+            const QString namedRows = plan.rowsChanged ? recoveredName(rows, number) : plan.csvTarget;
+            if ((!plan.dataChanged || !QFileInfo::exists(named)) &&
+                (!plan.rowsChanged || !QFileInfo::exists(namedRows)))
+            {
+                plan.target = named;
+                plan.csvTarget = namedRows;
+                break;
+            }
+        }
+    }
+    return plan;
+}
+
+// What the operator is told of a plan that does not write the targets the notes name (empty: nothing).
+// PUT: "are in" once written, "go to" in the question before.
+QString planText(const LeftCopyRef& left, const Plan& plan, const QString& put)
+{
+    QStringList told;
+    const auto tell =
+        [&](bool moved, bool changed, const QString& named, const QString& written, const char* what)
+    {
+        if (!moved && !changed)
+            return;
+        const QString reason = moved ? QStringLiteral("%1 lies outside the folder of its working copy")
+                                     : QStringLiteral("%1 changed after the session ended");
+        told << (reason + QStringLiteral(": its %2 %3 %4") +
+                 (moved ? QString() : QStringLiteral(", and both files are kept")) + QLatin1Char('.'))
+                    .arg(QDir::toNativeSeparators(named), QLatin1String(what), put,
+                         QDir::toNativeSeparators(written));
+    };
+    tell(plan.dataMoved, plan.dataChanged, left.target, plan.target, "samples");
+    tell(plan.rowsMoved, plan.rowsChanged, left.csvTarget, plan.csvTarget, "rows");
+    return told.join(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -511,6 +708,7 @@ QList<LeftCopy> FindLeft()
         QString workingCopy, target, session;
         LeftCopy::TargetState state;
         QStringList temporaries;
+        bool trusted = false;
     };
     QList<Results> results;
     for (const QFileInfo& info : notes)
@@ -520,11 +718,14 @@ QList<LeftCopy> FindLeft()
             continue;
         const bool inPlace = note.kind == QLatin1String("inplace");
         const QString workingCopy = inPlace ? note.target : info.filePath().chopped(kNoteSuffix.size());
-        // A note is outside input: it speaks for a copy of this suite's making, or for the data file whose
-        // path it is named after, and for nothing else.
-        if (inPlace ? QFileInfo(inPlaceNotePath(workingCopy)).absoluteFilePath() != info.absoluteFilePath()
+        // A note is outside input: it speaks for a copy of this suite's making, or, signed, for the data file
+        // whose path it is named after, and for nothing else. An unsigned note names no temporary to remove.
+        if (inPlace ? !note.trusted || QFileInfo(inPlaceNotePath(workingCopy)).absoluteFilePath() !=
+                                           info.absoluteFilePath()
                     : !isSuiteCopy(workingCopy))
             continue;
+        if (!note.trusted)
+            note.temporaries.clear();
         if (!QFileInfo::exists(workingCopy))
         {
             // The file got as far as its close: nothing is left to finish.
@@ -533,7 +734,8 @@ QList<LeftCopy> FindLeft()
         }
         if (note.kind == QLatin1String("csv"))
         {
-            results.append({workingCopy, note.target, note.session, note.state, note.temporaries});
+            results.append(
+                {workingCopy, note.target, note.session, note.state, note.temporaries, note.trusted});
             continue;
         }
         LeftCopy left;
@@ -542,6 +744,7 @@ QList<LeftCopy> FindLeft()
         left.inPlace = inPlace;
         left.targetState = note.state;
         left.temporaries = note.temporaries;
+        left.trusted = note.trusted;
         QString dataFile;
         completeEnd(left.workingCopy, left.samples, &dataFile);
         // The samples go only to the data file that the copy's own data sets name.
@@ -564,6 +767,7 @@ QList<LeftCopy> FindLeft()
             session->csvTarget = result.target;
             session->csvTargetState = result.state;
             session->temporaries += result.temporaries;
+            session->csvTrusted = result.trusted;
             continue;
         }
         LeftCopy alone;
@@ -571,6 +775,7 @@ QList<LeftCopy> FindLeft()
         alone.csvTarget = result.target;
         alone.csvTargetState = result.state;
         alone.temporaries = result.temporaries;
+        alone.csvTrusted = result.trusted;
         found.append(alone);
     }
     // A session copy that holds no whole data set lost nothing, nor did its result file, which holds no row
@@ -598,26 +803,11 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
         return false;
     };
     const bool writesData = !left.workingCopy.isEmpty() && !left.inPlace;
-    // A target written after the session ended (the same name acquired anew, say) is kept: the samples go
-    // to a name of their own, one number for the data file and its results.
-    const bool dataChanged = writesData && changedSince(left.targetState, left.target);
-    const bool rowsChanged = !left.csvWorkingCopy.isEmpty() && changedSince(left.csvTargetState, left.csvTarget);
-    QString target = left.target;
-    QString csvTarget = left.csvTarget;
-    if (dataChanged || rowsChanged)
-    {
-        for (int number = 1;; ++number)
-        {
-            const QString data = dataChanged ? recoveredName(left.target, number) : left.target;
-            const QString rows = rowsChanged ? recoveredName(left.csvTarget, number) : left.csvTarget;
-            if ((!dataChanged || !QFileInfo::exists(data)) && (!rowsChanged || !QFileInfo::exists(rows)))
-            {
-                target = data;
-                csvTarget = rows;
-                break;
-            }
-        }
-    }
+    // Nothing is written outside the copy's folder, and a target written after the session ended (the same
+    // name acquired anew, say) is kept: the samples go to a name of their own.
+    const Plan plan = planOf(left);
+    const QString target = plan.target;
+    const QString csvTarget = plan.csvTarget;
     QString why;
     // A data file written in place holds its whole data sets already; what a killed append left behind them
     // is no data set, and the next append writes over it.
@@ -641,7 +831,7 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
     for (const QString& note : {noteOfTarget(left, left.target), noteOfTarget(left, left.csvTarget)})
     {
         Note read;
-        if (!note.isEmpty() && readNote(note, read))
+        if (!note.isEmpty() && readNote(note, read) && read.trusted)
             done.temporaries += read.temporaries;
     }
     discard(done);
@@ -649,15 +839,7 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
     {
         finished->target = left.target.isEmpty() ? QString() : target;
         finished->csvTarget = csvTarget;
-        QStringList told;
-        if (dataChanged)
-            told << QStringLiteral("%1 changed after the session ended: its samples are in %2, and both files are "
-                                   "kept.")
-                        .arg(QDir::toNativeSeparators(left.target), QDir::toNativeSeparators(target));
-        if (rowsChanged)
-            told << QStringLiteral("%1 changed after the session ended: its rows are in %2, and both files are kept.")
-                        .arg(QDir::toNativeSeparators(left.csvTarget), QDir::toNativeSeparators(csvTarget));
-        finished->told = told.join(QLatin1Char('\n'));
+        finished->told = planText(left, plan, QStringLiteral("are in"));
     }
     return true;
 }
@@ -673,9 +855,13 @@ QString OfferText(const LeftCopy& left)
     const QString csvTarget = QDir::toNativeSeparators(left.csvTarget);
     const QString csvCopy = QDir::toNativeSeparators(left.csvWorkingCopy);
     if (left.workingCopy.isEmpty())
-        return QStringLiteral("A session ended without closing its result file %1.\nIts working copy %2 holds its "
-                              "rows.\n\nFinish the result file now? No keeps the working copy where it is.")
-            .arg(csvTarget, csvCopy);
+    {
+        const QString where = planText(left, planOf(left), QStringLiteral("go to"));
+        return QStringLiteral(
+                   "A session ended without closing its result file %1.\nIts working copy %2 holds its "
+                   "rows.%3\n\nFinish the result file now? No keeps the working copy where it is.")
+            .arg(csvTarget, csvCopy, where.isEmpty() ? QString() : QLatin1Char('\n') + where);
+    }
     const QString samples = left.samples.join(QStringLiteral(", "));
     QString text = left.inPlace
                        ? QStringLiteral("A session ended without closing its file %1.\nIt holds %2 sample(s): %3.")
@@ -689,6 +875,8 @@ QString OfferText(const LeftCopy& left)
                              .arg(samples);
     if (!left.csvWorkingCopy.isEmpty())
         text += QStringLiteral("\nIts results (%1) are in %2.").arg(csvTarget, csvCopy);
+    if (const QString where = planText(left, planOf(left), QStringLiteral("go to")); !where.isEmpty())
+        text += QStringLiteral("\n") + where;
     if (left.inPlace)
         return text + QStringLiteral("\n\nFinish the session file now? No leaves the files as they are.");
     return text + QStringLiteral("\n\nFinish the session file now? No keeps the working copy where it is.");
@@ -701,6 +889,11 @@ QString FailedText(const LeftCopy& left, const QString& error)
             .arg(QDir::toNativeSeparators(left.csvTarget), error, QDir::toNativeSeparators(left.csvWorkingCopy));
     return QStringLiteral("The session file %1 could not be written (%2). Its data are kept in %3.")
         .arg(QDir::toNativeSeparators(left.target), error, QDir::toNativeSeparators(left.workingCopy));
+}
+
+QByteArray SignedNote(const QByteArray& text)
+{
+    return signedText(text);
 }
 
 QString NameOf(const LeftCopy& left)

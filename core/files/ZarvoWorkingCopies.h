@@ -40,6 +40,11 @@ struct LeftCopy
     TargetState csvTargetState;
     // The temporary files this suite's writes began beside the targets, as the notes recorded them.
     QStringList temporaries;
+    // The notes are this suite's own, signed with the user's key: only then may a finish write a target
+    // outside the copy's folder (an untrusted note's samples go to its target's name in that folder) and the
+    // temporary files they name be removed.
+    bool trusted = false;
+    bool csvTrusted = false;
 };
 
 // The note of this process's session: written after the session opened.
@@ -80,6 +85,9 @@ ZARVO_EXPORT QString OfferText(const LeftCopy& left);
 // What a host says when Finish failed, and when the user kept the copy.
 ZARVO_EXPORT QString FailedText(const LeftCopy& left, const QString& error);
 ZARVO_EXPORT QString KeptText(const LeftCopy& left);
+// A note's text signed as this suite signs the notes it writes with the user's key (tests make their notes
+// with it; a note signed otherwise, or not at all, is not trusted).
+ZARVO_EXPORT QByteArray SignedNote(const QByteArray& text);
 // The name a left copy is known by: its session's working copy, or its result file's for one left alone.
 ZARVO_EXPORT QString NameOf(const LeftCopy& left);
 // The left copy whose session (or, for a result file alone, whose result) working copy this is; false when

@@ -6,13 +6,16 @@
 #include "support/TFileSizeLimit.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -35,8 +38,10 @@ struct WorkingCopiesTest : ::testing::Test
 
     QString Sample(const QString& name) const { return samples + QLatin1Char('/') + name; }
 
-    // A note as the suite writes it: the target as it is now (its size and time, or that it is absent).
-    static void Note(const QString& copy, qint64 pid, const QString& target, const QString& more = QString())
+    // A note as the suite writes it: the target as it is now (its size and time, or that it is absent),
+    // signed with the user's key; unsigned, as a hand could write it.
+    static void Note(const QString& copy, qint64 pid, const QString& target, const QString& more = QString(),
+                     bool sign = true)
     {
         const QFileInfo info(target);
         const QString state = info.exists() ? QStringLiteral("targetsize=%1\ntargettime=%2\n")
@@ -45,7 +50,25 @@ struct WorkingCopiesTest : ::testing::Test
                                             : QStringLiteral("targetabsent=1\n");
         QFile note(copy + QStringLiteral(".owner"));
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write(QStringLiteral("pid=%1\nstart=\ntarget=%2\n%3%4").arg(pid).arg(target, state, more).toUtf8());
+        const QByteArray text =
+            QStringLiteral("pid=%1\nstart=\ntarget=%2\n%3%4").arg(pid).arg(target, state, more).toUtf8();
+        note.write(sign ? ZarvoWorkingCopies::SignedNote(text) : text);
+    }
+    static void Forged(const QString& copy, qint64 pid, const QString& target,
+                       const QString& more = QString())
+    {
+        Note(copy, pid, target, more, false);
+    }
+
+    // A temporary file's line as the suite records it when it makes the file: its device and inode with it.
+    static QString Made(const QString& path)
+    {
+        struct stat info = {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return QStringLiteral("tempmade=%1:%2:%3\n")
+            .arg(qulonglong(info.st_dev))
+            .arg(qulonglong(info.st_ino))
+            .arg(path);
     }
 
     // Two whole data sets of the suite's kind written for the data file target (as their $FIL names it, with
@@ -240,7 +263,11 @@ TEST_F(WorkingCopiesTest, ADataFileWrittenInPlaceIsOfferedAndLeftWhereItIs)
     // As if the process that wrote it had ended: its note rewritten with an ended process's id.
     const QStringList notes = QDir(samples).entryList({QStringLiteral("Fennoxar_inplace_*.owner")}, QDir::Files);
     ASSERT_EQ(notes.size(), 1);
-    Put(Sample(notes[0]), QStringLiteral("pid=%1\nstart=\ntarget=%2\nkind=inplace\n").arg(kEndedProcess).arg(data).toUtf8());
+    Put(Sample(notes[0]),
+        ZarvoWorkingCopies::SignedNote(QStringLiteral("pid=%1\nstart=\ntarget=%2\nkind=inplace\n")
+                                           .arg(kEndedProcess)
+                                           .arg(data)
+                                           .toUtf8()));
     const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left[0].inPlace);
@@ -276,7 +303,7 @@ TEST_F(WorkingCopiesTest, TheUsersFilesBesideTheTargetsSurviveEveryAnswer)
         const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
         Put(copy, answer == Answer::Start ? QByteArray("FCS3.0    ") : TwoAndATornDataset(whole, target));
         Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n");
-        Note(copy, kEndedProcess, target, QStringLiteral("temp=%1\n").arg(killed));
+        Note(copy, kEndedProcess, target, Made(killed));
         Note(rows, kEndedProcess, results, QStringLiteral("kind=csv\nsession=%1\n").arg(copy));
 
         const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
@@ -372,12 +399,13 @@ TEST_F(WorkingCopiesTest, AHandWrittenNoteNamingAnotherFileChangesNothing)
         const QString forged = QStringLiteral("temp=%1\n").arg(neighbour);
         if (c.results)
         {
-            Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")));
+            Forged(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")));
             Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n");
-            Note(rows, kEndedProcess, c.target, QStringLiteral("kind=csv\nsession=%1\n").arg(copy) + forged);
+            Forged(rows, kEndedProcess, c.target,
+                   QStringLiteral("kind=csv\nsession=%1\n").arg(copy) + forged);
         }
         else
-            Note(copy, kEndedProcess, c.target, forged);
+            Forged(copy, kEndedProcess, c.target, forged);
         const QStringList before = QDir(samples).entryList(QDir::Files);
 
         for (const ZarvoWorkingCopies::LeftCopy& left : ZarvoWorkingCopies::FindLeft())
@@ -396,4 +424,143 @@ TEST_F(WorkingCopiesTest, AHandWrittenNoteNamingAnotherFileChangesNothing)
         QDir(samples).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(samples));
     }
+}
+
+// The temporary files a note names go only when the suite can still prove it made them: the very file it
+// recorded (its device and inode), of its shape beside its own target, in the copy's folder. A bare line, a
+// file of another shape, and a file beside a target outside the copy's folder all stay.
+TEST_F(WorkingCopiesTest, OnlyATemporaryFileTheSuiteMadeIsRemoved)
+{
+    const QString target = Sample(QStringLiteral("run1.PRO.FCS"));
+    const QString outside = root.filePath(QStringLiteral("victim"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    struct Case
+    {
+        const char* what;
+        QString file;
+        bool proven;
+        bool removed;
+    };
+    const QList<Case> cases = {
+        {"the suite's own, proven", Sample(QStringLiteral("run1.PRO.FCS.zarvo-part-Kd83Jq")), true, true},
+        {"of the shape, named by a bare line", Sample(QStringLiteral("run1.PRO.FCS.zarvo-part-qwerty")),
+         false, false},
+        {"proven, but of another shape", Sample(QStringLiteral("run1.PRO.FCS.backup")), true, false},
+        {"proven, beside another file", Sample(QStringLiteral("run2.PRO.FCS.zarvo-part-Kd83Jq")), true,
+         false},
+        {"proven, outside the copy's folder", outside + QStringLiteral("/run1.PRO.FCS.zarvo-part-Kd83Jq"),
+         true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Put(c.file, "the user's");
+        qint64 whole = 0;
+        const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
+        Put(copy, TwoAndATornDataset(whole, target));
+        Note(copy, kEndedProcess, target, c.proven ? Made(c.file) : QStringLiteral("temp=%1\n").arg(c.file));
+        const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+        ASSERT_EQ(left.size(), 1) << c.what;
+        ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0])) << c.what;
+        EXPECT_EQ(QFile::exists(c.file), !c.removed) << c.what;
+        // The same file made again under that name (another inode) is no longer the one recorded.
+        if (c.removed)
+        {
+            Put(copy, TwoAndATornDataset(whole, target));
+            Put(c.file, "made after");
+            const QString recorded = Made(c.file);
+            QFile::remove(c.file);
+            Put(c.file + QStringLiteral(".tmp"), "a file to take another inode");
+            Put(c.file, "the user's, made later");
+            Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")), recorded);
+            QFile::remove(target);
+            const QList<ZarvoWorkingCopies::LeftCopy> again = ZarvoWorkingCopies::FindLeft();
+            ASSERT_EQ(again.size(), 1) << c.what;
+            ZarvoWorkingCopies::Keep(again[0]);
+            EXPECT_EQ(ReadFile(c.file), QByteArray("the user's, made later")) << c.what;
+        }
+        QDir(samples).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(samples));
+    }
+}
+
+// A copy whose own data sets and note name a data file outside the samples folder (a crafted file, or a
+// session's target in another folder) is finished into the copy's folder under that file's name, as the
+// question says before: the file outside is never written.
+TEST_F(WorkingCopiesTest, AFinishWritesOnlyIntoTheCopysFolder)
+{
+    const QString victim = root.filePath(QStringLiteral("victim/run1.PRO.FCS"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(victim).absolutePath()));
+    Put(victim, "the user's own data file");
+    qint64 whole = 0;
+    const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
+    const QByteArray chain = TwoAndATornDataset(whole, victim);
+    Put(copy, chain);
+    Forged(copy, kEndedProcess, victim);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        // The second time a file of that name is in the samples folder already: it is kept too.
+        const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+        ASSERT_EQ(left.size(), 1);
+        const QString lands = pass == 0 ? Sample(QStringLiteral("run1.PRO.FCS"))
+                                        : Sample(QStringLiteral("run1 (recovered).PRO.FCS"));
+        const QString offer = ZarvoWorkingCopies::OfferText(left[0]);
+        EXPECT_TRUE(
+            offer.contains(QStringLiteral("lies outside the folder of its working copy: its samples go to ") +
+                           QDir::toNativeSeparators(lands)))
+            << offer.toStdString();
+        ZarvoWorkingCopies::Finished written;
+        ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0], nullptr, &written));
+        EXPECT_EQ(written.target, lands);
+        EXPECT_EQ(ReadFile(lands), chain.left(whole));
+        EXPECT_TRUE(written.told.contains(QDir::toNativeSeparators(lands))) << written.told.toStdString();
+        EXPECT_EQ(ReadFile(victim), QByteArray("the user's own data file"));
+        Put(copy, chain);
+        Forged(copy, kEndedProcess, victim);
+    }
+    // The suite's own note, signed, finishes into its target wherever it lies.
+    QFile::remove(victim);
+    Note(copy, kEndedProcess, victim);
+    const QList<ZarvoWorkingCopies::LeftCopy> own = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(own.size(), 1);
+    ASSERT_TRUE(ZarvoWorkingCopies::Finish(own[0]));
+    EXPECT_EQ(ReadFile(victim), chain.left(whole));
+}
+
+// The note of a data file written in place is named after the file's path: one that is not (a hand-made
+// note speaking for a file it is not named after) offers nothing, finishes nothing and removes nothing.
+TEST_F(WorkingCopiesTest, AnInPlaceNoteNotNamedAfterItsFileIsNotTaken)
+{
+    qint64 whole = 0;
+    const QString data = root.filePath(QStringLiteral("victim/run1.MRL.FCS"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(data).absolutePath()));
+    const QByteArray chain = TwoAndATornDataset(whole, data);
+    Put(data, chain);
+    const QString temporary = data + QStringLiteral(".zarvo-part-qwerty");
+    Put(temporary, "the user's");
+    const QString rows = Sample(QStringLiteral("Fennoxar6_StUvWx.CSV"));
+    const QString results = root.filePath(QStringLiteral("victim/run1.MRL.CSV"));
+    Put(results, "Sample No, sample ID\r\n 1, B07\r\n");
+    Put(rows, "Sample No, sample ID\r\n 1, A01\r\n");
+    Forged(rows, kEndedProcess, results, QStringLiteral("kind=csv\nsession=%1\n").arg(data));
+    // Named after another path, and, next, named after this one but not signed.
+    const QByteArray forged =
+        (QStringLiteral("pid=%1\nstart=\ntarget=%2\nkind=inplace\n").arg(kEndedProcess).arg(data) +
+         Made(temporary))
+            .toUtf8();
+    Put(Sample(QStringLiteral("Fennoxar_inplace_0123456789abcdef0123.owner")),
+        ZarvoWorkingCopies::SignedNote(forged));
+    const QByteArray digest =
+        QCryptographicHash::hash(QFileInfo(data).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(20);
+    Put(Sample(QStringLiteral("Fennoxar_inplace_%1.owner").arg(QString::fromLatin1(digest))), forged);
+    for (const ZarvoWorkingCopies::LeftCopy& left : ZarvoWorkingCopies::FindLeft())
+    {
+        EXPECT_FALSE(left.inPlace);
+        EXPECT_NE(left.target, data);
+        ZarvoWorkingCopies::Finish(left);
+    }
+    EXPECT_EQ(ReadFile(data), chain);
+    EXPECT_EQ(ReadFile(temporary), QByteArray("the user's"));
+    EXPECT_EQ(ReadFile(results), QByteArray("Sample No, sample ID\r\n 1, B07\r\n"));
 }
