@@ -317,19 +317,18 @@ extern "C"
         SessionTarget t(engine, session);
         if (!t)
             return -1;
+        // A change that could not be written still lets the session close (its earlier samples are whole): the
+        // host is told of the failure, and the session is not left open behind a handle it forgets.
+        int updated = 0;
         if (t.assay->GetDataModifiedFlag() && t.assay->GetCurrentDatasetNum() >= 0)
-        {
-            const int status = t.files->UpdateFCSDataset(t.fcs, t.assay->GetCurrentDatasetNum());
-            if (status != 0)
-                return status;
-        }
+            updated = t.files->UpdateFCSDataset(t.fcs, t.assay->GetCurrentDatasetNum());
         const QByteArray target = path ? FileName(path) : QByteArray();
         const int status = t.files->CloseFCSSession(t.fcs, path ? target.constData() : nullptr);
         ForgetClosed(session, t.fcs, Kind::Session);
         // The changes are safe only when the file was written.
-        if (status == 0)
+        if (status == 0 && updated == 0)
             t.assay->SetDataModifiedFlag(false);
-        return status;
+        return status != 0 ? status : updated;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_ReadFCSDataset(ZarvoHandle engine, ZarvoHandle session,

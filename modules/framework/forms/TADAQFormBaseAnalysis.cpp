@@ -236,9 +236,23 @@ void TADAQFormBase::CloseDataFiles(const QString& fileName, bool abandon)
     // so far live in the session's working copy until the close writes them to the user's file. Only an
     // analysis file the library failed on is dropped unasked (the user's file stays as it was).
     const bool drop = abandon && !SessionOpen;
+    const bool browsing = AnalysisFileOpen && !SessionOpen;
+    int closed = 0;
     if (!drop && SessionHandle > 0)
-        Core().ZarvoAssayEngine_CloseFCSSession(EngineHandle, SessionHandle,
-                                                fileName.isEmpty() ? nullptr : fileName.toUtf8().constData());
+        closed = Core().ZarvoAssayEngine_CloseFCSSession(EngineHandle, SessionHandle,
+                                                         fileName.isEmpty() ? nullptr : fileName.toUtf8().constData());
+    // A close that could not write the file is told, with its cause: the operator must not take it for saved.
+    if (closed != 0)
+    {
+        const QString cause = LastFileProblem();
+        SetBusy(false);
+        Question(QStringLiteral("Failed to save data. ") +
+                     (browsing ? QStringLiteral("Original file remains unaffected.")
+                               : QStringLiteral("Original file may be corrupted.")) +
+                     (cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause),
+                 false);
+        SetBusy(true);
+    }
     if (CSVHandle > 0)
         Core().ZarvoAssayEngine_CloseCSVFile(EngineHandle, CSVHandle);
     SessionHandle = 0;
@@ -639,7 +653,12 @@ void TADAQFormBase::BtnExportFCS2Click()
     LockUserInterface();
     ModuleWaitMsg().ShowWait(QStringLiteral("Export FCS 2.0 for Selected Samples"), 0, true, [this] { ExportFCS2Step(); });
     if (BatchResult != 0)
-        Question(QStringLiteral("There was an error exporting the files. The export operation has been stopped."), false);
+    {
+        const QString cause = LastFileProblem();
+        Question(QStringLiteral("There was an error exporting the files. The export operation has been stopped.") +
+                     (cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause),
+                 false);
+    }
     if (SessionHandle && Core().ZarvoAssayEngine_ReadFCSDataset(EngineHandle, SessionHandle, CurrentDataset) != 0)
     {
         const int number = CurrentDataset + 1;

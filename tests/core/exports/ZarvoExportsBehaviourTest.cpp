@@ -766,7 +766,8 @@ TEST_F(ExportsTest, SetInstrumentDriverOnlyReplacesTheReference)
     DestroyDummyInstrumentDriver(otherHandle);
 }
 
-// A close that cannot write the session keeps the changes marked, so the host still asks to save them.
+// A close that cannot write the session keeps the changes marked, so the host still asks to save them; the
+// session is closed all the same (its handle gone), not left open behind the handle the host forgets.
 TEST_F(ExportsTest, AFailedCloseKeepsTheChangesMarked)
 {
     const ZarvoHandle session =
@@ -779,6 +780,9 @@ TEST_F(ExportsTest, AFailedCloseKeepsTheChangesMarked)
     EXPECT_NE(ZarvoAssayEngine_CloseFCSSession(m_engine, session, nullptr), 0);
     EXPECT_TRUE(ZarvoAssayEngine_IsDataModified(m_engine, 0));
     CZarvoFile::SetFaultHook(nullptr);
+    EXPECT_EQ(ZarvoFCSSession_GetNumDatasets(session), -1);
+    EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(m_engine, session, nullptr), -1);
+    ZarvoAssayEngine_SetDataModifiedFlag(m_engine, false);
 }
 
 namespace

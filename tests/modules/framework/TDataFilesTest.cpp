@@ -33,7 +33,8 @@ struct FakeFiles
     int32_t csvAppend = 0;
     int32_t fcsAppend = 0;
     ZarvoHandle openResult = 21;
-    std::string problem; // the reader's reason for a file it could not read
+    int32_t closeResult = 0;
+    std::string problem; // the reader's reason for a file it could not read (or write)
 };
 FakeFiles files;
 
@@ -139,7 +140,7 @@ struct DataFilesTest : ::testing::Test
         t.ZarvoAssayEngine_CloseFCSSession = [](ZarvoHandle, ZarvoHandle session, const char*)
         {
             files.calls.push_back("CloseFCSSession " + std::to_string(session));
-            return int32_t(0);
+            return files.closeResult;
         };
         t.ZarvoAssayEngine_CloseCSVFile = [](ZarvoHandle, ZarvoHandle csv)
         {
@@ -449,6 +450,42 @@ TEST_F(DataFilesTest, SamplesAreAppendedOnceAndFailuresStillCloseTheFiles)
         EXPECT_TRUE(form.SaveCurrentSample());
         EXPECT_FALSE(Called("AppendCSVDataset"));
         EXPECT_FALSE(Called("AppendFCSDataset"));
+    }
+}
+
+// A close that could not write the data file is told as the operator must read it, with its cause: an
+// analysis file kept as it was, an acquisition's file perhaps not. A close that wrote it says nothing.
+TEST_F(DataFilesTest, AFailedCloseIsToldWithItsCause)
+{
+    const struct
+    {
+        const char* what;
+        bool acquiring;
+        int32_t result;
+        QString told;
+    } cases[] = {
+        {"an acquisition's file", true, 4,
+         QStringLiteral("Failed to save data. Original file may be corrupted.\n\nNo space left on device")},
+        {"an analysis file", false, 4,
+         QStringLiteral("Failed to save data. Original file remains unaffected.\n\nNo space left on device")},
+        {"a close that wrote the file", true, 0, QString()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        texts.clear();
+        files = FakeFiles();
+        files.closeResult = c.result;
+        files.problem = "No space left on device";
+        TADAQFormBase form;
+        form.EngineHandle = 7;
+        form.SessionHandle = 21;
+        form.SessionOpen = c.acquiring;
+        form.AnalysisFileOpen = !c.acquiring;
+        form.CloseDataFiles(QString(), false);
+        EXPECT_TRUE(Called("CloseFCSSession 21"));
+        EXPECT_EQ(texts, c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        EXPECT_EQ(form.SessionHandle, 0);
     }
 }
 
