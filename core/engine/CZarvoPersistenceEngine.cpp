@@ -175,6 +175,9 @@ void CZarvoPersistenceEngine::EndSession(CZarvoFCSSession*& session, bool active
     session->GetWorkingCopyName(working);
     if (working == m_strNotedSession)
         m_strNotedSession.clear();
+    // However the session ended, a copy that is gone takes its note along.
+    if (!working.isEmpty() && !QFileInfo::exists(working))
+        ZarvoWorkingCopies::Release(working);
     if (active)
     {
         m_pEngine->ResetLogFile();
@@ -312,6 +315,15 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
         // Should the process die before the close, its next start (or any host's) finds the samples of an
         // acquisition by this note. Reading, updating and settings files leave nothing to lose.
         const bool noted = !settingsSession && !analysisSession && (mode == ZarvoCreate || mode == ZarvoAppend);
+        // The note the session gave its copy as it made it says the copy holds nothing of its own: true of an
+        // update's copy to its close, of an acquisition's until its own note replaces it. Any other copy that
+        // may get content of its own goes without such a note, so that no start removes what it holds.
+        if (!noted && mode != ZarvoUpdate)
+        {
+            QString working;
+            created->GetWorkingCopyName(working);
+            ZarvoWorkingCopies::Release(working);
+        }
         if (noted)
         {
             QString working;

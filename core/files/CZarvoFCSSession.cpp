@@ -2,6 +2,7 @@
 
 #include "base/ZarvoAccessRights.h"
 #include "files/ZarvoFcsFormat.h"
+#include "files/ZarvoWorkingCopies.h"
 #include "files/ZarvoWriteSteps.h"
 #include "platform/ZarvoSystem.h"
 
@@ -305,6 +306,7 @@ void CZarvoFCSSession::DropReadCopy()
         return;
     m_pWorkingFile.reset();
     QFile::remove(m_strWorkingCopy);
+    ZarvoWorkingCopies::Release(m_strWorkingCopy);
     m_strWorkingCopy.clear();
 }
 
@@ -408,9 +410,9 @@ void CZarvoFCSSession::OpenWorkingCopy(const QString& path, ZarvoAccessMode mode
     const QString copy = CreateUniqueFile(LocalFilePattern(path), kLocalPermissions);
     if (copy.isEmpty())
         throw 1;
+    // Noted before it gets content: a process killed while it copies leaves nothing nobody records.
+    ZarvoWorkingCopies::ClaimCopyOf(copy, path);
     auto working = std::make_unique<CZarvoFCSFile>();
-    auto update = std::make_unique<CZarvoFCSFile>();
-    QString temporary;
     try
     {
         if (mode == ZarvoUpdate || QFileInfo::exists(path))
@@ -420,13 +422,7 @@ void CZarvoFCSSession::OpenWorkingCopy(const QString& path, ZarvoAccessMode mode
             // The copy of a protected session file is protected too, and could not be appended to.
             ZarvoSystem::SetReadOnly(copy, false);
         }
-        int opened = working->Open(copy, mode == ZarvoUpdate ? ZarvoRead : ZarvoAppend, m_bSettingsSession);
-        if (opened != 0)
-            throw opened;
-        temporary = CreateUniqueFile(QDir::tempPath() + QStringLiteral("/FCSTemp_XXXXXX"), {});
-        if (temporary.isEmpty())
-            throw 1;
-        opened = update->Open(temporary, ZarvoCreate, m_bSettingsSession);
+        const int opened = working->Open(copy, mode == ZarvoUpdate ? ZarvoRead : ZarvoAppend, m_bSettingsSession);
         if (opened != 0)
             throw opened;
         // The old log block is dropped; the close writes a new one.
@@ -436,16 +432,31 @@ void CZarvoFCSSession::OpenWorkingCopy(const QString& path, ZarvoAccessMode mode
     catch (...)
     {
         working.reset();
-        update.reset();
         QFile::remove(copy);
-        if (!temporary.isEmpty())
-            QFile::remove(temporary);
+        ZarvoWorkingCopies::Release(copy);
         throw;
     }
     m_strWorkingCopy = copy;
-    m_strTempName = temporary;
     m_pWorkingFile = std::move(working);
+}
+
+CZarvoFCSFile* CZarvoFCSSession::UpdateFile()
+{
+    if (m_pUpdateFile)
+        return m_pUpdateFile.get();
+    const QString temporary = CreateUniqueFile(QDir::tempPath() + QStringLiteral("/FCSTemp_XXXXXX"), {});
+    if (temporary.isEmpty())
+        return nullptr;
+    auto update = std::make_unique<CZarvoFCSFile>();
+    if (update->Open(temporary, ZarvoCreate, m_bSettingsSession) != 0)
+    {
+        update.reset();
+        QFile::remove(temporary);
+        return nullptr;
+    }
+    m_strTempName = temporary;
     m_pUpdateFile = std::move(update);
+    return m_pUpdateFile.get();
 }
 
 int CZarvoFCSSession::GetNumDatasets() const
@@ -493,7 +504,7 @@ int CZarvoFCSSession::PrepareToUpdate(int index, CZarvoFCSFile*& file)
     file = nullptr;
     if (m_nMode != ZarvoUpdate && m_nMode != ZarvoAppend)
         return 1;
-    if (!m_pWorkingFile || index < 0 || index >= m_pWorkingFile->GetNumDatasets() || !m_pUpdateFile)
+    if (!m_pWorkingFile || index < 0 || index >= m_pWorkingFile->GetNumDatasets() || !UpdateFile())
         return 1;
     const int prepared = m_pUpdateFile->PrepareToAppendDataset();
     if (prepared != 0)
@@ -510,7 +521,7 @@ int CZarvoFCSSession::PrepareToAppend(CZarvoFCSFile*& file)
     if (m_nMode == ZarvoCreate || m_nMode == ZarvoAppend)
         target = m_pWorkingFile.get();
     else if (m_nMode == ZarvoUpdate)
-        target = m_pUpdateFile.get();
+        target = UpdateFile();
     if (target == nullptr)
         return 1;
     const int prepared = target->PrepareToAppendDataset();
@@ -632,6 +643,8 @@ int CZarvoFCSSession::CloseRebuilding(const QString& newName, const QString& log
     m_strLocalFileName = CreateUniqueFile(LocalFilePattern(m_strParentFileName), kLocalPermissions);
     if (m_strLocalFileName.isEmpty())
         throw 1;
+    // Recorded before it gets content: killed once it is whole, the next start finishes from it.
+    ZarvoWorkingCopies::NoteRebuilt(m_strWorkingCopy, m_strLocalFileName);
     try
     {
         CZarvoFCSFile built;
@@ -640,6 +653,7 @@ int CZarvoFCSSession::CloseRebuilding(const QString& newName, const QString& log
             throw opened;
         BuildFile(built, logText.toLatin1(), analysisSetupText.toLatin1());
         built.close();
+        ZarvoWriteSteps::Reached("close-rebuilt");
     }
     catch (...)
     {
@@ -749,8 +763,12 @@ void CZarvoFCSSession::FinalCleanUp(bool keepWorkingCopy)
 {
     if (m_pWorkingFile)
         m_pWorkingFile->close();
+    // The copy goes with its note: a note without its copy is nobody's.
     if ((m_nMode == ZarvoUpdate || m_nMode == ZarvoAppend) && !keepWorkingCopy && !m_strWorkingCopy.isEmpty())
+    {
         QFile::remove(m_strWorkingCopy);
+        ZarvoWorkingCopies::Release(m_strWorkingCopy);
+    }
     m_pWorkingFile.reset();
     m_strParentFileName.clear();
     DropUpdateFile();

@@ -73,6 +73,9 @@ private:
     void FinalCleanUp(bool keepWorkingCopy);
     void DropUpdateFile();
     void DropReadCopy();
+    // The file the changed data sets go to, made in the temporary folder at the first change (a session
+    // opened and killed without one leaves no empty file there); null when it cannot be made.
+    CZarvoFCSFile* UpdateFile();
 
     std::unique_ptr<CZarvoFCSFile> m_pWorkingFile;
     std::unique_ptr<CZarvoFCSFile> m_pUpdateFile;

@@ -151,6 +151,8 @@ struct Note
     QString session;
     LeftCopyRef::TargetState state;
     QStringList temporaries;
+    // The file a close began to rebuild the session into ("device:inode:path").
+    QString rebuilt;
 };
 
 // The target as it is now: whether it exists, its size and time.
@@ -198,9 +200,10 @@ QString fileIdentity(const QString& path)
     return QStringLiteral("%1:%2").arg(qulonglong(info.st_dev)).arg(qulonglong(info.st_ino));
 }
 
-void appendTemporary(const QString& note, const QString& temporary)
+// Appends "KEY=device:inode:path" of a file just made to a signed note of ours, signed anew.
+void appendMade(const QString& note, const char* key, const QString& made)
 {
-    const QString identity = fileIdentity(temporary);
+    const QString identity = fileIdentity(made);
     QFile file(note);
     if (identity.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
@@ -209,8 +212,8 @@ void appendTemporary(const QString& note, const QString& temporary)
     if (!signatureHolds(file.readAll(), text))
         return;
     file.close();
-    text += (QStringLiteral("tempmade=") + identity + QLatin1Char(':') +
-             QFileInfo(temporary).absoluteFilePath() + QLatin1Char('\n'))
+    text += (QLatin1String(key) + QLatin1Char('=') + identity + QLatin1Char(':') +
+             QFileInfo(made).absoluteFilePath() + QLatin1Char('\n'))
                 .toUtf8();
     QSaveFile out(note);
     if (out.open(QIODevice::WriteOnly))
@@ -218,6 +221,22 @@ void appendTemporary(const QString& note, const QString& temporary)
         out.write(signedText(text));
         ZarvoSystem::CommitWhole(out);
     }
+}
+
+void appendTemporary(const QString& note, const QString& temporary)
+{
+    appendMade(note, "tempmade", temporary);
+}
+
+// The path of a "device:inode:path" record when the file there is still the one recorded; empty otherwise.
+QString provenFile(const QString& recorded)
+{
+    const qsizetype first = recorded.indexOf(QLatin1Char(':'));
+    const qsizetype second = first < 0 ? -1 : recorded.indexOf(QLatin1Char(':'), first + 1);
+    if (second < 0)
+        return QString();
+    const QString path = recorded.mid(second + 1);
+    return fileIdentity(path) == recorded.left(second) ? path : QString();
 }
 
 void noteTemporaryHook(const QString& target, const QString& temporary)
@@ -264,6 +283,8 @@ bool readNote(const QString& path, Note& note)
         // proves nothing, and its file is never removed.
         else if (key == QLatin1String("tempmade"))
             note.temporaries.append(value);
+        else if (key == QLatin1String("rebuilt"))
+            note.rebuilt = value;
         else if (key == QLatin1String("targetsize"))
         {
             note.state.known = true;
@@ -522,6 +543,8 @@ void discard(const LeftCopyRef& left)
     for (const QString& copy : {left.inPlace ? QString() : left.workingCopy, left.csvWorkingCopy})
         if (!copy.isEmpty())
             QFile::remove(copy);
+    if (const QString rebuilt = provenFile(left.rebuilt); !rebuilt.isEmpty())
+        QFile::remove(rebuilt);
     removeTemporaries(left);
 }
 
@@ -673,6 +696,17 @@ void ClaimResults(const QString& workingCopy, const QString& target, const QStri
     writeNote(workingCopy, target, QStringLiteral("kind=csv\nsession=%1\n").arg(session));
 }
 
+void ClaimCopyOf(const QString& workingCopy, const QString& target)
+{
+    writeNote(workingCopy, target, QStringLiteral("kind=copy\n"));
+}
+
+void NoteRebuilt(const QString& workingCopy, const QString& rebuilt)
+{
+    if (!workingCopy.isEmpty() && QFileInfo::exists(notePath(workingCopy)))
+        appendMade(notePath(workingCopy), "rebuilt", rebuilt);
+}
+
 void Release(const QString& workingCopy)
 {
     if (workingCopy.isEmpty())
@@ -732,6 +766,17 @@ QList<LeftCopy> FindLeft()
             QFile::remove(info.filePath());
             continue;
         }
+        // A copy that got nothing of its own (an analysis file's, or one made as a session opened) holds nothing
+        // the user lacks: it goes unasked.
+        if (note.kind == QLatin1String("copy"))
+        {
+            if (note.trusted && !inPlace)
+            {
+                QFile::remove(workingCopy);
+                QFile::remove(info.filePath());
+            }
+            continue;
+        }
         if (note.kind == QLatin1String("csv"))
         {
             results.append(
@@ -747,6 +792,15 @@ QList<LeftCopy> FindLeft()
         left.trusted = note.trusted;
         QString dataFile;
         completeEnd(left.workingCopy, left.samples, &dataFile);
+        // The close's rebuilt file, when it got whole: every data set of the copy, and its event log.
+        if (note.trusted && !inPlace)
+        {
+            left.rebuilt = note.rebuilt;
+            const QString rebuilt = provenFile(note.rebuilt);
+            QStringList held;
+            const qint64 end = rebuilt.isEmpty() ? 0 : completeEnd(rebuilt, held);
+            left.rebuiltWhole = end > 0 && held == left.samples && trailingBlocksEnd(rebuilt, end) > end;
+        }
         // The samples go only to the data file that the copy's own data sets name.
         if (!inPlace && !left.samples.isEmpty() && !namesTarget(dataFile, left.target))
             continue;
@@ -815,9 +869,12 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
     {
         QStringList samples;
         // The session's event log goes with the data sets where the copy holds it (a close that failed wrote
-        // it there).
-        const qint64 end = trailingBlocksEnd(left.workingCopy, completeEnd(left.workingCopy, samples));
-        if (end > 0 && !copyHead(left.workingCopy, target, end, noteOfTarget(left, left.target), why))
+        // it there, a killed close's rebuilt file holds it).
+        const QString source = left.rebuiltWhole ? provenFile(left.rebuilt) : left.workingCopy;
+        if (source.isEmpty())
+            return fail(QStringLiteral("the rebuilt file %1 is no longer the one the close made").arg(left.rebuilt));
+        const qint64 end = trailingBlocksEnd(source, completeEnd(source, samples));
+        if (end > 0 && !copyHead(source, target, end, noteOfTarget(left, left.target), why))
             return fail(why);
     }
     if (!left.csvWorkingCopy.isEmpty())
@@ -847,6 +904,9 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
 void Keep(const LeftCopy& left)
 {
     releaseLeft(left);
+    // A rebuilt file that did not get whole holds nothing the copy lacks.
+    if (const QString rebuilt = provenFile(left.rebuilt); !rebuilt.isEmpty() && !left.rebuiltWhole)
+        QFile::remove(rebuilt);
     removeTemporaries(left);
 }
 

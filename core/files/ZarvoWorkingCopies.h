@@ -45,6 +45,10 @@ struct LeftCopy
     // temporary files they name be removed.
     bool trusted = false;
     bool csvTrusted = false;
+    // The file a killed close rebuilt the session into ("device:inode:path" as the note recorded it): when
+    // whole (every data set of the copy, and the event log) the finish writes from it.
+    QString rebuilt;
+    bool rebuiltWhole = false;
 };
 
 // The note of this process's session: written after the session opened.
@@ -52,6 +56,14 @@ ZARVO_EXPORT void Claim(const QString& workingCopy, const QString& target);
 // The note of this process's result file, opened with the session whose working copy is named (empty:
 // none).
 ZARVO_EXPORT void ClaimResults(const QString& workingCopy, const QString& target, const QString& session);
+// The note of a working copy made of target before it gets content: it holds nothing the target lacks until
+// an acquisition's note (Claim) replaces it, so a next start removes it unasked (an analysis file's copy,
+// whose changes wait elsewhere, keeps this note to its close).
+ZARVO_EXPORT void ClaimCopyOf(const QString& workingCopy, const QString& target);
+// Records in the session's note the file its close rebuilds the session into, before it gets content: a
+// process killed once that file is whole has its next start finish from it (it holds the event log too),
+// and one killed before has the file removed.
+ZARVO_EXPORT void NoteRebuilt(const QString& workingCopy, const QString& rebuilt);
 // The file closed (or was given up): its note goes, whatever became of the working copy.
 ZARVO_EXPORT void Release(const QString& workingCopy);
 // The note of a session that writes its data file in place, kept in the samples folder, and its release.

@@ -71,9 +71,12 @@ protected:
 
     QString Path(const QString& name) const { return dir.filePath(name); }
     QString Data(const QString& name) const { return dir.filePath(QStringLiteral("data/") + name); }
+    // The files of a folder; the notes beside the working copies (ZarvoWorkingCopiesTest holds them) apart.
     QStringList Files(const QString& folder) const
     {
-        return QDir(Path(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList files = QDir(Path(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        files.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".owner")); });
+        return files;
     }
 
     // Appends samples with these counters; each sample has events x the four parameters.
@@ -781,7 +784,9 @@ TEST_F(SessionTest, TwoSessionsOfOneFileKeepTheirOwnWorkingCopies)
     ASSERT_EQ(a.Open(path, ZarvoAppend), 0);
     ASSERT_EQ(b.Open(path, ZarvoAppend), 0);
     EXPECT_EQ(Files(QStringLiteral("root/Samples")).size(), 2);
-    EXPECT_EQ(Files(QStringLiteral("tmp")).size(), 2);
+    // The file of a session's changed data sets is made at its first change, not at the open: a session
+    // killed without one leaves nothing in the temporary folder.
+    EXPECT_EQ(Files(QStringLiteral("tmp")).size(), 0);
     Append(a, {2});
     Append(b, {3, 4});
     ASSERT_EQ(a.Close(Data(QStringLiteral("a.fcs")), QStringLiteral("a"), {}, false), 0);

@@ -564,3 +564,70 @@ TEST_F(WorkingCopiesTest, AnInPlaceNoteNotNamedAfterItsFileIsNotTaken)
     EXPECT_EQ(ReadFile(temporary), QByteArray("the user's"));
     EXPECT_EQ(ReadFile(results), QByteArray("Sample No, sample ID\r\n 1, B07\r\n"));
 }
+
+// A copy noted as holding nothing of its own (an analysis file's copy, or one made as a session opened and
+// before its acquisition's note) goes unasked at the next start; one whose note is not the suite's stays.
+TEST_F(WorkingCopiesTest, ACopyThatHoldsNothingOfItsOwnGoesUnasked)
+{
+    const QString target = Sample(QStringLiteral("analysed.PRO.FCS"));
+    qint64 whole = 0;
+    const QByteArray chain = TwoAndATornDataset(whole, target);
+    Put(target, chain);
+    const QString copy = Sample(QStringLiteral("Fennoxar2_AbCdEf.PRO.FCS"));
+    const QString forged = Sample(QStringLiteral("Fennoxar2_GhIjKl.PRO.FCS"));
+    Put(copy, chain);
+    Put(forged, chain);
+    Note(copy, kEndedProcess, target, QStringLiteral("kind=copy\n"));
+    Forged(forged, kEndedProcess, target, QStringLiteral("kind=copy\n"));
+    EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".owner")));
+    EXPECT_TRUE(QFile::exists(forged));
+    EXPECT_EQ(ReadFile(target), chain);
+}
+
+// A close killed after it rebuilt the session (the data sets and the event log behind them) is finished
+// from the rebuilt file, which the note recorded as it was made; one killed while it built is finished from
+// the working copy, and its cut rebuilt file goes.
+TEST_F(WorkingCopiesTest, AKilledClosesRebuiltFileIsFinishedFromWhenWhole)
+{
+    const QString target = Sample(QStringLiteral("run1.PRO.FCS"));
+    const QByteArray file = QString(target).replace(QLatin1Char('/'), QLatin1Char('\\')).toLatin1();
+    auto dataset = [&file](const char* well, const QByteArray& log) {
+        FcsTestDataset ds = FloatDataset({"FSC-HLin", "TIME"}, 5,
+                                         [](int event, int parameter) { return float(event * 10 + parameter); });
+        ds.keywords.push_back({"$WELLID", well});
+        ds.keywords.push_back({"$FIL", file});
+        if (!log.isEmpty())
+        {
+            ds.keywords.push_back({"ZRV$BEGINLOG", log.left(10)});
+            ds.keywords.push_back({"ZRV$ENDLOG", log.mid(10)});
+        }
+        return ds;
+    };
+    const QByteArray copied = BuildFcsFile({dataset("A01", {}), dataset("A02", {})});
+    // The rebuilt file: the two data sets, the first pointing at the log block behind them.
+    const QByteArray placeholder = "00000000000000000000";
+    const qint64 size = BuildFcsFile({dataset("A01", placeholder), dataset("A02", {})}).size();
+    const QByteArray log = "Session Closed by the technician\n";
+    const QByteArray span = QByteArray::number(size).rightJustified(10, '0') +
+                            QByteArray::number(size + log.size()).rightJustified(10, '0');
+    const QByteArray rebuiltBytes = BuildFcsFile({dataset("A01", span), dataset("A02", {})}) + log;
+    ASSERT_EQ(rebuiltBytes.size(), size + log.size());
+    for (const bool wholeRebuilt : {true, false})
+    {
+        SCOPED_TRACE(wholeRebuilt);
+        const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
+        const QString rebuilt = Sample(QStringLiteral("Fennoxar1_MnOpQr.PRO.FCS"));
+        Put(copy, copied);
+        Put(rebuilt, wholeRebuilt ? rebuiltBytes : rebuiltBytes.left(size / 2));
+        Note(copy, kEndedProcess, target, Made(rebuilt).replace(QStringLiteral("tempmade="), QStringLiteral("rebuilt=")));
+        const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(left[0].rebuiltWhole, wholeRebuilt);
+        ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0]));
+        EXPECT_EQ(ReadFile(target), wholeRebuilt ? rebuiltBytes : copied);
+        EXPECT_EQ(QDir(samples).entryList({QStringLiteral("Fennoxar*")}, QDir::Files), QStringList());
+        QFile::remove(target);
+    }
+}

@@ -394,7 +394,10 @@ TEST_F(PersistenceTest, AnAnalysisThatCannotBeSavedLeavesOnlyWhatTheUserIsTold)
         rig.FillSample(2, 300);
         rig.LayoutForSample(9);
         ASSERT_EQ(rig.persistence->UpdateFCSDataset(session, 1), 0);
-        ASSERT_EQ(samples.entryList(QDir::Files).size(), 1);
+        // The copy and the note that lets a next start remove it, should this process die.
+        const QStringList open = samples.entryList(QDir::Files);
+        ASSERT_EQ(open.size(), 2) << open.join(' ').toStdString();
+        EXPECT_TRUE(open[1] == open[0] + QStringLiteral(".owner")) << open.join(' ').toStdString();
         if (end == End::Unchanged)
             EXPECT_EQ(rig.persistence->CloseFCSSessionWithoutChanges(session), 0);
         else
