@@ -318,6 +318,13 @@ qint64 completeEnd(const QString& workingCopy, QStringList& samples, QString* da
         if (file.GetDatasetOffset(i, offset) != 0 || file.GetDatasetSize(i, size) != 0 || size <= 0 ||
             offset + size > fileSize)
             break;
+        // A data set only begun (its opening keywords, no parameters, no events) is no sample: what follows
+        // the beginning is written only as the data set is.
+        QString parameters, total;
+        if (file.ParseDataset(i) != 0 || file.GetKeywordValue(QStringLiteral("$PAR"), parameters) != 0 ||
+            file.GetKeywordValue(QStringLiteral("$TOT"), total) != 0 || parameters.trimmed().isEmpty() ||
+            total.trimmed().isEmpty())
+            break;
         // The well, or the sample ID the operator typed (a single-sample program's), as the CSV shows them;
         // the sample number only where the data set has neither.
         QString position;
@@ -841,6 +848,10 @@ QList<LeftCopy> FindLeft()
                                                       : left.samples.isEmpty();
         if (empty)
         {
+            // A data file written in place that did not exist before its session and got no whole data set
+            // holds only what the session began: it goes too, so that it stands in no next run's way.
+            if (left.inPlace && left.trusted && left.targetState.known && !left.targetState.existed)
+                QFile::remove(left.target);
             discard(left);
             continue;
         }

@@ -631,3 +631,37 @@ TEST_F(WorkingCopiesTest, AKilledClosesRebuiltFileIsFinishedFromWhenWhole)
         QFile::remove(target);
     }
 }
+
+// A data set only begun (the opening keywords a kill at its beginning leaves: no parameters, no events) is no
+// sample: the copy that holds nothing more, its empty result copy and their notes go unasked, and so does a
+// data file written in place that the session made and got no whole data set into.
+TEST_F(WorkingCopiesTest, ADataSetOnlyBegunIsNoSample)
+{
+    const QString target = Sample(QStringLiteral("run1.PRO.FCS"));
+    auto begun = [](const QString& named) {
+        const QByteArray file = QString(named).replace(QLatin1Char('/'), QLatin1Char('\\')).toUtf8();
+        FcsTestDataset ds;
+        ds.keywords = {{"ZRV$DATASETNAME", file}, {"$FIL", file}};
+        return BuildFcsFile({ds});
+    };
+    const QString copy = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
+    const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
+    Put(copy, begun(target));
+    Put(rows, QByteArray());
+    Note(copy, kEndedProcess, target);
+    Note(rows, kEndedProcess, Sample(QStringLiteral("run1.PRO.CSV")), QStringLiteral("kind=csv\nsession=%1\n").arg(copy));
+    // A data file of its own folder written in place, new with its session.
+    const QString inPlace = root.filePath(QStringLiteral("marlo1.MRL.FCS"));
+    ZarvoWorkingCopies::ClaimInPlace(inPlace);
+    const QStringList notes = QDir(samples).entryList({QStringLiteral("Fennoxar_inplace_*.owner")}, QDir::Files);
+    ASSERT_EQ(notes.size(), 1);
+    Put(Sample(notes[0]), ZarvoWorkingCopies::SignedNote(QStringLiteral("pid=%1\nstart=\ntarget=%2\ntargetabsent=1\nkind=inplace\n")
+                                                             .arg(kEndedProcess)
+                                                             .arg(inPlace)
+                                                             .toUtf8()));
+    Put(inPlace, begun(inPlace));
+    EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+    EXPECT_EQ(QDir(samples).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(inPlace));
+}
