@@ -472,7 +472,11 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
             {
                 ZarvoWorkingCopies::Release(working);
                 if (entry->noted)
+                {
                     ZarvoWorkingCopies::Claim(local, written);
+                    // The result file's note follows: the session and its rows are one for the next start.
+                    ZarvoWorkingCopies::MoveSession(working, local);
+                }
             }
             // The data and the log stay in the working copy: the event log names it, and why, as well as the
             // host.

@@ -714,6 +714,45 @@ void NoteRebuilt(const QString& workingCopy, const QString& rebuilt)
         appendMade(notePath(workingCopy), "rebuilt", rebuilt);
 }
 
+void MoveSession(const QString& from, const QString& to)
+{
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return;
+    const QString wanted = QFileInfo(from).absoluteFilePath();
+    const QDir folder(ZarvoSystem::SamplesFolder());
+    for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("*") + kNoteSuffix}, QDir::Files))
+    {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray text;
+        if (!signatureHolds(file.readAll(), text))
+            continue;
+        file.close();
+        QList<QByteArray> lines = text.split('\n');
+        bool moved = false;
+        bool results = false;
+        for (QByteArray& line : lines)
+        {
+            results = results || line == "kind=csv";
+            if (line.startsWith("session=") &&
+                QFileInfo(QString::fromUtf8(line.mid(8))).absoluteFilePath() == wanted)
+            {
+                line = "session=" + QFileInfo(to).absoluteFilePath().toUtf8();
+                moved = true;
+            }
+        }
+        if (!moved || !results)
+            continue;
+        QSaveFile out(info.filePath());
+        if (out.open(QIODevice::WriteOnly))
+        {
+            out.write(signedText(lines.join('\n')));
+            ZarvoSystem::CommitWhole(out);
+        }
+    }
+}
+
 void Release(const QString& workingCopy)
 {
     if (workingCopy.isEmpty())

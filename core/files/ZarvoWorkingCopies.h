@@ -64,6 +64,10 @@ ZARVO_EXPORT void ClaimCopyOf(const QString& workingCopy, const QString& target)
 // process killed once that file is whole has its next start finish from it (it holds the event log too),
 // and one killed before has the file removed.
 ZARVO_EXPORT void NoteRebuilt(const QString& workingCopy, const QString& rebuilt);
+// The session's samples moved from one working copy to another (a failed close kept them in a file of its
+// own): the result files' notes that name the first now name the second, so that the session and its result
+// file stay one for the next start.
+ZARVO_EXPORT void MoveSession(const QString& from, const QString& to);
 // The file closed (or was given up): its note goes, whatever became of the working copy.
 ZARVO_EXPORT void Release(const QString& workingCopy);
 // The note of a session that writes its data file in place, kept in the samples folder, and its release.

@@ -665,3 +665,24 @@ TEST_F(WorkingCopiesTest, ADataSetOnlyBegunIsNoSample)
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_FALSE(QFile::exists(inPlace));
 }
+
+// A failed close keeps the session's samples in a file of its own and moves the session's note there: the
+// result file's note follows, so that the next start offers the session and its rows as one, once.
+TEST_F(WorkingCopiesTest, AResultFilesNoteFollowsItsSessionToTheFileThatKeptIt)
+{
+    qint64 whole = 0;
+    const QString target = Sample(QStringLiteral("run1.PRO.FCS"));
+    const QString first = Sample(QStringLiteral("Fennoxar1_AbCdEf.PRO.FCS"));
+    const QString kept = Sample(QStringLiteral("Fennoxar2_MnOpQr.PRO.FCS"));
+    const QString rows = Sample(QStringLiteral("Fennoxar1_GhIjKl.CSV"));
+    Put(kept, TwoAndATornDataset(whole, target));
+    Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n 2, A02\r\n");
+    Note(kept, kEndedProcess, target);
+    Note(rows, kEndedProcess, Sample(QStringLiteral("run1.PRO.CSV")), QStringLiteral("kind=csv\nsession=%1\n").arg(first));
+    ZarvoWorkingCopies::MoveSession(first, kept);
+    const QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].workingCopy, kept);
+    EXPECT_EQ(left[0].csvWorkingCopy, rows);
+    EXPECT_TRUE(left[0].csvTrusted);
+}
