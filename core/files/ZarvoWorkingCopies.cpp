@@ -88,25 +88,36 @@ QByteArray noteKey()
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Zarvo");
     const QString path = folder + QStringLiteral("/working-copies.key");
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
+    const auto readKey = [&path]() -> QByteArray
     {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
         const QByteArray read = file.read(64);
-        if (read.size() == 32 &&
-            (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) == 0)
-            key = read;
+        const bool private_ = (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) == 0;
+        return read.size() == 32 && private_ ? read : QByteArray();
+    };
+    if (QFileInfo::exists(path))
+    {
+        key = readKey();
         return key;
     }
+    // Made whole in a file of its own and linked into place, never over a key another process made first:
+    // every process of the user signs with the one key that stands.
     QDir().mkpath(folder);
-    QByteArray made(32, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(made.begin(), made.end());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) ||
-        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                            QFileDevice::WriteUser) ||
-        out.write(made) != made.size() || !out.commit())
+    QTemporaryFile made(folder + QStringLiteral("/working-copies.key.XXXXXX"));
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    if (!made.open() ||
+        !made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                             QFileDevice::WriteUser) ||
+        made.write(bytes) != bytes.size() || !made.flush())
         return key;
-    key = made;
+    ::fsync(made.handle());
+    if (::link(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(path).constData()) != 0 &&
+        errno != EEXIST)
+        return key;
+    key = readKey();
     return key;
 }
 
