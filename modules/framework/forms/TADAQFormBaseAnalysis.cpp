@@ -242,7 +242,8 @@ void TADAQFormBase::CloseDataFiles(const QString& fileName, bool abandon)
         closed = Core().ZarvoAssayEngine_CloseFCSSession(EngineHandle, SessionHandle,
                                                          fileName.isEmpty() ? nullptr : fileName.toUtf8().constData());
     // A close that could not write the file is told, with its cause: the operator must not take it for saved.
-    if (closed != 0)
+    // -1 is a session the library had closed already (a worklist's end closes its files): nothing failed.
+    if (closed > 0)
     {
         const QString cause = LastFileProblem();
         SetBusy(false);

@@ -469,6 +469,7 @@ TEST_F(DataFilesTest, AFailedCloseIsToldWithItsCause)
         {"an analysis file", false, 4,
          QStringLiteral("Failed to save data. Original file remains unaffected.\n\nNo space left on device")},
         {"a close that wrote the file", true, 0, QString()},
+        {"a session the library had closed already", true, -1, QString()},
     };
     for (const auto& c : cases)
     {
