@@ -216,22 +216,20 @@ void appendMade(const QString& note, const char* key, const QString& made)
 {
     const QString identity = fileIdentity(made);
     QFile file(note);
-    if (identity.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (identity.isEmpty() || !file.open(QIODevice::ReadWrite))
         return;
+    const QByteArray bytes = file.readAll();
     QByteArray text;
     // A note that is not ours is not signed anew.
-    if (!signatureHolds(file.readAll(), text))
+    if (!signatureHolds(bytes, text))
         return;
-    file.close();
-    text += (QLatin1String(key) + QLatin1Char('=') + identity + QLatin1Char(':') +
-             QFileInfo(made).absoluteFilePath() + QLatin1Char('\n'))
-                .toUtf8();
-    QSaveFile out(note);
-    if (out.open(QIODevice::WriteOnly))
-    {
-        out.write(signedText(text));
-        ZarvoSystem::CommitWhole(out);
-    }
+    // Appended with a signature of everything before it: no rewrite of the note (and no wait for the disk) for
+    // each file a write begins.
+    const QByteArray line = (QLatin1String(key) + QLatin1Char('=') + identity + QLatin1Char(':') +
+                             QFileInfo(made).absoluteFilePath() + QLatin1Char('\n'))
+                                .toUtf8();
+    file.seek(bytes.size());
+    file.write(line + "sig=" + signatureOf(bytes + line) + '\n');
 }
 
 void appendTemporary(const QString& note, const QString& temporary)
