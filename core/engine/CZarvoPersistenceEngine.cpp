@@ -175,9 +175,6 @@ void CZarvoPersistenceEngine::EndSession(CZarvoFCSSession*& session, bool active
     session->GetWorkingCopyName(working);
     if (working == m_strNotedSession)
         m_strNotedSession.clear();
-    // However the session ended, a copy that is gone takes its note along.
-    if (!working.isEmpty() && !QFileInfo::exists(working))
-        ZarvoWorkingCopies::Release(working);
     if (active)
     {
         m_pEngine->ResetLogFile();

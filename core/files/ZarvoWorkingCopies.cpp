@@ -532,20 +532,17 @@ void removeTemporaries(const LeftCopyRef& left)
 {
     for (const QString& recorded : left.temporaries)
     {
-        const qsizetype first = recorded.indexOf(QLatin1Char(':'));
-        const qsizetype second = first < 0 ? -1 : recorded.indexOf(QLatin1Char(':'), first + 1);
-        if (second < 0)
+        const QString proven = provenFile(recorded);
+        if (proven.isEmpty())
             continue;
-        const QString identity = recorded.left(second);
-        const QFileInfo temporary(recorded.mid(second + 1));
+        const QFileInfo temporary(proven);
         for (const QString& target : {left.target, left.csvTarget})
         {
             const QFileInfo owner(target);
             if (target.isEmpty() || temporary.absolutePath() != owner.absolutePath() ||
                 !CZarvoFile::IsTemporaryName(temporary.fileName(), owner.fileName()))
                 continue;
-            if (fileIdentity(temporary.absoluteFilePath()) == identity)
-                QFile::remove(temporary.absoluteFilePath());
+            QFile::remove(temporary.absoluteFilePath());
             break;
         }
     }

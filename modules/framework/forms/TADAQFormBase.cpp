@@ -422,7 +422,6 @@ void TADAQFormBase::SetHintByName(const QString& name, const QString& hint)
 
 void TADAQFormBase::CloseForShutdown()
 {
-    ShuttingDown = true;
     StopForShutdown();
     close();
 }

@@ -207,7 +207,6 @@ public:
     Q_INVOKABLE void CloseForShutdown();
     // Ends a running acquisition or protocol for a shutdown's close; the device form aborts its worklist.
     virtual void StopForShutdown();
-    bool ShuttingDown = false;
     bool ButtonGroupIn = false;
     bool LeftPanelSlid = false;
     bool LeftPanelHidden = false;
