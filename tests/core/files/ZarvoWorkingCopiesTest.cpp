@@ -468,8 +468,8 @@ TEST_F(WorkingCopiesTest, OnlyATemporaryFileTheSuiteMadeIsRemoved)
             Put(copy, TwoAndATornDataset(whole, target));
             Put(c.file, "made after");
             const QString recorded = Made(c.file);
-            QFile::remove(c.file);
-            Put(c.file + QStringLiteral(".tmp"), "a file to take another inode");
+            // Moved aside, the recorded file keeps its inode in use: the one made under its name has another.
+            ASSERT_TRUE(QFile::rename(c.file, c.file + QStringLiteral(".moved")));
             Put(c.file, "the user's, made later");
             Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")), recorded);
             QFile::remove(target);
