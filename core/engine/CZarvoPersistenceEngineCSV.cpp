@@ -66,9 +66,21 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
         // A private temporary file: a new target takes its permissions, which are to be the user's usual.
         QFile::setPermissions(path, ZarvoSystem::NewFilePermissions());
         workingCopy = true;
-        if (exists && !CZarvoFile::CopyFile(target, path, false))
+        // Noted before it gets content: a process killed while the target is copied in leaves nothing
+        // nobody records. A new file's copy starts empty, and takes nothing of the target.
+        if (mode != ZarvoRead)
+        {
+            // The result file joins the note of the acquisition session open beside it.
+            const bool sessionOpen = m_pEngine && m_pEngine->GetActiveFCSSession();
+            if (m_bRowsFromDataFile)
+                ZarvoWorkingCopies::ClaimCopyOf(path, target);
+            else
+                ZarvoWorkingCopies::ClaimResults(path, target, sessionOpen ? m_strNotedSession : QString());
+        }
+        if (exists && mode != ZarvoCreate && !CZarvoFile::CopyFile(target, path, false))
         {
             QFile::remove(path);
+            ZarvoWorkingCopies::Release(path);
             m_strCSVTargetPath.clear();
             return 1;
         }
@@ -81,15 +93,12 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
     {
         entry.reset();
         if (workingCopy)
+        {
             QFile::remove(path);
+            ZarvoWorkingCopies::Release(path);
+        }
         m_strCSVTargetPath.clear();
         return opened;
-    }
-    if (workingCopy && mode != ZarvoRead)
-    {
-        // The result file joins the note of the acquisition session open beside it.
-        const bool sessionOpen = m_pEngine && m_pEngine->GetActiveFCSSession();
-        ZarvoWorkingCopies::ClaimResults(path, target, sessionOpen ? m_strNotedSession : QString());
     }
     file = entry->file.get();
     m_CSVFiles.push_back(std::move(entry));

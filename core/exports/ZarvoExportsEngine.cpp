@@ -12,6 +12,7 @@
 #include "files/CZarvoFCSSession.h"
 #include "files/CZarvoFileException.h"
 #include "files/ZarvoWorkingCopies.h"
+#include "files/ZarvoWriteSteps.h"
 #include "engine/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -45,7 +46,12 @@ int WriteRows(CZarvoAssayEngine& assay, CZarvoPersistenceEngine& files, CZarvoFC
               const QByteArray& csvPath, intptr_t hostValue, ZarvoExportProgressCallback progress)
 {
     CZarvoCSVFile* csv = nullptr;
-    if (files.OpenCSVFile(csvPath.constData(), ZarvoCreate, csv) != 0 || !csv)
+    // Rows written from a data file hold nothing the data file lacks: killed on the way, their copy goes
+    // unasked at the next start.
+    files.SetRowsFromDataFile(true);
+    const int opened = files.OpenCSVFile(csvPath.constData(), ZarvoCreate, csv);
+    files.SetRowsFromDataFile(false);
+    if (opened != 0 || !csv)
         return 12;
     const int count = files.GetNumDatasets(fcs);
     for (int i = 0; i < count; ++i)
@@ -57,6 +63,7 @@ int WriteRows(CZarvoAssayEngine& assay, CZarvoPersistenceEngine& files, CZarvoFC
         {
             assay.EvaluateSpecialGates();
             status = files.AppendCSVDataset(csv);
+            ZarvoWriteSteps::Reached("row-written-anew");
         }
         // A row that could not be written (a full disk) leaves no cut or empty file, and the earlier file
         // of that name as it was.
@@ -522,11 +529,14 @@ extern "C"
         }
         QString error;
         ZarvoWorkingCopies::Finished written;
-        if (!ZarvoWorkingCopies::Finish(left, &error, &written))
+        // The copies and their notes stay until the rows are written anew: a process killed before has the
+        // next start finish the copy again, rows and all.
+        if (!ZarvoWorkingCopies::Finish(left, &error, &written, false))
         {
             CopyOutUtf8(ZarvoWorkingCopies::FailedText(left, error), message, size);
             return 1;
         }
+        const ZarvoWorkingCopies::LeftCopy noted = left;
         // A target that changed after the session ended was kept: the samples went to a name of their own.
         left.target = written.target;
         left.csvTarget = written.csvTarget;
@@ -547,6 +557,7 @@ extern "C"
                 status = WriteRows(*assay, *files, session, left.csvTarget.toUtf8(), 0, nullptr);
                 files->CloseFCSSessionWithoutChanges(session);
             }
+            ZarvoWorkingCopies::Done(noted, &written);
             if (status != 0)
             {
                 CopyOutUtf8(QStringLiteral("Data File Finished from a working copy: %1. Its result file %2 holds the "
@@ -557,6 +568,8 @@ extern "C"
                 return 0;
             }
         }
+        else
+            ZarvoWorkingCopies::Done(noted, &written);
         CopyOutUtf8(QStringLiteral("Data File Finished from a working copy: %1")
                         .arg(left.target.isEmpty() ? left.csvTarget : left.target) +
                     told,

@@ -1,6 +1,7 @@
 #include "files/CZarvoFile.h"
 
 #include "platform/ZarvoSystem.h"
+#include "files/ZarvoWriteSteps.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -324,8 +325,13 @@ bool CZarvoFile::ReplaceFile(const QString& source, const QString& destination)
     // empty file.
     if (!SyncPath(from, O_RDONLY))
         return false;
+    // A crash test may stop the process on either side of each rename, by the kind of file it places
+    // ("rename-FCS:2", "renamed-CSV:1").
+    const QByteArray kind = QFileInfo(destination).suffix().toUpper().toLatin1();
+    ZarvoWriteSteps::Reached(("rename-" + kind).constData());
     if (::rename(from.constData(), to.constData()) != 0)
         return false;
     SyncPath(QFile::encodeName(QFileInfo(destination).absolutePath()), O_RDONLY | O_DIRECTORY);
+    ZarvoWriteSteps::Reached(("renamed-" + kind).constData());
     return true;
 }

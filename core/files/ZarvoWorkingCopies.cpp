@@ -238,29 +238,51 @@ void appendTemporary(const QString& note, const QString& temporary)
 }
 
 // The path of a "device:inode:path" record when the file there is still the one recorded; empty otherwise.
+bool splitRecord(const QString& recorded, QString& identity, QString& path);
+
 QString provenFile(const QString& recorded)
 {
-    const qsizetype first = recorded.indexOf(QLatin1Char(':'));
-    const qsizetype second = first < 0 ? -1 : recorded.indexOf(QLatin1Char(':'), first + 1);
-    if (second < 0)
+    QString identity, path;
+    if (!splitRecord(recorded, identity, path))
         return QString();
-    const QString path = recorded.mid(second + 1);
-    return fileIdentity(path) == recorded.left(second) ? path : QString();
+    return fileIdentity(path) == identity ? path : QString();
+}
+
+// The notes of a left copy whose finish is under way in this process, by the targets it writes: a file the
+// finish's own rows place there is recorded in them as well, so that a next start knows it for the finish's.
+QHash<QString, QString>& adoptedNotes()
+{
+    static QHash<QString, QString> notes;
+    return notes;
 }
 
 void noteTemporaryHook(const QString& target, const QString& temporary)
 {
     QMutexLocker lock(&g_ownLock);
-    const auto found = ownNotes().constFind(QFileInfo(target).absoluteFilePath());
-    if (found != ownNotes().constEnd())
-        appendTemporary(found.value(), temporary);
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    for (const QHash<QString, QString>* notes : {&ownNotes(), &adoptedNotes()})
+        if (const auto found = notes->constFind(absolute); found != notes->constEnd())
+            appendTemporary(found.value(), temporary);
 }
 
 void forgetOwn(const QString& note)
 {
     QMutexLocker lock(&g_ownLock);
-    for (auto it = ownNotes().begin(); it != ownNotes().end();)
-        it = it.value() == note ? ownNotes().erase(it) : std::next(it);
+    for (QHash<QString, QString>* notes : {&ownNotes(), &adoptedNotes()})
+        for (auto it = notes->begin(); it != notes->end();)
+            it = it.value() == note ? notes->erase(it) : std::next(it);
+}
+
+// The "device:inode" and the path of a "device:inode:path" record.
+bool splitRecord(const QString& recorded, QString& identity, QString& path)
+{
+    const qsizetype first = recorded.indexOf(QLatin1Char(':'));
+    const qsizetype second = first < 0 ? -1 : recorded.indexOf(QLatin1Char(':'), first + 1);
+    if (second < 0)
+        return false;
+    identity = recorded.left(second);
+    path = recorded.mid(second + 1);
+    return true;
 }
 
 bool readNote(const QString& path, Note& note)
@@ -528,7 +550,7 @@ QString copyFolder(const LeftCopyRef& left)
 // only where it is of this suite's shape beside its own target and is still the very file the suite made (its
 // device and inode as recorded when it was made); a user's "run1.FCS.backup", or a file of the temporary
 // shape the suite did not make, is never one. An unsigned note names none (FindLeft drops its lines).
-void removeTemporaries(const LeftCopyRef& left)
+void removeTemporaries(const LeftCopyRef& left, const QStringList& written = {})
 {
     for (const QString& recorded : left.temporaries)
     {
@@ -536,7 +558,7 @@ void removeTemporaries(const LeftCopyRef& left)
         if (proven.isEmpty())
             continue;
         const QFileInfo temporary(proven);
-        for (const QString& target : {left.target, left.csvTarget})
+        for (const QString& target : QStringList{left.target, left.csvTarget} + written)
         {
             const QFileInfo owner(target);
             if (target.isEmpty() || temporary.absolutePath() != owner.absolutePath() ||
@@ -550,7 +572,8 @@ void removeTemporaries(const LeftCopyRef& left)
 
 // A left copy that is done with (finished, or holding nothing): notes and working copies go, and whatever a
 // killed write left beside the targets. A data file written in place stays: it is the target.
-void discard(const LeftCopyRef& left)
+// written: the targets a finish wrote instead of the noted ones, beside which its own temporaries lay.
+void discard(const LeftCopyRef& left, const QStringList& written = {})
 {
     releaseLeft(left);
     for (const QString& copy : {left.inPlace ? QString() : left.workingCopy, left.csvWorkingCopy})
@@ -558,7 +581,30 @@ void discard(const LeftCopyRef& left)
             QFile::remove(copy);
     if (const QString rebuilt = provenFile(left.rebuilt); !rebuilt.isEmpty())
         QFile::remove(rebuilt);
-    removeTemporaries(left);
+    removeTemporaries(left, written);
+}
+
+// Whether the file at target is one this suite's writes for the left copy put there: a close or a finish that
+// ended before its notes went renamed a recorded temporary beside the target, or the close's rebuilt file,
+// into its place. Such a target holds the copy's samples, not what somebody wrote after the session ended.
+// Only a signed note records either.
+bool placedByUs(const LeftCopyRef& left, const QString& target)
+{
+    const QString now = target.isEmpty() ? QString() : fileIdentity(target);
+    if (now.isEmpty())
+        return false;
+    const QFileInfo owner(target);
+    QString identity, path;
+    for (const QString& recorded : left.temporaries)
+    {
+        if (!splitRecord(recorded, identity, path) || identity != now)
+            continue;
+        const QFileInfo temporary(path);
+        if (temporary.absolutePath() == owner.absolutePath() &&
+            CZarvoFile::IsTemporaryName(temporary.fileName(), owner.fileName()))
+            return true;
+    }
+    return !left.rebuilt.isEmpty() && splitRecord(left.rebuilt, identity, path) && identity == now;
 }
 
 // A working copy is of this suite's making: a "Fennoxar" file of the samples folder.
@@ -649,11 +695,12 @@ Plan planOf(const LeftCopyRef& left)
         writesData && QFileInfo(data).absoluteFilePath() != QFileInfo(left.target).absoluteFilePath();
     plan.rowsMoved = !left.csvWorkingCopy.isEmpty() &&
                      QFileInfo(rows).absoluteFilePath() != QFileInfo(left.csvTarget).absoluteFilePath();
-    plan.dataChanged = writesData && (plan.dataMoved ? QFileInfo::exists(data)
-                                                     : changedSince(left.targetState, left.target));
-    plan.rowsChanged =
-        !left.csvWorkingCopy.isEmpty() &&
-        (plan.rowsMoved ? QFileInfo::exists(rows) : changedSince(left.csvTargetState, left.csvTarget));
+    // A target that a killed close or finish of this copy already wrote is still the copy's own.
+    plan.dataChanged = writesData && !placedByUs(left, data) &&
+                       (plan.dataMoved ? QFileInfo::exists(data) : changedSince(left.targetState, left.target));
+    plan.rowsChanged = !left.csvWorkingCopy.isEmpty() && !placedByUs(left, rows) &&
+                       (plan.rowsMoved ? QFileInfo::exists(rows)
+                                       : changedSince(left.csvTargetState, left.csvTarget));
     plan.target = writesData ? data : left.target;
     plan.csvTarget = left.csvWorkingCopy.isEmpty() ? left.csvTarget : rows;
     if (plan.dataChanged || plan.rowsChanged)
@@ -662,8 +709,9 @@ Plan planOf(const LeftCopyRef& left)
         {
             const QString named = plan.dataChanged ? recoveredName(data, number) : plan.target;
             const QString namedRows = plan.rowsChanged ? recoveredName(rows, number) : plan.csvTarget;
-            if ((!plan.dataChanged || !QFileInfo::exists(named)) &&
-                (!plan.rowsChanged || !QFileInfo::exists(namedRows)))
+            const auto free = [&](bool changed, const QString& name)
+            { return !changed || !QFileInfo::exists(name) || placedByUs(left, name); };
+            if (free(plan.dataChanged, named) && free(plan.rowsChanged, namedRows))
             {
                 plan.target = named;
                 plan.csvTarget = namedRows;
@@ -824,8 +872,13 @@ QList<LeftCopy> FindLeft()
         {
             if (note.trusted && !inPlace)
             {
+                LeftCopy copy;
+                copy.workingCopy = workingCopy;
+                copy.target = note.target;
+                copy.temporaries = note.temporaries;
                 QFile::remove(workingCopy);
                 QFile::remove(info.filePath());
+                removeTemporaries(copy);
             }
             continue;
         }
@@ -905,7 +958,7 @@ QList<LeftCopy> FindLeft()
     return offered;
 }
 
-bool Finish(const LeftCopy& left, QString* error, Finished* finished)
+bool Finish(const LeftCopy& left, QString* error, Finished* finished, bool release)
 {
     auto fail = [error](const QString& why) {
         if (error)
@@ -927,27 +980,39 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
         // The session's event log goes with the data sets where the copy holds it (a close that failed wrote
         // it there, a killed close's rebuilt file holds it).
         const QString source = left.rebuiltWhole ? provenFile(left.rebuilt) : left.workingCopy;
-        if (source.isEmpty())
-            return fail(QStringLiteral("the rebuilt file %1 is no longer the one the close made").arg(left.rebuilt));
-        const qint64 end = trailingBlocksEnd(source, completeEnd(source, samples));
-        if (end > 0 && !copyHead(source, target, end, noteOfTarget(left, left.target), why))
-            return fail(why);
+        // A target that a killed close or finish of this copy put in place holds the samples already (the
+        // close's, with its event log): it stays as it is.
+        if (!placedByUs(left, target))
+        {
+            if (source.isEmpty())
+                return fail(
+                    QStringLiteral("the rebuilt file %1 is no longer the one the close made").arg(left.rebuilt));
+            const qint64 end = trailingBlocksEnd(source, completeEnd(source, samples));
+            if (end > 0 && !copyHead(source, target, end, noteOfTarget(left, left.target), why))
+                return fail(why);
+        }
     }
-    if (!left.csvWorkingCopy.isEmpty())
+    if (!left.csvWorkingCopy.isEmpty() && !placedByUs(left, csvTarget))
     {
         const qint64 end = wholeRowsEnd(left.csvWorkingCopy);
         if (end > 0 && !copyHead(left.csvWorkingCopy, csvTarget, end, noteOfTarget(left, left.csvTarget), why))
             return fail(why);
     }
-    // The temporary files of this finish were recorded in the notes, which the discard reads no more.
-    LeftCopy done = left;
-    for (const QString& note : {noteOfTarget(left, left.target), noteOfTarget(left, left.csvTarget)})
+    Finished placed;
+    placed.target = left.target.isEmpty() ? QString() : target;
+    placed.csvTarget = csvTarget;
+    if (release)
+        Done(left, &placed);
+    else
     {
-        Note read;
-        if (!note.isEmpty() && readNote(note, read) && read.trusted)
-            done.temporaries += read.temporaries;
+        // The notes stay until the caller's rows are written (Done): a file those rows place is recorded in
+        // them, and a process killed before is finished again by the next start.
+        QMutexLocker lock(&g_ownLock);
+        for (const QString& written : {target, csvTarget})
+            if (const QString note = noteOfTarget(left, written == target ? left.target : left.csvTarget);
+                !written.isEmpty() && !note.isEmpty())
+                adoptedNotes().insert(QFileInfo(written).absoluteFilePath(), note);
     }
-    discard(done);
     if (finished)
     {
         finished->target = left.target.isEmpty() ? QString() : target;
@@ -955,6 +1020,21 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished)
         finished->told = planText(left, plan, QStringLiteral("are in"));
     }
     return true;
+}
+
+void Done(const LeftCopy& left, const Finished* finished)
+{
+    // The temporary files of the finish were recorded in the notes, which the discard reads no more.
+    LeftCopy done = left;
+    for (const QString& note : {noteOfTarget(left, left.target), noteOfTarget(left, left.csvTarget)})
+    {
+        Note read;
+        if (!note.isEmpty() && readNote(note, read) && read.trusted)
+            done.temporaries += read.temporaries;
+        if (!note.isEmpty())
+            forgetOwn(note);
+    }
+    discard(done, finished ? QStringList{finished->target, finished->csvTarget} : QStringList{});
 }
 
 void Keep(const LeftCopy& left)

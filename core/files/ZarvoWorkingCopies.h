@@ -92,8 +92,14 @@ struct Finished
 // user's umask for a new file), and the result CSV's whole lines into its target; then removes the working
 // copies, their notes and the temporary files this suite's writes left beside the targets (by the names the
 // notes recorded, never by a pattern). False, with the reason, when a target cannot be written; nothing is
-// removed then.
-ZARVO_EXPORT bool Finish(const LeftCopy& left, QString* error = nullptr, Finished* finished = nullptr);
+// removed then. A target that a killed close or finish of this copy already put in place is left as it is.
+// release false: the copies and notes stay until Done, for a caller that writes the rows anew first; killed
+// before, the next start finishes the copy again.
+ZARVO_EXPORT bool Finish(const LeftCopy& left, QString* error = nullptr, Finished* finished = nullptr,
+                         bool release = true);
+// The end of a finish begun with release false: the copies, their notes and the temporaries go (finished:
+// where Finish wrote, when not to the noted targets).
+ZARVO_EXPORT void Done(const LeftCopy& left, const Finished* finished = nullptr);
 // Keeps the working copies where they are and forgets them: they are not offered again.
 ZARVO_EXPORT void Keep(const LeftCopy& left);
 // The question that offers a left copy back: its files and samples, Yes to finish it.

@@ -49,7 +49,6 @@ set(blue_fuzz_sources
     ${PROJECT_SOURCE_DIR}/core/generations/blue/CZarvoBlueFcsSession.cpp
     ${PROJECT_SOURCE_DIR}/core/generations/2011/CZarvoEventRepository2011.cpp
     ${PROJECT_SOURCE_DIR}/core/events/CZarvoEventRepository.cpp
-    ${PROJECT_SOURCE_DIR}/core/files/ZarvoWriteSteps.cpp
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoFCSFile.cpp
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoCSVFile.cpp
     ${PROJECT_SOURCE_DIR}/core/gating/CZarvoKeywordWriter.cpp

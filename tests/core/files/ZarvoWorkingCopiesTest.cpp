@@ -369,6 +369,56 @@ TEST_F(WorkingCopiesTest, ATargetThatChangedSinceTheCrashIsKept)
     EXPECT_EQ(ReadFile(target), chain.left(whole));
 }
 
+// A finish that ended before its notes went (killed while its rows were written again) is offered again and
+// writes the same files: the targets it placed are its own, not files changed since, whether it wrote the
+// noted targets or names of their own. Its end removes the copies, the notes and nothing of the user's.
+TEST_F(WorkingCopiesTest, AFinishEndedBeforeItsNotesWentIsFinishedIntoTheSameFiles)
+{
+    qint64 whole = 0;
+    const QString target = Sample(QStringLiteral("run1.PRO.FCS"));
+    const QString results = Sample(QStringLiteral("run1.PRO.CSV"));
+    for (const bool changed : {false, true})
+    {
+        SCOPED_TRACE(changed ? "target changed after the crash" : "target as the session left it");
+        QFile::remove(target);
+        QFile::remove(results);
+        const QString copy = Sample(QStringLiteral("Fennoxar8_AbCdEf.PRO.FCS"));
+        const QString rows = Sample(QStringLiteral("Fennoxar8_GhIjKl.CSV"));
+        const QByteArray chain = TwoAndATornDataset(whole, target);
+        Put(copy, chain);
+        Put(rows, "Sample Number,Sample ID\r\n 1, A01\r\n 2, A02");
+        Note(copy, kEndedProcess, target);
+        Note(rows, kEndedProcess, results, QStringLiteral("kind=csv\nsession=%1\n").arg(copy));
+        if (changed)
+            Put(target, "six later data sets");
+        const QString expected = changed ? Sample(QStringLiteral("run1 (recovered).PRO.FCS")) : target;
+
+        QList<ZarvoWorkingCopies::LeftCopy> left = ZarvoWorkingCopies::FindLeft();
+        ASSERT_EQ(left.size(), 1);
+        ZarvoWorkingCopies::Finished written;
+        QString error;
+        ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0], &error, &written, false)) << error.toStdString();
+        EXPECT_EQ(written.target, expected);
+        // The process ends here: the next start finds the same copy, and the same plan.
+        left = ZarvoWorkingCopies::FindLeft();
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(left[0].samples, QStringList({QStringLiteral("A01"), QStringLiteral("A02")}));
+        EXPECT_EQ(ZarvoWorkingCopies::OfferText(left[0]).contains(QStringLiteral("recovered)")), changed);
+        ASSERT_TRUE(ZarvoWorkingCopies::Finish(left[0], &error, &written)) << error.toStdString();
+        EXPECT_EQ(written.target, expected);
+        EXPECT_EQ(ReadFile(written.target), chain.left(whole));
+        EXPECT_EQ(ReadFile(written.csvTarget), QByteArray("Sample Number,Sample ID\r\n 1, A01\r\n 2, A02"));
+        EXPECT_FALSE(QFileInfo::exists(Sample(QStringLiteral("run1 (recovered 2).PRO.FCS"))));
+        if (changed)
+            EXPECT_EQ(ReadFile(target), QByteArray("six later data sets"));
+        EXPECT_TRUE(ZarvoWorkingCopies::FindLeft().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_FALSE(QFileInfo::exists(rows + QStringLiteral(".owner")));
+        QFile::remove(written.target);
+        QFile::remove(written.csvTarget);
+    }
+}
+
 // A note is outside input. Written by hand beside a real copy, it cannot steer a finish into another file,
 // nor a removal: such a copy is not offered, and everything stays as it was.
 TEST_F(WorkingCopiesTest, AHandWrittenNoteNamingAnotherFileChangesNothing)
