@@ -176,6 +176,41 @@ class RunLegacySessionTest(unittest.TestCase):
                     # The session changed no data set: it made no working file to leave behind.
                     self.assertEqual(glob.glob(os.path.join(self.root.name, "FCSTemp_*")), [])
 
+    def test_a_run_killed_as_its_first_data_set_began_stands_in_no_later_runs_way(self):
+        """The killed run leaves only the data set it began (no event) and an empty CSV; the next run of that
+        name starts the file anew and records its samples. A file that holds anything more, or not the bytes
+        this writer begins a data set with for that name, is never started anew."""
+        folder = tempfile.mkdtemp(dir=self.root.name)
+        csv_path = os.path.join(folder, "s.csv")
+        path = os.path.join(folder, "s.fcs")
+        killed = self.run_samples(folder, 3, "--csv", csv_path, kill="legacy-dataset-begun:1")
+        self.assertEqual(killed.returncode, -9, killed.stdout + killed.stderr)
+        with open(path, "rb") as handle:
+            begun = handle.read()
+        self.assertNotIn(b"$PAR", begun)
+        self.assertNotIn(b"$TOT", begun)
+        run = self.run_samples(folder, 3, "--csv", csv_path)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn("session open 0", run.stdout.splitlines())
+        result = read(path)
+        self.assertTrue(result["valid"], result["errors"])
+        self.assertEqual(len(result["datasets"]), 3)
+        with open(csv_path, newline="") as handle:
+            self.assertEqual([r["Sample ID"] for r in csv.DictReader(handle)], ["Sample %d" % n for n in (1, 2, 3)])
+        # The same beginning under another file's name, or with a byte more, is somebody's file: refused, kept.
+        for name, content in (("t.fcs", begun), ("s.fcs", begun + b"x")):
+            with self.subTest(name=name):
+                other = tempfile.mkdtemp(dir=self.root.name)
+                target = os.path.join(other, "s.fcs")
+                with open(target, "wb") as handle:
+                    handle.write(content if name == "s.fcs" else begun.replace(b"s.fcs", b"t.fcs"))
+                with open(target, "rb") as handle:
+                    before = handle.read()
+                refused = self.run_samples(other, 1)
+                self.assertIn("session open -1", refused.stdout.splitlines(), refused.stdout)
+                with open(target, "rb") as handle:
+                    self.assertEqual(handle.read(), before)
+
     def test_a_run_killed_between_a_data_set_and_its_row_is_finished_by_the_next(self):
         folder = tempfile.mkdtemp(dir=self.root.name)
         csv_path = os.path.join(folder, "s.csv")

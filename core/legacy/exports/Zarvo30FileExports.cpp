@@ -12,6 +12,7 @@
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
+#include "legacy/files/ZarvoLegacyDataset.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,8 +101,12 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const c
         return -1;
     if (!path || !session)
         return 1;
-    // An empty file to append to is started anew: nothing in it belongs to another assay.
-    const QFileInfo existing(QString::fromLocal8Bit(path));
+    // An empty file to append to is started anew: nothing in it belongs to another assay. So is one that holds
+    // only the data set a killed run of ours began, with no event: it would stand in every later run's way.
+    QFileInfo existing(QString::fromLocal8Bit(path));
+    if (mode == 3 && existing.isFile() && existing.size() > 0 &&
+        ZarvoLegacyDataset::OnlyBegun(existing.filePath()) && QFile(existing.filePath()).resize(0))
+        existing.refresh();
     if (mode == 0 || mode == 2 || (mode == 3 && check && existing.exists() && existing.size() > 0))
         if (!persistence->DetermineFCSAssayCompatibility(path, mode == 3))
         {

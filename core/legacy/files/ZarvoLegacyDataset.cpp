@@ -5,6 +5,8 @@
 #include "legacy/files/ZarvoLegacyText.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -100,6 +102,66 @@ std::string TextStart(const std::string& name, const std::string& sys)
 {
     return "/$BEGINANALYSIS/0/$ENDANALYSIS/0/$BEGINSTEXT/0/$ENDSTEXT/0/$NEXTDATA/         0/$SYS/" + Value(sys) +
            "/ZRV$DataSetName/" + Value(name) + "/$FIL/" + Value(name) + "/";
+}
+
+namespace
+{
+// A value as Value wrote it, read back: a blank for an empty one, a blank before a leading "/", "/" doubled.
+std::string Unescaped(std::string value)
+{
+    if (value == " ")
+        return {};
+    if (value.size() > 1 && value[0] == ' ' && value[1] == '/')
+        value.erase(0, 1);
+    std::string plain;
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        plain += value[i];
+        if (value[i] == '/' && i + 1 < value.size() && value[i + 1] == '/')
+            ++i;
+    }
+    return plain;
+}
+} // namespace
+
+bool OnlyBegun(const QString& path)
+{
+    QFile file(path);
+    constexpr qint64 kMost = 64 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= kHeaderSize || file.size() > kMost)
+        return false;
+    const QByteArray bytes = file.readAll();
+    const std::string whole(bytes.constData(), size_t(bytes.size()));
+    const std::string prefix = TextStart("", "").substr(0, TextStart("", "").find("$SYS/") + 5);
+    const std::string text = whole.substr(kHeaderSize);
+    if (text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    // The text ends "/ZRV$DataSetName/NAME/$FIL/NAME/": each length of NAME is tried, and only the bytes
+    // Begin writes for it (and the $SYS between) are taken.
+    const std::string marker = "/ZRV$DataSetName/";
+    for (size_t at = text.find(marker, prefix.size()); at != std::string::npos; at = text.find(marker, at + 1))
+    {
+        const std::string tail = text.substr(at + marker.size());
+        const size_t fil = tail.find("/$FIL/");
+        if (fil == std::string::npos)
+            continue;
+        const std::string name = Unescaped(tail.substr(0, fil));
+        const std::string sys = Unescaped(text.substr(prefix.size(), at - prefix.size()));
+        if (QFileInfo(QString::fromLocal8Bit(name.c_str())).fileName() != QFileInfo(path).fileName())
+            continue;
+        for (const bool fcs30 : {true, false})
+        {
+            std::string header = fcs30 ? "FCS3.0    " : "FCS2.0    ";
+            header += ZarvoLegacyText::Format("%8d", kHeaderSize);
+            const std::string start = TextStart(name, sys);
+            header += FormatHeaderField(qint64(start.size()) + kHeaderSize - 1).toStdString();
+            for (int i = 0; i < 4; ++i)
+                header += "       0";
+            if (header + start == whole)
+                return true;
+        }
+    }
+    return false;
 }
 
 void SetHeaderField(CZarvoFile& file, qint64 p, int field, qint64 value)

@@ -7,6 +7,7 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <string>
@@ -42,6 +43,10 @@ ZARVO_EXPORT int SetNextData(CZarvoFile& file, qint64 p, qint64 distance);
 // The data set's extent from its HEADER and TEXT: one past the last byte of its TEXT or DATA; 0 when no
 // data set of a known layout starts at p or it runs past the file's end.
 ZARVO_EXPORT qint64 Extent(CZarvoFile& file, qint64 p);
+// Whether the file at path holds nothing but a data set Begin wrote and nothing followed (a process ended
+// as its first data set began): the very bytes Begin writes for a name that is this file's. Such a file holds
+// no event and is started anew by the next append.
+ZARVO_EXPORT bool OnlyBegun(const QString& path);
 // The HEADER field at byte offset field (10, 18, ..., 50) as "%8d", 0 when the value does not fit.
 ZARVO_EXPORT void SetHeaderField(CZarvoFile& file, qint64 p, int field, qint64 value);
 } // namespace ZarvoLegacyDataset
