@@ -267,8 +267,28 @@ QList<QWidget*> DrawnOver(const QWidget* w)
     return over;
 }
 
+// A plot's grid (its "plotGrid" property, in its own coordinates, as it reported it at its last paint) is the
+// operator's to read: a widget drawn over it (a caption's label, a check box) hides the lines and dots under
+// it, wherever its holder put it.
+void CheckPlotGrid(const QWidget* w, QStringList& faults)
+{
+    const QRect grid = w->property("plotGrid").toRect();
+    if (!grid.isValid() || w->visibleRegion().isEmpty())
+        return;
+    const QString owner = Name(w);
+    for (const QWidget* over : DrawnOver(w))
+    {
+        const QRect onMe(over->mapTo(w->window(), QPoint(0, 0)) - w->mapTo(w->window(), QPoint(0, 0)), over->size());
+        const QRect both = grid.intersected(onMe);
+        if (both.width() >= 2 && both.height() >= 2 && !Allowed(Name(over), QStringLiteral("grid")) &&
+            !Allowed(Name(over), owner, over))
+            faults << QStringLiteral("%1 stands over the grid of %2").arg(Name(over), owner);
+    }
+}
+
 void CheckPaintedTexts(const QWidget* w, QStringList& faults)
 {
+    CheckPlotGrid(w, faults);
     const QList<TPaintedText> texts = PaintedTexts(w);
     // A widget wholly under another (a plot behind the worklist page) shows no text, and has not painted
     // since it moved.
@@ -370,6 +390,9 @@ const QList<TAllowance>& Allowances()
         {"PGateList", "*", "the tool panels float over the window and are dragged by their body", true},
         {"PMarkerList", "*", "the tool panels float over the window and are dragged by their body", true},
         {"POverlaySettings", "*", "the tool panels float over the window and are dragged by their body", true},
+        {"StdCurveLegend", "grid", "the standard curve's legend stands in the chart's empty upper corner, as a chart's key does"},
+        {"txtStdCurveEquation", "grid", "the fitted line's equation stands in the chart's empty lower corner, beside the line"},
+        {"txtGoodnessOfFit", "grid", "the fit's R squared stands under its equation, in the chart's empty lower corner"},
         {"PQuadStatColors", "gridMarkerList", "the quadrant colours open over the marker list whose colour cell opened them",
          true},
     };

@@ -40,6 +40,8 @@ struct TPaintedText
     QRect bounds = QRect();
 };
 
+// A plot reports its grid the same way, as a QRect in its "plotGrid" property: no widget may stand over it.
+
 // Whether widgets should report their painted texts: off by default, so that a program in use pays
 // nothing for it; the scripts and the demo story that check windows switch it on.
 bool PaintedTextsWanted();

@@ -5,6 +5,8 @@
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
+#include "platform/ZarvoClock.h"
+
 #include <QFile>
 #include <QString>
 
@@ -56,6 +58,10 @@ CZarvoSimPlateDevice* Plug(const char* model, ZarvoSimPlateConfig config)
     else if (std::strcmp(model, "plate") != 0)
         return nullptr;
     Unplug();
+    // A program that keeps real time (the main program in demo mode) runs its instrument's waits faster
+    // under ZARVO_SIM_TIME_SCALE, as the test programs do with their --time-scale.
+    if (const char* scale = std::getenv("ZARVO_SIM_TIME_SCALE"); scale && std::atof(scale) > 0)
+        ZarvoClock::SetTimeScale(std::atof(scale));
     auto next = std::make_unique<TPlugged>();
     next->device = std::make_unique<CZarvoSimPlateDevice>(config);
     if (config.settings.instrumentType != 18)

@@ -14,6 +14,7 @@ import time
 import unittest
 
 HOST = os.environ.get("QUORLA_ACQ")
+QUORLA = os.environ.get("QUORLA")
 CLIENT = os.environ.get("ZRVQ_CLIENT") or os.path.join(os.path.dirname(__file__), "..", "..", "tools",
                                                         "zrvq_client.py")
 sys.path.insert(0, os.path.dirname(os.path.abspath(CLIENT)))
@@ -47,6 +48,13 @@ class LinkHost(unittest.TestCase):
     def prepare_root(self, root):
         pass
 
+    def host_command(self):
+        return [HOST, "--road", "link", "--time-scale", TIME_SCALE, "--timeout", "900",
+                "--report", os.path.join(self.folder, "report.json")]
+
+    def host_environment(self, env):
+        return env
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="zrvq-")
         env = dict(os.environ)
@@ -58,9 +66,8 @@ class LinkHost(unittest.TestCase):
         self.errors = open(os.path.join(self.folder, "host.err"), "w+")
         # The Acquire mode headless in link mode; its report goes to a file, so that the standard output
         # carries only what the companion reads.
-        self.host = subprocess.Popen([HOST, "--road", "link", "--time-scale", TIME_SCALE, "--timeout", "900",
-                                      "--report", os.path.join(self.folder, "report.json")],
-                                     stdout=subprocess.PIPE, stderr=self.errors, env=env)
+        self.host = subprocess.Popen(self.host_command(), stdout=subprocess.PIPE, stderr=self.errors,
+                                     env=self.host_environment(env))
         self.clients = []
         ready = self.read_stdout(len(b"Quorla Ready"), 60)
         self.assertEqual(ready, b"Quorla Ready")
@@ -306,6 +313,19 @@ class LinkChannel(LinkHost):
         self.assertEqual(sorted(n for n in os.listdir(runs) if n.startswith("paused")), [])
 
 
+@unittest.skipUnless(QUORLA, "QUORLA names the main program")
+class RealProgramLinkChannel(LinkChannel):
+    """The same commands to the main program itself in link mode (build/main/Quorla -demo -ZarvoLink) on the
+    simulated plate, whose waits run TIME_SCALE times faster (ZARVO_SIM_TIME_SCALE), as a companion drives it."""
+
+    def host_command(self):
+        return [QUORLA, "-demo", "-ZarvoLink"]
+
+    def host_environment(self, env):
+        return dict(env, ZARVO_SIM_TIME_SCALE=TIME_SCALE,
+                    ZARVO_IPC_NAMESPACE="reallinkchannel%d_" % os.getpid())
+
+
 class PacketForm(unittest.TestCase):
     def test_packets_are_little_endian_and_carry_the_spare_bytes(self):
         self.assertEqual(zrvq.packet(7).hex(" "), "5a 52 56 51 00 00 00 00 00 00 07 00")
@@ -350,7 +370,6 @@ class LinkSettingsAllowed(LinkSettingsRight):
     barred = False
 
 
-QUORLA = os.environ.get("QUORLA")
 
 
 @unittest.skipUnless(QUORLA, "QUORLA names the main program")

@@ -962,6 +962,9 @@ void TAEightPlotForm::OnShowLeftPanelClicked()
 void TAEightPlotForm::OnPlotResize(int n)
 {
     TPlotStructure& p = Plots[n];
+    // Room above the grid for the count box and the label, at the height the style gives them now (a change
+    // moves the area, which comes back here once).
+    p.BasePlot->SetTopRoom(std::max(p.CountScale->height() + 5, p.GatedByLabel->height() + 2));
     const Vcl::TRect r = p.BasePlot->PlotArea();
     p.ButtonPanel->move(r.Right - p.ButtonPanel->width(), std::max(0, r.Top - p.ButtonPanel->height() - 1));
     if (p.IsHistogram)

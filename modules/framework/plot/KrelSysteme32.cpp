@@ -144,6 +144,15 @@ void TKrelSystemeAxe32::SetCaption(const QString& caption)
         OnChange(this);
 }
 
+void TKrelSystemeAxe32::SetTopRoom(int value)
+{
+    if (value == mTopRoom)
+        return;
+    mTopRoom = value;
+    Resize();
+    Repaint();
+}
+
 void TKrelSystemeAxe32::Resize()
 {
     const int w = width();
@@ -167,7 +176,7 @@ void TKrelSystemeAxe32::Resize()
     const int e = mCaption.isEmpty() ? 0 : 2 - Font.Height();
     // The top tick labels of the vertical axes stand inside the widget: the area starts low enough.
     const auto overhang = [&](TKrelAxes32* axis) { return axis ? axis->EndOverhang(measure) + 1 : 0; };
-    const int top = std::max({b + e, overhang(mGraph->AxeY1()), overhang(mGraph->AxeY2())});
+    const int top = std::max({b + e, overhang(mGraph->AxeY1()), overhang(mGraph->AxeY2()), mTopRoom});
     const int W = std::abs(w - mDecalDroit - c - a - mDecalGauche);
     const int left = a + mDecalGauche;
     // The older build has no aspect ratio.
@@ -182,8 +191,15 @@ void TKrelSystemeAxe32::Resize()
     }
     case arGoldenRatio:
     {
-        const int gh = int(Round(W * 0.618));
-        mPlotArea = {left, h - d - gh, left + W, h - d};
+        int gh = int(Round(W * 0.618));
+        int gw = W;
+        // A holder that asked for room above the area keeps it: the area narrows, 0.618 times as high as wide.
+        if (mTopRoom > 0 && gh > h - d - top)
+        {
+            gh = std::max(0, h - d - top);
+            gw = int(Round(gh / 0.618));
+        }
+        mPlotArea = {left, h - d - gh, left + gw, h - d};
         break;
     }
     }
@@ -388,7 +404,9 @@ void TKrelSystemeAxe32::paintEvent(QPaintEvent*)
             for (const auto& [text, rect] : texts)
                 painted.push_back({QLatin1Char('"') + text + QLatin1Char('"'), rect});
             plot.setProperty("paintedTexts", GeometryCheck::EncodePaintedTexts(painted));
+            plot.setProperty("plotGrid", grid);
         }
+        QRect grid;
     } keep{*this, canvas, texts};
     canvas.Brush = {Color, bsSolid};
     canvas.FillRect({0, 0, width(), height()});
@@ -425,6 +443,7 @@ void TKrelSystemeAxe32::paintEvent(QPaintEvent*)
     mPainting = false;
     if (!mGraph->Compose().isNull())
         canvas.CopyRect(mPlotArea, mGraph->Compose(), mPlotArea.AtOrigin());
+    keep.grid = QRect(mPlotArea.Left, mPlotArea.Top, mPlotArea.Right - mPlotArea.Left, mPlotArea.Bottom - mPlotArea.Top);
 }
 
 void TKrelSystemeAxe32::resizeEvent(QResizeEvent* event)

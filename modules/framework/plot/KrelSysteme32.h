@@ -33,6 +33,8 @@ public:
     bool ZoomEnabled = false;
     TZRVPlotAspectRatio AspectRatio() const { return mAspectRatio; }
     void SetAspectRatio(TZRVPlotAspectRatio value);
+    // The least room above the plot area, for what its holder places there (a gate label, a count box).
+    void SetTopRoom(int value);
     QMenu* CustomPopupMenu = nullptr;
     bool ShowAxisEditor = false;
     TNotifyEvent OnChange;
@@ -93,6 +95,7 @@ private:
     Vcl::TRect mPlotArea;
     int mDecalGauche = 0;
     int mDecalDroit = 0;
+    int mTopRoom = 0;
     TKrelGraph32* mGraph = nullptr;
     Vcl::TRect mLeftMargin;
     Vcl::TRect mRightMargin;

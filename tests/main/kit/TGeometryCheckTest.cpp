@@ -197,6 +197,24 @@ TEST(GeometryCheck, PaintedTextsOverEachOtherOrAWidgetOrCutAreNamed)
     EXPECT_EQ(faults.size(), 3) << faults.join('\n').toStdString();
 }
 
+// A caption's label or check box placed over a plot's grid (inside its frame, over the top grid lines) is
+// named, whether it is the plot's child or a sibling stacked after it; one beside the grid is not.
+TEST(GeometryCheck, AWidgetOverAPlotsGridIsNamed)
+{
+    Window w;
+    auto* plot = w.Add<QWidget>(QStringLiteral("DrevanePlot1"), QRect(10, 40, 300, 250));
+    plot->setProperty("plotGrid", QRect(40, 20, 240, 200));
+    w.Add<QLabel>(QStringLiteral("LbNotGated"), QRect(60, 25, 80, 14), plot)->setText(QStringLiteral("Not Gated"));
+    w.Add<QCheckBox>(QStringLiteral("CbGated"), QRect(160, 62, 20, 16));
+    w.Add<QCheckBox>(QStringLiteral("CbBeside"), QRect(160, 10, 20, 16));
+    const QStringList faults = w.Faults();
+    EXPECT_TRUE(faults.contains(QStringLiteral("LbNotGated stands over the grid of DrevanePlot1")))
+        << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("CbGated stands over the grid of DrevanePlot1")))
+        << faults.join('\n').toStdString();
+    EXPECT_FALSE(faults.join('\n').contains(QStringLiteral("CbBeside"))) << faults.join('\n').toStdString();
+}
+
 TEST(GeometryCheck, WhatADelegatePaintsIsHeldToItsCell)
 {
     GeometryCheck::WantPaintedTexts(true);
