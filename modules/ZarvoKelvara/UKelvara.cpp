@@ -504,29 +504,30 @@ void TAKelvara::FormShow()
     OnPAppClientResize();
 }
 
+namespace
+{
+// The top row: plot 1, plot 2 and the well list, and under plot 1, clear of its axis title, the rectangle's box.
+constexpr int kListWidth = 270;
+constexpr int kTopHeight = 290;
+constexpr int kRegionBoxHeight = 18;
+} // namespace
+
 void TAKelvara::OnPAppClientResize()
 {
     TAEightPlotForm::OnPAppClientResize();
     if (!gbPlateMap)
         return;
     // Plot 1, plot 2 and the well list side by side; the plate map under them, beside the loader frame.
-    constexpr int kListWidth = 270;
-    constexpr int kTopHeight = 290;
-    // Under plot 1, clear of its axis title, the rectangle's box.
-    constexpr int kRegionBoxHeight = 18;
-    const int width = std::max(200, (PAppClient->width() - kListWidth - 15) / 2);
     const int plotHeight = kTopHeight - kRegionBoxHeight - 2;
     for (int n = 1; n <= 2; ++n)
     {
-        TPlotStructure& p = Plots[n];
         if (ZoomedPlot == n)
             continue;
-        p.GroupBox->setGeometry(n == 1 ? 0 : width + 5, 5, width, plotHeight);
-        p.BasePlot->setGeometry(0, 0, width, plotHeight);
+        PlaceInGrid(n, CurrentLayout());
         OnPlotResize(n);
     }
     const bool expanded = listWellDetails->width() >= 270;
-    const int listLeft = 2 * width + 10 - (expanded ? 280 : 0);
+    const int listLeft = 2 * PlotWidth() + 10 - (expanded ? 280 : 0);
     gbWellList->setGeometry(listLeft, 5, kListWidth + (expanded ? 280 : 0), kTopHeight);
     gbPlateMap->setGeometry(0, kTopHeight + 10, gbPlateMap->width(), gbPlateMap->height());
     LayOutPlateMap();
@@ -538,11 +539,35 @@ void TAKelvara::OnPAppClientResize()
         ShowSampleNavigation(true);
 }
 
-// The plate map fills the bottom left: the navigation stands under the well list.
+// Plot 1 and plot 2 side by side above the plate map, beside the well list; a plot unzoomed returns there.
+int TAKelvara::PlotWidth() const
+{
+    return std::max(200, (PAppClient->width() - kListWidth - 15) / 2);
+}
+
+void TAKelvara::PlaceInGrid(int n, const EightPlot::TPlotLayout& layout)
+{
+    if (n > 2 || !gbPlateMap)
+    {
+        TAEightPlotForm::PlaceInGrid(n, layout);
+        return;
+    }
+    const int width = PlotWidth();
+    const int plotHeight = kTopHeight - kRegionBoxHeight - 2;
+    TPlotStructure& p = Plots[n];
+    p.GroupBox->setGeometry(n == 1 ? 0 : width + 5, 5, width, plotHeight);
+    p.BasePlot->setGeometry(0, 0, width, plotHeight);
+}
+
+// The plate map fills the bottom left: the navigation stands under the well list. While the settings are
+// adjusted the adjust group stands there, and the plate map is hidden: the navigation takes the client's
+// bottom left corner.
 QPoint TAKelvara::SampleNavigationPlace(const QSize& size) const
 {
     if (!gbWellList)
         return TAEightPlotForm::SampleNavigationPlace(size);
+    if (GBAdjust && GBAdjust->isVisibleTo(PAppClient))
+        return {5, PAppClient->height() - size.height() - 5};
     return {gbWellList->x(), gbWellList->geometry().bottom() + 6};
 }
 
@@ -554,6 +579,9 @@ void TAKelvara::SetAdjustMode(bool on)
     CBAutoLoader->setVisible(autostart);
     TracksFollowVoltages();
     gbPlateMap->setVisible(!on);
+    // The navigation moves between its places of the two modes.
+    if (GroupBox2 && GroupBox2->isVisibleTo(PAppClient))
+        ShowSampleNavigation(true);
     if (!on)
         return;
     // The instrument's step, as the data module reads it.

@@ -96,6 +96,8 @@ public:
     // Plots 1 and 2 side by side over the plate map and the well details list.
     void OnPAppClientResize() override;
     QPoint SampleNavigationPlace(const QSize& size) const override;
+    void PlaceInGrid(int n, const EightPlot::TPlotLayout& layout) override;
+    int PlotWidth() const;
 
     // The five PMT tracks hold the voltage in volts: the label follows the track, the end of a drag sends
     // it (read back, shown and logged when refused) and writes it into the row's edit.

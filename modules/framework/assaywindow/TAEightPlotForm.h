@@ -255,7 +255,8 @@ public:
     // cover a plot of that column. Without a column: the least of the four.
     int PlotRowHeight(int column = -1) const;
     // Plot n at its column and row of the grid.
-    void PlaceInGrid(int n, const EightPlot::TPlotLayout& layout);
+    // Where plot n stands unzoomed; a window of its own layout (fewer plots) places its plots itself.
+    virtual void PlaceInGrid(int n, const EightPlot::TPlotLayout& layout);
     // Set by the first layout of the plot area (the window's show): later resizes lay it out again.
     bool ClientLaidOut = false;
     void OnPlotResize(int plot);

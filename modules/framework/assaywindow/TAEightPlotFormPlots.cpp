@@ -1010,6 +1010,13 @@ void TAEightPlotForm::LayoutPlot(int n)
         left = layout.lefts[0];
     p.GroupBox->setGeometry(left, kZoomTop, layout.zoomWidth, zoomHeight);
     p.BasePlot->setGeometry(0, 0, layout.zoomWidth, zoomHeight);
+    // A plot whose aspect gives a grid lower than the zoom's room (a histogram's golden ratio) ends where its
+    // grid does: it stays right under its number, not hung below it.
+    if (const int spare = p.BasePlot->SpareAbove(); spare > 0)
+    {
+        p.GroupBox->setGeometry(left, kZoomTop, layout.zoomWidth, zoomHeight - spare);
+        p.BasePlot->setGeometry(0, 0, layout.zoomWidth, zoomHeight - spare);
+    }
     OnPlotResize(n);
     p.BasePlot->RedrawAll();
     for (int k = 1; k <= kPlotCount; ++k)

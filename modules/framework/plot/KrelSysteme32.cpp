@@ -203,6 +203,7 @@ void TKrelSystemeAxe32::Resize()
         break;
     }
     }
+    mSpareAbove = std::max(0, mPlotArea.Top - top);
     const TRect before = mGraph->Area();
     const bool hadImages = !mGraph->Background().isNull();
     mGraph->SetArea(mPlotArea);

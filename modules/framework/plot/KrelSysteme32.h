@@ -48,6 +48,9 @@ public:
     std::function<void(TKrelSystemeAxe32* sender, Qt::MouseButton button, int x, int y)> OnMouseDown;
 
     Vcl::TRect PlotArea() const { return mPlotArea; }
+    // The room between the top the axes and the holder ask for and the plot area's top: what an aspect ratio
+    // leaves empty above the area in a panel taller than it needs.
+    int SpareAbove() const { return mSpareAbove; }
     // Told when the plot area moves (a new size, caption or axis extent): what stands above it follows.
     std::function<void(TKrelSystemeAxe32* sender)> OnAreaChanged;
     // The zone of the axis at an index (0 AxeX1 below the plot, 1 AxeX2 above, 2 AxeY1 left, 3 AxeY2 right).
@@ -96,6 +99,7 @@ private:
     int mDecalGauche = 0;
     int mDecalDroit = 0;
     int mTopRoom = 0;
+    int mSpareAbove = 0;
     TKrelGraph32* mGraph = nullptr;
     Vcl::TRect mLeftMargin;
     Vcl::TRect mRightMargin;
