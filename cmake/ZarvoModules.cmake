@@ -147,6 +147,17 @@ int main(int argc, char** argv)
     add_test(NAME ${program}_screens_render
         COMMAND ${program}_screens --check --out ${PROJECT_BINARY_DIR}/screenshots)
     set_tests_properties(${program}_screens_render PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
+    # The live states on the smaller screens a lab meets (a 1024 x 768 monitor, a 1366 x 768 laptop): the
+    # window stays on the screen and its client scrolls what it cannot fit.
+    if(ARG_SCREENS_SCRIPT)
+        foreach(screen 1024x768 1366x768)
+            add_test(NAME ${program}_screens_${screen}
+                COMMAND ${program}_screens --area ${ARG_SCREENS_FOLDER} --check --out
+                    ${PROJECT_BINARY_DIR}/screenshots/${screen})
+            set_tests_properties(${program}_screens_${screen} PROPERTIES ENVIRONMENT
+                "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C;ZARVO_SCREEN=${screen}")
+        endforeach()
+    endif()
     # The live states once more on a real X display (Xvfb, the xcb platform), as the live programs run.
     find_program(ZARVO_XVFB Xvfb)
     if(ARG_SCREENS_SCRIPT AND ZARVO_XVFB)

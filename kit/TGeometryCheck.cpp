@@ -116,11 +116,13 @@ bool IsViewport(const QWidget* w)
 }
 
 // Inside a scroll area's page: cut on purpose, the operator scrolls.
+// A scroll area marked "checkedPage" scrolls a page whose own holders are checked as anywhere else (a
+// window's client that scrolls on a small screen): only the page itself may run past the viewport.
 bool InScrolledPage(const QWidget* w)
 {
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         if (IsViewport(p))
-            return true;
+            return !p->parentWidget()->property("checkedPage").toBool();
     return false;
 }
 
@@ -267,12 +269,26 @@ QList<QWidget*> DrawnOver(const QWidget* w)
     return over;
 }
 
+// The part of a widget its holders leave on screen, in its own coordinates: all of it, but for a widget a
+// scrolled page moved partly past its viewport.
+QRect ShownPart(const QWidget* w)
+{
+    QRect shown = w->rect();
+    for (const QWidget* p = w->parentWidget(); p && !shown.isEmpty(); p = p->parentWidget())
+    {
+        shown &= QRect(w->mapFrom(p, QPoint(0, 0)), p->size());
+        if (p->isWindow())
+            break;
+    }
+    return shown;
+}
+
 // A plot's grid (its "plotGrid" property, in its own coordinates, as it reported it at its last paint) is the
 // operator's to read: a widget drawn over it (a caption's label, a check box) hides the lines and dots under
 // it, wherever its holder put it.
 void CheckPlotGrid(const QWidget* w, QStringList& faults)
 {
-    const QRect grid = w->property("plotGrid").toRect();
+    const QRect grid = w->property("plotGrid").toRect() & ShownPart(w);
     if (!grid.isValid() || w->visibleRegion().isEmpty())
         return;
     const QString owner = Name(w);
@@ -295,9 +311,14 @@ void CheckPaintedTexts(const QWidget* w, QStringList& faults)
     if (texts.isEmpty() || w->visibleRegion().isEmpty())
         return;
     const QString owner = Name(w);
+    // Scrolled partly out of view, only the texts wholly in view are the operator's to read; the rest are
+    // scrolled to.
+    const QRect shown = ShownPart(w);
     for (int i = 0; i < texts.size(); ++i)
     {
         const TPaintedText& a = texts[i];
+        if (shown != w->rect() && !shown.contains(a.rect))
+            continue;
         if (!w->rect().contains(a.rect) && !Allowed(a.name, owner))
             faults << QStringLiteral("the painted text %1 of %2 is cut by its edge").arg(a.name, owner);
         else if (!a.bounds.isNull() && !a.bounds.contains(a.rect) && !Allowed(a.name, owner))

@@ -91,6 +91,8 @@ TADrevane::TADrevane(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
 {
     setObjectName(QStringLiteral("ADrevane"));
     LMLTitle->setText(QStringLiteral("Zarvo Drevane"));
+    // Its results column and plots are laid out for the wide screen only: a narrower one scrolls the client.
+    KeepWideClient();
     FormDrevanePrint = std::make_unique<TFormDrevanePrint>(*this);
     BuildDrevaneControls();
     BuildResultsTable();

@@ -91,7 +91,7 @@ void TAKelvara::OnShowLeftPanelClicked()
     TAEightPlotForm::OnShowLeftPanelClicked();
     // The panel's width is fixed by the framework: a plain resize would not take.
     PAppLeftPanel->setFixedWidth(188);
-    PAppClient->setGeometry(188, PAppClient->y(), PApplications->width() - 189, PAppClient->height());
+    PlaceClient(188, PApplications->width() - 189);
 }
 
 void TAKelvara::OpenWellDataset(int index)

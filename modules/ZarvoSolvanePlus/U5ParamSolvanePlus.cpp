@@ -134,6 +134,8 @@ TA5ParamSolvanePlus::TA5ParamSolvanePlus(TACommonZarvo& common, QWidget* parent)
 {
     gWindow = this;
     setObjectName(QStringLiteral("A5ParamSolvanePlus"));
+    // Laid out for the wide screen only: a narrower one scrolls the client.
+    KeepWideClient();
     LMLTitle->setText(QStringLiteral("Zarvo SolvanePlus"));
     for (int n = 1; n <= 3; ++n)
     {

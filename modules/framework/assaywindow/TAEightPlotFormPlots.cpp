@@ -14,6 +14,7 @@
 #include "vcl/TVclControls.h"
 #include "vcl/TVclSets.h"
 
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -230,7 +231,8 @@ int TAEightPlotForm::SetupChannels(int type)
 
 TPlotLayout TAEightPlotForm::CurrentLayout() const
 {
-    const bool leftHidden = PApplications && PAppClient->width() >= PApplications->width() - 54;
+    // The client's frame, not the client: a client that scrolls on a small screen is wider than its frame.
+    const bool leftHidden = PApplications && SAAppClient->width() >= PApplications->width() - 54;
     // The plots keep clear of the 20 pixels the sliding group shows at the window's right edge.
     return FittedLayout(leftHidden ? WideLayout() : NarrowLayout(), PAppClient->width() - 20);
 }

@@ -673,7 +673,9 @@ void TAEightPlotForm::SetAdjustMode(bool on)
         LThFSC->setText(CbMasterCh->currentText());
     if (on)
     {
-        GBAdjust->move(PAppClient->width() - GBAdjust->width() - 2, 305);
+        // At 305 pixels, or as much higher as a lower screen's client needs to show the whole group.
+        GBAdjust->move(PAppClient->width() - GBAdjust->width() - 2,
+                       std::max(0, std::min(305, PAppClient->height() - GBAdjust->height() - 2)));
         GBAdjust->raise();
         GBAdjust->show();
         if (EngineHandle)

@@ -668,9 +668,17 @@ bool TADAQFormDevice::WorklistPageShown() const
     return WorklistPage && WorklistPage->Widget()->isVisible();
 }
 
+int TADAQFormDevice::ClientLeastWidth() const
+{
+    const int least = TADAQFormBase::ClientLeastWidth();
+    return mPageUp && WorklistPage ? std::max(least, WorklistPage->Widget()->minimumSizeHint().width()) : least;
+}
+
 void TADAQFormDevice::TrovlanePageShown(bool shown)
 {
-    // The page takes the client's room; the panels around it give way while it is up.
+    mPageUp = shown;
+    // The page takes the client's room (a small screen scrolls it); the panels around it give way while it is up.
+    UpdateClientLeast();
     if (shown)
     {
         if (WorklistPage)

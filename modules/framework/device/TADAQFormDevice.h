@@ -127,6 +127,9 @@ public:
     void SetCurrentContainer(int row, int column) override;
     virtual void PrintWorklist(bool preview) override;
     void TrovlanePageShown(bool shown) override;
+    // While the worklist page is up, the client is at least as wide as the page's layout needs.
+    int ClientLeastWidth() const override;
+    bool mPageUp = false;
     bool WorklistPageShown() const override;
     bool WorklistRunning() const override { return WorklistProtocol != 0; }
     int CurrentRow() const override { return CurrentContainerRow; }

@@ -6,10 +6,12 @@
 #include "vcl/TVclFormat.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,12 +77,20 @@ TABasicForm::TABasicForm(QWidget* parent)
 
     auto* right = new QVBoxLayout;
     right->setSpacing(0);
-    PAppClient = new QWidget(PApplications);
+    SAAppClient = new QScrollArea(PApplications);
+    SAAppClient->setObjectName(QStringLiteral("SAAppClient"));
+    SAAppClient->setFrameShape(QFrame::NoFrame);
+    SAAppClient->setWidgetResizable(true);
+    SAAppClient->setBackgroundRole(QPalette::Window);
+    // What the client holds is checked against the client as everywhere: the page itself is what scrolls.
+    SAAppClient->setProperty("checkedPage", true);
+    PAppClient = new QWidget;
     PAppClient->setObjectName(QStringLiteral("PAppClient"));
+    SAAppClient->setWidget(PAppClient);
     PAppBottom = new QWidget(PApplications);
     PAppBottom->setObjectName(QStringLiteral("PAppBottom"));
     PAppBottom->setFixedHeight(40);
-    right->addWidget(PAppClient, 1);
+    right->addWidget(SAAppClient, 1);
     right->addWidget(PAppBottom);
     middle->addLayout(right, 1);
     main->addLayout(middle, 1);
@@ -116,20 +126,52 @@ void TABasicForm::SetCanClose(bool may)
     BtClose->setEnabled(may);
 }
 
+void TABasicForm::KeepWideClient()
+{
+    mKeepsWideClient = true;
+    UpdateClientLeast();
+}
+
+void TABasicForm::UpdateClientLeast()
+{
+    PAppClient->setMinimumWidth(ClientLeastWidth());
+}
+
+void TABasicForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The client's height in a window of the shown height: what the window's own rows leave it there.
+    if (mKeepsWideClient && isVisible())
+        PAppClient->setMinimumHeight(SAAppClient->height() + kShownHeight - height());
+}
+
+void TABasicForm::PlaceClient(int x, int width)
+{
+    SAAppClient->setGeometry(x, SAAppClient->y(), width, SAAppClient->height());
+}
+
 void TABasicForm::FormShow()
 {
     const QRect area = Vcl::WorkArea();
-    setMinimumHeight(kShownHeight);
-    setMaximumHeight(kShownHeight);
-    if (area.width() > 1200)
+    // The window with its frame stays on the screen: as high and as wide as the screen lets it be, and a
+    // smaller screen scrolls what the client cannot fit (the frame is known once the window has one).
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const int height = std::min(kShownHeight, area.height() - frame.height());
+    setMinimumHeight(height);
+    setMaximumHeight(height);
+    const int room = area.width() - frame.width();
+    // A client laid out for the wide screen only keeps that layout on a narrower one, and scrolls.
+    if (area.width() > 1200 || (area.width() > 1000 && mKeepsWideClient))
     {
         mWideScreen = true;
-        setMaximumWidth(1280);
+        setMinimumWidth(std::min(1024, room));
+        setMaximumWidth(std::min(1280, room));
     }
     else if (area.width() > 1000)
     {
         mWideScreen = false;
-        setMaximumWidth(1024);
+        setMinimumWidth(std::min(1024, room));
+        setMaximumWidth(std::min(1024, room));
     }
     else
     {

@@ -192,6 +192,8 @@ public:
     // Where the slides left the group and the panel, put back after every layout of the window: the group at
     // w - 397 in or w - 20 out of the current width, the panel's and the client's slid geometry.
     void KeepSlidePositions();
+    // A wide client keeps the room the 1280-pixel window gives it with the panel slid out too.
+    int ClientLeastWidth() const override;
     // What the slid-out left panel leaves on screen: its slide button's strip (the client starts there).
     static constexpr int kLeftPanelStrip = 24;
     void PlaceLeftPanelSlideButton();

@@ -845,9 +845,21 @@ void TADAQFormBase::OnShowLeftPanelClicked()
     PAppClient->setUpdatesEnabled(true);
 }
 
+int TADAQFormBase::ClientLeastWidth() const
+{
+    const int wide = TABasicForm::ClientLeastWidth();
+    if (wide <= 0 || !LeftPanelSlid || !PAppLeftPanel)
+        return wide;
+    if (PAppLeftPanel->isHidden())
+        return kClientWidth;
+    return LeftPanelHidden ? kClientWidth - kLeftPanelStrip - 30 : wide;
+}
+
 void TADAQFormBase::KeepSlidePositions()
 {
     PlaceLeftPanelSlideButton();
+    // Whatever the slide leaves, the client's least room follows it.
+    const std::shared_ptr<void> least(nullptr, [this](void*) { UpdateClientLeast(); });
     const int w = width();
     GBButtonGroup->move(ButtonGroupIn ? w - 397 : w - 20, GBButtonGroup->y());
     // The navigation follows the client, wherever the slides leave it.
@@ -864,14 +876,14 @@ void TADAQFormBase::KeepSlidePositions()
     // slide, not a blank strip where the panel stood.
     if (PAppLeftPanel->isHidden())
     {
-        PAppClient->setGeometry(0, PAppClient->y(), width, PAppClient->height());
+        PlaceClient(0, width);
         return;
     }
     PAppLeftPanel->move(LeftPanelHidden ? kLeftPanelStrip - panel : 0, PAppLeftPanel->y());
     if (LeftPanelHidden)
-        PAppClient->setGeometry(kLeftPanelStrip, PAppClient->y(), width - kLeftPanelStrip - 30, PAppClient->height());
+        PlaceClient(kLeftPanelStrip, width - kLeftPanelStrip - 30);
     else
-        PAppClient->setGeometry(panel, PAppClient->y(), width - panel, PAppClient->height());
+        PlaceClient(panel, width - panel);
 }
 
 void TADAQFormBase::ShowAppNavigation()

@@ -69,6 +69,8 @@ const TDeviceFormParts& DeviceFormParts()
 
 TAReducedForm::TAReducedForm(QWidget* parent) : TAOlderDeviceForm(parent)
 {
+    // Laid out for the wide screen only: a narrower one scrolls the client.
+    KeepWideClient();
     // No loader: the plain acquisition panel.
     Vimo2Instrument = true;
     BtSetThresHold = new QPushButton(QStringLiteral("Adjust Settings"), Vimo2AcquisitionGroupBox);

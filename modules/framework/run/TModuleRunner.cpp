@@ -49,6 +49,7 @@
 #include <QWidget>
 #include <QMouseEvent>
 #include <QAbstractSlider>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolBox>
 #include <QListWidget>
@@ -127,16 +128,29 @@ void Fail(const QString& reason)
 }
 
 constexpr const char* kUsage = "usage: %s --script FILE [--root DIR] [--time-scale X] [--timeout SECONDS] "
-                                "[--prepare]\n"
+                                "[--prepare] [--screen WxH]\n"
                                 "Runs the module program's window headless on the simulated instrument, as the "
                                 "script's steps say.\n"
                                 "  --script FILE       the steps, one a line (docs/module-programs.md)\n"
                                 "  --root DIR          the suite's folder for this run (ZARVO_ROOT)\n"
                                 "  --time-scale X      the instrument runs X times faster than the clock\n"
                                 "  --timeout SECONDS   the run ends with an error after so long (120)\n"
-                                "  --prepare           first write the demo recording and an administrator\n";
+                                "  --prepare           first write the demo recording and an administrator\n"
+                                "  --screen WxH        the screen's work area (1280x800; ZARVO_SCREEN too)\n";
 
 const char* g_programName = "<program>_demo";
+
+// "1024x768" as a size; invalid unless both are numbers of 640 to 8192.
+QSize ScreenSize(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool wide = false, high = false;
+    const int width = parts.size() == 2 ? parts[0].toInt(&wide) : 0;
+    const int height = parts.size() == 2 ? parts[1].toInt(&high) : 0;
+    if (!wide || !high || width < 640 || height < 480 || width > 8192 || height > 8192)
+        return {};
+    return {width, height};
+}
 
 int Usage(const QString& why)
 {
@@ -302,6 +316,10 @@ QString Unreachable(QWidget* widget)
     // An open pop-up (a menu) takes the next click anywhere else: a person's click would only close it.
     if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != widget->window())
         return QStringLiteral("is under the open pop-up %1 (a click would only close it)").arg(Describe(popup));
+    // A control scrolled out of view (the client of a small screen) is scrolled to first, as a person does.
+    for (QWidget* holder = widget->parentWidget(); holder; holder = holder->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(holder); area && area->widget() && area->widget()->isAncestorOf(widget))
+            area->ensureWidgetVisible(widget, 4, 4);
     return Covered(widget);
 }
 
@@ -514,7 +532,25 @@ private:
         }
         if (mNext >= mLines.size())
             return;
-        const Line& line = mLines[mNext++];
+        Line line = mLines[mNext++];
+        // "wide :: STEP" and "narrow :: STEP": a step of the window's wide layout only (a 1280-pixel screen's
+        // eight plots), or of its narrow one, skipped on the other.
+        if (line.command == QLatin1String("wide") || line.command == QLatin1String("narrow"))
+        {
+            Print(QStringLiteral("> ") + line.command + QLatin1Char(' ') + line.rest);
+            const auto* form = qobject_cast<const TABasicForm*>(ModuleMainWindow());
+            const bool wide = form && form->WideScreen();
+            if (wide != (line.command == QLatin1String("wide")))
+            {
+                QTimer::singleShot(0, this, [this] { Continue(); });
+                return;
+            }
+            const QString inner = line.rest.mid(line.rest.indexOf(QLatin1String("::")) + 2).trimmed();
+            const int space = inner.indexOf(QLatin1Char(' '));
+            line.command = space < 0 ? inner : inner.left(space);
+            line.rest = space < 0 ? QString() : inner.mid(space + 1).trimmed();
+            line.words = Words(line.rest);
+        }
         if (line.command == QLatin1String("wait"))
         {
             Print(QStringLiteral("> ") + line.command + QLatin1Char(' ') + line.rest);
@@ -1072,7 +1108,17 @@ private:
         // Painted once as the operator would see it now: a plot reports the texts it painted at its last
         // paint, which on a real display may still be pending for a plot just moved or uncovered.
         window->grab();
-        const QStringList faults = GeometryCheck::Check(window);
+        QStringList faults = GeometryCheck::Check(window);
+        // A window shown on the screen stays on it, frame and all (the runner's screen: --screen).
+        const QRect screen = Vcl::WorkArea();
+        if (!shownHere && !screen.contains(window->frameGeometry()))
+            faults.prepend(QStringLiteral("the window (%1,%2 %3 x %4) lies partly outside the screen's %5 x %6")
+                               .arg(window->frameGeometry().x())
+                               .arg(window->frameGeometry().y())
+                               .arg(window->frameGeometry().width())
+                               .arg(window->frameGeometry().height())
+                               .arg(screen.width())
+                               .arg(screen.height()));
         if (shownHere)
             dialog->hide();
         if (faults.isEmpty())
@@ -1178,7 +1224,8 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
                                    {"check", 1, 1000}, {"wait", 2, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
                                    {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3},
-                                   {"call", 1, 1000}, {"loader", 1, 1}, {"geometry", 1, 1}, {"timescale", 1, 1}, {"tab", 1, 2}};
+                                   {"call", 1, 1000}, {"loader", 1, 1}, {"geometry", 1, 1}, {"timescale", 1, 1}, {"tab", 1, 2},
+                                   {"wide", 2, 1000}, {"narrow", 2, 1000}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())
@@ -1212,7 +1259,9 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
         }
         if (line.words.size() < shape->least || line.words.size() > shape->most ||
             (line.command == QLatin1String("answer") && !line.rest.contains(QLatin1String("->"))) ||
-            (line.command == QLatin1String("within") && !line.rest.contains(QLatin1String("::"))))
+            ((line.command == QLatin1String("within") || line.command == QLatin1String("wide") ||
+              line.command == QLatin1String("narrow")) &&
+             !line.rest.contains(QLatin1String("::"))))
         {
             error = QStringLiteral("line %1: wrong arguments for %2").arg(number).arg(line.command);
             return {};
@@ -1266,6 +1315,11 @@ int RunModuleDemo(const TModuleProgram& program, int argc, char** argv)
     double timeScale = 1.0;
     double timeout = 120.0;
     bool prepare = false;
+    // The work area the windows are laid out in: a screen of 1280 x 800 unless told.
+    QString screenText = qEnvironmentVariable("ZARVO_SCREEN");
+    QSize screen = screenText.isEmpty() ? QSize(1280, 800) : ScreenSize(screenText);
+    if (!screen.isValid())
+        return Usage(QStringLiteral("ZARVO_SCREEN %1 is no WxH").arg(screenText));
     if (argc > 0)
         g_programName = argv[0];
     for (int i = 1; i < argc; ++i)
@@ -1302,6 +1356,12 @@ int RunModuleDemo(const TModuleProgram& program, int argc, char** argv)
         }
         else if (arg == QLatin1String("--prepare"))
             prepare = true;
+        else if (arg == QLatin1String("--screen"))
+        {
+            ok = value(screenText);
+            screen = ScreenSize(screenText);
+            ok = ok && screen.isValid();
+        }
         else
             return Usage(QStringLiteral("unknown option %1").arg(arg));
         if (!ok)
@@ -1315,7 +1375,7 @@ int RunModuleDemo(const TModuleProgram& program, int argc, char** argv)
 
     QApplication app(argc, argv);
     installFontSubstitutes();
-    Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
+    Vcl::SetWorkArea(QRect(QPoint(0, 0), screen));
     ZarvoClock::SetTimeScale(timeScale);
 
     QString error;

@@ -75,6 +75,10 @@ int RenderLiveScreens(const TLiveScreens& live, const QString& out, const QStrin
                      qPrintable(QFileInfo(live.demo).fileName()), qPrintable(live.script));
         return 1;
     }
+    // Faults only reported (ZARVO_GEOMETRY=report) are told here, the run having gone on past them.
+    for (const QString& said_line : said.split(QLatin1Char('\n')))
+        if (said_line.startsWith(QLatin1String("geometry ")))
+            std::fprintf(stderr, "%s: %s\n", qPrintable(live.area), qPrintable(said_line));
     const QDir shots(root.filePath(QStringLiteral("screenshots")));
     const QString folder = out + QLatin1Char('/') + live.area;
     QDir().mkpath(folder);

@@ -140,6 +140,20 @@ TEST(GeometryCheck, AWidgetCutByItsWindowOrItsHolderIsNamedButNotAScrolledPage)
     half->show();
     QApplication::processEvents();
     EXPECT_TRUE(scrolled.Faults().contains(QStringLiteral("LEDLamp covers LHalfStep"))) << scrolled.Faults().join('\n').toStdString();
+    // A window's client that scrolls on a small screen ("checkedPage") is a page whose own holders still
+    // cut: a group past the client's edge is named, and the client itself may run past its viewport.
+    Window small;
+    auto* frame = small.Add<QScrollArea>(QStringLiteral("SAAppClient"), QRect(0, 0, 300, 200));
+    frame->setProperty("checkedPage", true);
+    auto* client = new QWidget;
+    client->setObjectName(QStringLiteral("PAppClient"));
+    client->resize(500, 300);
+    auto* group = new QWidget(client);
+    group->setObjectName(QStringLiteral("GBAdjust"));
+    group->setGeometry(400, 250, 120, 80);
+    frame->setWidget(client);
+    QApplication::processEvents();
+    EXPECT_EQ(small.Faults(), QStringList{QStringLiteral("GBAdjust lies partly outside PAppClient, which holds it")});
 }
 
 TEST(GeometryCheck, TheAllowanceTableExcusesDeliberateOverlapsOnly)

@@ -26,6 +26,7 @@
 #include "worklist/TWorklist.h"
 #include "worklist/TWorklistPort.h"
 
+#include <QScrollArea>
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -1305,8 +1306,8 @@ TEST_F(KelvaraWindow, TheLeftPanelSlidesTo188EitherWay)
         form->PAppLeftPanel->resize(widthBefore, form->PAppLeftPanel->height());
         form->OnShowLeftPanelClicked();
         EXPECT_EQ(form->PAppLeftPanel->width(), 188) << widthBefore;
-        EXPECT_EQ(form->PAppClient->x(), 188) << widthBefore;
-        EXPECT_EQ(form->PAppClient->width(), 1016 - 189) << widthBefore;
+        EXPECT_EQ(form->SAAppClient->x(), 188) << widthBefore;
+        EXPECT_EQ(form->SAAppClient->width(), 1016 - 189) << widthBefore;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "plot/UDotBuffer.h"
 #include "vcl/TTrackBar.h"
 
+#include <QScrollArea>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -919,6 +920,7 @@ TEST_F(EightPlotFormTest, NarrowAndWideLayoutsAndZoom)
     for (const Row& r : rows)
     {
         form->SetWide(r.wideScreen);
+        form->SAAppClient->setGeometry(0, 0, r.clientWidth, 666);
         form->PAppClient->setGeometry(0, 0, r.clientWidth, 666);
         form->OnPAppClientResize();
         EXPECT_EQ(form->Plots[2].GroupBox->geometry(), QRect(r.plot2Left, 5, r.plotWidth, 290));
@@ -932,9 +934,11 @@ TEST_F(EightPlotFormTest, NarrowAndWideLayoutsAndZoom)
         EXPECT_EQ(form->Plots[3].GroupBox->geometry().left(), 2 * r.plotWidth + 1);
     }
     // Hiding the left panel while plot 6 is zoomed zooms it again in the wide layout.
+    form->SAAppClient->setGeometry(0, 0, 1272 - 238, 666);
     form->PAppClient->setGeometry(0, 0, 1272 - 238, 666);
     form->OnPAppClientResize();
     form->LayoutPlot(6);
+    form->SAAppClient->setGeometry(0, 0, 1272 - 54, 666);
     form->PAppClient->setGeometry(0, 0, 1272 - 54, 666);
     form->OnPAppClientResize();
     EXPECT_EQ(form->Plots[6].GroupBox->geometry(), QRect(1, 10, 598, 575));
@@ -946,6 +950,7 @@ TEST_F(EightPlotFormTest, WhileTheLoaderFrameShowsItCoversNoPlot)
     QWidget* frame = form->AutoLoader->PanelWidget();
     form->SetWide(true);
     form->PApplications->resize(1272, 700);
+    form->SAAppClient->setGeometry(0, 0, 1272 - 250, 666);
     form->PAppClient->setGeometry(0, 0, 1272 - 250, 666);
     // Where the device form keeps it: the client's lower right corner, clear of the sliding group's button.
     frame->move(form->PAppClient->width() - frame->width() - 8 - 20, form->PAppClient->height() - frame->height() - 8);

@@ -13,6 +13,7 @@
 #include "kit/TDialogRunner.h"
 #include "platform/ZarvoSystem.h"
 
+#include <QScrollArea>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -734,15 +735,15 @@ TEST_F(AnalysisTest, TheButtonGroupAndTheLeftPanelSlideByTheirSquares)
     EXPECT_EQ(panel.back(), -169);
     // Out, only the slide button's strip of the panel stays on screen.
     EXPECT_EQ(form.PAppLeftPanel->x(), 24 - form.PAppLeftPanel->width());
-    EXPECT_EQ(form.PAppClient->x(), 24);
-    EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - 54);
+    EXPECT_EQ(form.SAAppClient->x(), 24);
+    EXPECT_EQ(form.SAAppClient->width(), form.PApplications->width() - 54);
     panel.clear();
     form.OnShowLeftPanelClicked();
     ASSERT_EQ(panel.size(), 14u);
     EXPECT_EQ(panel.front(), -169);
     EXPECT_EQ(form.PAppLeftPanel->x(), 0);
-    EXPECT_EQ(form.PAppClient->x(), form.PAppLeftPanel->width());
-    EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - form.PAppLeftPanel->width());
+    EXPECT_EQ(form.SAAppClient->x(), form.PAppLeftPanel->width());
+    EXPECT_EQ(form.SAAppClient->width(), form.PApplications->width() - form.PAppLeftPanel->width());
 }
 
 namespace

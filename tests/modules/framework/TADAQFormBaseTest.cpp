@@ -7,6 +7,7 @@
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
 
+#include <QScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -1008,12 +1009,14 @@ TEST_F(DAQFormTest, TheSlidPositionsOutlastTheWindowsLayouts)
             const int panel = form.PAppLeftPanel->width();
             EXPECT_EQ(form.GBButtonGroup->x(), in ? w - 397 : w - 20);
             EXPECT_EQ(form.PAppLeftPanel->x(), hidden ? 24 - panel : 0);
-            EXPECT_EQ(form.PAppClient->x(), hidden ? 24 : panel);
-            EXPECT_EQ(form.PAppClient->width(), hidden ? inner - 54 : inner - panel);
+            EXPECT_EQ(form.SAAppClient->x(), hidden ? 24 : panel);
+            EXPECT_EQ(form.SAAppClient->width(), hidden ? inner - 54 : inner - panel);
+            // The screen has room: the client fills its frame and nothing scrolls.
+            EXPECT_EQ(form.PAppClient->size(), form.SAAppClient->viewport()->size());
             const QRect button(form.BtnShowLeftPanel->mapTo(form.PApplications, QPoint(0, 0)),
                                form.BtnShowLeftPanel->size());
             EXPECT_GE(button.left(), 0);
-            EXPECT_LE(button.right(), form.PAppClient->x());
+            EXPECT_LE(button.right(), form.SAAppClient->x());
             EXPECT_GE(button.height(), form.fontMetrics().horizontalAdvance(form.BtnShowLeftPanel->text()));
         };
         form.BtnShowButtonGroup->click();

@@ -107,33 +107,42 @@ struct CountingForm : TAAutomatForm
 
 TEST_F(FormChainTest, TheWorkAreaSetsTheWidthOrClosesTheWindow)
 {
+    // A screen lower than the window's 770 pixels (1366 x 768, a laptop's) gets a window as high as it is:
+    // the window stays on the screen, and its client scrolls what it cannot fit.
     struct Case
     {
         int width;
+        int height;
         bool shown;
         bool wide;
         int maximumWidth;
+        int shownHeight;
     };
-    const Case cases[] = {{1000, false, false, 0},
-                          {1001, true, false, 1024},
-                          {1200, true, false, 1024},
-                          {1201, true, true, 1280}};
+    const Case cases[] = {{1000, 800, false, false, 0, 0},
+                          {1001, 800, true, false, 1024, 770},
+                          {1200, 700, true, false, 1024, 700},
+                          {1201, 800, true, true, 1280, 770},
+                          {1366, 768, true, true, 1280, 768}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.width);
         messages.clear();
-        Vcl::SetWorkArea(QRect(0, 0, c.width, 700));
+        Vcl::SetWorkArea(QRect(0, 0, c.width, c.height));
         TABasicForm form;
         form.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(form.isVisible(), c.shown);
-        EXPECT_EQ(form.height(), c.shown ? 770 : form.height());
+        EXPECT_EQ(form.height(), c.shown ? std::min(c.shownHeight, c.height - (form.frameGeometry().height() - form.height())) : form.height());
         if (c.shown)
         {
+            // The frame the platform gives the window is the screen's too.
+            const QSize frame = form.frameGeometry().size() - form.size();
             EXPECT_EQ(form.WideScreen(), c.wide);
-            EXPECT_EQ(form.maximumWidth(), c.maximumWidth);
-            EXPECT_EQ(form.minimumHeight(), 770);
-            EXPECT_EQ(form.maximumHeight(), 770);
+            EXPECT_EQ(form.maximumWidth(), std::min(c.maximumWidth, c.width - frame.width()));
+            EXPECT_EQ(form.minimumHeight(), std::min(c.shownHeight, c.height - frame.height()));
+            EXPECT_EQ(form.maximumHeight(), std::min(c.shownHeight, c.height - frame.height()));
+            EXPECT_TRUE(Vcl::WorkArea().contains(form.frameGeometry()))
+                << form.frameGeometry().x() << "," << form.frameGeometry().y() << " " << form.frameGeometry().width() << "x" << form.frameGeometry().height();
             EXPECT_TRUE(messages.empty());
         }
         else
