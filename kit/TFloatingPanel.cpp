@@ -91,6 +91,10 @@ void TFloatingPanel::setVisible(bool visible)
 {
     const bool wasVisible = isVisible();
     QWidget::setVisible(visible);
+    // Shown (or restored shown), a panel window lies whole on a screen, at the size its layout takes: one
+    // restored beside the screen's edge would keep its last columns off it.
+    if (visible && !wasVisible && isWindow())
+        constrainToScreens(availableScreenGeometries(), primaryScreenIndex(), this);
     if (isVisible() != wasVisible)
         setActionText(isVisible() ? mHideText : mShowText);
 }

@@ -49,9 +49,25 @@ void constrainToScreens(const TScreenList& screens, int primaryIndex, QWidget* w
 {
     if (!w)
         return;
-    const QRect geometry = w->geometry();
-    const QRect fitted = fitRectToScreens(screens, primaryIndex, geometry);
-    if (fitted != geometry)
+    QRect geometry = w->geometry();
+    // The screen of its centre, else the primary one.
+    QRect screen;
+    for (const QRect& s : screens)
+        if (s.contains(geometry.center()))
+            screen = s;
+    if (screen.isNull() && primaryIndex >= 0 && primaryIndex < screens.size())
+        screen = screens.at(primaryIndex);
+    // A window larger than that screen is made to fit it, as far as its least size lets: moved only, it would
+    // keep an edge (and the buttons there) off the screen.
+    if (!screen.isNull() && (geometry.width() > screen.width() || geometry.height() > screen.height()))
+        geometry.setSize(geometry.size().boundedTo(screen.size()).expandedTo(w->minimumSize()));
+    QRect fitted = fitRectToScreens(screens, primaryIndex, geometry);
+    // One that cannot be made small enough keeps its top left corner, its title and menus, on the screen.
+    if (!screen.isNull() && fitted.width() > screen.width())
+        fitted.moveLeft(screen.left());
+    if (!screen.isNull() && fitted.height() > screen.height())
+        fitted.moveTop(screen.top());
+    if (fitted != w->geometry())
         w->setGeometry(fitted);
 }
 

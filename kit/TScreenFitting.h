@@ -30,6 +30,8 @@ template <typename Rect> Rect constrainedInto(Rect r, const Rect& bounds)
     return r;
 }
 QRect fitRectToScreens(const TScreenList& screens, int primaryIndex, const QRect& r);
+// The widget moved onto the screens as fitRectToScreens moves its rectangle; one larger than its screen is
+// first made as large as the screen (down to its least size), its top left corner winning.
 void constrainToScreens(const TScreenList& screens, int primaryIndex, QWidget* w);
 // Keeps at least margin x margin pixels of the window's header strip on some screen.
 QRect keepHeaderOnScreen(const TScreenList& screens, int primaryIndex, const QRect& r, int margin);

@@ -9,6 +9,9 @@
 #include "acq/TTrovlaneTrayModel.h"
 #include "acq/TTrovlaneTubeView.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,6 +189,42 @@ TTrovlaneDialog::TTrovlaneDialog(QWidget* parent, TAcqManager* acqManager)
     mWorklist->parkCapillary = false;
     mWorklist->parkingTube = 0;
     mUnsaved = false;
+    fitToScreen();
+}
+
+void TTrovlaneDialog::fitToScreen()
+{
+    // A screen smaller than the form with its frame (a 1024 x 768 one) gets the form in a scroll area, as
+    // large as the screen lets the dialog be: its buttons stay reachable.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry().adjusted(9, 30, -9, -9);
+    const QSize form = size();
+    if (form.width() <= room.width() && form.height() <= room.height())
+        return;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("TrovlaneForm"));
+    // A copy: each move takes the widget out of the dialog's own list.
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+    {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow() || widget == content)
+            continue;
+        const QRect at = widget->geometry();
+        const bool hidden = widget->isHidden();
+        widget->setParent(content);
+        widget->setGeometry(at);
+        widget->setHidden(hidden);
+    }
+    content->setFixedSize(form);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SATrovlaneForm"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    setFixedSize(form.boundedTo(room.size()));
+    scroll->setGeometry(rect());
 }
 
 TTrovlaneDialog::~TTrovlaneDialog()

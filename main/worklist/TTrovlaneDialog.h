@@ -196,6 +196,8 @@ protected:
 
 private:
     void buildForm();
+    // The form scrolls inside the dialog on a screen too small for it.
+    void fitToScreen();
     void connectForm();
     // The parking warning, when the tube is the one the capillary parks in.
     void warnIfParkingTube(int tube);

@@ -62,6 +62,8 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QDialogButtonBox>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -210,16 +212,36 @@ void TDemoStory::screenshot(QWidget* widget, const QString& name)
     TPlotPictures::finish();
     // The main window as the operator sees it at that state: covered, cut or clipped widgets and texts end
     // the story (ZARVO_GEOMETRY=report prints them and goes on).
+    QStringList faults;
     if (widget == mWindow.get())
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QStringList faults = GeometryCheck::Check(widget);
-        for (const QString& fault : faults)
-            std::fprintf(stderr, "geometry %s: %s\n", qPrintable(name), qPrintable(fault));
-        if (!faults.isEmpty() && qEnvironmentVariable("ZARVO_GEOMETRY") != QLatin1String("report"))
-            fail(QStringLiteral("the window at %1 has %2 geometry fault(s), the first: %3")
-                     .arg(name).arg(faults.size()).arg(faults.first()));
+        faults = GeometryCheck::Check(widget);
     }
+    // Every window shown lies whole on the screen, frame and all: the main window, and the panels and dialogs
+    // it opened. The suite asks for a screen of 1024 x 768 at least; a smaller one (the off-screen platform's
+    // own) is not checked.
+    for (QWidget* window : QApplication::topLevelWidgets())
+    {
+        if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            continue;
+        const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        if (!area.isNull() && area.width() >= 1024 && area.height() >= 768 && !area.contains(window->frameGeometry()))
+            faults << QStringLiteral("the window %1 (%2,%3 %4 x %5) lies partly outside the screen's %6 x %7")
+                          .arg(window->objectName().isEmpty() ? window->windowTitle() : window->objectName())
+                          .arg(window->frameGeometry().x())
+                          .arg(window->frameGeometry().y())
+                          .arg(window->frameGeometry().width())
+                          .arg(window->frameGeometry().height())
+                          .arg(area.width())
+                          .arg(area.height());
+    }
+    for (const QString& fault : faults)
+        std::fprintf(stderr, "geometry %s: %s\n", qPrintable(name), qPrintable(fault));
+    if (!faults.isEmpty() && qEnvironmentVariable("ZARVO_GEOMETRY") != QLatin1String("report"))
+        fail(QStringLiteral("the window at %1 has %2 geometry fault(s), the first: %3")
+                 .arg(name).arg(faults.size()).arg(faults.first()));
     QDir().mkpath(mShots);
     const QString file = mShots + QLatin1Char('/') + name + QStringLiteral(".png");
     if (widget->grab().toImage().save(file, "PNG"))
@@ -328,7 +350,9 @@ int TDemoStory::answer(TDialogRunner::Request& request)
             preview->mUseCustomLayoutRB->click();
         preview->mIncludeStatsCB->setChecked(true);
         preview->mSamplesPerPageSB->setValue(kSamplesPerPage);
-        preview->resize(1000, 760);
+        // As large as the operator makes it, on the screen there is.
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry().adjusted(9, 30, -9, -9);
+        preview->resize(QSize(1000, 760).boundedTo(room.size()));
         preview->show();
         QCoreApplication::processEvents();
         waitFor(QStringLiteral("the preview"), [preview] { return preview->updateCount() > 0; });

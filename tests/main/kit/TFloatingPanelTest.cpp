@@ -63,6 +63,27 @@ TEST(FloatingPanel, DraggedOffTheScreenKeepsTwentyPixelsOfItsHeader)
     EXPECT_TRUE(p.panel.isVisible());
 }
 
+// Restored beside the screen's right edge (Gain Controls at its default place on a smaller screen), the panel
+// comes whole onto the screen as it shows, at the width its contents take; dragged partly off it again, it
+// stays where the operator left it until it is shown anew.
+TEST(FloatingPanel, ShownItLiesWholeOnTheScreen)
+{
+    Panel p;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto* wide = new QWidget(&p.panel);
+    wide->setMinimumWidth(screen.width() / 2 + 100);
+    wide->setGeometry(0, 30, screen.width() / 2 + 100, 40);
+    p.panel.setMinimumWidth(screen.width() / 2 + 120);
+    p.panel.move(screen.right() - screen.width() / 3, 100);
+    p.panel.show();
+    EXPECT_TRUE(screen.contains(p.panel.geometry())) << p.panel.x() << " " << p.panel.width();
+    EXPECT_EQ(p.panel.y(), 100);
+    p.panel.hide();
+    p.panel.move(screen.right() - 100, 100);
+    p.panel.show();
+    EXPECT_TRUE(screen.contains(p.panel.geometry())) << p.panel.x() << " " << p.panel.width();
+}
+
 TEST(FloatingPanel, ThePressOnTheCloseGlyphClosesWhereverTheMouseIsReleased)
 {
     Panel p;

@@ -100,6 +100,15 @@ TEST(ScreenFitting, AWidgetIsMovedOnlyWhenItLiesOffTheScreens)
     w.setGeometry(-150, 100, 200, 100);
     constrainToScreens(kScreens, 0, &w);
     EXPECT_EQ(w.geometry(), QRect(0, 100, 200, 100));
+    // Larger than its screen: as large as the screen, and on it.
+    w.setGeometry(50, 50, 1200, 700);
+    constrainToScreens(kScreens, 0, &w);
+    EXPECT_EQ(w.geometry(), QRect(0, 50, 1000, 700));
+    // One whose least size is larger keeps its top left corner on the screen.
+    w.setMinimumWidth(1100);
+    w.setGeometry(300, 50, 1100, 700);
+    constrainToScreens(kScreens, 0, &w);
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(0, 50));
     constrainToScreens(kScreens, 0, nullptr);
     EXPECT_FALSE(availableScreenGeometries().isEmpty()); // the off-screen platform has one screen
 }
