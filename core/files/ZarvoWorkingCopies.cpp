@@ -23,7 +23,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -201,14 +203,33 @@ QHash<QString, QString>& ownNotes()
     return notes;
 }
 
-// Which file a path is now ("" when none): its device and inode. Recorded as a temporary file is made, it
-// proves later that the file under that name is still the one this suite made, not a user's of that name.
+// Which file a path is now ("" when none): its device, inode and birth time (nanoseconds, 0 where the file
+// system keeps none). Recorded as a temporary file is made, it proves later that the file under that name is
+// still the one this suite made, not a user's of that name, even one that got the inode a removed file freed;
+// a rename keeps all three.
 QString fileIdentity(const QString& path)
 {
-    struct stat info = {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    struct statx info = {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME,
+                &info) != 0 ||
+        !S_ISREG(info.stx_mode))
         return QString();
-    return QStringLiteral("%1:%2").arg(qulonglong(info.st_dev)).arg(qulonglong(info.st_ino));
+    // As stat gives it, which the earlier notes recorded.
+    const qulonglong device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    const qulonglong born = (info.stx_mask & STATX_BTIME)
+                                ? qulonglong(info.stx_btime.tv_sec) * 1000000000ULL + info.stx_btime.tv_nsec
+                                : 0;
+    return QStringLiteral("%1:%2:%3").arg(device).arg(qulonglong(info.stx_ino)).arg(born);
+}
+
+// Whether the file at path is the one an identity names. A note an earlier version wrote gave device and
+// inode alone: they are held to those.
+bool sameFile(const QString& identity, const QString& path)
+{
+    const QString now = fileIdentity(path);
+    if (now.isEmpty() || identity.isEmpty())
+        return false;
+    return identity.count(QLatin1Char(':')) == 1 ? now.section(QLatin1Char(':'), 0, 1) == identity : now == identity;
 }
 
 // Appends "KEY=device:inode:path" of a file just made to a signed note of ours, signed anew.
@@ -245,7 +266,7 @@ QString provenFile(const QString& recorded)
     QString identity, path;
     if (!splitRecord(recorded, identity, path))
         return QString();
-    return fileIdentity(path) == identity ? path : QString();
+    return sameFile(identity, path) ? path : QString();
 }
 
 // The notes of a left copy whose finish is under way in this process, by the targets it writes: a file the
@@ -273,15 +294,20 @@ void forgetOwn(const QString& note)
             it = it.value() == note ? notes->erase(it) : std::next(it);
 }
 
-// The "device:inode" and the path of a "device:inode:path" record.
+// The identity and the path of a "device:inode:birth:path" record (an earlier version's "device:inode:path":
+// its path is absolute, so it begins with "/" where the birth time would stand).
 bool splitRecord(const QString& recorded, QString& identity, QString& path)
 {
     const qsizetype first = recorded.indexOf(QLatin1Char(':'));
     const qsizetype second = first < 0 ? -1 : recorded.indexOf(QLatin1Char(':'), first + 1);
     if (second < 0)
         return false;
-    identity = recorded.left(second);
-    path = recorded.mid(second + 1);
+    const qsizetype third = recorded.mid(second + 1).startsWith(QLatin1Char('/'))
+                                ? -1
+                                : recorded.indexOf(QLatin1Char(':'), second + 1);
+    const qsizetype end = third < 0 ? second : third;
+    identity = recorded.left(end);
+    path = recorded.mid(end + 1);
     return true;
 }
 
@@ -590,21 +616,20 @@ void discard(const LeftCopyRef& left, const QStringList& written = {})
 // Only a signed note records either.
 bool placedByUs(const LeftCopyRef& left, const QString& target)
 {
-    const QString now = target.isEmpty() ? QString() : fileIdentity(target);
-    if (now.isEmpty())
+    if (target.isEmpty() || fileIdentity(target).isEmpty())
         return false;
     const QFileInfo owner(target);
     QString identity, path;
     for (const QString& recorded : left.temporaries)
     {
-        if (!splitRecord(recorded, identity, path) || identity != now)
+        if (!splitRecord(recorded, identity, path) || !sameFile(identity, target))
             continue;
         const QFileInfo temporary(path);
         if (temporary.absolutePath() == owner.absolutePath() &&
             CZarvoFile::IsTemporaryName(temporary.fileName(), owner.fileName()))
             return true;
     }
-    return !left.rebuilt.isEmpty() && splitRecord(left.rebuilt, identity, path) && identity == now;
+    return !left.rebuilt.isEmpty() && splitRecord(left.rebuilt, identity, path) && sameFile(identity, target);
 }
 
 // A working copy is of this suite's making: a "Fennoxar" file of the samples folder.

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace
 {
@@ -60,14 +62,22 @@ struct WorkingCopiesTest : ::testing::Test
         Note(copy, pid, target, more, false);
     }
 
-    // A temporary file's line as the suite records it when it makes the file: its device and inode with it.
-    static QString Made(const QString& path)
+    // A temporary file's line as the suite records it when it makes the file: its device, inode and birth
+    // time with it (born: another birth time, as a later file that got the freed inode has).
+    static QString Made(const QString& path, qint64 bornLater = 0)
     {
-        struct stat info = {};
-        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
-        return QStringLiteral("tempmade=%1:%2:%3\n")
-            .arg(qulonglong(info.st_dev))
-            .arg(qulonglong(info.st_ino))
+        struct statx info = {};
+        EXPECT_EQ(::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                          STATX_INO | STATX_BTIME, &info),
+                  0)
+            << path.toStdString();
+        const qulonglong born = (info.stx_mask & STATX_BTIME)
+                                    ? qulonglong(info.stx_btime.tv_sec) * 1000000000ULL + info.stx_btime.tv_nsec
+                                    : 0;
+        return QStringLiteral("tempmade=%1:%2:%3:%4\n")
+            .arg(qulonglong(makedev(info.stx_dev_major, info.stx_dev_minor)))
+            .arg(qulonglong(info.stx_ino))
+            .arg(born + qulonglong(bornLater))
             .arg(path);
     }
 
@@ -527,6 +537,22 @@ TEST_F(WorkingCopiesTest, OnlyATemporaryFileTheSuiteMadeIsRemoved)
             ASSERT_EQ(again.size(), 1) << c.what;
             ZarvoWorkingCopies::Keep(again[0]);
             EXPECT_EQ(ReadFile(c.file), QByteArray("the user's, made later")) << c.what;
+            // A file that got the recorded inode after the suite's went is born later: no proof either.
+            Put(copy, TwoAndATornDataset(whole, target));
+            Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")), Made(c.file, 1));
+            const QList<ZarvoWorkingCopies::LeftCopy> reused = ZarvoWorkingCopies::FindLeft();
+            ASSERT_EQ(reused.size(), 1) << c.what;
+            ZarvoWorkingCopies::Keep(reused[0]);
+            EXPECT_EQ(ReadFile(c.file), QByteArray("the user's, made later")) << c.what;
+            // A note of an earlier version names device and inode only: held to those.
+            Put(copy, TwoAndATornDataset(whole, target));
+            const QString full = Made(c.file);
+            const QString older = full.section(QLatin1Char(':'), 0, 1) + QLatin1Char(':') + c.file + QLatin1Char('\n');
+            Note(copy, kEndedProcess, Sample(QStringLiteral("run1.PRO.FCS")), older);
+            const QList<ZarvoWorkingCopies::LeftCopy> earlier = ZarvoWorkingCopies::FindLeft();
+            ASSERT_EQ(earlier.size(), 1) << c.what;
+            ZarvoWorkingCopies::Keep(earlier[0]);
+            EXPECT_FALSE(QFile::exists(c.file)) << c.what;
         }
         QDir(samples).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(samples));

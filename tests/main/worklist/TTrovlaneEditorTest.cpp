@@ -8,6 +8,8 @@
 #include "acq/TTrovlanePlateView.h"
 #include "acq/TTrovlaneTubeView.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -127,7 +129,14 @@ TEST_F(EditorTest, MarkEditSaveResetReopenAndRunFromTheEditor)
     EXPECT_FALSE(editor.capFile->isVisibleTo(&editor));
     EXPECT_FALSE(editor.mAllowApendFCS->isVisibleTo(&editor));
     EXPECT_EQ(editor.minimumSize(), editor.maximumSize()) << "the dialog cannot be resized";
-    EXPECT_EQ(editor.size(), QSize(1055, 732));
+    // As large as its form, or as the screen lets it be (the off-screen platform's is smaller): then the form
+    // scrolls inside it, whole.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry().adjusted(9, 30, -9, -9);
+    EXPECT_EQ(editor.size(), QSize(1055, 732).boundedTo(room.size()));
+    if (auto* form = editor.findChild<QWidget*>(QStringLiteral("TrovlaneForm")))
+        EXPECT_EQ(form->size(), QSize(1055, 732));
+    else
+        EXPECT_EQ(editor.size(), QSize(1055, 732));
 
     selectWells({{0, 0}, {0, 1}, {0, 2}});
     mark();
