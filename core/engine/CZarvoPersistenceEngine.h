@@ -67,7 +67,9 @@ public:
     const QString& GetLastReadProblem() const { return m_strLastReadProblem; }
     void ClearLastReadProblem() { m_strLastReadProblem.clear(); }
 
-    int OpenCSVFile(const char* target, ZarvoAccessMode mode, CZarvoCSVFile*& file);
+    // rowsFromDataFile: the rows are written anew from a data file (an export, a finish's rows), so the copy
+    // holds nothing the data file lacks, and a next start removes it unasked.
+    int OpenCSVFile(const char* target, ZarvoAccessMode mode, CZarvoCSVFile*& file, bool rowsFromDataFile = false);
     virtual int AppendCSVDataset(CZarvoCSVFile* file);
     int CloseCSVFile(CZarvoCSVFile*& file);
     // Closes a result file whose writing failed without putting it in place: its working copy goes and the
@@ -75,9 +77,6 @@ public:
     void DiscardCSVFile(CZarvoCSVFile*& file);
     const QString& GetCSVTargetPath() const { return m_strCSVTargetPath; }
     void SetNotedSession(const QString& name) { m_strNotedSession = name; }
-    // The next result file opened holds rows written anew from a data file (an export, a finish's rows): its
-    // copy holds nothing the data file lacks, and a next start removes it unasked.
-    void SetRowsFromDataFile(bool fromDataFile) { m_bRowsFromDataFile = fromDataFile; }
 
     // The library's one raw-data recorder, created by the first Initialize; "recording" means it exists
     // and raw-data generation is switched on.
@@ -150,7 +149,6 @@ private:
     // The file by which the note of the acquisition session open now is known (its working copy, or the data
     // file a session writes in place): a result file opened beside it names it in its own note.
     QString m_strNotedSession;
-    bool m_bRowsFromDataFile = false;
     QString m_strLastReadProblem;
     std::vector<std::unique_ptr<SessionEntry>> m_Sessions;
     QString m_strKeptFile;

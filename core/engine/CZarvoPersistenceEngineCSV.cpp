@@ -37,7 +37,8 @@ void TakeTargetPermissions(const QString& file, const QString& target)
 
 using namespace ZarvoPersistenceParts;
 
-int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode mode, CZarvoCSVFile*& file)
+int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode mode, CZarvoCSVFile*& file,
+                                         bool rowsFromDataFile)
 {
     file = nullptr;
     const QString target = Utf8(targetName);
@@ -72,7 +73,7 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
         {
             // The result file joins the note of the acquisition session open beside it.
             const bool sessionOpen = m_pEngine && m_pEngine->GetActiveFCSSession();
-            if (m_bRowsFromDataFile)
+            if (rowsFromDataFile)
                 ZarvoWorkingCopies::ClaimCopyOf(path, target);
             else
                 ZarvoWorkingCopies::ClaimResults(path, target, sessionOpen ? m_strNotedSession : QString());

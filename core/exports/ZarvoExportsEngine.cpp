@@ -48,10 +48,7 @@ int WriteRows(CZarvoAssayEngine& assay, CZarvoPersistenceEngine& files, CZarvoFC
     CZarvoCSVFile* csv = nullptr;
     // Rows written from a data file hold nothing the data file lacks: killed on the way, their copy goes
     // unasked at the next start.
-    files.SetRowsFromDataFile(true);
-    const int opened = files.OpenCSVFile(csvPath.constData(), ZarvoCreate, csv);
-    files.SetRowsFromDataFile(false);
-    if (opened != 0 || !csv)
+    if (files.OpenCSVFile(csvPath.constData(), ZarvoCreate, csv, true) != 0 || !csv)
         return 12;
     const int count = files.GetNumDatasets(fcs);
     for (int i = 0; i < count; ++i)

@@ -164,7 +164,7 @@ struct Note
     QString session;
     LeftCopyRef::TargetState state;
     QStringList temporaries;
-    // The file a close began to rebuild the session into ("device:inode:path").
+    // The file a close began to rebuild the session into ("device:inode:birth:path").
     QString rebuilt;
 };
 
@@ -222,17 +222,16 @@ QString fileIdentity(const QString& path)
     return QStringLiteral("%1:%2:%3").arg(device).arg(qulonglong(info.stx_ino)).arg(born);
 }
 
-// Whether the file at path is the one an identity names. A note an earlier version wrote gave device and
-// inode alone: they are held to those.
-bool sameFile(const QString& identity, const QString& path)
+// Whether a recorded identity names the file whose identity is now. A note an earlier version wrote gave
+// device and inode alone: they are held to those.
+bool sameIdentity(const QString& recorded, const QString& now)
 {
-    const QString now = fileIdentity(path);
-    if (now.isEmpty() || identity.isEmpty())
+    if (now.isEmpty() || recorded.isEmpty())
         return false;
-    return identity.count(QLatin1Char(':')) == 1 ? now.section(QLatin1Char(':'), 0, 1) == identity : now == identity;
+    return recorded.count(QLatin1Char(':')) == 1 ? now.section(QLatin1Char(':'), 0, 1) == recorded : now == recorded;
 }
 
-// Appends "KEY=device:inode:path" of a file just made to a signed note of ours, signed anew.
+// Appends "KEY=device:inode:birth:path" of a file just made to a signed note of ours, signed anew.
 void appendMade(const QString& note, const char* key, const QString& made)
 {
     const QString identity = fileIdentity(made);
@@ -258,7 +257,7 @@ void appendTemporary(const QString& note, const QString& temporary)
     appendMade(note, "tempmade", temporary);
 }
 
-// The path of a "device:inode:path" record when the file there is still the one recorded; empty otherwise.
+// The path of a "device:inode:birth:path" record when the file there is still the one recorded; empty otherwise.
 bool splitRecord(const QString& recorded, QString& identity, QString& path);
 
 QString provenFile(const QString& recorded)
@@ -266,7 +265,7 @@ QString provenFile(const QString& recorded)
     QString identity, path;
     if (!splitRecord(recorded, identity, path))
         return QString();
-    return sameFile(identity, path) ? path : QString();
+    return sameIdentity(identity, fileIdentity(path)) ? path : QString();
 }
 
 // The notes of a left copy whose finish is under way in this process, by the targets it writes: a file the
@@ -336,7 +335,7 @@ bool readNote(const QString& path, Note& note)
             note.kind = value;
         else if (key == QLatin1String("session"))
             note.session = value;
-        // A temporary file with the identity it had when made ("device:inode:path"); a bare "temp=" line
+        // A temporary file with the identity it had when made ("device:inode:birth:path"); a bare "temp=" line
         // proves nothing, and its file is never removed.
         else if (key == QLatin1String("tempmade"))
             note.temporaries.append(value);
@@ -574,7 +573,7 @@ QString copyFolder(const LeftCopyRef& left)
 
 // The temporary files the signed notes recorded beside the targets. A note is outside input: a file goes
 // only where it is of this suite's shape beside its own target and is still the very file the suite made (its
-// device and inode as recorded when it was made); a user's "run1.FCS.backup", or a file of the temporary
+// device, inode and birth time as recorded when it was made); a user's "run1.FCS.backup", or a file of the temporary
 // shape the suite did not make, is never one. An unsigned note names none (FindLeft drops its lines).
 void removeTemporaries(const LeftCopyRef& left, const QStringList& written = {})
 {
@@ -616,20 +615,21 @@ void discard(const LeftCopyRef& left, const QStringList& written = {})
 // Only a signed note records either.
 bool placedByUs(const LeftCopyRef& left, const QString& target)
 {
-    if (target.isEmpty() || fileIdentity(target).isEmpty())
+    const QString now = target.isEmpty() ? QString() : fileIdentity(target);
+    if (now.isEmpty())
         return false;
     const QFileInfo owner(target);
     QString identity, path;
     for (const QString& recorded : left.temporaries)
     {
-        if (!splitRecord(recorded, identity, path) || !sameFile(identity, target))
+        if (!splitRecord(recorded, identity, path) || !sameIdentity(identity, now))
             continue;
         const QFileInfo temporary(path);
         if (temporary.absolutePath() == owner.absolutePath() &&
             CZarvoFile::IsTemporaryName(temporary.fileName(), owner.fileName()))
             return true;
     }
-    return !left.rebuilt.isEmpty() && splitRecord(left.rebuilt, identity, path) && sameFile(identity, target);
+    return !left.rebuilt.isEmpty() && splitRecord(left.rebuilt, identity, path) && sameIdentity(identity, now);
 }
 
 // A working copy is of this suite's making: a "Fennoxar" file of the samples folder.
@@ -1040,8 +1040,7 @@ bool Finish(const LeftCopy& left, QString* error, Finished* finished, bool relea
     }
     if (finished)
     {
-        finished->target = left.target.isEmpty() ? QString() : target;
-        finished->csvTarget = csvTarget;
+        *finished = placed;
         finished->told = planText(left, plan, QStringLiteral("are in"));
     }
     return true;

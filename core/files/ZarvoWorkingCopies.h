@@ -45,7 +45,7 @@ struct LeftCopy
     // temporary files they name be removed.
     bool trusted = false;
     bool csvTrusted = false;
-    // The file a killed close rebuilt the session into ("device:inode:path" as the note recorded it): when
+    // The file a killed close rebuilt the session into ("device:inode:birth:path" as the note recorded it): when
     // whole (every data set of the copy, and the event log) the finish writes from it.
     QString rebuilt;
     bool rebuiltWhole = false;

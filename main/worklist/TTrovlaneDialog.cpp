@@ -9,15 +9,13 @@
 #include "acq/TTrovlaneTrayModel.h"
 #include "acq/TTrovlaneTubeView.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QScrollArea>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -210,7 +210,7 @@ void TTrovlaneDialog::fitToScreen()
     for (QObject* child : children)
     {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget->isWindow() || widget == content)
+        if (!widget || widget->isWindow())
             continue;
         const QRect at = widget->geometry();
         const bool hidden = widget->isHidden();

@@ -14,7 +14,6 @@
 #include "vcl/TVclControls.h"
 #include "vcl/TVclSets.h"
 
-#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <algorithm>

@@ -129,7 +129,6 @@ public:
     void TrovlanePageShown(bool shown) override;
     // While the worklist page is up, the client is at least as wide as the page's layout needs.
     int ClientLeastWidth() const override;
-    bool mPageUp = false;
     bool WorklistPageShown() const override;
     bool WorklistRunning() const override { return WorklistProtocol != 0; }
     int CurrentRow() const override { return CurrentContainerRow; }
@@ -214,4 +213,6 @@ private:
     QMetaObject::Connection mUsbNotification;
     QMetaObject::Connection mUsbChange;
     QString mLastInterfaceClass;
+    // The worklist page is up (told before the page shows or hides).
+    bool mPageUp = false;
 };

@@ -164,6 +164,18 @@ QStringList Words(const QString& text)
     return ZarvoWords::Split(text);
 }
 
+// "COMMAND ARGS" as a step of line NUMBER: a script's line, or the step behind a "::".
+Line StepOf(const QString& text, int number)
+{
+    Line line;
+    line.number = number;
+    const int space = text.indexOf(QLatin1Char(' '));
+    line.command = space < 0 ? text : text.left(space);
+    line.rest = space < 0 ? QString() : text.mid(space + 1).trimmed();
+    line.words = Words(line.rest);
+    return line;
+}
+
 // A text as one script line names it: each line break ("\r\n", "\r" or "\n") is one blank. Dialog texts
 // are printed so, and a reply names a button caption so ("Adjust Settings" for "Adjust\r\nSettings").
 QString OneLine(const QString& text)
@@ -545,11 +557,7 @@ private:
                 QTimer::singleShot(0, this, [this] { Continue(); });
                 return;
             }
-            const QString inner = line.rest.mid(line.rest.indexOf(QLatin1String("::")) + 2).trimmed();
-            const int space = inner.indexOf(QLatin1Char(' '));
-            line.command = space < 0 ? inner : inner.left(space);
-            line.rest = space < 0 ? QString() : inner.mid(space + 1).trimmed();
-            line.words = Words(line.rest);
+            line = StepOf(line.rest.mid(line.rest.indexOf(QLatin1String("::")) + 2).trimmed(), line.number);
         }
         if (line.command == QLatin1String("wait"))
         {
@@ -717,14 +725,7 @@ private:
     {
         // within TEXT :: COMMAND ARGS, kept for the next dialog whose title or text holds TEXT.
         const int mark = line.rest.indexOf(QLatin1String("::"));
-        Line step;
-        step.number = line.number;
-        const QString text = line.rest.mid(mark + 2).trimmed();
-        const int space = text.indexOf(QLatin1Char(' '));
-        step.command = space < 0 ? text : text.left(space);
-        step.rest = space < 0 ? QString() : text.mid(space + 1).trimmed();
-        step.words = Words(step.rest);
-        mWithin.push_back({line.rest.left(mark).trimmed(), step});
+        mWithin.push_back({line.rest.left(mark).trimmed(), StepOf(line.rest.mid(mark + 2).trimmed(), line.number)});
     }
 
     void CommandProperty(const Line& line)
@@ -1234,12 +1235,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
         const QString text = QString::fromUtf8(file.readLine()).trimmed();
         if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
-        Line line;
-        line.number = number;
-        const int space = text.indexOf(QLatin1Char(' '));
-        line.command = space < 0 ? text : text.left(space);
-        line.rest = space < 0 ? QString() : text.mid(space + 1).trimmed();
-        line.words = Words(line.rest);
+        const Line line = StepOf(text, number);
         const Shape* shape = nullptr;
         for (const Shape& s : shapes)
             if (line.command == QLatin1String(s.name))
